@@ -1,0 +1,75 @@
+// quorvane-cli: the engine without windows, one subcommand per task.
+#include "cli/cli.h"
+
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "project/prefs.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+static std::map<std::string, CliCommand>& Commands() {
+    static std::map<std::string, CliCommand> commands;
+    return commands;
+}
+
+CliRegistrar::CliRegistrar(const CliCommand& cmd) { Commands()[cmd.name] = cmd; }
+
+static ScriptedDriver clidriver;
+
+ScriptedDriver* CliInstallDriver(CliBoxStream stream) {
+    FILE* out = stream == CliBoxStream::Stdout ? stdout : stderr;
+    clidriver.onbox = [out](const HeadlessMessageBox& box) {
+        std::fprintf(out, "%s: %s\n", box.title.c_str(), box.text.c_str());
+        std::fflush(out);
+    };
+    HeadlessSetDriver(&clidriver);
+    return &clidriver;
+}
+
+void CliSetHome(const QString& home) {
+    if (home.isEmpty()) {
+        PlatExecutableDir(defpname, sizeof defpname);
+        return;
+    }
+    QByteArray h = home.toLocal8Bit();
+    if (!h.endsWith('/')) h += '/';
+    std::snprintf(defpname, sizeof defpname, "%s", h.constData());
+}
+
+static void Usage(FILE* out) {
+    std::fprintf(out, "usage: quorvane-cli COMMAND [options]\n\ncommands:\n");
+    for (const auto& [name, cmd] : Commands()) std::fprintf(out, "  %-10s %s\n", name.c_str(), cmd.summary);
+    std::fprintf(out, "\n'quorvane-cli COMMAND --help' describes a command.\n");
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    PlatInit(PlatBackend::Headless, &argc, argv);
+    CliInstallDriver(CliBoxStream::Stderr);
+    if (InitPrefs() != 0) {
+        std::fprintf(stderr, "quorvane-cli: out of memory\n");
+        return 2;
+    }
+    CliSetHome(QString());
+    QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2 || args[1] == "--help" || args[1] == "-h" || args[1] == "help") {
+        Usage(args.size() < 2 ? stderr : stdout);
+        return args.size() < 2 ? 2 : 0;
+    }
+    auto it = Commands().find(args[1].toStdString());
+    if (it == Commands().end()) {
+        std::fprintf(stderr, "quorvane-cli: unknown command '%s'\n", args[1].toLocal8Bit().constData());
+        Usage(stderr);
+        return 2;
+    }
+    QStringList sub = args.mid(2);
+    sub.prepend(QStringLiteral("quorvane-cli ") + args[1]);
+    int rc = it->second.run(sub);
+    FreePrefs();
+    PlatShutdown();
+    return rc;
+}

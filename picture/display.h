@@ -1,0 +1,33 @@
+// The CD-i picture loader and its DYUV settings.
+#pragma once
+
+#include <cstdint>
+
+constexpr int PLANEWIDTH = 384;
+constexpr int PLANEHEIGHT = 280;
+constexpr int PLANEROWBYTES = 1152;
+constexpr long PLANESIZE = 322560; // blue, green, red; rows top to bottom
+
+// Draws the picture file at PC path namept into the plane destpt with its top
+// left corner at plane pixel (xoff, yoff). Returns 0, or -1 when the file
+// cannot be read or is not a picture.
+int DisplayLoad(const char* namept, unsigned char* destpt, int xoff, int yoff);
+
+// Decodes a picture file's bytes already in memory (the part of DisplayLoad
+// after the read); same results.
+int DisplayDecode(const unsigned char* data, long size, unsigned char* destpt, int xoff, int yoff);
+
+uint32_t byteswaplp(const unsigned char* p);
+uint16_t byteswapsp(const unsigned char* p);
+
+extern int dyuvstyle; // 0 normal, 1 greyscale, 2 light, 3 dark
+extern int dyuverrc;  // 236
+extern unsigned char dyuvytable[16];
+
+// The three picture planes, allocated at start-up (AllocPlanes) and freed at
+// shutdown. ActualPlane is what the CD-i display shows.
+extern unsigned char* FrontPlane;
+extern unsigned char* BackPlane;
+extern unsigned char* ActualPlane;
+int AllocPlanes(); // zero-filled; 0 or -1
+void FreePlanes();

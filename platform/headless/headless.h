@@ -1,0 +1,110 @@
+// The headless twin of the windowing layer: no windows at all. Tests (and
+// quorvane-cli) pump the message queue, fire timers, set the clock, and install
+// a driver that answers message boxes, file dialogs and modal dialogs. Every
+// drawing operation is recorded and also rendered into the window's RGB image.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct HeadlessMessageBox {
+    WindowHandle owner;
+    std::string text;
+    std::string title;
+    unsigned flags;
+    int answer; // what the driver answered
+};
+
+struct HeadlessFileDialogRequest {
+    bool save;
+    WindowHandle owner;
+    std::vector<std::pair<std::string, std::string>> filters; // name, pattern
+    std::string initialdir;
+    std::string proposed;
+    unsigned flags;
+};
+
+// Answers whatever would wait for a person. The defaults answer a message box
+// with OK (Cancel where there is no OK, No where there is neither), cancel a
+// file dialog and close a dialog by its close box.
+class HeadlessDriver {
+public:
+    virtual ~HeadlessDriver() = default;
+    virtual int OnMessageBox(const HeadlessMessageBox& box);
+    // Return the chosen path, or nothing for Cancel.
+    virtual std::optional<std::string> OnFileDialog(const HeadlessFileDialogRequest& req);
+    // Called once the dialog has had WM_INITDIALOG. Drive it through the
+    // Headless* input calls below; it runs until PlatEndDialog. If the driver
+    // returns with the dialog still open, the close box is pressed for it.
+    virtual void OnDialog(WindowHandle dlg, const PlatDialogTemplate* tmpl);
+};
+
+// A driver that records every message box and file dialog and takes its
+// answers from queues filled by the test; an empty queue gives the default.
+class ScriptedDriver : public HeadlessDriver {
+public:
+    std::vector<HeadlessMessageBox> boxes;
+    std::vector<HeadlessFileDialogRequest> filedialogs;
+    std::vector<std::string> dialogs; // template names, in the order opened
+    std::deque<int> answers;
+    std::deque<std::optional<std::string>> files;
+    std::deque<std::function<void(WindowHandle)>> dialogactions;
+    // Optional echo of each box, for quorvane-cli ("TITLE: TEXT").
+    std::function<void(const HeadlessMessageBox&)> onbox;
+
+    int OnMessageBox(const HeadlessMessageBox& box) override;
+    std::optional<std::string> OnFileDialog(const HeadlessFileDialogRequest& req) override;
+    void OnDialog(WindowHandle dlg, const PlatDialogTemplate* tmpl) override;
+};
+
+void HeadlessSetDriver(HeadlessDriver* driver); // null: the default driver
+HeadlessDriver* HeadlessGetDriver();
+
+// Clock.
+void HeadlessSetTickCount(uint32_t ms);
+void HeadlessAdvanceTicks(uint32_t ms);
+
+// Queue and timers.
+int HeadlessPump(); // delivers posted messages and pending paints; returns how many
+bool HeadlessQuitPosted(int* exitcode);
+bool HeadlessTimerActive(WindowHandle hwnd, int id);
+unsigned HeadlessTimerInterval(WindowHandle hwnd, int id);
+bool HeadlessFireTimer(WindowHandle hwnd, int id); // WM_TIMER if the timer is set
+void HeadlessFailNextTimer(); // the next PlatSetTimer reports failure
+
+// Input, through the same core calls the Qt widgets make.
+void HeadlessClick(WindowHandle dlgorparent, int controlid);  // a push button, check box, radio
+void HeadlessType(WindowHandle dlgorparent, int controlid, const char* text); // replace text
+void HeadlessFocus(WindowHandle control); // kill-focus to the old edit, set-focus to the new
+void HeadlessSelect(WindowHandle dlgorparent, int controlid, int index); // list or combo
+void HeadlessDoubleClickItem(WindowHandle dlgorparent, int controlid, int index); // list box
+void HeadlessScroll(WindowHandle bar, unsigned code, int pos);
+void HeadlessMouse(WindowHandle hwnd, unsigned msg, int x, int y);
+void HeadlessKey(WindowHandle toplevel, int key); // through the accelerators first
+void HeadlessCloseBox(WindowHandle hwnd);
+bool HeadlessDialogOpen(WindowHandle dlg);
+
+// Drawing records.
+struct DrawOp {
+    enum Kind { Fill, Line, Rectangle, Text, Bitmap } kind;
+    PlatRect rect;      // Fill, Rectangle, Bitmap: the area; Line: from (left, top) to (right, bottom); Text: clip or position
+    PenStyle pen;       // Line, Rectangle
+    Colour colour;      // Fill colour, pen colour, text colour
+    Colour bkcolour;    // Text
+    RasterOp rop;       // Line, Rectangle
+    bool nullbrush;     // Rectangle
+    std::string text;   // Text
+    std::string font;   // Text: face name and height, "" for the system font
+    int fontheight;
+};
+const std::vector<DrawOp>& HeadlessDrawOps(WindowHandle hwnd);
+void HeadlessClearDrawOps(WindowHandle hwnd);
+Colour HeadlessPixel(WindowHandle hwnd, int x, int y); // of the window's rendered image
+// Writes the rendered image of a window as a PNG (for a look at a failure).
+bool HeadlessSaveImage(WindowHandle hwnd, const char* pngpath);

@@ -1,0 +1,442 @@
+// Quorvane's windowing layer: windows with window procedures, child controls,
+// messages, modal dialogs built from templates, message boxes, file dialogs,
+// drawing, timers, menus, accelerators, a text viewer, a help viewer and file
+// access. The modules see only this header. The core keeps every window and
+// control as a record; a backend (Qt, or the headless twin used by tests)
+// shows the records and turns input into messages.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Basic types
+
+struct PlatWindow;
+using WindowHandle = PlatWindow*;
+struct DrawContext;
+struct PlatFont;
+using FontHandle = PlatFont*;
+
+using WParam = uintptr_t;
+using LParam = intptr_t;
+using LResult = intptr_t;
+
+// A window procedure. Dialog procedures have the same shape and return
+// non-zero when they handled the message.
+using WindowProc = LResult (*)(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
+using DialogProc = WindowProc;
+
+// 0x00BBGGRR, as the picture planes' colours are usually written.
+using Colour = uint32_t;
+constexpr Colour PlatRGB(unsigned r, unsigned g, unsigned b) {
+    return (r & 0xFFu) | ((g & 0xFFu) << 8) | ((b & 0xFFu) << 16);
+}
+constexpr unsigned PlatRed(Colour c) { return c & 0xFFu; }
+constexpr unsigned PlatGreen(Colour c) { return (c >> 8) & 0xFFu; }
+constexpr unsigned PlatBlue(Colour c) { return (c >> 16) & 0xFFu; }
+
+struct PlatRect {
+    int left, top, right, bottom; // right and bottom exclusive
+};
+
+constexpr unsigned LoWord(uintptr_t v) { return static_cast<unsigned>(v & 0xFFFFu); }
+constexpr unsigned HiWord(uintptr_t v) { return static_cast<unsigned>((v >> 16) & 0xFFFFu); }
+// Mouse positions travel in lParam: x in the low 16 bits, y in the high 16 bits.
+constexpr LParam MakeLParam(int lo, int hi) {
+    return static_cast<LParam>((static_cast<uint32_t>(lo) & 0xFFFFu) |
+                               ((static_cast<uint32_t>(hi) & 0xFFFFu) << 16));
+}
+constexpr WParam MakeWParam(unsigned lo, unsigned hi) {
+    return static_cast<WParam>((lo & 0xFFFFu) | ((hi & 0xFFFFu) << 16));
+}
+// The signed coordinates of a mouse message.
+constexpr int GetXLParam(LParam lp) { return static_cast<int16_t>(lp & 0xFFFF); }
+constexpr int GetYLParam(LParam lp) { return static_cast<int16_t>((lp >> 16) & 0xFFFF); }
+
+// ---------------------------------------------------------------------------
+// Messages
+
+constexpr unsigned WM_CREATE = 0x0001;
+constexpr unsigned WM_DESTROY = 0x0002;
+constexpr unsigned WM_SETFOCUS = 0x0007;
+constexpr unsigned WM_KILLFOCUS = 0x0008;
+constexpr unsigned WM_PAINT = 0x000F;
+constexpr unsigned WM_CLOSE = 0x0010; // also a dialog's close box
+constexpr unsigned WM_QUIT = 0x0012;
+constexpr unsigned WM_INITDIALOG = 0x0110;
+constexpr unsigned WM_COMMAND = 0x0111; // wParam: id low, notification high; lParam: control
+constexpr unsigned WM_TIMER = 0x0113;   // wParam: timer id
+constexpr unsigned WM_VSCROLL = 0x0115; // wParam: code low, position high; lParam: scroll bar
+constexpr unsigned WM_MOUSEMOVE = 0x0200;
+constexpr unsigned WM_LBUTTONDOWN = 0x0201;
+constexpr unsigned WM_LBUTTONUP = 0x0202;
+constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
+constexpr unsigned WM_RBUTTONDOWN = 0x0204;
+constexpr unsigned WM_RBUTTONUP = 0x0205;
+constexpr unsigned WM_USER = 0x0400;
+
+// Notification codes (high word of WM_COMMAND's wParam).
+constexpr unsigned BN_CLICKED = 0;
+constexpr unsigned EN_SETFOCUS = 0x0100;
+constexpr unsigned EN_KILLFOCUS = 0x0200;
+constexpr unsigned EN_CHANGE = 0x0300;
+constexpr unsigned LBN_SELCHANGE = 1;
+constexpr unsigned LBN_DBLCLK = 2;
+constexpr unsigned CBN_SELCHANGE = 1;
+constexpr unsigned CBN_EDITCHANGE = 5;
+
+// Scroll codes (low word of WM_VSCROLL's wParam).
+constexpr unsigned SB_LINEUP = 0;
+constexpr unsigned SB_LINEDOWN = 1;
+constexpr unsigned SB_PAGEUP = 2;
+constexpr unsigned SB_PAGEDOWN = 3;
+constexpr unsigned SB_THUMBPOSITION = 4; // thumb released at the position in the high word
+constexpr unsigned SB_THUMBTRACK = 5;
+constexpr unsigned SB_ENDSCROLL = 8;
+
+// Dialog and message box results.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// ---------------------------------------------------------------------------
+// Windows
+
+// Window styles.
+constexpr unsigned WS_OVERLAPPEDWINDOW = 0x00CF0000u; // frame, caption, menu, close box
+constexpr unsigned WS_CHILD = 0x40000000u;
+constexpr unsigned WS_VISIBLE = 0x10000000u;
+constexpr unsigned WS_DISABLED = 0x08000000u;
+constexpr unsigned WS_CLIPCHILDREN = 0x02000000u;
+constexpr unsigned WS_BORDER = 0x00800000u;
+constexpr unsigned WS_TABSTOP = 0x00010000u;
+
+struct PlatWindowClass {
+    const char* name;
+    WindowProc proc;
+    bool dblclks;          // deliver WM_LBUTTONDBLCLK (otherwise a second down)
+    bool hasbackground;    // erase to background on invalidation with erase
+    Colour background;
+};
+
+int PlatRegisterClass(const PlatWindowClass* wc); // 0 or -1
+
+// A top-level (parent null) or child window of a registered class. The class
+// procedure gets WM_CREATE before this returns.
+WindowHandle PlatCreateWindow(const char* classname, const char* title, unsigned style, int x, int y,
+                              int width, int height, WindowHandle parent, int id);
+void PlatShowWindow(WindowHandle hwnd, bool show);
+void PlatDestroyWindow(WindowHandle hwnd); // WM_DESTROY to it and its children
+bool PlatIsWindow(WindowHandle hwnd);
+void PlatMoveWindow(WindowHandle hwnd, int x, int y, int width, int height);
+void PlatGetClientRect(WindowHandle hwnd, PlatRect* rect);
+void PlatGetScreenSize(int* width, int* height);
+WindowHandle PlatGetParent(WindowHandle hwnd);
+int PlatGetDlgCtrlID(WindowHandle hwnd);
+WindowHandle PlatGetDlgItem(WindowHandle parent, int id);
+
+LResult PlatSendMessage(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
+bool PlatPostMessage(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
+void PlatPostQuitMessage(int exitcode);
+// Runs the message loop until the quit message; returns its exit code.
+int PlatRunMessageLoop();
+LResult PlatDefWindowProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
+
+// ---------------------------------------------------------------------------
+// Controls
+
+enum class PlatControlKind {
+    PushButton,
+    DefPushButton,
+    Edit,
+    ScrollBarV,
+    Static,     // a label
+    BlackFrame, // a black frame drawn as a line
+    GroupBox,
+    CheckBox,     // kept by hand: the owner checks it
+    AutoCheckBox, // toggles itself when clicked
+    RadioButton,
+    AutoRadioButton,
+    ListBox,
+    ComboDropDown, // drop-down list with an edit field
+    ComboDropList, // drop-down list only
+};
+
+// Control styles (combine with WS_ flags).
+constexpr unsigned ES_RIGHT = 0x0002u;
+constexpr unsigned ES_READONLY = 0x0800u;
+constexpr unsigned ES_AUTOHSCROLL = 0x0080u;
+constexpr unsigned ES_NOBORDER = 0x1000u;
+constexpr unsigned LBS_SORT = 0x0002u;
+constexpr unsigned LBS_NOTIFY = 0x0001u;
+constexpr unsigned LBS_MULTICOLUMN = 0x0200u;
+
+WindowHandle PlatCreateControl(WindowHandle parent, PlatControlKind kind, int id, const char* text,
+                               int x, int y, int width, int height, unsigned style);
+
+void PlatSetWindowText(WindowHandle hwnd, const char* text);
+int PlatGetWindowText(WindowHandle hwnd, char* buf, int bufsize); // length copied
+void PlatSetDlgItemText(WindowHandle dlg, int id, const char* text);
+int PlatGetDlgItemText(WindowHandle dlg, int id, char* buf, int bufsize);
+void PlatSetDlgItemInt(WindowHandle dlg, int id, int value, bool issigned);
+int PlatGetDlgItemInt(WindowHandle dlg, int id, bool* ok, bool issigned);
+void PlatCheckDlgButton(WindowHandle dlg, int id, int checked);
+int PlatIsDlgButtonChecked(WindowHandle dlg, int id);
+void PlatEnableWindow(WindowHandle hwnd, bool enable);
+bool PlatIsWindowEnabled(WindowHandle hwnd);
+WindowHandle PlatSetFocus(WindowHandle hwnd); // returns the window that had it
+WindowHandle PlatGetFocus();
+void PlatEditSetLimit(WindowHandle edit, int maxchars);
+
+void PlatSetScrollRange(WindowHandle bar, int minpos, int maxpos, bool redraw);
+void PlatSetScrollPos(WindowHandle bar, int pos, bool redraw);
+int PlatGetScrollPos(WindowHandle bar);
+
+// List boxes and combo boxes: indices from 0, -1 for none.
+int PlatListAddString(WindowHandle list, const char* text); // index it landed at
+int PlatListGetCount(WindowHandle list);
+int PlatListGetCurSel(WindowHandle list);
+void PlatListSetCurSel(WindowHandle list, int index);
+int PlatListGetText(WindowHandle list, int index, char* buf, int bufsize); // -1 if no item
+void PlatListReset(WindowHandle list);
+void PlatListSetColumnWidth(WindowHandle list, int width);
+void PlatListSetItemHeight(WindowHandle list, int height);
+
+int PlatComboAddString(WindowHandle combo, const char* text);
+int PlatComboGetCount(WindowHandle combo);
+int PlatComboGetCurSel(WindowHandle combo);
+void PlatComboSetCurSel(WindowHandle combo, int index); // also sets the edit text
+int PlatComboGetText(WindowHandle combo, int index, char* buf, int bufsize);
+void PlatComboReset(WindowHandle combo);
+// A combo box's edit text is read and set with PlatGetWindowText/PlatSetWindowText.
+
+// ---------------------------------------------------------------------------
+// Menus and accelerators
+
+enum class PlatMenuKind { Item, Separator, Popup, EndPopup };
+struct PlatMenuItem {
+    PlatMenuKind kind;
+    int id;           // command id of an Item
+    const char* text; // "&" marks the mnemonic; "\t" leads the accelerator text
+};
+struct PlatMenuResource {
+    const char* name;
+    const PlatMenuItem* items;
+    int count;
+};
+void PlatSetMenu(WindowHandle hwnd, const PlatMenuResource* menu);
+void PlatCheckMenuItem(WindowHandle hwnd, int id, bool checked);
+void PlatEnableMenuItem(WindowHandle hwnd, int id, bool enabled); // disabled items are greyed
+bool PlatIsMenuItemChecked(WindowHandle hwnd, int id);
+bool PlatIsMenuItemEnabled(WindowHandle hwnd, int id);
+
+// Keys of an accelerator: a control character ('X' - 64 for Ctrl+X) or one
+// of these.
+constexpr int VK_RETURN = 0x0D;
+constexpr int VK_F1 = 0x70;
+struct PlatAccel {
+    int key;
+    int cmd;
+};
+struct PlatAccelResource {
+    const char* name;
+    const PlatAccel* accels;
+    int count;
+};
+// Keys are translated for this window before any control sees them.
+void PlatSetAccelerators(WindowHandle hwnd, const PlatAccelResource* table);
+
+// ---------------------------------------------------------------------------
+// Modal dialogs
+
+struct PlatDialogItem {
+    PlatControlKind kind;
+    int id;
+    const char* text;
+    int x, y, cx, cy; // dialog units
+    unsigned style;
+};
+struct PlatDialogTemplate {
+    const char* name;
+    const char* caption;
+    int x, y, cx, cy; // dialog units
+    const char* fontface;
+    int fontsize;
+    const PlatDialogItem* items;
+    int count;
+};
+// Runs a modal dialog: builds the controls, sends WM_INITDIALOG (lParam is
+// initparam), then runs a nested loop until PlatEndDialog. The close box sends
+// WM_CLOSE to the procedure. Returns the result given to PlatEndDialog, or -1
+// when the dialog could not be made.
+intptr_t PlatDialogBox(void* hinst, const PlatDialogTemplate* tmpl, WindowHandle owner,
+                       DialogProc proc, LParam initparam);
+void PlatEndDialog(WindowHandle dlg, intptr_t result);
+// The one conversion from dialog units to pixels for the whole program.
+void PlatDialogUnitsToPixels(int* x, int* y);
+
+// ---------------------------------------------------------------------------
+// Message boxes
+
+constexpr unsigned MB_OK = 0x00;
+constexpr unsigned MB_OKCANCEL = 0x01;
+constexpr unsigned MB_YESNOCANCEL = 0x03;
+constexpr unsigned MB_YESNO = 0x04;
+constexpr unsigned MB_ICONHAND = 0x10; // stop / error
+constexpr unsigned MB_ICONQUESTION = 0x20;
+constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+constexpr unsigned MB_ICONWARNING = 0x30;
+constexpr unsigned MB_ICONINFORMATION = 0x40;
+constexpr unsigned MB_BUTTONMASK = 0x0F;
+constexpr unsigned MB_ICONMASK = 0xF0;
+
+// Returns IDOK, IDCANCEL, IDYES or IDNO. Closing the box answers IDCANCEL
+// where there is a Cancel button, else the only button.
+int PlatMessageBox(WindowHandle owner, const char* text, const char* title, unsigned flags);
+
+// ---------------------------------------------------------------------------
+// Common file dialogs
+
+constexpr unsigned OFN_PATHMUSTEXIST = 0x0800u;
+constexpr unsigned OFN_FILEMUSTEXIST = 0x1000u;
+constexpr unsigned OFN_OVERWRITEPROMPT = 0x0002u;
+constexpr unsigned OFN_HIDEREADONLY = 0x0004u;
+
+struct PlatFileDialog {
+    WindowHandle owner;
+    const char* filter; // pairs of NUL-terminated name and pattern, then an empty text
+    int filterindex;    // 1 = first pair
+    char* file;         // in: proposed name; out: the chosen path
+    int filesize;
+    char* filetitle;    // out: the chosen name without its directory (may be null)
+    int filetitlesize;
+    const char* initialdir;
+    unsigned flags;
+};
+bool PlatGetOpenFileName(PlatFileDialog* fd); // false when cancelled
+bool PlatGetSaveFileName(PlatFileDialog* fd);
+
+// ---------------------------------------------------------------------------
+// Timers and time
+
+// One timer per window and id; setting it again restarts it. Returns 0 when
+// the timer could not be started.
+int PlatSetTimer(WindowHandle hwnd, int id, unsigned ms);
+void PlatKillTimer(WindowHandle hwnd, int id);
+uint32_t PlatGetTickCount(); // monotonic milliseconds, wrapping at 2^32
+
+// ---------------------------------------------------------------------------
+// Painting and drawing
+
+void PlatInvalidateRect(WindowHandle hwnd, const PlatRect* rect, bool erase); // null: whole window
+void PlatUpdateWindow(WindowHandle hwnd); // paint now if invalid
+DrawContext* PlatBeginPaint(WindowHandle hwnd);
+void PlatEndPaint(WindowHandle hwnd, DrawContext* dc);
+// Drawing outside painting, on the window's own context, shown at once.
+DrawContext* PlatGetDC(WindowHandle hwnd);
+void PlatReleaseDC(WindowHandle hwnd, DrawContext* dc);
+
+enum class PenStyle { Solid, Dot, Null };
+enum class RasterOp { CopyPen, Not }; // Not inverts the pixels under the pen
+enum class BkMode { Opaque, Transparent };
+
+void PlatSelectPen(DrawContext* dc, PenStyle style, int width, Colour colour);
+void PlatSelectNullBrush(DrawContext* dc); // outlines are drawn with no fill
+void PlatSelectSolidBrush(DrawContext* dc, Colour colour);
+RasterOp PlatSetROP2(DrawContext* dc, RasterOp op); // returns the previous one
+void PlatMoveTo(DrawContext* dc, int x, int y);
+void PlatLineTo(DrawContext* dc, int x, int y); // the end point itself is not drawn
+// The rectangle's outline with the pen, its inside with the brush.
+void PlatRectangle(DrawContext* dc, int left, int top, int right, int bottom);
+void PlatFillRect(DrawContext* dc, const PlatRect* rect, Colour colour);
+
+Colour PlatSetTextColor(DrawContext* dc, Colour colour);
+Colour PlatSetBkColor(DrawContext* dc, Colour colour);
+BkMode PlatSetBkMode(DrawContext* dc, BkMode mode);
+FontHandle PlatCreateFont(int height, const char* facename); // null on failure
+void PlatDeleteFont(FontHandle font);
+FontHandle PlatSelectFont(DrawContext* dc, FontHandle font); // null: the system font
+void PlatTextOut(DrawContext* dc, int x, int y, const char* text, int len);
+// Text clipped to rect (and the rect filled with the background colour first
+// when opaque is set).
+void PlatExtTextOut(DrawContext* dc, int x, int y, const PlatRect* clip, bool opaque,
+                    const char* text, int len);
+
+constexpr int COLOR_ACTIVECAPTION = 2;
+constexpr int COLOR_INACTIVECAPTION = 3;
+constexpr int COLOR_CAPTIONTEXT = 9;
+constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
+Colour PlatGetSysColor(int index);
+
+// Copies part of a 24-bit top-down picture (rows of blue, green, red bytes,
+// srcwidth pixels a row, no padding) to (destx, desty): the srcw x srch block
+// whose top-left is (srcx, srcy).
+void PlatDrawBitmap(DrawContext* dc, int destx, int desty, int srcw, int srch, int srcx, int srcy,
+                    const unsigned char* bits, int srcwidth, int srcheight);
+
+// ---------------------------------------------------------------------------
+// Text viewer and help
+
+// A read-only viewer window over a text file. Returns 0, or -1 when the file
+// cannot be read.
+int PlatShowTextFile(WindowHandle owner, const char* path, const char* title);
+// The program's own help text in a help window.
+void PlatShowHelp(WindowHandle owner, const char* title, const char* text);
+
+// ---------------------------------------------------------------------------
+// Files
+//
+// Opening for reading resolves the name without regard to case, component by
+// component, when the exact path does not exist: titles copied from discs have
+// upper-case names while scripts name them in lower case.
+
+struct PlatFile;
+// Resolves an existing file's real name into out. 0, or -1 when none exists.
+int PlatResolvePath(const char* path, char* out, size_t outsize);
+bool PlatFileExists(const char* path); // with the case rule
+
+PlatFile* PlatOpenRead(const char* path);  // null on failure
+PlatFile* PlatOpenWrite(const char* path); // create or truncate; null on failure
+long PlatFileSize(PlatFile* f);            // -1 on failure
+long PlatRead(PlatFile* f, void* buf, long n);        // bytes read
+long PlatWrite(PlatFile* f, const void* buf, long n); // bytes written
+int PlatFlush(PlatFile* f);                           // 0 or -1
+int PlatClose(PlatFile* f);                           // 0 or -1
+
+// Reads a whole file of at most maxsize bytes into a new block (free it with
+// PlatFreeBlock). Returns 0; -1 when it cannot be opened (*toolarge false) or
+// is larger than maxsize (*toolarge true), or the read fell short.
+int PlatReadWholeFile(const char* path, long maxsize, unsigned char** data, long* size,
+                      bool* toolarge);
+void PlatFreeBlock(unsigned char* data);
+
+// Safe save of a document: written to a temporary file beside the target,
+// flushed and synced, then renamed over it. A failed save never touches the
+// previous file.
+struct PlatSave;
+PlatSave* PlatSaveBegin(const char* path); // null when it cannot be created
+long PlatSaveWrite(PlatSave* s, const void* buf, long n); // bytes written
+int PlatSaveCommit(PlatSave* s);  // 0, or -1 (then the old file stays and s is freed)
+void PlatSaveAbort(PlatSave* s);  // drop the temporary file
+// Whole-buffer convenience: 0, or -1 with the old file untouched.
+int PlatSaveFile(const char* path, const void* data, long size);
+
+// Fault injection for tests: the Nth open, read or write from now on fails,
+// once or from then on.
+enum class PlatFault { Open, Read, Write };
+void PlatInjectFault(PlatFault kind, int nth, bool persistent);
+void PlatClearFaults();
+
+// The directory of the running executable, with a trailing '/'.
+void PlatExecutableDir(char* out, size_t outsize);
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+enum class PlatBackend { Qt, Headless };
+// Before any other call. The Qt backend creates the application object from
+// argc/argv; the headless one needs none.
+int PlatInit(PlatBackend backend, int* argc, char** argv);
+void PlatShutdown();

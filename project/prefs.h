@@ -1,0 +1,50 @@
+// The preferences record, conversion between target (OS-9) paths and PC
+// paths, and the file dialogs behind BrowseforFile.
+#pragma once
+
+#include "platform/platform.h"
+
+constexpr int PREFTEXTSIZE = 128;   // every text of the record
+constexpr int PREFBLOCKSIZE = 4096; // one zero-filled block holds all 27 texts
+constexpr int PREFNUMPATHS = 8;
+
+struct PREFSTR {
+    char* quopaths[PREFNUMPATHS];
+    char* pcpaths[PREFNUMPATHS];
+    char* videopath;
+    char* audiopath;
+    char* scrptpath;
+    char* menuspath;
+    char* subrtpath;
+    char* animspath;
+    char* textspath;
+    char* fontspath;
+    char* dmovspath;
+    char* partspath;
+    char* cursspath;
+    int mpegplay;
+};
+
+extern PREFSTR theprefs;
+extern PREFSTR* qvioprefpt;
+extern char* theprefsblock; // the 4096-byte block behind theprefs' texts
+
+// Allocates and zero-fills the block, points the 27 texts at its slices and
+// sets mpegplay to 1. Returns 0, or -1 when the block cannot be had.
+int InitPrefs();
+void FreePrefs();
+
+int ParsePathToPC(const char* srcpt, char* destpt, char** qvpaths, char** pcpaths);
+int ParsePathToOS9(const char* srcpt, char* destpt, char** qvpaths, char** pcpaths);
+void MakeItLower(char* tolowerpt);
+void MakeFilenameLower(char* filename);
+int BrowseforFile(WindowHandle hwnd, void* hinst, const char* dirname, char* filterstr,
+                  char* savename, int savesize, int loadorsave);
+
+// Project files.
+extern int scriptdefdur;
+void SaveProject(const char* prjname, PREFSTR* prefpt);
+void LoadProject(const char* prjname, PREFSTR* prefpt);
+
+// The program's own directory with a trailing '/'.
+extern char defpname[256];

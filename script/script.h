@@ -1,0 +1,53 @@
+// Script line records, the script buffer, timecodes and the state of the
+// script being edited in the Script Creator.
+#pragma once
+
+#include <cstddef>
+
+// One script line: seven NUL-terminated text slots at fixed offsets. Every
+// module addresses lines through this layout, and script buffers are arrays
+// of it, so it must stay exactly 700 bytes.
+struct SCRIPTLINE {
+    char start[20];     // offset 0
+    char duration[20];  // offset 20
+    char command[20];   // offset 40
+    char filepath[200]; // offset 60
+    char filename[40];  // offset 260
+    char param1[200];   // offset 300
+    char param2[200];   // offset 500
+};
+static_assert(sizeof(SCRIPTLINE) == 700, "line record layout");
+
+constexpr int SCRIPTLINESIZE = 700;
+constexpr int SCRIPTMAXLINES = 200;    // lines a script may use
+constexpr int SCRIPTRECORDS = 201;     // the 201st record always stays empty
+constexpr long SCRIPTBUFSIZE = 140700; // SCRIPTRECORDS * SCRIPTLINESIZE
+
+// Script Creator state (shared with the main window and the script editor).
+extern SCRIPTLINE* scriptlinept[SCRIPTMAXLINES];
+extern int scriptlinemax;
+extern int scriptlinenum;
+extern int scriptlinecur;
+extern int scriptaltered;
+extern int iscompressed;
+extern char scriptname[128];
+extern SCRIPTLINE scriptcopyline;
+extern SCRIPTLINE scripteditline;
+
+// Timecodes: whole frames at 30 frames per second.
+long ParseTime(const char* timept);
+void RenderTime(char* destpt, long timeinframes); // destpt holds at least 20 bytes
+
+void ClearScript(void* scrpt, size_t bytestoclear);
+int CountScriptLines(const char* scrpt);
+void CorrectTimesByDuration();
+void CorrectTimesByStart(int startline);
+
+// Hook the script editor installs so CountScriptLines can update its scroll
+// bar; null until the editor exists.
+extern void (*scriptcountlineshook)(int count);
+
+// Script files.
+int LoadScript(const char* namept, char* destpt, long scrsize);
+int ParseLoadScript(char* loadpt, char* destpt, long scrsize);
+int SaveScript(const char* namept, const char* srcpt, int lines);

@@ -1,0 +1,19 @@
+// Test entry for the suites that run the real Qt widgets offscreen.
+#include "platform/platform.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    // Set before anything touches Qt, so test discovery works without a display.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_SCALE_FACTOR", "1", 1);
+    testing::InitGoogleTest(&argc, argv);
+    PlatInit(PlatBackend::Qt, &argc, argv);
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    int rc = RUN_ALL_TESTS();
+    PlatShutdown();
+    return rc;
+}

@@ -1,0 +1,24 @@
+// Small helpers shared by the test suites: a scratch directory per test and
+// whole-file reads and writes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A fresh directory under the build tree, removed when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; } // with a trailing '/'
+    std::string file(const std::string& name) const { return path_ + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+std::string ReadFileBytes(const std::string& path); // "" when missing
+bool FileExistsExact(const std::string& path);
