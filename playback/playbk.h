@@ -1,0 +1,169 @@
+// Playback (module PLAYBK): the state of playback control shared by the
+// files of this folder and read by the shell. control.cpp owns start, stop,
+// play/pause, the timer step, the branch and the return; interp.cpp carries
+// out one script line; vars.cpp the variables; pblog.cpp the log "PLAYBK.TXT";
+// screen.cpp the copy to the CD-i display; rng.cpp our own random numbers.
+// Composition and transitions live in compose.h, menus and hotspots in
+// pbmenu.h.
+#pragma once
+
+#include "menus/mmenu.h"
+#include "platform/platform.h"
+#include "script/script.h"
+
+#include <cstdint>
+#include <ctime>
+
+// ---------------------------------------------------------------------------
+// Sizes
+
+constexpr long PBMENUBUFSIZE = 68608; // MAXHOTSPOTS MMENU records
+constexpr long PBDISLOOKUPSIZE = 25600;
+constexpr int PBNAMESIZE = 256;
+constexpr int PBTITLESIZE = 128;
+constexpr int PBNUMVARS = 26;
+
+// playingstate
+constexpr int PBSTATE_PAUSED = 0;
+constexpr int PBSTATE_PLAYING = 1;
+constexpr int PBSTATE_WAITING = 2;
+constexpr int PBSTATE_STEPPING = 3;
+
+// ---------------------------------------------------------------------------
+// Playback control state (control.cpp)
+
+extern int playingback;  // nonzero from a successful start to the stop
+extern int playingstate; // PBSTATE_*
+extern char* pbscript;   // SCRIPTBUFSIZE bytes while playing, else null
+extern char pbscriptname[PBNAMESIZE];
+extern int pbline;
+extern int playedframes;
+extern int playedframestotal;
+extern char pbretname[PBNAMESIZE]; // the one return point; empty for none
+extern int pbrline;
+extern int rplayedframes;
+extern uint32_t pbtick1;
+extern uint32_t pbtick2;
+extern WindowHandle timerhwnd;
+extern char pbcditext[PBTITLESIZE]; // title text of the CD-i display while playing
+
+// Buffers PlaybkStart allocates and PlaybkStop frees (null in between).
+extern MMENU* pbmenu;                // MAXHOTSPOTS records
+extern unsigned char* pbdislookup;   // PBDISLOOKUPSIZE bytes, filled by compose.cpp
+// PC name of the active menu; empty when none is active. Start, stop, branch
+// and return clear it here; the menu commands in pbmenu.cpp set it.
+extern char pbmenuname[PBNAMESIZE];
+
+// Interfaces called by the shell.
+int PlaybkStart(WindowHandle hwnd, const char* firstscript); // 0 active (paused), -1
+int PlaybkStop();                                            // 0
+void Playbkpp();
+int Playbkinterrupt(); // 0, or -1 when the step stopped playback on an error
+
+// Switches to another script. target is a target path or a PC path;
+// wantreturn makes the current script the return point, resuming at
+// resumeline. Hotspot clicks call this with resumeline = pbline. Returns 0,
+// or -1 when the target did not load (the error box was shown and playback
+// is stopped). Timer steps that arrive while that box is open do nothing.
+int PlaybkBranch(const char* target, int wantreturn, int resumeline);
+
+// Title text of the CD-i display (cut to 127 characters), and repaints of the
+// display window and the Branch Viewer without erasing; both are safe when
+// the shell has no such window.
+void PlaybkSetTitle(const char* text);
+void PlaybkSetTitleScript(const char* prefix, const char* pcname); // prefix + target path
+void PlaybkRepaintDisplay();
+void PlaybkRepaintBranch();
+
+// Tests: make the Nth buffer allocation of the next start (1 script buffer,
+// 2 menu buffer, 3 dissolve lookup) fail; 0 for none.
+extern int pbfailalloc;
+
+// ---------------------------------------------------------------------------
+// Interpreter (interp.cpp)
+
+// Results of one line. The first three are the "handled" values; the last
+// two end the timer step at once (a taken branch, or an error that stopped
+// playback).
+constexpr int PBX_UNHANDLED = 0;
+constexpr int PBX_HANDLED = 1;
+constexpr int PBX_CHANGED = 2;
+constexpr int PBX_ENDSTEP = 3;      // step returns 0
+constexpr int PBX_ENDSTEP_FAIL = 4; // step returns -1
+
+int PlaybkExecuteLine(const SCRIPTLINE* line);
+
+// The file name of a line: PC path of filepath followed by filename, cut to
+// PBNAMESIZE - 1 characters (the Menu and Wait commands use it too).
+void PlaybkLineFileName(const SCRIPTLINE* line, char* out, size_t outsize);
+
+// Decimal number at the start of a field: blanks, a sign, digits; 0 without
+// digits; saturated at the 32-bit range.
+int32_t PlaybkParseNumber(const char* text);
+
+// Drawing colours; they survive from one playback to the next.
+extern unsigned char pbrectcolor[3]; // red, green, blue
+extern unsigned char pbtextcolor[3];
+
+// ---------------------------------------------------------------------------
+// Menus (pbmenu.cpp): the interpreter hands the menu commands over here. name
+// is PlaybkLineFileName of the line; a Wait whose filename is empty waits
+// without a menu.
+
+void PBMenuCommand(const SCRIPTLINE* line, const char* name);
+void PBMenuOffCommand(const SCRIPTLINE* line);
+void PBWaitCommand(const SCRIPTLINE* line, const char* name);
+
+// ---------------------------------------------------------------------------
+// Screen (screen.cpp)
+
+extern FontHandle courfont; // made by the first Text line, deleted at stop
+void PlaybkRenderScreen();  // ActualPlane to the display window at (0, 20)
+void PlaybkRenderTextString(unsigned char* destpt, const char* tstring, int x, int y);
+
+// ---------------------------------------------------------------------------
+// Variables (vars.cpp)
+
+extern int32_t pbvars[PBNUMVARS];
+extern int32_t pbvarload[PBNUMVARS];
+
+// Index 0..25 of a variable letter (either case), -1 for any other character.
+int PlaybkVarIndex(char c);
+// The variable commands; each returns a PBX_ result.
+int PlaybkSetVar(const SCRIPTLINE* line, int add);
+int PlaybkBrIfEq(const SCRIPTLINE* line, int wantreturn);
+int PlaybkRandomVar(const SCRIPTLINE* line);
+int PlaybkSaveVar(const SCRIPTLINE* line);
+int PlaybkLoadVar(const SCRIPTLINE* line);
+int PlaybkSaveVarAll();
+int PlaybkLoadVarAll();
+
+// ---------------------------------------------------------------------------
+// Log (pblog.cpp)
+
+int OpenPlaybkfile();   // 0, or -1 after its warning box
+void ClosePlaybkfile(); // closing block; clears playingback
+bool PlaybkLogOpen();
+// Every log text goes through here; "\n" becomes CR LF in the file. Does
+// nothing while no log is open.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+void PlaybkLog(const char* fmt, ...);
+void PlaybkLogLine(const SCRIPTLINE* line); // a script line as it runs
+
+// Formats a stamp with strftime (English names) and puts in the ordinal
+// suffix of the day in place of "**". out holds at least 80 bytes.
+void PlaybkFormatStamp(char* out, size_t outsize, const char* fmt, const struct tm* when);
+
+// Tests and quorvane-cli: fix the clock the log and the seed read (-1: the
+// real time).
+void PlaybkSetClock(time_t when);
+
+// ---------------------------------------------------------------------------
+// Random numbers (rng.cpp): values 0 to 32767, the same on every platform.
+
+void PlaybkSeedRandom(uint32_t seed);
+int PlaybkRandom();
+// quorvane-cli --seed: the start seeds with this instead of the time.
+void PlaybkFixSeed(bool fixed, uint32_t seed);
