@@ -14,7 +14,7 @@ struct MMENU {
     uint8_t returner;
     uint8_t padder;
 };
-static_assert(sizeof(MMENU) == 264, "hotspot record layout");
+static_assert(sizeof(MMENU) == 268, "hotspot record layout"); // 4 x 2 + 256 + 4 x 1
 
 constexpr int MAXHOTSPOTS = 256;
 constexpr uint8_t ACT_LDOWN = 0x04;

@@ -1,0 +1,75 @@
+// The Menu Creator (module MENUED): the menu held in memory, the menu file
+// reader and writer, mouse editing of hotspots over the CD-i display, the
+// properties and timeout dialogs, and the Branch Viewer's information panel.
+#pragma once
+
+#include "menus/mmenu.h"
+#include "platform/platform.h"
+
+#include <cstdint>
+
+// The menu in memory. Record 0 is the front-most hotspot.
+extern MMENU* mmenulinept[MAXHOTSPOTS];
+extern int numhotspots;    // 0..256
+extern int activehotspot;  // selected record, -1 for none
+extern char menuvideo[128];   // target path of the background picture, "" for none
+extern char timeoutname[256]; // target path of the timeout script, "" for none
+extern int timeoutreturn;
+extern char menuname[128]; // PC path of the menu file, "" while unnamed
+extern int menualtered;
+
+// Mouse editing: the box being dragged, in window pixels. left/top is the
+// anchor, right/bottom follows the mouse; they are not kept in order.
+struct MEDRAGRECT {
+    int32_t left, top, right, bottom;
+};
+extern int draggingbox;
+extern MEDRAGRECT dragboxrect;
+extern MMENU clipmmenu;
+
+// The special branch targets offered in "Hotspot properties", ended by "".
+constexpr int MENUMBRANCHTOS = 31;
+extern const char* const branchtos[MENUMBRANCHTOS + 1];
+
+// Largest menu file File Open accepts.
+constexpr long MENUFILEMAX = 140700;
+
+int StartMMenu();
+int EndMMenu();
+int NewMMenu(WindowHandle hwnd);
+int LoadMMenu(const char* namept, long menusize);
+int SaveMMenu(const char* namept);
+
+// The words of a menu file, parsed without touching the menu in memory.
+struct MENUPARSE {
+    int novideo;          // the first line is "VIDEO /"
+    char video[128];      // the picture's target path otherwise
+    int count;            // records filled
+    int hastimeout;       // a "TIMEOUT" word was found
+    char timeout[256];    // "" for "/"
+    int timeoutret;
+};
+// Parses size bytes at data, which must have room for one byte more (a
+// terminator is written there). Turns carriage returns and spaces into NULs
+// in place. Fills at most maxrecords records. Returns 0, or -1 when the data
+// does not begin with "VIDEO".
+int MEParseMenuData(char* data, long size, MENUPARSE* out, MMENU* records, int maxrecords);
+
+// Mouse handlers for the CD-i display window, lParam in window pixels.
+LResult MenuEdLButtonDown(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
+LResult MenuEdMouseMove(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
+LResult MenuEdLButtonUp(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
+LResult MenuEdDoubleClick(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
+// Draws the hotspots over the picture on the CD-i display window's own
+// context; its paint handler calls this after copying ActualPlane.
+void DrawMenuEditorHotspots();
+void MEHotspotFront();
+void MEHotspotBack();
+void MECutHotspot();
+
+// Dialogs and the information panel.
+LResult MEMainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
+LResult METimeoutProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
+int MESetTimeout(WindowHandle hwnd);
+int MESetVideo(const char* videoname);
+void MERenderHotspotInfo(DrawContext* dc);

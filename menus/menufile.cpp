@@ -1,0 +1,349 @@
+// The Menu Creator's menu in memory and the menu file: a few lines of words
+// separated by single spaces and ended by carriage returns, naming the
+// background picture, one hotspot a line, and the timeout script.
+#include "menus/menued.h"
+
+#include "picture/display.h"
+#include "platform/platform.h"
+#include "platform/textutil.h"
+#include "project/appstate.h"
+#include "project/prefs.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+MMENU* mmenulinept[MAXHOTSPOTS];
+int numhotspots = 0;
+int activehotspot = -1;
+char menuvideo[128];
+char timeoutname[256];
+int timeoutreturn = 0;
+char menuname[128];
+int menualtered = 0;
+int draggingbox = 0;
+MEDRAGRECT dragboxrect;
+MMENU clipmmenu;
+
+const char* const branchtos[MENUMBRANCHTOS + 1] = {
+    "$MM_ach0",       "$MM_ach1",        "$MM_ach2",           "$MM_ach3",        "$MM_ach4",
+    "$MM_ach5",       "$MM_ach6",        "$MM_ach7",           "$MM_continue",    "$MM_decvolume_",
+    "$MM_incvolume_", "$MM_pause",       "$MM_pause_continue", "$MM_skip",        "$DV_ACH",
+    "$DV_CONTINUE",   "$DV_DECVOLUME_",  "$DV_FREEZE",         "$DV_FREEZE_CONT", "$DV_INCVOLUME_",
+    "$DV_JUMP_",      "$DV_MUTE",        "$DV_NORMAL",         "$DV_PAUSE",       "$DV_PAUSE_CONT",
+    "$DV_SETVOLUME_", "$DV_SLOWMO",      "$DV_STEP",           "$DV_STILL",       "$DV_SCAN_F",
+    "$DV_SCAN_B",     "",
+};
+
+static MMENU* mmenublock = nullptr;
+
+static void MERepaint(bool display, bool branchviewer) {
+    if (display && cdidispwnd) PlatInvalidateRect(cdidispwnd, nullptr, false);
+    if (branchviewer && cdibranchwnd) PlatInvalidateRect(cdibranchwnd, nullptr, false);
+}
+
+int StartMMenu() {
+    if (!mmenublock) {
+        mmenublock = new (std::nothrow) MMENU[MAXHOTSPOTS]();
+        if (!mmenublock) return -1;
+    }
+    for (int i = 0; i < MAXHOTSPOTS; ++i) mmenulinept[i] = &mmenublock[i];
+    menualtered = 0;
+    draggingbox = 0;
+    activehotspot = -1;
+    CopyField(menuname, sizeof menuname, "");
+    CopyField(timeoutname, sizeof timeoutname, "");
+    timeoutreturn = 0;
+    numhotspots = 0;
+    CopyField(menuvideo, sizeof menuvideo, "");
+    return 0;
+}
+
+int EndMMenu() {
+    delete[] mmenublock;
+    mmenublock = nullptr;
+    for (auto& p : mmenulinept) p = nullptr;
+    numhotspots = 0;
+    activehotspot = -1;
+    return 0;
+}
+
+// The PC directory a file dialog starts in, from a default target directory,
+// without its trailing separator.
+static void MEDialogDir(const char* targetdir, char* out, size_t outsize) {
+    char pc[256];
+    CopyField(out, outsize, "");
+    if (!targetdir || !theprefs.quopaths[0]) return;
+    if (ParsePathToPC(targetdir, pc, theprefs.quopaths, theprefs.pcpaths) != 0) return;
+    size_t n = std::strlen(pc);
+    if (n > 0 && (pc[n - 1] == '/' || pc[n - 1] == '\\')) pc[n - 1] = '\0';
+    CopyField(out, outsize, pc);
+}
+
+int NewMMenu(WindowHandle hwnd) {
+    if (menualtered) {
+        int answer = PlatMessageBox(nullptr, "Current menu has been altered, save it now?", "Warning",
+                                    MB_YESNOCANCEL | MB_ICONWARNING);
+        if (answer != IDYES && answer != IDNO) return 0;
+        if (answer == IDYES) {
+            // The user asked to keep the hotspots: unless they really reached
+            // the disc, the menu stays as it is rather than being emptied.
+            char dir[256];
+            char filter[] = "Menus|*.*|";
+            char name[256] = "";
+            MEDialogDir(theprefs.menuspath, dir, sizeof dir);
+            if (!BrowseforFile(hwnd, hInstance, dir, filter, name, sizeof name, 1)) return 0;
+            if (SaveMMenu(name) != 0) return 0;
+        }
+        menualtered = 0;
+    }
+    CopyField(timeoutname, sizeof timeoutname, "");
+    timeoutreturn = 0;
+    numhotspots = 0;
+    activehotspot = -1;
+    CopyField(menuname, sizeof menuname, "");
+    MERepaint(true, true);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+static bool MEBegins(const char* word, const char* key) {
+    return std::strncmp(word, key, std::strlen(key)) == 0;
+}
+
+// The next word at or after *pos (runs of separators count as one), or null
+// at the end of the data; *pos moves past it.
+static const char* MENextWord(const char* data, long size, long* pos) {
+    long p = *pos;
+    while (p < size && data[p] == '\0') ++p;
+    if (p >= size) {
+        *pos = size;
+        return nullptr;
+    }
+    const char* word = data + p;
+    while (p < size && data[p] != '\0') ++p;
+    *pos = p;
+    return word;
+}
+
+// A decimal number the way the C library reads one, but without overflow:
+// the value wraps modulo 2^32 and the caller keeps the low bits it stores.
+static uint32_t MENumber(const char* word) {
+    const char* p = word;
+    while (*p == '\t' || *p == '\n' || *p == '\v' || *p == '\f') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    uint32_t v = 0;
+    while (*p >= '0' && *p <= '9') v = v * 10u + static_cast<uint32_t>(*p++ - '0');
+    return negative ? 0u - v : v;
+}
+
+int MEParseMenuData(char* data, long size, MENUPARSE* out, MMENU* records, int maxrecords) {
+    if (!data || !out || size < 0) return -1;
+    data[size] = '\0';
+    if (size < 5 || std::memcmp(data, "VIDEO", 5) != 0) return -1;
+
+    long lineend = 0;
+    while (lineend < size && data[lineend] != '\r') ++lineend;
+    for (long i = 0; i < size; ++i)
+        if (data[i] == '\r' || data[i] == ' ') data[i] = '\0';
+
+    std::memset(out, 0, sizeof *out);
+    long pos = 0;
+    MENextWord(data, size, &pos); // "VIDEO"
+    long picpos = pos;
+    const char* pic = MENextWord(data, size, &picpos);
+    if (pic && pic - data < lineend) {
+        out->novideo = std::strcmp(pic, "/") == 0;
+        if (!out->novideo) CopyField(out->video, sizeof out->video, pic);
+    } else {
+        out->novideo = 1;
+    }
+
+    // Hotspot lines from the second line on, until a word begins "TIMEOUT".
+    pos = lineend;
+    const char* w = MENextWord(data, size, &pos);
+    int j = 0;
+    while (w && !MEBegins(w, "TIMEOUT")) {
+        if (j >= maxrecords) {
+            // The table is full: read no more hotspots, but still find the
+            // timeout line.
+            while (w && !MEBegins(w, "TIMEOUT")) w = MENextWord(data, size, &pos);
+            break;
+        }
+        MMENU rec{};
+        if (MEBegins(w, "TREGION")) {
+            rec.transparent = 1;
+            w = MENextWord(data, size, &pos);
+        } else if (MEBegins(w, "REGION")) {
+            w = MENextWord(data, size, &pos);
+        }
+        if (!w) break;
+        CopyField(rec.menubranchto, sizeof rec.menubranchto, w);
+        w = MENextWord(data, size, &pos);
+        if (w && MEBegins(w, "RETURN")) {
+            rec.returner = 1;
+            w = MENextWord(data, size, &pos);
+        } else if (w && MEBegins(w, "NO_RETURN")) {
+            w = MENextWord(data, size, &pos);
+        }
+        if (w) w = MENextWord(data, size, &pos); // "D_RECT", whatever it says
+        uint32_t v[5];
+        int got = 0;
+        for (; got < 5 && w; ++got) {
+            v[got] = MENumber(w);
+            w = MENextWord(data, size, &pos);
+        }
+        if (got < 5) break; // the data ended inside the line: not a hotspot
+        rec.xpos1 = static_cast<uint16_t>(v[0]);
+        rec.ypos1 = static_cast<uint16_t>(v[1]);
+        rec.xpos2 = static_cast<uint16_t>(v[2]);
+        rec.ypos2 = static_cast<uint16_t>(v[3]);
+        rec.activator = static_cast<uint8_t>(v[4]);
+        std::memcpy(&records[j], &rec, sizeof rec);
+        ++j;
+    }
+    out->count = j;
+    if (w && MEBegins(w, "TIMEOUT")) {
+        out->hastimeout = 1;
+        const char* name = MENextWord(data, size, &pos);
+        if (name && std::strcmp(name, "/") != 0) CopyField(out->timeout, sizeof out->timeout, name);
+        const char* ret = name ? MENextWord(data, size, &pos) : nullptr;
+        out->timeoutret = ret && MEBegins(ret, "RETURN");
+    }
+    return 0;
+}
+
+int LoadMMenu(const char* namept, long menusize) {
+    if (!namept || !mmenulinept[0]) return -1;
+    PlatFile* f = PlatOpenRead(namept);
+    if (!f) {
+        PlatMessageBox(nullptr, "Unable to open menu", "Warning", MB_OK);
+        return -1;
+    }
+    long size = PlatFileSize(f);
+    if (size < 0 || size > menusize) {
+        PlatClose(f);
+        return -1;
+    }
+    char* data = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 64));
+    if (!data) {
+        PlatClose(f);
+        PlatMessageBox(nullptr, "Out of memory", "Warning", MB_OK);
+        return -1;
+    }
+    long got = PlatRead(f, data, size);
+    PlatClose(f);
+    if (got != size) {
+        PlatMessageBox(nullptr, "Error reading menu file", "Warning", MB_OK);
+        std::free(data);
+        return -1;
+    }
+
+    MENUPARSE parsed;
+    MMENU* records = new (std::nothrow) MMENU[MAXHOTSPOTS];
+    if (!records) {
+        std::free(data);
+        PlatMessageBox(nullptr, "Out of memory", "Warning", MB_OK);
+        return -1;
+    }
+    int rc = MEParseMenuData(data, size, &parsed, records, MAXHOTSPOTS);
+    std::free(data);
+    if (rc != 0) {
+        delete[] records;
+        PlatMessageBox(nullptr, "Error parsing menu file", "Warning", MB_OK);
+        return -1;
+    }
+
+    if (parsed.novideo) {
+        if (FrontPlane) std::memset(FrontPlane, 0, PLANESIZE);
+        if (ActualPlane) std::memset(ActualPlane, 0, PLANESIZE);
+        CopyField(menuvideo, sizeof menuvideo, "");
+    } else {
+        CopyField(menuvideo, sizeof menuvideo, parsed.video);
+        char pcpath[256];
+        bool loaded = theprefs.quopaths[0] &&
+                      ParsePathToPC(menuvideo, pcpath, theprefs.quopaths, theprefs.pcpaths) == 0 &&
+                      FrontPlane && DisplayLoad(pcpath, FrontPlane, 0, 0) == 0;
+        if (!loaded) PlatMessageBox(nullptr, "Couldn't load picture for menu", "Menu Creator", MB_OK);
+    }
+    if (FrontPlane && ActualPlane) std::memcpy(ActualPlane, FrontPlane, PLANESIZE);
+
+    for (int i = 0; i < parsed.count; ++i) std::memcpy(mmenulinept[i], &records[i], sizeof(MMENU));
+    delete[] records;
+    numhotspots = parsed.count;
+    CopyField(timeoutname, sizeof timeoutname, parsed.timeout);
+    timeoutreturn = parsed.timeoutret;
+    activehotspot = numhotspots > 0 ? 0 : -1;
+    CopyField(menuname, sizeof menuname, namept);
+    menualtered = 0;
+    MERepaint(true, true);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+// A branch or timeout that is empty or names only a directory is written "/".
+static const char* MEFileTarget(const char* target) {
+    size_t n = std::strlen(target);
+    return (n == 0 || target[n - 1] == '/') ? "/" : target;
+}
+
+int SaveMMenu(const char* namept) {
+    if (!namept) {
+        if (menuname[0] == '\0') {
+            PlatMessageBox(nullptr, "No name for menu, use 'Save As'", "Note", MB_OK);
+            return -1;
+        }
+        namept = menuname;
+    }
+    // menuname may be what namept points at; the save must not depend on it
+    // staying unchanged, so keep a copy.
+    char target[256];
+    CopyField(target, sizeof target, namept);
+
+    // Written through a temporary file that replaces the old one only once
+    // all of it is on the disc: a failed save keeps the previous menu.
+    PlatSave* s = PlatSaveBegin(target);
+    if (!s) {
+        PlatMessageBox(nullptr, "Unable to open file", "Warning", MB_OK);
+        return -1;
+    }
+    bool ok = true;
+    auto put = [&](const std::string& text) {
+        if (!ok) return;
+        long n = static_cast<long>(text.size());
+        if (PlatSaveWrite(s, text.data(), n) != n) ok = false;
+    };
+    if (menuvideo[0] == '\0')
+        put("VIDEO /\r");
+    else
+        put(std::string("VIDEO ") + menuvideo + "\r");
+    for (int i = 0; i < numhotspots && i < MAXHOTSPOTS; ++i) {
+        const MMENU* r = mmenulinept[i];
+        char numbers[64];
+        FormatField(numbers, sizeof numbers, "%d %d %d %d %d\r", r->xpos1, r->ypos1, r->xpos2, r->ypos2,
+                    r->activator);
+        char branch[sizeof r->menubranchto];
+        CopyFieldN(branch, sizeof branch, r->menubranchto, sizeof r->menubranchto);
+        put(std::string(r->transparent ? "TREGION " : "REGION ") + MEFileTarget(branch) +
+            (r->returner ? " RETURN D_RECT " : " NO_RETURN D_RECT ") + numbers);
+    }
+    put(std::string("TIMEOUT ") + MEFileTarget(timeoutname) + (timeoutreturn ? " RETURN\r" : " NO_RETURN\r"));
+    if (!ok) {
+        PlatSaveAbort(s);
+        PlatMessageBox(nullptr, "Error writing file", "Warning", MB_OK);
+        return -1;
+    }
+    if (PlatSaveCommit(s) != 0) {
+        PlatMessageBox(nullptr, "Error writing file", "Warning", MB_OK);
+        return -1;
+    }
+    menualtered = 0;
+    MERepaint(false, true);
+    return 0;
+}
