@@ -7,6 +7,12 @@
 constexpr int PREFTEXTSIZE = 128;   // every text of the record
 constexpr int PREFBLOCKSIZE = 4096; // one zero-filled block holds all 27 texts
 constexpr int PREFNUMPATHS = 8;
+constexpr int PREFSLICES = 27;
+
+// Paths handled by the conversions are at most 255 characters; their
+// destinations hold PATHBUFSIZE bytes. Longer results are refused with -1.
+constexpr int PATHMAXCHARS = 255;
+constexpr int PATHBUFSIZE = 256;
 
 struct PREFSTR {
     char* quopaths[PREFNUMPATHS];
@@ -33,6 +39,9 @@ extern char* theprefsblock; // the 4096-byte block behind theprefs' texts
 // sets mpegplay to 1. Returns 0, or -1 when the block cannot be had.
 int InitPrefs();
 void FreePrefs();
+// Points the 27 texts of a record at consecutive 128-byte slices of block
+// (PREFBLOCKSIZE bytes), in field order; a null block leaves them null.
+void PointPrefs(PREFSTR* prefpt, char* block);
 
 int ParsePathToPC(const char* srcpt, char* destpt, char** qvpaths, char** pcpaths);
 int ParsePathToOS9(const char* srcpt, char* destpt, char** qvpaths, char** pcpaths);
@@ -45,6 +54,14 @@ int BrowseforFile(WindowHandle hwnd, void* hinst, const char* dirname, char* fil
 extern int scriptdefdur;
 void SaveProject(const char* prjname, PREFSTR* prefpt);
 void LoadProject(const char* prjname, PREFSTR* prefpt);
+// The reader and writer behind them, on text in memory. ParseLoadProject
+// returns null, or the warning LoadProject shows (the record then unchanged).
+// FormatProject returns the text's length, or -1 when it would not fit in
+// outsize bytes with its terminator.
+const char* ParseLoadProject(const char* data, long size, PREFSTR* prefpt);
+long FormatProject(const PREFSTR* prefpt, int defdur, char* out, long outsize);
+constexpr long PROJECTMAXFILE = 2048; // the largest project file the reader takes
+constexpr long PROJECTTEXTSIZE = 4096; // the writer's buffer
 
 // The program's own directory with a trailing '/'.
 extern char defpname[256];

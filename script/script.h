@@ -51,3 +51,6 @@ extern void (*scriptcountlineshook)(int count);
 int LoadScript(const char* namept, char* destpt, long scrsize);
 int ParseLoadScript(char* loadpt, char* destpt, long scrsize);
 int SaveScript(const char* namept, const char* srcpt, int lines);
+// One record as the writer puts it in a file, its CR included, into out of
+// outsize bytes (716 always do). Returns the length, or -1 when it does not fit.
+long FormatScriptLine(const SCRIPTLINE* rec, char* out, long outsize);

@@ -1,0 +1,10 @@
+// Handles and flags owned by the application shell. They start empty so that
+// the subsystems can run (and be tested) without any windows: a null handle
+// means "nothing to repaint".
+#include "project/appstate.h"
+
+void* hInstance = nullptr;
+WindowHandle hwndmain = nullptr;
+WindowHandle cdidispwnd = nullptr;
+WindowHandle cdibranchwnd = nullptr;
+int mulMode = 3;
