@@ -1,0 +1,60 @@
+// quorvane-cli project: reads a project file and prints the record it gives.
+#include "cli/cli.h"
+
+#include "platform/headless/headless.h"
+#include "project/prefs.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+
+static const char PROJECTHELP[] =
+    "usage: quorvane-cli project FILE\n"
+    "\n"
+    "Loads the project FILE and prints its path table (quopaths[i]= and\n"
+    "pcpaths[i]= for i 0 to 7), its eleven default directories, mpegplay= and\n"
+    "scriptdefdur=. Exit status 1 when the project could not be loaded.\n";
+
+static int RunProject(const QStringList& args) {
+    QCommandLineParser parser;
+    QCommandLineOption help(QStringList{"h", "help"});
+    parser.addOption(help);
+    parser.addPositionalArgument("FILE", "");
+    if (!parser.parse(args)) {
+        std::fprintf(stderr, "quorvane-cli project: %s\n%s", parser.errorText().toLocal8Bit().constData(), PROJECTHELP);
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(PROJECTHELP, stdout);
+        return 0;
+    }
+    if (parser.positionalArguments().size() != 1) {
+        std::fputs(PROJECTHELP, stderr);
+        return 2;
+    }
+    QByteArray file = parser.positionalArguments()[0].toLocal8Bit();
+    ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
+    size_t shown = driver->boxes.size();
+    if (InitPrefs() != 0) {
+        std::fprintf(stderr, "quorvane-cli project: out of memory\n");
+        return 1;
+    }
+    scriptdefdur = 0;
+    LoadProject(file.constData(), &theprefs);
+    for (int i = 0; i < PREFNUMPATHS; ++i) {
+        std::printf("quopaths[%d]=%s\n", i, theprefs.quopaths[i]);
+        std::printf("pcpaths[%d]=%s\n", i, theprefs.pcpaths[i]);
+    }
+    const struct {
+        const char* key;
+        const char* value;
+    } kinds[] = {{"video", theprefs.videopath}, {"audio", theprefs.audiopath}, {"scrpt", theprefs.scrptpath},
+                 {"menus", theprefs.menuspath}, {"subrt", theprefs.subrtpath}, {"anims", theprefs.animspath},
+                 {"texts", theprefs.textspath}, {"fonts", theprefs.fontspath}, {"dmovs", theprefs.dmovspath},
+                 {"parts", theprefs.partspath}, {"curss", theprefs.cursspath}};
+    for (const auto& k : kinds) std::printf("%s=%s\n", k.key, k.value);
+    std::printf("mpegplay=%d\nscriptdefdur=%d\n", theprefs.mpegplay, scriptdefdur);
+    std::fflush(stdout);
+    return driver->boxes.size() > shown ? 1 : 0;
+}
+
+static CliRegistrar projectcommand({"project", "load a project file and print its settings", RunProject});

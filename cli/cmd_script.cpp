@@ -1,0 +1,85 @@
+// quorvane-cli script: reads a script file the way the Script Creator does
+// and prints its records, one line each, with unprintable bytes escaped.
+#include "cli/cli.h"
+
+#include "script/script.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static void PrintField(const char* slot, size_t size) {
+    for (size_t i = 0; i < size && slot[i]; ++i) {
+        unsigned char c = static_cast<unsigned char>(slot[i]);
+        switch (c) {
+        case '\\': std::fputs("\\\\", stdout); break;
+        case '\t': std::fputs("\\t", stdout); break;
+        case '\r': std::fputs("\\r", stdout); break;
+        case '\n': std::fputs("\\n", stdout); break;
+        default:
+            if (c < 32 || c > 126) std::printf("\\x%02X", c);
+            else std::fputc(c, stdout);
+        }
+    }
+}
+
+static const char SCRIPTHELP[] =
+    "usage: quorvane-cli script FILE [--save OUT]\n"
+    "\n"
+    "Loads the script FILE and prints one line per record, its seven fields\n"
+    "(start, duration, command, filepath, filename, param1, param2) separated\n"
+    "by tabs, then 'compressed=N result=R lines=L'. With --save, writes the\n"
+    "records to OUT afterwards. Exit status 0 when loading (and saving) worked.\n";
+
+static int RunScript(const QStringList& args) {
+    QCommandLineParser parser;
+    QCommandLineOption help(QStringList{"h", "help"});
+    QCommandLineOption save("save", "", "OUT");
+    parser.addOption(help);
+    parser.addOption(save);
+    parser.addPositionalArgument("FILE", "");
+    if (!parser.parse(args)) {
+        std::fprintf(stderr, "quorvane-cli script: %s\n%s", parser.errorText().toLocal8Bit().constData(), SCRIPTHELP);
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(SCRIPTHELP, stdout);
+        return 0;
+    }
+    if (parser.positionalArguments().size() != 1 || (parser.isSet(save) && parser.value(save).isEmpty())) {
+        std::fputs(SCRIPTHELP, stderr);
+        return 2;
+    }
+    QByteArray file = parser.positionalArguments()[0].toLocal8Bit();
+    char* buffer = static_cast<char*>(std::calloc(1, SCRIPTBUFSIZE));
+    if (!buffer) {
+        std::fprintf(stderr, "quorvane-cli script: out of memory\n");
+        return 1;
+    }
+    int result = LoadScript(file.constData(), buffer, SCRIPTBUFSIZE);
+    const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(buffer);
+    int lines = 0;
+    for (; lines < SCRIPTMAXLINES && recs[lines].start[0]; ++lines) {
+        const SCRIPTLINE& r = recs[lines];
+        const char* fields[] = {r.start, r.duration, r.command, r.filepath, r.filename, r.param1, r.param2};
+        const size_t sizes[] = {sizeof r.start, sizeof r.duration, sizeof r.command, sizeof r.filepath,
+                                sizeof r.filename, sizeof r.param1, sizeof r.param2};
+        for (int f = 0; f < 7; ++f) {
+            if (f) std::fputc('\t', stdout);
+            PrintField(fields[f], sizes[f]);
+        }
+        std::fputc('\n', stdout);
+    }
+    std::printf("compressed=%d result=%d lines=%d\n", iscompressed, result, lines);
+    std::fflush(stdout);
+    int status = result == 0 ? 0 : 1;
+    if (parser.isSet(save)) {
+        QByteArray out = parser.value(save).toLocal8Bit();
+        if (SaveScript(out.constData(), buffer, lines) != 0) status = 1;
+    }
+    std::free(buffer);
+    return status;
+}
+
+static CliRegistrar scriptcommand({"script", "load a script file and print its records", RunScript});
