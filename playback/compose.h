@@ -1,0 +1,41 @@
+// Playback plane composition: the transition state, its advance by one frame
+// and the composition of ActualPlane from FrontPlane and BackPlane.
+#pragma once
+
+#include <cstdint>
+
+// Transition position: 0 shows FrontPlane, 100 shows BackPlane. Both values
+// are 32-bit floats on purpose: the rates and sums round the way the
+// recorded pictures expect.
+extern float pbeffect;
+extern float pbeffectamount; // change per frame; 0 when no transition runs
+extern int pbeffecttype;     // PBFX_*
+extern unsigned char* pbfplane; // the shown plane
+extern unsigned char* pbbplane; // the hidden plane
+
+constexpr int PBFX_NONE = 0;
+constexpr int PBFX_DISSOLVE = 1;
+constexpr int PBFX_CURTAINOPEN = 2;
+constexpr int PBFX_CURTAINCLOSE = 3;
+constexpr int PBFX_WIPELR = 4;
+constexpr int PBFX_WIPERL = 5;
+constexpr int PBFX_WIPETB = 6;
+constexpr int PBFX_WIPEBT = 7;
+
+// The state a start leaves: no transition, FrontPlane shown.
+void PlaybkResetEffect();
+
+// Fills a dissolve table of PBDISLOOKUPSIZE bytes: entry [v * 100 + w] is
+// v * w / 100 rounded down (v 0..255, w 0..99). PlaybkStart calls it on
+// pbdislookup.
+void PlaybkFillDisLookup(unsigned char* table);
+
+// One frame of the running transition. Returns 1 when it ended in this frame
+// (the plane pointers then match pbeffect), else 0.
+int PlaybkAdvanceEffect();
+
+// Composes ActualPlane from the state (nothing when the planes or, for a
+// dissolve, pbdislookup are missing) and shows it with PlaybkRenderScreen.
+void PlaybkRealiseDisplay();
+// The composition alone, without the copy to the screen.
+void PlaybkComposeActual();
