@@ -1,0 +1,321 @@
+// Menu Creator dialogs ("Hotspot properties", "Timeout"), the background
+// picture, and the "Menu Information" panel of the Branch Viewer.
+#include "menus/menued.h"
+
+#include "picture/display.h"
+#include "platform/platform.h"
+#include "platform/textutil.h"
+#include "project/appstate.h"
+#include "project/prefs.h"
+#include "resources/menued_res.h"
+
+#include <algorithm>
+#include <cstring>
+
+static void MERepaint(bool display, bool branchviewer) {
+    if (display && cdidispwnd) PlatInvalidateRect(cdidispwnd, nullptr, false);
+    if (branchviewer && cdibranchwnd) PlatInvalidateRect(cdibranchwnd, nullptr, false);
+}
+
+static bool MEPrefsReady() { return theprefs.quopaths[0] != nullptr; }
+
+// A chosen PC file as a target path in the form the menus keep: prefix,
+// upper-case directories, lower-case name. 0, or -1 (with the box that says
+// so) when the file lies in no mapped directory.
+static int METoTarget(const char* pcpath, char* out, size_t outsize) {
+    char target[256];
+    if (!MEPrefsReady() || ParsePathToOS9(pcpath, target, theprefs.quopaths, theprefs.pcpaths) != 0) {
+        PlatMessageBox(nullptr, "File is outside the project's paths", "Menu Creator", MB_OK);
+        return -1;
+    }
+    MakeFilenameLower(target);
+    CopyField(out, outsize, target);
+    return 0;
+}
+
+// Offers the scripts directory in the open-file dialog; the chosen PC path,
+// at most 127 characters, lands in name. Returns true when one was chosen.
+static bool MEBrowseScript(WindowHandle owner, char* name, int namesize) {
+    char dir[256] = "";
+    char pc[256];
+    if (MEPrefsReady() && theprefs.scrptpath &&
+        ParsePathToPC(theprefs.scrptpath, pc, theprefs.quopaths, theprefs.pcpaths) == 0) {
+        size_t n = std::strlen(pc);
+        if (n > 0 && pc[n - 1] == '/') pc[n - 1] = '\0';
+        CopyField(dir, sizeof dir, pc);
+    }
+    char filter[] = "Scripts|*.*|";
+    CopyField(name, static_cast<size_t>(namesize), "");
+    return BrowseforFile(owner, hInstance, dir, filter, name, namesize, 0) != 0;
+}
+
+// A number typed into an edit box; anything that is not a number counts as 0.
+static long MEEditNumber(WindowHandle dlg, int id) {
+    bool ok = false;
+    int v = PlatGetDlgItemInt(dlg, id, &ok, true);
+    return ok ? v : 0;
+}
+
+// ---------------------------------------------------------------------------
+// "Hotspot properties"
+
+static const struct {
+    int id;
+    uint8_t bit;
+} meevents[] = {
+    {IDC_MELBUTTONDOWN, ACT_LDOWN},
+    {IDC_MERBUTTONDOWN, ACT_RDOWN},
+    {IDC_MELBUTTONUP, ACT_LUP},
+    {IDC_MERBUTTONUP, ACT_RUP},
+};
+
+static void MEFillBranches(WindowHandle dlg, const MMENU* r) {
+    WindowHandle combo = PlatGetDlgItem(dlg, IDC_MEBRANCH);
+    if (!combo) return;
+    PlatComboReset(combo);
+    char branch[sizeof r->menubranchto];
+    CopyFieldN(branch, sizeof branch, r->menubranchto, sizeof r->menubranchto);
+    PlatComboAddString(combo, branch);
+    for (int i = 0; branchtos[i][0] != '\0'; ++i) PlatComboAddString(combo, branchtos[i]);
+    PlatListSetItemHeight(combo, 14);
+    int sel = 0;
+    char item[256];
+    for (int i = 0, n = PlatComboGetCount(combo); i < n; ++i) {
+        if (PlatComboGetText(combo, i, item, sizeof item) >= 0 && std::strcmp(item, branch) == 0) {
+            sel = i;
+            break;
+        }
+    }
+    PlatComboSetCurSel(combo, sel);
+}
+
+LResult MEMainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*lparam*/) {
+    if (activehotspot < 0 || activehotspot >= numhotspots) {
+        if (msg == WM_INITDIALOG || msg == WM_COMMAND || msg == WM_CLOSE) {
+            PlatEndDialog(hwnd, IDCANCEL);
+            return 1;
+        }
+        return 0;
+    }
+    MMENU* r = mmenulinept[activehotspot];
+    switch (msg) {
+    case WM_INITDIALOG:
+        PlatCheckDlgButton(hwnd, IDC_MERETURN, r->returner != 0);
+        PlatCheckDlgButton(hwnd, IDC_METRANSPARENT, r->transparent != 0);
+        for (const auto& e : meevents) PlatCheckDlgButton(hwnd, e.id, 0);
+        for (const auto& e : meevents)
+            if (r->activator & e.bit) PlatCheckDlgButton(hwnd, e.id, 1);
+        PlatSetDlgItemInt(hwnd, IDC_MEXPOS, r->xpos1, true);
+        PlatSetDlgItemInt(hwnd, IDC_MEYPOS, r->ypos1, true);
+        PlatSetDlgItemInt(hwnd, IDC_MEWIDTH, r->xpos2 - r->xpos1, true);
+        PlatSetDlgItemInt(hwnd, IDC_MEHEIGHT, r->ypos2 - r->ypos1, true);
+        PlatSendMessage(hwnd, WM_COMMAND, MakeWParam(IDC_MEFILLBRANCH, 0), 0);
+        return 1;
+
+    case WM_COMMAND:
+        switch (LoWord(wparam)) {
+        case IDC_MEFILLBRANCH:
+            MEFillBranches(hwnd, r);
+            return 1;
+        // Up and down of one button exclude each other.
+        case IDC_MELBUTTONUP:
+            PlatCheckDlgButton(hwnd, IDC_MELBUTTONDOWN, 0);
+            return 1;
+        case IDC_MELBUTTONDOWN:
+            PlatCheckDlgButton(hwnd, IDC_MELBUTTONUP, 0);
+            return 1;
+        case IDC_MERBUTTONUP:
+            PlatCheckDlgButton(hwnd, IDC_MERBUTTONDOWN, 0);
+            return 1;
+        case IDC_MERBUTTONDOWN:
+            PlatCheckDlgButton(hwnd, IDC_MERBUTTONUP, 0);
+            return 1;
+        case IDC_MEBROWSE: {
+            char name[128];
+            if (MEBrowseScript(hwnd, name, sizeof name))
+                METoTarget(name, r->menubranchto, sizeof r->menubranchto);
+            if (WindowHandle combo = PlatGetDlgItem(hwnd, IDC_MEBRANCH)) PlatSetWindowText(combo, r->menubranchto);
+            return 1;
+        }
+        case IDOK: {
+            r->returner = PlatIsDlgButtonChecked(hwnd, IDC_MERETURN) ? 255 : 0;
+            r->transparent = PlatIsDlgButtonChecked(hwnd, IDC_METRANSPARENT) ? 255 : 0;
+            uint8_t act = 0;
+            for (const auto& e : meevents)
+                if (PlatIsDlgButtonChecked(hwnd, e.id)) act = static_cast<uint8_t>(act | e.bit);
+            r->activator = act;
+            char branch[128] = "";
+            if (WindowHandle combo = PlatGetDlgItem(hwnd, IDC_MEBRANCH))
+                PlatGetWindowText(combo, branch, sizeof branch);
+            CopyField(r->menubranchto, sizeof r->menubranchto, branch);
+            // Y is held to the same 766 as X, as the menus of old were made.
+            const long x = std::clamp(MEEditNumber(hwnd, IDC_MEXPOS), 0L, 766L);
+            const long y = std::clamp(MEEditNumber(hwnd, IDC_MEYPOS), 0L, 766L);
+            // A negative size would fall below 0 in the 16-bit fields: it
+            // leaves the far edge on the near one.
+            const long w = std::max(MEEditNumber(hwnd, IDC_MEWIDTH), 0L);
+            const long h = std::max(MEEditNumber(hwnd, IDC_MEHEIGHT), 0L);
+            r->xpos1 = static_cast<uint16_t>(x);
+            r->ypos1 = static_cast<uint16_t>(y);
+            r->xpos2 = static_cast<uint16_t>(std::min(w + x, 767L));
+            r->ypos2 = static_cast<uint16_t>(std::min(h + y, 559L));
+            PlatEndDialog(hwnd, IDOK);
+            return 1;
+        }
+        default:
+            return 0;
+        }
+
+    case WM_CLOSE:
+        PlatEndDialog(hwnd, IDCANCEL);
+        return 1;
+
+    default:
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// "Timeout"
+
+LResult METimeoutProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*lparam*/) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        PlatSetDlgItemText(hwnd, IDC_METIMEFILE,
+                           timeoutname[0] ? timeoutname : (theprefs.scrptpath ? theprefs.scrptpath : ""));
+        PlatCheckDlgButton(hwnd, IDC_METIMERETURN, timeoutreturn != 0);
+        return 1;
+
+    case WM_COMMAND:
+        switch (LoWord(wparam)) {
+        case IDC_METIMEBROWSE: {
+            char name[128];
+            if (MEBrowseScript(hwnd, name, sizeof name)) METoTarget(name, timeoutname, sizeof timeoutname);
+            PlatSetDlgItemText(hwnd, IDC_METIMEFILE, timeoutname);
+            return 1;
+        }
+        case IDOK: {
+            timeoutreturn = PlatIsDlgButtonChecked(hwnd, IDC_METIMERETURN) ? -1 : 0;
+            char file[128] = "";
+            PlatGetDlgItemText(hwnd, IDC_METIMEFILE, file, sizeof file);
+            size_t n = std::strlen(file);
+            // A directory alone means no timeout script.
+            if (n > 0 && file[n - 1] == '/') file[0] = '\0';
+            CopyField(timeoutname, sizeof timeoutname, file);
+            PlatEndDialog(hwnd, IDOK);
+            return 1;
+        }
+        default:
+            return 0;
+        }
+
+    case WM_CLOSE:
+        PlatEndDialog(hwnd, IDCANCEL);
+        return 1;
+
+    default:
+        return 0;
+    }
+}
+
+int MESetTimeout(WindowHandle hwnd) {
+    PlatDialogBox(hInstance, &METIMEtemplate, hwnd, METimeoutProc, 0);
+    MERepaint(true, true);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Background picture
+
+int MESetVideo(const char* videoname) {
+    if (!videoname && menuvideo[0] == '\0') {
+        if (ActualPlane) std::memset(ActualPlane, 0, PLANESIZE);
+        MERepaint(true, true);
+        return 0;
+    }
+    char target[128] = "";
+    char pcpath[256];
+    bool mapped;
+    if (videoname) {
+        // A file from the dialog is already a PC path; it must also have a
+        // target path, or the menu could not name it.
+        if (METoTarget(videoname, target, sizeof target) != 0) return -1;
+        CopyField(pcpath, sizeof pcpath, videoname);
+        mapped = true;
+    } else {
+        mapped = MEPrefsReady() && ParsePathToPC(menuvideo, pcpath, theprefs.quopaths, theprefs.pcpaths) == 0;
+    }
+    if (!mapped || !FrontPlane || DisplayLoad(pcpath, FrontPlane, 0, 0) != 0) {
+        PlatMessageBox(nullptr, "Couldn't load picture for menu", "Menu Creator", MB_OK);
+        CopyField(menuvideo, sizeof menuvideo, "");
+        if (FrontPlane && ActualPlane) std::memcpy(ActualPlane, FrontPlane, PLANESIZE);
+        MERepaint(true, false);
+        return -1;
+    }
+    if (videoname) CopyField(menuvideo, sizeof menuvideo, target);
+    if (ActualPlane) std::memcpy(ActualPlane, FrontPlane, PLANESIZE);
+    MERepaint(true, true);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// "Menu Information"
+
+static void METext(DrawContext* dc, int x, int y, const char* text) {
+    PlatTextOut(dc, x, y, text, static_cast<int>(std::strlen(text)));
+}
+
+static void MENumberText(DrawContext* dc, int x, int y, int value) {
+    char buf[16];
+    FormatField(buf, sizeof buf, "%d", value);
+    METext(dc, x, y, buf);
+}
+
+void MERenderHotspotInfo(DrawContext* dc) {
+    if (!dc) return;
+    const Colour black = PlatRGB(0, 0, 0);
+    const bool selected = activehotspot >= 0 && activehotspot < numhotspots;
+    PlatSetBkColor(dc, PlatRGB(255, 255, 255));
+
+    PlatSetTextColor(dc, PlatRGB(32, 32, 200));
+    METext(dc, 6, 20, "Menu name:");
+    if (selected) {
+        METext(dc, 6, 58, "Hotspot branches to:");
+        METext(dc, 6, 96, "Properties:");
+        METext(dc, 6, 192, "Timeout script for menu:");
+        PlatSetTextColor(dc, PlatRGB(16, 140, 16));
+        METext(dc, 8, 112, "X coord = ");
+        METext(dc, 120, 112, "Y coord = ");
+        METext(dc, 8, 128, "Width = ");
+        METext(dc, 120, 128, "Height = ");
+        METext(dc, 6, 144, "Transparency = ");
+        METext(dc, 6, 160, "Return after branch = ");
+    }
+
+    PlatSetTextColor(dc, black);
+    if (menuname[0] == '\0') {
+        METext(dc, 8, 36, "<unnamed>");
+    } else {
+        char target[256];
+        // A name outside the project's paths is shown as it is on the PC.
+        if (!MEPrefsReady() || ParsePathToOS9(menuname, target, theprefs.quopaths, theprefs.pcpaths) != 0)
+            CopyField(target, sizeof target, menuname);
+        METext(dc, 8, 36, target);
+    }
+    if (!selected) return;
+
+    const MMENU* r = mmenulinept[activehotspot];
+    char branch[sizeof r->menubranchto];
+    CopyFieldN(branch, sizeof branch, r->menubranchto, sizeof r->menubranchto);
+    PlatSetTextColor(dc, PlatRGB(240, 0, 0));
+    METext(dc, 8, 74, branch);
+
+    PlatSetTextColor(dc, black);
+    MENumberText(dc, 80, 112, r->xpos1);
+    MENumberText(dc, 190, 112, r->ypos1);
+    MENumberText(dc, 80, 128, r->xpos2 - r->xpos1);
+    MENumberText(dc, 190, 128, r->ypos2 - r->ypos1);
+    METext(dc, 160, 144, r->transparent ? "YES" : "NO");
+    METext(dc, 160, 160, r->returner ? "YES" : "NO");
+    METext(dc, 8, 208, timeoutname[0] ? timeoutname : "<no timeout set>");
+}
