@@ -1,0 +1,297 @@
+// Playback control: start, stop, play/pause, the timer step that runs the
+// script against the 33 ms frame clock, and the branch and return that switch
+// scripts. One playback exists at a time; its state is module-level.
+#include "playback/playbk.h"
+
+#include "picture/display.h"
+#include "platform/textutil.h"
+#include "playback/compose.h"
+#include "project/appstate.h"
+#include "project/prefs.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+int playingback = 0;
+int playingstate = PBSTATE_PAUSED;
+char* pbscript = nullptr;
+char pbscriptname[PBNAMESIZE];
+int pbline = 0;
+int playedframes = 0;
+int playedframestotal = 0;
+char pbretname[PBNAMESIZE];
+int pbrline = 0;
+int rplayedframes = 0;
+uint32_t pbtick1 = 0;
+uint32_t pbtick2 = 0;
+WindowHandle timerhwnd = nullptr;
+char pbcditext[PBTITLESIZE];
+MMENU* pbmenu = nullptr;
+unsigned char* pbdislookup = nullptr;
+char pbmenuname[PBNAMESIZE];
+int pbfailalloc = 0;
+
+constexpr unsigned PBFRAMEMS = 33;
+
+void PlaybkSetTitle(const char* text) { CopyField(pbcditext, sizeof pbcditext, text); }
+
+void PlaybkSetTitleScript(const char* prefix, const char* pcname) {
+    char title[PBNAMESIZE + PBTITLESIZE];
+    size_t n = CopyField(title, sizeof title, prefix);
+    // The target path is appended by the conversion itself; a name outside
+    // every mapping leaves the prefix alone.
+    ParsePathToOS9(pcname, title + n, theprefs.quopaths, theprefs.pcpaths);
+    PlaybkSetTitle(title);
+}
+
+void PlaybkRepaintDisplay() {
+    if (cdidispwnd) PlatInvalidateRect(cdidispwnd, nullptr, false);
+}
+
+void PlaybkRepaintBranch() {
+    if (cdibranchwnd) PlatInvalidateRect(cdibranchwnd, nullptr, false);
+}
+
+static const SCRIPTLINE* PbRecord(int index) {
+    if (!pbscript || index < 0 || index >= SCRIPTRECORDS) return nullptr;
+    return reinterpret_cast<const SCRIPTLINE*>(pbscript) + index;
+}
+
+static bool PbRecordEmpty(int index) {
+    const SCRIPTLINE* r = PbRecord(index);
+    return !r || r->start[0] == '\0';
+}
+
+static void PbFreeBuffers() {
+    std::free(pbscript);
+    pbscript = nullptr;
+    std::free(pbmenu);
+    pbmenu = nullptr;
+    std::free(pbdislookup);
+    pbdislookup = nullptr;
+    if (courfont) {
+        PlatDeleteFont(courfont);
+        courfont = nullptr;
+    }
+}
+
+static void* PbAlloc(long size, int which) {
+    if (pbfailalloc == which) {
+        pbfailalloc = 0;
+        return nullptr;
+    }
+    return std::calloc(1, static_cast<size_t>(size));
+}
+
+static void PbClearPlanes() {
+    if (ActualPlane) std::memset(ActualPlane, 0, PLANESIZE);
+    if (FrontPlane) std::memset(FrontPlane, 0, PLANESIZE);
+    if (BackPlane) std::memset(BackPlane, 0, PLANESIZE);
+}
+
+// A start that fails once the log is open closes it with its closing block
+// and gives back what it allocated, so nothing stays open until the next one.
+static int PbFailStart() {
+    playingback = 1;
+    ClosePlaybkfile();
+    playingback = 0;
+    PbFreeBuffers();
+    return -1;
+}
+
+static int PbLoadInto(const char* name) {
+    int keep = iscompressed;
+    int r = LoadScript(name, pbscript, SCRIPTBUFSIZE);
+    iscompressed = keep;
+    return r;
+}
+
+int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
+    if (playingback) PlaybkStop();
+    playedframes = 0;
+    playedframestotal = 0;
+    if (OpenPlaybkfile() != 0) return -1;
+    pbscriptname[0] = '\0';
+    pbmenuname[0] = '\0';
+    pbretname[0] = '\0';
+
+    PbFreeBuffers();
+    pbscript = static_cast<char*>(PbAlloc(SCRIPTBUFSIZE, 1));
+    if (!pbscript) {
+        PlatMessageBox(nullptr, "Out of memory!\n(trying to allocate playback scriptbuffer)", "Error",
+                       MB_OK | MB_ICONEXCLAMATION);
+        return PbFailStart();
+    }
+    pbmenu = static_cast<MMENU*>(PbAlloc(PBMENUBUFSIZE, 2));
+    if (!pbmenu) {
+        PlatMessageBox(nullptr, "Out of memory!\n(trying to allocate playback menubuffer)", "Error",
+                       MB_OK | MB_ICONEXCLAMATION);
+        return PbFailStart();
+    }
+    pbdislookup = static_cast<unsigned char*>(PbAlloc(PBDISLOOKUPSIZE, 3));
+    if (!pbdislookup) {
+        PlatMessageBox(nullptr, "Out of memory!\n(trying to allocate dissolve lookup)", "Error",
+                       MB_OK | MB_ICONEXCLAMATION);
+        return PbFailStart();
+    }
+    PlaybkFillDisLookup(pbdislookup);
+
+    char name[PBNAMESIZE];
+    CopyField(name, sizeof name, firstscript);
+    char pcname[PBNAMESIZE];
+    if (ParsePathToPC(name, pcname, theprefs.quopaths, theprefs.pcpaths) == 0)
+        CopyField(name, sizeof name, pcname);
+    if (PbLoadInto(name) != 0) {
+        PlatMessageBox(nullptr, "Error loading first script for playback!", "Error", MB_OK | MB_ICONEXCLAMATION);
+        return PbFailStart();
+    }
+    CopyField(pbscriptname, sizeof pbscriptname, firstscript);
+    PlaybkLog("Loaded script: %s\n", pbscriptname);
+
+    pbline = 0;
+    playingstate = PBSTATE_PAUSED;
+    playingback = 1;
+    timerhwnd = hwnd;
+    std::memset(pbvars, 0, sizeof pbvars);
+
+    PbClearPlanes();
+    PlaybkResetEffect();
+
+    PlaybkSetTitle("Playback - paused");
+    PlaybkRepaintDisplay();
+
+    if (PlatSetTimer(hwnd, 1, PBFRAMEMS) == 0) {
+        PlatMessageBox(nullptr, "No timer resource available,\nclose other applications and try again", "Warning",
+                       MB_OK | MB_ICONEXCLAMATION);
+        return PbFailStart();
+    }
+    return 0;
+}
+
+int PlaybkStop() {
+    if (!playingback) return 0;
+    PlatKillTimer(timerhwnd, 1);
+    ClosePlaybkfile();
+    PbFreeBuffers();
+    PbClearPlanes();
+    pbmenuname[0] = '\0';
+    playingback = 0;
+    PlaybkSetTitle("Playback - stopped");
+    PlaybkRepaintDisplay();
+    PlaybkRepaintBranch();
+    return 0;
+}
+
+void Playbkpp() {
+    if (!playingback) return;
+    pbtick1 = pbtick2 = PlatGetTickCount();
+    if (playingstate == PBSTATE_PAUSED || playingstate == PBSTATE_WAITING) {
+        playingstate = PBSTATE_PLAYING;
+        PlaybkSetTitleScript("Playback - Script ", pbscriptname);
+    } else {
+        playingstate = PBSTATE_PAUSED;
+        PlaybkSetTitle("Playback - paused");
+    }
+    PlaybkRepaintBranch();
+    PlaybkRepaintDisplay();
+}
+
+int PlaybkBranch(const char* target, int wantreturn, int resumeline) {
+    if (wantreturn)
+        CopyField(pbretname, sizeof pbretname, pbscriptname);
+    else
+        pbretname[0] = '\0';
+    char pcname[PBNAMESIZE];
+    if (ParsePathToPC(target, pcname, theprefs.quopaths, theprefs.pcpaths) == 0)
+        CopyField(pbscriptname, sizeof pbscriptname, pcname);
+    else
+        CopyField(pbscriptname, sizeof pbscriptname, target);
+    if (PbLoadInto(pbscriptname) != 0) {
+        // Timer steps that arrive while the box is open find a state other
+        // than playing and do nothing; the stop below ends it all.
+        playingstate = PBSTATE_STEPPING;
+        PlatMessageBox(nullptr, "Error loading script for playback!", "Error", MB_OK | MB_ICONEXCLAMATION);
+        PlaybkLog("Error loading script: %s\n", pbscriptname);
+        PlaybkStop();
+        return -1;
+    }
+    PlaybkLog("\nLoaded script: %s\n", pbscriptname);
+    PlaybkSetTitleScript("Playback - Script ", pbscriptname);
+    pbmenuname[0] = '\0';
+    pbrline = resumeline;
+    rplayedframes = playedframes;
+    playingstate = PBSTATE_PLAYING;
+    pbline = 0;
+    playedframes = 0;
+    PlaybkRepaintBranch();
+    PlaybkRepaintDisplay();
+    return 0;
+}
+
+// At the end of a script with a return point. 0, or -1 when the return
+// script did not load and playback stopped.
+static int PbReturn() {
+    CopyField(pbscriptname, sizeof pbscriptname, pbretname);
+    if (PbLoadInto(pbretname) != 0) {
+        PlatMessageBox(nullptr, "Error loading return script for playback!", "Error", MB_OK | MB_ICONEXCLAMATION);
+        PlaybkStop();
+        return -1;
+    }
+    PlaybkLog("\nReturned to script: %s\n", pbscriptname);
+    PlaybkSetTitleScript("Playback - Script ", pbscriptname);
+    pbretname[0] = '\0';
+    pbmenuname[0] = '\0';
+    pbline = pbrline;
+    playingstate = PBSTATE_PLAYING;
+    playedframes = rplayedframes;
+    PlaybkRepaintBranch();
+    PlaybkRepaintDisplay();
+    return 0;
+}
+
+int Playbkinterrupt() {
+    if (!playingback) return 0;
+    pbtick2 = PlatGetTickCount();
+    if (pbtick2 < pbtick1) pbtick1 = pbtick2; // the counter wrapped
+    uint32_t elapsed = pbtick2 - pbtick1;
+    uint32_t n = elapsed / PBFRAMEMS;
+    pbtick1 = pbtick2 - elapsed % PBFRAMEMS;
+    if (playingstate != PBSTATE_PLAYING) return 0;
+
+    bool changed = false;
+    playingstate = PBSTATE_STEPPING;
+    while (n > 0) {
+        while (!PbRecordEmpty(pbline) && playingstate == PBSTATE_STEPPING &&
+               ParseTime(PbRecord(pbline)->start) == playedframes) {
+            const SCRIPTLINE* line = PbRecord(pbline);
+            PlaybkLogLine(line);
+            int handled = PlaybkExecuteLine(line);
+            if (handled == PBX_ENDSTEP) return 0;
+            if (handled == PBX_ENDSTEP_FAIL) return -1;
+            if (handled == PBX_UNHANDLED) PlaybkLog("Above command unsupported in Quorvane, ignoring\n");
+            if (handled == PBX_CHANGED) changed = true;
+            pbline += 1;
+        }
+        if (PbRecordEmpty(pbline) && playingstate != PBSTATE_WAITING) {
+            if (pbretname[0] != '\0') return PbReturn();
+            PlaybkRealiseDisplay();
+            PlaybkLog("End of script. Playback stopped.\n");
+            PlaybkStop();
+            pbmenuname[0] = '\0';
+            PlaybkRepaintBranch();
+            PlatMessageBox(nullptr, "Playback finished.", "Note", MB_OK | MB_ICONINFORMATION);
+            return 0;
+        }
+        if (PlaybkAdvanceEffect()) changed = true;
+        if (playingstate != PBSTATE_STEPPING) break;
+        // Frames count on for as long as a playback could run; the counters
+        // stop at their limit instead of overflowing.
+        if (playedframestotal < INT32_MAX) playedframestotal += 1;
+        if (playedframes < INT32_MAX) playedframes += 1;
+        n -= 1;
+    }
+    if (changed || pbeffectamount != 0) PlaybkRealiseDisplay();
+    if (playingstate == PBSTATE_STEPPING) playingstate = PBSTATE_PLAYING;
+    return 0;
+}

@@ -1,0 +1,303 @@
+// The script command interpreter of playback: one line that fell due is
+// carried out on the planes, the transition state, the colours, the
+// variables, the active menu or the current script, and reports whether it
+// was known and whether the picture changed.
+#include "playback/playbk.h"
+
+#include "picture/display.h"
+#include "platform/textutil.h"
+#include "playback/compose.h"
+#include "project/prefs.h"
+
+#include <cstdint>
+#include <cstring>
+
+unsigned char pbrectcolor[3];
+unsigned char pbtextcolor[3];
+
+static char pbfname[PBNAMESIZE];
+
+static bool Is(const char* field, size_t fieldsize, const char* keyword) {
+    size_t n = std::strlen(keyword);
+    return n < fieldsize && std::strncmp(field, keyword, fieldsize) == 0;
+}
+#define IS(field, kw) Is(field, sizeof(field), kw)
+
+int32_t PlaybkParseNumber(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
+    bool neg = false;
+    if (*p == '+' || *p == '-') neg = *p++ == '-';
+    int64_t v = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (v <= INT64_C(2147483648)) v = v * 10 + (*p - '0');
+        ++p;
+    }
+    if (neg) v = -v;
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+void PlaybkLineFileName(const SCRIPTLINE* line, char* out, size_t outsize) {
+    char path[sizeof line->filepath + 1];
+    CopyFieldN(path, sizeof path, line->filepath, sizeof line->filepath);
+    char pcpath[PBNAMESIZE];
+    pcpath[0] = '\0';
+    // An empty directory stays empty: the empty fallback entry of the path
+    // table must not put a directory in front of a bare name.
+    if (path[0] != '\0' && ParsePathToPC(path, pcpath, theprefs.quopaths, theprefs.pcpaths) != 0)
+        CopyField(pcpath, sizeof pcpath, path);
+    char name[PBNAMESIZE];
+    FormatField(name, sizeof name, "%s%.*s", pcpath, static_cast<int>(sizeof line->filename), line->filename);
+    CopyField(out, outsize, name);
+}
+
+// A running transition jumps to its end, so every drawing command takes
+// effect at once and all lines of a frame run in one step.
+static void Settle() {
+    if (pbeffectamount > 0) {
+        pbeffect = 100;
+        pbbplane = FrontPlane;
+        pbfplane = BackPlane;
+    }
+    if (pbeffectamount < 0) {
+        pbeffect = 0;
+        pbbplane = BackPlane;
+        pbfplane = FrontPlane;
+    }
+}
+
+static void MakeBlack(unsigned char* plane) {
+    if (plane) std::memset(plane, 0, PLANESIZE);
+}
+
+static void LoadPicture(const SCRIPTLINE* line, unsigned char* plane, int x, int y) {
+    PlaybkLineFileName(line, pbfname, sizeof pbfname);
+    if (!plane || DisplayLoad(pbfname, plane, x, y) != 0) PlaybkLog("Error loading %s\n", pbfname);
+}
+
+static void LoadOrBlack(const SCRIPTLINE* line, unsigned char* plane) {
+    if (line->filename[0] == '$')
+        MakeBlack(plane);
+    else
+        LoadPicture(line, plane, 0, 0);
+}
+
+static int Half(int32_t v) { return v / 2; }
+
+// Transition towards the hidden plane: upward from the front plane, downward
+// with the mirror type from the back plane.
+static void SetUpTransition(const SCRIPTLINE* line, int upward, int downward, bool dissolvekind) {
+    long d = ParseTime(line->param1);
+    if (d < 1) {
+        PlaybkLog("Effect duration <1 not allowed\n");
+        if (dissolvekind) pbeffecttype = PBFX_DISSOLVE;
+        return;
+    }
+    float rate = static_cast<float>(100.0L / static_cast<long double>(d));
+    if (pbeffect == 0) {
+        pbeffectamount = rate;
+        pbeffecttype = upward;
+    } else {
+        pbeffectamount = -rate;
+        pbeffecttype = downward;
+    }
+}
+
+static void FillRect(const SCRIPTLINE* line, unsigned char* plane) {
+    if (!plane) return;
+    int64_t x = PlaybkParseNumber(line->param1), y = 0, w = PlaybkParseNumber(line->param2), h = 0;
+    if (const char* sp = static_cast<const char*>(std::memchr(line->param1, ' ', sizeof line->param1)))
+        y = PlaybkParseNumber(sp + 1);
+    if (const char* sp = static_cast<const char*>(std::memchr(line->param2, ' ', sizeof line->param2)))
+        h = PlaybkParseNumber(sp + 1);
+    int64_t x0 = x / 2, x1 = x / 2 + w / 2, y0 = y / 2, y1 = y / 2 + h / 2;
+    if (x0 < 0) x0 = 0;
+    if (y0 < 0) y0 = 0;
+    if (x1 > PLANEWIDTH) x1 = PLANEWIDTH;
+    if (y1 > PLANEHEIGHT) y1 = PLANEHEIGHT;
+    for (int64_t row = y0; row < y1; ++row) {
+        unsigned char* p = plane + row * PLANEROWBYTES + x0 * 3;
+        for (int64_t col = x0; col < x1; ++col, p += 3) {
+            p[0] = pbrectcolor[2];
+            p[1] = pbrectcolor[1];
+            p[2] = pbrectcolor[0];
+        }
+    }
+}
+
+static void DrawText(const SCRIPTLINE* line, unsigned char* plane) {
+    char text[sizeof line->filename];
+    size_t len = strnlen(line->filename, sizeof line->filename);
+    if (len < 2)
+        text[0] = '\0';
+    else
+        CopyFieldN(text, sizeof text, line->filename + 1, len - 2);
+    if (!courfont) courfont = PlatCreateFont(-8, "Courier New");
+    if (!courfont) {
+        PlaybkLog("Can't load Courier New as font - text error");
+        return;
+    }
+    PlaybkRenderTextString(plane, text, Half(PlaybkParseNumber(line->param1)),
+                           Half(PlaybkParseNumber(line->param2)) - 8);
+}
+
+struct PbColour {
+    const char* name;
+    unsigned char r, g, b;
+};
+static const PbColour colours[] = {
+    {"Red", 255, 0, 0},        {"Green", 0, 255, 0},        {"Blue", 0, 0, 255},
+    {"Cyan", 0, 255, 255},     {"Magenta", 255, 0, 255},    {"Yellow", 255, 255, 0},
+    {"White", 255, 255, 255},  {"Grey", 128, 128, 128},     {"HalfRed", 128, 0, 0},
+    {"HalfGreen", 0, 128, 0},  {"HalfBlue", 0, 0, 128},     {"HalfCyan", 0, 128, 128},
+    {"HalfMagenta", 128, 0, 128}, {"HalfYellow", 128, 128, 0}, {"Black", 0, 0, 0},
+};
+
+static int SetColour(const SCRIPTLINE* line, unsigned char* colour) {
+    for (const PbColour& c : colours) {
+        if (IS(line->param1, c.name)) {
+            colour[0] = c.r;
+            colour[1] = c.g;
+            colour[2] = c.b;
+            return PBX_HANDLED;
+        }
+    }
+    PlaybkLog("Unknown colour %.*s\n", static_cast<int>(sizeof line->param1), line->param1);
+    return PBX_HANDLED;
+}
+
+static int Branch(const SCRIPTLINE* line, int wantreturn) {
+    char target[PBNAMESIZE];
+    FormatField(target, sizeof target, "%.*s%.*s", static_cast<int>(sizeof line->filepath), line->filepath,
+                static_cast<int>(sizeof line->filename), line->filename);
+    return PlaybkBranch(target, wantreturn, pbline + 1) == 0 ? PBX_ENDSTEP : PBX_ENDSTEP_FAIL;
+}
+
+static int CallDvpl(const SCRIPTLINE* line) {
+    PlaybkLog("Simulating cdi_dvpl... not yet implemented\n");
+    if (!IS(line->param1, "TEST")) playingstate = PBSTATE_WAITING;
+    char title[PBTITLESIZE];
+    FormatField(title, sizeof title, "Playback - Playing %.*s ||> to end", static_cast<int>(sizeof line->param1),
+                line->param1);
+    PlaybkSetTitle(title);
+    PlaybkRepaintDisplay();
+    return PBX_CHANGED;
+}
+
+static int PictureCommand(const SCRIPTLINE* line, const char* c, size_t cs) {
+    if (Is(c, cs, "Background")) {
+        Settle();
+        LoadPicture(line, pbbplane, 0, 0);
+        pbeffectamount = 0;
+    } else if (Is(c, cs, "Cut") || Is(c, cs, "DV_Cut")) {
+        Settle();
+        LoadOrBlack(line, pbfplane);
+        pbeffectamount = 0;
+    } else if (Is(c, cs, "Off")) {
+        Settle();
+        MakeBlack(pbfplane);
+        pbeffectamount = 0;
+    } else if (Is(c, cs, "Overlay_bg")) {
+        Settle();
+        pbeffect = pbeffect == 0 ? 100 : 0;
+        pbeffectamount = 0;
+    } else if (Is(c, cs, "Partial") || Is(c, cs, "Partial_bg")) {
+        Settle();
+        LoadPicture(line, Is(c, cs, "Partial") ? pbfplane : pbbplane, Half(PlaybkParseNumber(line->param1)),
+                    Half(PlaybkParseNumber(line->param2)));
+        pbeffectamount = 0;
+    } else if (Is(c, cs, "Rect") || Is(c, cs, "Rect_bg")) {
+        Settle();
+        pbeffectamount = 0;
+        FillRect(line, Is(c, cs, "Rect") ? pbfplane : pbbplane);
+    } else if (Is(c, cs, "Text") || Is(c, cs, "Text_bg")) {
+        Settle();
+        DrawText(line, Is(c, cs, "Text") ? pbfplane : pbbplane);
+    } else {
+        return PBX_UNHANDLED;
+    }
+    return PBX_CHANGED;
+}
+
+static int TransitionCommand(const SCRIPTLINE* line, const char* c, size_t cs) {
+    struct Wipe {
+        const char* plain;
+        const char* dv;
+        int up, down;
+    };
+    static const Wipe wipes[] = {
+        {"Curtain Open", "DV_Curt_Op", PBFX_CURTAINOPEN, PBFX_CURTAINCLOSE},
+        {"Curtain Close", "DV_Curt_Cl", PBFX_CURTAINCLOSE, PBFX_CURTAINOPEN},
+        {"Wipe LR", "DV_Wipe_LR", PBFX_WIPELR, PBFX_WIPERL},
+        {"Wipe RL", "DV_Wipe_RL", PBFX_WIPERL, PBFX_WIPELR},
+        {"Wipe TB", "DV_Wipe_TB", PBFX_WIPETB, PBFX_WIPEBT},
+        {"Wipe BT", "DV_Wipe_BT", PBFX_WIPEBT, PBFX_WIPETB},
+    };
+    for (const Wipe& w : wipes) {
+        if (Is(c, cs, w.plain) || Is(c, cs, w.dv)) {
+            Settle();
+            LoadOrBlack(line, pbbplane);
+            SetUpTransition(line, w.up, w.down, false);
+            return PBX_CHANGED;
+        }
+    }
+    if (Is(c, cs, "Dissolve")) {
+        Settle();
+        LoadPicture(line, pbbplane, 0, 0);
+    } else if (Is(c, cs, "Fade Down")) {
+        Settle();
+        MakeBlack(pbbplane);
+    } else if (Is(c, cs, "Fade Up")) {
+        Settle();
+        LoadPicture(line, pbbplane, 0, 0);
+        MakeBlack(pbfplane);
+    } else {
+        return PBX_UNHANDLED;
+    }
+    SetUpTransition(line, PBFX_DISSOLVE, PBFX_DISSOLVE, true);
+    return PBX_CHANGED;
+}
+
+int PlaybkExecuteLine(const SCRIPTLINE* line) {
+    const char* c = line->command;
+    const size_t cs = sizeof line->command;
+    int r = PictureCommand(line, c, cs);
+    if (r != PBX_UNHANDLED) return r;
+    r = TransitionCommand(line, c, cs);
+    if (r != PBX_UNHANDLED) return r;
+
+    if (Is(c, cs, "Rectcolor") || Is(c, cs, "Rectcolorbg")) return SetColour(line, pbrectcolor);
+    if (Is(c, cs, "Textcolor") || Is(c, cs, "Textcolorbg")) return SetColour(line, pbtextcolor);
+    if (Is(c, cs, "Br_alwys_nr")) return Branch(line, 0);
+    if (Is(c, cs, "Br_alwys_r")) return Branch(line, 1);
+    if (Is(c, cs, "Br_ifeq_nr")) return PlaybkBrIfEq(line, 0);
+    if (Is(c, cs, "Br_ifeq_r")) return PlaybkBrIfEq(line, 1);
+    if (Is(c, cs, "Set_var")) return PlaybkSetVar(line, 0);
+    if (Is(c, cs, "Add_var")) return PlaybkSetVar(line, 1);
+    if (Is(c, cs, "Save_var")) return PlaybkSaveVar(line);
+    if (Is(c, cs, "Load_var")) return PlaybkLoadVar(line);
+    if (Is(c, cs, "Save_var_all")) return PlaybkSaveVarAll();
+    if (Is(c, cs, "Load_var_all")) return PlaybkLoadVarAll();
+    if (Is(c, cs, "Call")) {
+        if (IS(line->filename, "cdi_rndm")) return PlaybkRandomVar(line);
+        if (IS(line->filename, "cdi_dvpl")) return CallDvpl(line);
+        return PBX_UNHANDLED;
+    }
+    if (Is(c, cs, "Menu") || Is(c, cs, "Wait")) {
+        char name[PBNAMESIZE];
+        PlaybkLineFileName(line, name, sizeof name);
+        if (Is(c, cs, "Menu"))
+            PBMenuCommand(line, name);
+        else
+            PBWaitCommand(line, name);
+        return PBX_HANDLED;
+    }
+    if (Is(c, cs, "Menu_off")) {
+        PBMenuOffCommand(line);
+        return PBX_HANDLED;
+    }
+    if (Is(c, cs, "Skip_on") || Is(c, cs, "Skip_off")) return PBX_HANDLED;
+    return PBX_UNHANDLED;
+}

@@ -1,0 +1,27 @@
+// Screen output of playback: the composed plane goes straight onto the CD-i
+// display window's context below its 20-pixel title bar, within the timer
+// step that composed it, without waiting for a repaint.
+#include "playback/playbk.h"
+
+#include "picture/display.h"
+#include "project/appstate.h"
+
+FontHandle courfont = nullptr;
+
+void PlaybkRenderScreen() {
+    if (!cdidispwnd || !ActualPlane) return;
+    DrawContext* dc = PlatGetDC(cdidispwnd);
+    if (!dc) return;
+    PlatDrawBitmap(dc, 0, 20, PLANEWIDTH, PLANEHEIGHT, 0, 0, ActualPlane, PLANEWIDTH, PLANEHEIGHT);
+    PlatReleaseDC(cdidispwnd, dc);
+}
+
+// Text lines choose a plane, make the font and work out a position, but the
+// preview has never put their text into the planes: titles are checked for
+// timing and layout of pictures, and the text itself is the player's job.
+void PlaybkRenderTextString(unsigned char* destpt, const char* tstring, int x, int y) {
+    (void)destpt;
+    (void)tstring;
+    (void)x;
+    (void)y;
+}
