@@ -13,6 +13,8 @@
 extern int pbnumhotspots;
 extern int pbactivehotspot; // -1 for none
 extern char pbtimeoutname[PBNAMESIZE]; // shown in the Branch Viewer only
+// Tests: nonzero makes PBLoadMMenu find no memory for the file's data.
+extern int pbmenufailalloc;
 
 // pbmenuname during a wait without menu.
 inline constexpr const char PBWAITTEXT[] = "Waiting... (no menu)";
