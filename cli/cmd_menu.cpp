@@ -1,0 +1,88 @@
+// quorvane-cli menu: reads a menu file into the Menu Creator's menu, prints
+// what it holds, and optionally writes it back out.
+#include "cli/cli.h"
+
+#include "menus/menued.h"
+#include "picture/display.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "project/prefs.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+#include <string>
+
+static const char MENUHELP[] =
+    "usage: quorvane-cli menu FILE [--project P] [--save OUT]\n"
+    "\n"
+    "Loads the menu FILE (at most 140700 bytes) with the path table of the\n"
+    "project P (default: PROJECTS/DEFAULT.PRJ beside the program, when there is\n"
+    "one); its picture is decoded but not shown. Prints video=, one line per\n"
+    "hotspot 'INDEX TRANSPARENT RETURNER X1 Y1 X2 Y2 ACTIVATOR BRANCH', then\n"
+    "timeout= and timeoutreturn=. With --save, writes the menu to OUT.\n"
+    "Exit status 1 when loading or saving failed.\n";
+
+static int RunMenu(const QStringList& args) {
+    QCommandLineParser parser;
+    QCommandLineOption help(QStringList{"h", "help"});
+    QCommandLineOption project("project", "", "P");
+    QCommandLineOption save("save", "", "OUT");
+    parser.addOptions({help, project, save});
+    parser.addPositionalArgument("FILE", "");
+    if (!parser.parse(args)) {
+        std::fprintf(stderr, "quorvane-cli menu: %s\n%s", parser.errorText().toLocal8Bit().constData(), MENUHELP);
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(MENUHELP, stdout);
+        return 0;
+    }
+    if (parser.positionalArguments().size() != 1 || (parser.isSet(save) && parser.value(save).isEmpty())) {
+        std::fputs(MENUHELP, stderr);
+        return 2;
+    }
+    QByteArray file = parser.positionalArguments()[0].toLocal8Bit();
+    ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
+
+    if (InitPrefs() != 0 || AllocPlanes() != 0 || StartMMenu() != 0) {
+        std::fprintf(stderr, "quorvane-cli menu: out of memory\n");
+        return 1;
+    }
+    int rc = 0;
+    std::string prj = parser.isSet(project) ? parser.value(project).toLocal8Bit().toStdString()
+                                            : std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
+    if (parser.isSet(project) || PlatFileExists(prj.c_str())) {
+        size_t shown = driver->boxes.size();
+        LoadProject(prj.c_str(), &theprefs);
+        if (driver->boxes.size() > shown) rc = 1;
+    }
+    if (rc == 0 && LoadMMenu(file.constData(), MENUFILEMAX) != 0) {
+        std::fprintf(stderr, "quorvane-cli menu: could not load %s\n", file.constData());
+        rc = 1;
+    }
+    if (rc == 0) {
+        std::printf("video=%s\n", menuvideo);
+        for (int i = 0; i < numhotspots; ++i) {
+            const MMENU* r = mmenulinept[i];
+            std::printf("%d %d %d %u %u %u %u %u %.*s\n", i, r->transparent ? 1 : 0, r->returner ? 1 : 0,
+                        static_cast<unsigned>(r->xpos1), static_cast<unsigned>(r->ypos1),
+                        static_cast<unsigned>(r->xpos2), static_cast<unsigned>(r->ypos2),
+                        static_cast<unsigned>(r->activator), static_cast<int>(sizeof r->menubranchto),
+                        r->menubranchto);
+        }
+        std::printf("timeout=%s\ntimeoutreturn=%d\n", timeoutname, timeoutreturn ? 1 : 0);
+        std::fflush(stdout);
+        if (parser.isSet(save)) {
+            QByteArray out = parser.value(save).toLocal8Bit();
+            if (SaveMMenu(out.constData()) != 0) {
+                std::fprintf(stderr, "quorvane-cli menu: could not save %s\n", out.constData());
+                rc = 1;
+            }
+        }
+    }
+    EndMMenu();
+    FreePlanes();
+    return rc;
+}
+
+static CliRegistrar menucommand({"menu", "load a menu file, print its hotspots, optionally save it", RunMenu});

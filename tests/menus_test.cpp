@@ -1,0 +1,375 @@
+// The menu file: the exact bytes written, what the reader makes of good and
+// bad files, the failures and their messages, and discarding a menu.
+#include "menus/menued.h"
+
+#include "picture/display.h"
+#include "platform/textutil.h"
+#include "project/prefs.h"
+#include "support/menus_fixture.h"
+#include "support/picfile.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kExample =
+    "VIDEO /cd/pics/mainmenu.d\r"
+    "REGION /cd/scripts/intro RETURN D_RECT 100 80 300 200 36\r"
+    "TREGION $MM_continue NO_RETURN D_RECT 400 80 600 200 16\r"
+    "REGION / NO_RETURN D_RECT 100 300 300 420 36\r"
+    "TIMEOUT /cd/scripts/idle NO_RETURN\r";
+
+struct Rec {
+    int x1, y1, x2, y2, act, transparent, returner;
+    std::string branch;
+};
+
+Rec Get(int i) {
+    const MMENU* r = mmenulinept[i];
+    return {r->xpos1, r->ypos1, r->xpos2, r->ypos2, r->activator, r->transparent, r->returner, r->menubranchto};
+}
+
+void ExpectRec(int i, const Rec& want) {
+    Rec got = Get(i);
+    EXPECT_EQ(got.x1, want.x1) << "record " << i;
+    EXPECT_EQ(got.y1, want.y1) << "record " << i;
+    EXPECT_EQ(got.x2, want.x2) << "record " << i;
+    EXPECT_EQ(got.y2, want.y2) << "record " << i;
+    EXPECT_EQ(got.act, want.act) << "record " << i;
+    EXPECT_EQ(got.transparent, want.transparent) << "record " << i;
+    EXPECT_EQ(got.returner, want.returner) << "record " << i;
+    EXPECT_EQ(got.branch, want.branch) << "record " << i;
+}
+
+class MenuFile : public MenuFixture {};
+
+TEST_F(MenuFile, EmptyMenuSavesAsTwoLines) {
+    ASSERT_EQ(SaveMMenu(Pc("MENUS/empty.mnu").c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(Pc("MENUS/empty.mnu")), "VIDEO /\rTIMEOUT / NO_RETURN\r");
+    EXPECT_TRUE(driver.boxes.empty());
+    // Saving under a name does not name the menu; Save As does that.
+    EXPECT_STREQ(menuname, "");
+}
+
+TEST_F(MenuFile, ExampleLoadsAndSavesBackByteForByte) {
+    WritePicFile(Pc("PICS/MAINMENU.D"), PicSolid(384, 280, 10, 200, 30));
+    WriteFileBytes(Pc("MENUS/main.mnu"), kExample);
+    menualtered = 1;
+    ASSERT_EQ(LoadMMenu(Pc("MENUS/main.mnu").c_str(), MENUFILEMAX), 0);
+    EXPECT_TRUE(driver.boxes.empty()) << MenuBoxes(driver)[0];
+
+    ASSERT_EQ(numhotspots, 3);
+    ExpectRec(0, {100, 80, 300, 200, 36, 0, 1, "/cd/scripts/intro"});
+    ExpectRec(1, {400, 80, 600, 200, 16, 1, 0, "$MM_continue"});
+    ExpectRec(2, {100, 300, 300, 420, 36, 0, 0, "/"});
+    EXPECT_STREQ(menuvideo, "/cd/pics/mainmenu.d");
+    EXPECT_STREQ(timeoutname, "/cd/scripts/idle");
+    EXPECT_EQ(timeoutreturn, 0);
+    EXPECT_EQ(activehotspot, 0);
+    EXPECT_EQ(menualtered, 0);
+    EXPECT_EQ(std::string(menuname), Pc("MENUS/main.mnu"));
+    // The picture was found through the case-insensitive lookup and shown.
+    EXPECT_EQ(PlanePixel(FrontPlane, 200, 100), 0x0AC81Eu);
+    EXPECT_EQ(PlanePixel(ActualPlane, 383, 279), 0x0AC81Eu);
+
+    menualtered = 1;
+    ASSERT_EQ(SaveMMenu(nullptr), 0); // to menuname
+    EXPECT_EQ(ReadFileBytes(Pc("MENUS/main.mnu")), kExample);
+    EXPECT_EQ(menualtered, 0);
+}
+
+TEST_F(MenuFile, RoundTripKeepsFieldsAndNormalisesFlagsAndDirectories) {
+    CopyField(menuvideo, sizeof menuvideo, "/cd/PICS/back.d");
+    SetHotspot(0, 0, 0, 65535, 559, "/cd/SCRIPTS/", 0xFF, 255, 255); // dialog-style yes flags
+    SetHotspot(1, 766, 1, 767, 2, "", 0x00);
+    SetHotspot(2, 10, 20, 30, 40, "$DV_SCAN_B", 0x90, 0, 7);
+    numhotspots = 3;
+    CopyField(timeoutname, sizeof timeoutname, "/cd/SCRIPTS/");
+    timeoutreturn = -1;
+
+    ASSERT_EQ(SaveMMenu(Pc("MENUS/rt.mnu").c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(Pc("MENUS/rt.mnu")),
+              "VIDEO /cd/PICS/back.d\r"
+              "TREGION / RETURN D_RECT 0 0 65535 559 255\r"
+              "REGION / NO_RETURN D_RECT 766 1 767 2 0\r"
+              "REGION $DV_SCAN_B RETURN D_RECT 10 20 30 40 144\r"
+              "TIMEOUT / RETURN\r");
+
+    numhotspots = 0;
+    ASSERT_EQ(LoadMMenu(Pc("MENUS/rt.mnu").c_str(), MENUFILEMAX), 0);
+    ASSERT_EQ(numhotspots, 3);
+    ExpectRec(0, {0, 0, 65535, 559, 255, 1, 1, "/"});
+    ExpectRec(1, {766, 1, 767, 2, 0, 0, 0, "/"});
+    ExpectRec(2, {10, 20, 30, 40, 0x90, 0, 1, "$DV_SCAN_B"});
+    EXPECT_STREQ(timeoutname, "");
+    EXPECT_EQ(timeoutreturn, 1);
+    // The named picture does not exist: reported, but the menu is loaded
+    // and still names it.
+    EXPECT_EQ(MenuBoxes(driver), std::vector<std::string>{"Menu Creator: Couldn't load picture for menu"});
+    EXPECT_STREQ(menuvideo, "/cd/PICS/back.d");
+}
+
+// Files the reader must take apart without running past the data.
+struct ReadCase {
+    const char* name;
+    std::string text;
+    std::vector<Rec> recs;
+    std::string timeout;
+    int timeoutreturn;
+};
+
+class MenuRead : public MenuFixture, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(MenuRead, Records) {
+    const ReadCase& c = GetParam();
+    // A picture that cannot be found must not matter here.
+    WriteFileBytes(Pc("MENUS/case.mnu"), c.text);
+    CopyField(timeoutname, sizeof timeoutname, "left over");
+    ASSERT_EQ(LoadMMenu(Pc("MENUS/case.mnu").c_str(), MENUFILEMAX), 0);
+    ASSERT_EQ(numhotspots, static_cast<int>(c.recs.size()));
+    for (size_t i = 0; i < c.recs.size(); ++i) ExpectRec(static_cast<int>(i), c.recs[i]);
+    EXPECT_EQ(std::string(timeoutname), c.timeout);
+    EXPECT_EQ(timeoutreturn, c.timeoutreturn);
+    EXPECT_EQ(activehotspot, c.recs.empty() ? -1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MenuRead,
+    ::testing::Values(
+        ReadCase{"EndsBeforeTimeout", "VIDEO /\rREGION /cd/a RETURN D_RECT 1 2 3 4 5\r",
+                 {{1, 2, 3, 4, 5, 0, 1, "/cd/a"}}, "", 0},
+        ReadCase{"EndsInsideALine", "VIDEO /\rREGION /cd/a RETURN D_RECT 1 2 3 4 5\rREGION /cd/b RETURN D_RECT 1 2",
+                 {{1, 2, 3, 4, 5, 0, 1, "/cd/a"}}, "", 0},
+        ReadCase{"NoRegionOrReturnWords", "VIDEO /\r/cd/a D_RECT 1 2 3 4 36\rTIMEOUT /cd/t RETURN\r",
+                 {{1, 2, 3, 4, 36, 0, 0, "/cd/a"}}, "/cd/t", 1},
+        ReadCase{"NumbersKeptToTheirBits", "VIDEO /\rREGION x NO_RETURN D_RECT 70000 -1 abc 12x 300\rTIMEOUT x\r",
+                 {{4464, 65535, 0, 12, 44, 0, 0, "x"}}, "x", 0},
+        ReadCase{"HugeNumbersDoNotOverflow",
+                 "VIDEO /\rREGION x NO_RETURN D_RECT 99999999999999999999 4294967297 0 0 0\rTIMEOUT /\r",
+                 {{65535, 1, 0, 0, 0, 0, 0, "x"}}, "", 0},
+        ReadCase{"LineFeedEndsAreNotLineEnds", "VIDEO /\nREGION /cd/a RETURN D_RECT 1 2 3 4 5\nTIMEOUT / RETURN\n",
+                 {}, "", 0},
+        ReadCase{"TimeoutAloneAtTheEnd", "VIDEO /\rTIMEOUT", {}, "", 0},
+        ReadCase{"JustVideo", "VIDEO", {}, "", 0}),
+    [](const ::testing::TestParamInfo<ReadCase>& p) { return std::string(p.param.name); });
+
+TEST_F(MenuFile, LongBranchIsCutToItsSlot) {
+    std::string branch(300, 'b');
+    WriteFileBytes(Pc("MENUS/long.mnu"), "VIDEO /\rREGION " + branch + " RETURN D_RECT 1 2 3 4 5\rTIMEOUT " +
+                                             std::string(300, 't') + " RETURN\r");
+    ASSERT_EQ(LoadMMenu(Pc("MENUS/long.mnu").c_str(), MENUFILEMAX), 0);
+    ASSERT_EQ(numhotspots, 1);
+    EXPECT_EQ(std::string(mmenulinept[0]->menubranchto), std::string(255, 'b'));
+    EXPECT_EQ(mmenulinept[0]->returner, 1);
+    EXPECT_EQ(mmenulinept[0]->xpos1, 1);
+    EXPECT_EQ(std::string(timeoutname), std::string(255, 't'));
+}
+
+TEST_F(MenuFile, ReaderStopsAtTheTableButStillFindsTheTimeout) {
+    std::string text = "VIDEO /\r";
+    for (int i = 0; i < 300; ++i) text += "REGION /cd/s" + std::to_string(i) + " NO_RETURN D_RECT " +
+                                         std::to_string(i) + " 0 10 10 4\r";
+    text += "TIMEOUT /cd/idle RETURN\r";
+    WriteFileBytes(Pc("MENUS/big.mnu"), text);
+    ASSERT_EQ(LoadMMenu(Pc("MENUS/big.mnu").c_str(), MENUFILEMAX), 0);
+    EXPECT_EQ(numhotspots, 256);
+    EXPECT_STREQ(mmenulinept[255]->menubranchto, "/cd/s255");
+    EXPECT_STREQ(timeoutname, "/cd/idle");
+    EXPECT_EQ(timeoutreturn, 1);
+}
+
+TEST_F(MenuFile, VideoSlashClearsThePlanes) {
+    std::memset(FrontPlane, 0x55, PLANESIZE);
+    std::memset(ActualPlane, 0x66, PLANESIZE);
+    CopyField(menuvideo, sizeof menuvideo, "/cd/PICS/old.d");
+    WriteFileBytes(Pc("MENUS/black.mnu"), "VIDEO /\rTIMEOUT / NO_RETURN\r");
+    ASSERT_EQ(LoadMMenu(Pc("MENUS/black.mnu").c_str(), MENUFILEMAX), 0);
+    EXPECT_STREQ(menuvideo, "");
+    EXPECT_EQ(PlanePixel(FrontPlane, 0, 0), 0u);
+    EXPECT_EQ(PlanePixel(ActualPlane, 383, 279), 0u);
+    EXPECT_TRUE(driver.boxes.empty());
+}
+
+// Failed loads report and leave the menu in memory as it was.
+struct LoadFailure {
+    const char* name;
+    std::string content; // "" with missing: no file at all
+    bool missing;
+    bool readfault;
+    std::vector<std::string> boxes;
+};
+
+class MenuLoadFailure : public MenuFixture, public ::testing::WithParamInterface<LoadFailure> {};
+
+TEST_P(MenuLoadFailure, KeepsTheMenu) {
+    const LoadFailure& c = GetParam();
+    SetHotspot(0, 1, 2, 3, 4, "/cd/keep");
+    numhotspots = 1;
+    activehotspot = -1;
+    menualtered = 1;
+    CopyField(menuname, sizeof menuname, "old.mnu");
+    CopyField(timeoutname, sizeof timeoutname, "/cd/t");
+    std::string path = Pc("MENUS/bad.mnu");
+    if (!c.missing) WriteFileBytes(path, c.content);
+    if (c.readfault) PlatInjectFault(PlatFault::Read, 1, true);
+    EXPECT_EQ(LoadMMenu(path.c_str(), MENUFILEMAX), -1);
+    PlatClearFaults();
+    EXPECT_EQ(MenuBoxes(driver), c.boxes);
+    EXPECT_EQ(numhotspots, 1);
+    EXPECT_STREQ(mmenulinept[0]->menubranchto, "/cd/keep");
+    EXPECT_EQ(activehotspot, -1);
+    EXPECT_EQ(menualtered, 1);
+    EXPECT_STREQ(menuname, "old.mnu");
+    EXPECT_STREQ(timeoutname, "/cd/t");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MenuLoadFailure,
+    ::testing::Values(LoadFailure{"Missing", "", true, false, {"Warning: Unable to open menu"}},
+                      LoadFailure{"TooLargeIsRefusedSilently", "VIDEO /\r" + std::string(140693, ' '), false, false, {}},
+                      LoadFailure{"ReadFallsShort", "VIDEO /\rTIMEOUT / NO_RETURN\r", false, true,
+                                  {"Warning: Error reading menu file"}},
+                      LoadFailure{"NotAMenu", "VIDEX /\rTIMEOUT / NO_RETURN\r", false, false,
+                                  {"Warning: Error parsing menu file"}},
+                      LoadFailure{"Empty", "", false, false, {"Warning: Error parsing menu file"}}),
+    [](const ::testing::TestParamInfo<LoadFailure>& p) { return std::string(p.param.name); });
+
+TEST_F(MenuFile, FileOfExactlyTheLimitIsRead) {
+    std::string text = "VIDEO /\rTIMEOUT /cd/t RETURN\r";
+    text += std::string(140700 - text.size(), ' ');
+    WriteFileBytes(Pc("MENUS/full.mnu"), text);
+    ASSERT_EQ(LoadMMenu(Pc("MENUS/full.mnu").c_str(), MENUFILEMAX), 0);
+    EXPECT_STREQ(timeoutname, "/cd/t");
+    EXPECT_EQ(LoadMMenu(Pc("MENUS/full.mnu").c_str(), 140699), -1);
+}
+
+TEST_F(MenuFile, SaveWithoutAnyNameAsksForSaveAs) {
+    menualtered = 1;
+    EXPECT_EQ(SaveMMenu(nullptr), -1);
+    EXPECT_EQ(MenuBoxes(driver), std::vector<std::string>{"Note: No name for menu, use 'Save As'"});
+    EXPECT_EQ(menualtered, 1);
+}
+
+TEST_F(MenuFile, SaveIntoAMissingDirectoryReportsIt) {
+    menualtered = 1;
+    EXPECT_EQ(SaveMMenu(Pc("NODIR/x.mnu").c_str()), -1);
+    EXPECT_EQ(MenuBoxes(driver), std::vector<std::string>{"Warning: Unable to open file"});
+    EXPECT_EQ(menualtered, 1);
+}
+
+TEST_F(MenuFile, FailedWriteKeepsThePreviousFile) {
+    std::string path = Pc("MENUS/keep.mnu");
+    WriteFileBytes(path, kExample);
+    SetHotspot(0, 1, 2, 3, 4);
+    numhotspots = 1;
+    menualtered = 1;
+    for (int nth : {1, 2, 3}) {
+        driver.boxes.clear();
+        PlatInjectFault(PlatFault::Write, nth, false);
+        EXPECT_EQ(SaveMMenu(path.c_str()), -1) << "write " << nth;
+        PlatClearFaults();
+        EXPECT_EQ(MenuBoxes(driver), std::vector<std::string>{"Warning: Error writing file"});
+        EXPECT_EQ(ReadFileBytes(path), kExample);
+        EXPECT_EQ(menualtered, 1);
+    }
+    ASSERT_EQ(SaveMMenu(path.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(path), "VIDEO /\rREGION /cd/SCRIPTS/a NO_RETURN D_RECT 1 2 3 4 36\rTIMEOUT / NO_RETURN\r");
+}
+
+// NewMMenu: what is asked, and what is left of the menu afterwards.
+struct NewCase {
+    const char* name;
+    bool altered;
+    int answer;
+    bool choosefile;
+    bool savefails;
+    bool emptied;
+    bool saved;
+};
+
+class MenuNew : public MenuFixture, public ::testing::WithParamInterface<NewCase> {};
+
+TEST_P(MenuNew, Outcome) {
+    const NewCase& c = GetParam();
+    CopyField(menuvideo, sizeof menuvideo, "/cd/PICS/back.d");
+    SetHotspot(0, 10, 20, 30, 40);
+    SetHotspot(1, 50, 60, 70, 80);
+    numhotspots = 2;
+    activehotspot = 1;
+    CopyField(menuname, sizeof menuname, "named.mnu");
+    CopyField(timeoutname, sizeof timeoutname, "/cd/t");
+    timeoutreturn = 1;
+    menualtered = c.altered;
+    driver.answers.push_back(c.answer);
+    std::string target = c.savefails ? Pc("NODIR/new.mnu") : Pc("MENUS/new.mnu");
+    if (c.choosefile)
+        driver.files.push_back(target);
+    else
+        driver.files.push_back(std::nullopt);
+
+    EXPECT_EQ(NewMMenu(nullptr), 0);
+
+    if (c.altered) {
+        ASSERT_GE(driver.boxes.size(), 1u);
+        EXPECT_EQ(driver.boxes[0].text, "Current menu has been altered, save it now?");
+        EXPECT_EQ(driver.boxes[0].title, "Warning");
+        EXPECT_EQ(driver.boxes[0].flags & MB_BUTTONMASK, MB_YESNOCANCEL);
+        EXPECT_EQ(driver.boxes[0].flags & MB_ICONMASK, MB_ICONWARNING);
+    } else {
+        EXPECT_TRUE(driver.boxes.empty());
+    }
+    if (c.altered && c.answer == IDYES) {
+        ASSERT_EQ(driver.filedialogs.size(), 1u);
+        const auto& fd = driver.filedialogs[0];
+        EXPECT_TRUE(fd.save);
+        EXPECT_EQ(fd.initialdir, Pc("MENUS"));
+        ASSERT_EQ(fd.filters.size(), 1u);
+        EXPECT_EQ(fd.filters[0].first, "Menus");
+        EXPECT_EQ(fd.filters[0].second, "*.*");
+    } else {
+        EXPECT_TRUE(driver.filedialogs.empty());
+    }
+    EXPECT_EQ(FileExistsExact(Pc("MENUS/new.mnu")), c.saved);
+    if (c.emptied) {
+        EXPECT_EQ(numhotspots, 0);
+        EXPECT_EQ(activehotspot, -1);
+        EXPECT_STREQ(menuname, "");
+        EXPECT_STREQ(timeoutname, "");
+        EXPECT_EQ(timeoutreturn, 0);
+        EXPECT_EQ(menualtered, 0);
+    } else {
+        EXPECT_EQ(numhotspots, 2);
+        EXPECT_EQ(activehotspot, 1);
+        EXPECT_STREQ(menuname, "named.mnu");
+        EXPECT_STREQ(timeoutname, "/cd/t");
+        EXPECT_EQ(menualtered, 1);
+    }
+    // The background picture stays whatever happens.
+    EXPECT_STREQ(menuvideo, "/cd/PICS/back.d");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MenuNew,
+                         ::testing::Values(NewCase{"Unaltered", false, IDYES, false, false, true, false},
+                                           NewCase{"No", true, IDNO, false, false, true, false},
+                                           NewCase{"Cancel", true, IDCANCEL, false, false, false, false},
+                                           NewCase{"YesThenDialogCancelled", true, IDYES, false, false, false, false},
+                                           NewCase{"YesThenSaveFails", true, IDYES, true, true, false, false},
+                                           NewCase{"YesAndSaved", true, IDYES, true, false, true, true}),
+                         [](const ::testing::TestParamInfo<NewCase>& p) { return std::string(p.param.name); });
+
+TEST_F(MenuFile, YesSavesTheMenuBeforeEmptyingIt) {
+    SetHotspot(0, 10, 20, 30, 40, "/cd/SCRIPTS/go", 0x10);
+    numhotspots = 1;
+    menualtered = 1;
+    driver.answers.push_back(IDYES);
+    driver.files.push_back(Pc("MENUS/kept.mnu"));
+    NewMMenu(nullptr);
+    EXPECT_EQ(ReadFileBytes(Pc("MENUS/kept.mnu")),
+              "VIDEO /\rREGION /cd/SCRIPTS/go NO_RETURN D_RECT 10 20 30 40 16\rTIMEOUT / NO_RETURN\r");
+}
+
+} // namespace
