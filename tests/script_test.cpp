@@ -1,0 +1,400 @@
+// Script model: timecodes, the edited script's time corrections, and the
+// script file reader and writer.
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "script/script.h"
+#include "support/scripttext.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using R = RecordFields;
+
+// Installs a recording driver for the message boxes of one test.
+struct Boxes {
+    ScriptedDriver driver;
+    Boxes() { HeadlessSetDriver(&driver); }
+    ~Boxes() {
+        HeadlessSetDriver(nullptr);
+        PlatClearFaults();
+    }
+    size_t count() const { return driver.boxes.size(); }
+    std::string last() const {
+        return driver.boxes.empty() ? "" : driver.boxes.back().title + ": " + driver.boxes.back().text;
+    }
+};
+
+// Parses a text with the reader, the way LoadScript hands it over.
+int Parse(const std::string& text, ScriptBuffer& buf) {
+    std::string copy = text;
+    return ParseLoadScript(copy.data(), buf.data(), static_cast<long>(copy.size()));
+}
+
+TEST(TimeCode, ParseTime) {
+    struct Case {
+        const char* text;
+        long frames;
+    } cases[] = {
+        {"", -1},
+        {"::", -1},
+        {"12a", -1},
+        {"\t5", -1},     // a tab is not a separator
+        {"1\n", -1},     // nor a line feed
+        {"90", 90},
+        {"1.15", 45},
+        {"1 15", 45},
+        {"1:75", 105},   // groups have no upper limit
+        {"00:05:00", 150},
+        {"5:", 5},
+        {" 7 ", 7},
+        {"01:00:00:00", 108000},
+        {"1 2 3 4 5", 2 * 108000 + 3 * 1800 + 4 * 30 + 5}, // the fifth group is ignored
+        {"000000000000000000000000000001", 1},
+        {"2147483647", 2147483647},
+        {"2147483648", -1},
+        {"99999999999999999999999", -1},
+        {"19884:00:00:00", 19884L * 108000},
+        {"19885:00:00:00", -1}, // each group fits, the sum does not
+        {"1:2147483647", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseTime(c.text), c.frames) << '"' << c.text << '"';
+}
+
+TEST(TimeCode, RenderTime) {
+    struct Case {
+        long frames;
+        const char* text;
+    } cases[] = {
+        {0, "00:00"},
+        {29, "00:29"},
+        {30, "01:00"},
+        {105, "03:15"},
+        {1799, "59:29"},
+        {1800, "01:00:00"},
+        {108000, "01:00:00:00"},
+        {99L * 108000 + 59 * 1800 + 59 * 30 + 29, "99:59:59:29"},
+        {100L * 108000 + 1, "100:00:00:01"},
+        {-5, "00:00"},
+    };
+    for (const Case& c : cases) {
+        char out[20];
+        std::memset(out, 'x', sizeof out);
+        RenderTime(out, c.frames);
+        EXPECT_STREQ(out, c.text) << c.frames;
+    }
+    // However large the count, the text stays inside a start slot.
+    char out[20];
+    std::memset(out, 'x', sizeof out);
+    RenderTime(out, LONG_MAX);
+    EXPECT_NE(std::memchr(out, 0, sizeof out), nullptr);
+    for (long v : {0L, 1L, 1799L, 1800L, 108000L, 2147483647L}) {
+        RenderTime(out, v);
+        EXPECT_EQ(ParseTime(out), v) << out;
+    }
+}
+
+TEST(ScriptBufferTest, CountScriptLinesStopsAtFirstEmptyRecordAndReportsToHook) {
+    ScriptBuffer buf;
+    static int hooked;
+    hooked = -1;
+    scriptcountlineshook = [](int count) { hooked = count; };
+    EXPECT_EQ(CountScriptLines(buf.data()), 0);
+    EXPECT_EQ(hooked, 0);
+    for (int i = 0; i < SCRIPTMAXLINES; ++i) RenderTime(buf.recs()[i].start, i);
+    EXPECT_EQ(CountScriptLines(buf.data()), 200);
+    EXPECT_EQ(hooked, 200);
+    buf.recs()[7].start[0] = 0;
+    EXPECT_EQ(CountScriptLines(buf.data()), 7);
+    scriptcountlineshook = nullptr;
+}
+
+// The Script Creator's state pointed at a buffer of the test's own.
+struct EditedScript {
+    ScriptBuffer buf;
+    explicit EditedScript(std::initializer_list<R> lines) {
+        int i = 0;
+        for (const R& l : lines) SetRecord(&buf.recs()[i++], l);
+        for (int k = 0; k < SCRIPTMAXLINES; ++k) scriptlinept[k] = &buf.recs()[k];
+        scriptlinemax = i;
+    }
+    ~EditedScript() {
+        for (auto& p : scriptlinept) p = nullptr;
+        scriptlinemax = 0;
+    }
+    std::string start(int i) { return buf.recs()[i].start; }
+    std::string duration(int i) { return buf.recs()[i].duration; }
+};
+
+TEST(CorrectTimes, ByDurationRebuildsStartsFromZero) {
+    // As read from a file starting at 00:05; the last duration is empty.
+    EditedScript s({{"00:05", "02:00", "Cut"}, {"02:05", "", "Fade Up"}, {"02:05", "01:00", "Cut"}, {"03:05", "", "Cut"}});
+    CorrectTimesByDuration();
+    EXPECT_EQ(s.start(0), "00:00");
+    EXPECT_EQ(s.start(1), "02:00");
+    EXPECT_EQ(s.duration(1), "00:00"); // empty duration becomes 00:00 ...
+    EXPECT_EQ(s.start(2), "02:00");    // ... and the next line starts with it
+    EXPECT_EQ(s.start(3), "03:00");
+    EXPECT_EQ(s.duration(3), "00:00");
+    EXPECT_EQ(s.start(4), ""); // the end mark is left alone
+}
+
+TEST(CorrectTimes, ByDurationLeavesAnEmptyScriptEmpty) {
+    EditedScript s({});
+    CorrectTimesByDuration();
+    EXPECT_EQ(CountScriptLines(s.buf.data()), 0);
+}
+
+TEST(CorrectTimes, ByStartGivesTheChangeToThePreviousLine) {
+    EditedScript s({{"00:00", "01:00", "Cut"}, {"03:00", "01:00", "Cut"}, {"02:00", "01:00", "Cut"}});
+    CorrectTimesByStart(1);
+    EXPECT_EQ(s.duration(0), "03:00");
+    CorrectTimesByStart(2); // earlier than the previous start
+    EXPECT_EQ(s.duration(1), "00:00");
+    RenderTime(s.buf.recs()[0].start, 90);
+    CorrectTimesByStart(0);
+    EXPECT_EQ(s.start(0), "00:00");
+    CorrectTimesByDuration();
+    EXPECT_EQ(s.start(1), "03:00");
+    EXPECT_EQ(s.start(2), "03:00");
+}
+
+// The written example: four lines and the compressed trailer.
+const std::string EXAMPLE = ScriptText({
+    WrittenLine("00:00", "Cut", "/cd/pics/title.dyv"),
+    WrittenLine("02:00", "Text_bg", "^Welcome^ 40 200"),
+    WrittenLine("05:00", "Rect", " 10 20 100 120"),
+    WrittenLine("06:00", "Fade Down", " 01:00"),
+    ";COMPACTED",
+});
+
+const std::vector<R> EXAMPLERECORDS = {
+    {"00:00", "02:00", "Cut", "/cd/pics/", "title.dyv", "", ""},
+    {"02:00", "03:00", "Text_bg", "", "^Welcome^", "40", "200"},
+    {"05:00", "01:00", "Rect", "", "", "10 20", "100 120"},
+    {"06:00", "", "Fade Down", "", "", "01:00", ""},
+};
+
+TEST(ScriptReader, ReadsTheWrittenExample) {
+    ScriptBuffer buf;
+    iscompressed = 0;
+    EXPECT_EQ(Parse(EXAMPLE, buf), 5);
+    EXPECT_EQ(iscompressed, 1);
+    EXPECT_EQ(ScriptRecords(buf.data()), EXAMPLERECORDS);
+    EXPECT_EQ(buf.recs()[4].start[0], 0);
+}
+
+TEST(ScriptReader, SeparatorClassesAndFieldRules) {
+    const std::string x250(250, 'x');
+    struct Case {
+        std::string line;
+        R rec; // duration is always empty for a single line
+    } cases[] = {
+        {"00:00 Cut /cd/a.dyv", {"00:00", "", "Cut /cd/a.dyv", "", "", "", ""}}, // one space belongs to the name
+        {"00:00 Cut  /cd/a.dyv 3 4 5", {"00:00", "", "Cut", "/cd/", "a.dyv", "3", "4"}},
+        {"00:00\t\tFade Up \t$menu 1", {"00:00", "", "Fade Up", "", "$menu", "1", ""}},
+        {"00:00 Wait  foo bar baz", {"00:00", "", "Wait", "", "", "foo", "bar"}},
+        {"00:00 Clutcycle\tabc 1 2", {"00:00", "", "Clutcycle", "", "abc", "1", "2"}},
+        {"00:00 DV_Transp\tx a b  c d  e", {"00:00", "", "DV_Transp", "", "x", "a b", "c d"}},
+        {"00:00 Dyuvmovie10\t/cd/m.dyv 1 2  3 4", {"00:00", "", "Dyuvmovie10", "/cd/", "m.dyv", "1 2", "3"}},
+        {"00:00 Rect\t10 20 100 120", {"00:00", "", "Rect", "", "", "10 20", "100 120"}},
+        {"00:00 Rect_bg\t10  20 30", {"00:00", "", "Rect_bg", "", "", "10", "20 30"}},
+        {"00:00 Rect\t/cd/a 1 2  3 4", {"00:00", "", "Rect", "/cd/", "a", "1 2", "3 4"}},
+        {"00:00 Text\t^Hello world^ 40 200", {"00:00", "", "Text", "", "^Hello world^", "40", "200"}},
+        {"00:00 Text\t^Hello 40 200", {"00:00", "", "Text", "", "^Hello 40 200^", "", ""}}, // no closing '^'
+        {"00:00 Text\t/cd/a^ 1", {"00:00", "", "Text", "", "/cd/a^", "1", ""}},
+        {"00:00 Cut\t/", {"00:00", "", "Cut", "/", "", "", ""}},
+        // Overlong fields are cut to their slots.
+        {"00:00 ABCDEFGHIJKLMNOPQRSTUVWXYZ", {"00:00", "", "ABCDEFGHIJKLMNOPQRS", "", "", "", ""}},
+        {"00:00 Cut\t/" + x250 + "/f", {"00:00", "", "Cut", "/" + x250.substr(0, 198), "f", "", ""}},
+        {"00:00 Cut\t/a/" + x250 + " " + x250, {"00:00", "", "Cut", "/a/", x250.substr(0, 39), x250.substr(0, 199), ""}},
+        {"00:00 Text\t^" + x250 + "^ 1", {"00:00", "", "Text", "", "^" + x250.substr(0, 37) + "^", "1", ""}},
+    };
+    for (const Case& c : cases) {
+        ScriptBuffer buf;
+        Parse(ScriptText({c.line}), buf);
+        EXPECT_EQ(ScriptRecords(buf.data()), std::vector<R>{c.rec}) << c.line;
+    }
+}
+
+TEST(ScriptReader, LineKinds) {
+    struct Case {
+        std::string text;
+        int result;
+        std::vector<R> recs;
+        int compressed;
+    } cases[] = {
+        // CR LF: the LF starts the next start token, which is no timecode.
+        {"00:00 Cut\r\n00:10 Cut\r\n", 1, {{"00:00", "", "Cut", "", "", "", ""}}, 0},
+        {ScriptText({";one", ";COMPRESSED too", "00:00 Cut", "01:00 Cut"}), 2,
+         {{"00:00", "01:00", "Cut", "", "", "", ""}, {"01:00", "", "Cut", "", "", "", ""}}, 1},
+        {ScriptText({"00:00 Cut", ";compacted", ";COMPACTE"}), 1, {{"00:00", "", "Cut", "", "", "", ""}}, 0},
+        {ScriptText({"00:00 Cut", "00:05", "00:10 Cut"}), 3, {{"00:00", "", "Cut", "", "", "", ""}}, 0},
+        {ScriptText({"00:00 Cut", "", "00:10 Cut"}), 3, {{"00:00", "", "Cut", "", "", "", ""}}, 0},
+        {ScriptText({"00:05 ", "00:06 Cut"}), 2,
+         {{"00:05", "00:01", "", "", "", "", ""}, {"00:06", "", "Cut", "", "", "", ""}}, 0},
+        {ScriptText({"00:00 Cut", " 00:10 Cut"}), 1, {{"00:00", "", "Cut", "", "", "", ""}}, 0},
+        {ScriptText({"00:00 Cut", "abc Cut", "00:20 Cut"}), 1, {{"00:00", "", "Cut", "", "", "", ""}}, 0},
+        {ScriptText({"1:75 Cut"}), 1, {{"03:15", "", "Cut", "", "", "", ""}}, 0},
+        // A last line without its CR keeps what was read but is not counted.
+        {"00:00 Cut\r00:10 Fade Up\t/cd/x.dyv 5", 1,
+         {{"00:00", "00:10", "Cut", "", "", "", ""}, {"00:10", "", "Fade Up", "/cd/", "x.dyv", "5", ""}}, 0},
+        {"00:00 Cut\r00:10", 1, {{"00:00", "", "Cut", "", "", "", ""}}, 0},
+        {";COMPACTED", 0, {}, 1},
+        {"", 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        ScriptBuffer buf;
+        iscompressed = 1 - c.compressed;
+        EXPECT_EQ(Parse(c.text, buf), c.result) << c.text;
+        EXPECT_EQ(ScriptRecords(buf.data()), c.recs) << c.text;
+        EXPECT_EQ(iscompressed, c.compressed) << c.text;
+    }
+}
+
+TEST(ScriptReader, EarlierStartFailsAfterStoringIt) {
+    ScriptBuffer buf;
+    EXPECT_EQ(Parse(ScriptText({"00:00 Cut", "00:05 Cut", "00:03 Cut"}), buf), -1);
+    EXPECT_EQ(ScriptRecords(buf.data()), (std::vector<R>{{"00:00", "00:05", "Cut", "", "", "", ""},
+                                                         {"00:05", "", "Cut", "", "", "", ""},
+                                                         {"00:03", "", "", "", "", "", ""}}));
+}
+
+TEST(ScriptReader, StopsAfterTwoHundredLinesButStillSeesTheMark) {
+    std::string text;
+    for (int i = 0; i < 250; ++i) text += std::to_string(i) + " Cut\r";
+    text += ";COMPACTED\r";
+    ScriptBuffer buf;
+    iscompressed = 0;
+    EXPECT_EQ(Parse(text, buf), 200);
+    EXPECT_EQ(ScriptRecords(buf.data()).size(), 200u);
+    for (char b : std::string(buf.data() + 200 * SCRIPTLINESIZE, SCRIPTLINESIZE)) ASSERT_EQ(b, 0);
+    EXPECT_EQ(iscompressed, 1);
+}
+
+TEST(ScriptFile, LoadScriptReadsAFileWithoutRegardToCase) {
+    Boxes boxes;
+    TempDir dir;
+    WriteFileBytes(dir.file("TITLE.SCR"), EXAMPLE);
+    ScriptBuffer buf;
+    std::memset(buf.data(), 'q', SCRIPTBUFSIZE); // LoadScript clears the buffer itself
+    EXPECT_EQ(LoadScript(dir.file("title.scr").c_str(), buf.data(), SCRIPTBUFSIZE), 0);
+    EXPECT_EQ(ScriptRecords(buf.data()), EXAMPLERECORDS);
+    EXPECT_EQ(buf.recs()[4].start[0], 0);
+    EXPECT_EQ(buf.bytes.back(), 0);
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST(ScriptFile, LoadScriptFailures) {
+    Boxes boxes;
+    TempDir dir;
+    WriteFileBytes(dir.file("ok.scr"), EXAMPLE);
+    WriteFileBytes(dir.file("big.scr"), std::string(SCRIPTBUFSIZE + 1, '\r'));
+    WriteFileBytes(dir.file("bad.scr"), ScriptText({"00:05 Cut", "00:01 Cut"}));
+    ScriptBuffer buf;
+    std::memset(buf.data(), 'q', SCRIPTBUFSIZE);
+
+    EXPECT_EQ(LoadScript(dir.file("missing.scr").c_str(), buf.data(), SCRIPTBUFSIZE), -1);
+    EXPECT_EQ(boxes.last(), "Warning: Unable to open script");
+    EXPECT_EQ(boxes.driver.boxes.back().flags, MB_OK);
+    EXPECT_EQ(boxes.driver.boxes.back().owner, nullptr);
+
+    EXPECT_EQ(LoadScript(dir.file("big.scr").c_str(), buf.data(), SCRIPTBUFSIZE), -1);
+    EXPECT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(buf.bytes[0], 'q'); // untouched by both
+
+    PlatInjectFault(PlatFault::Read, 1, false);
+    EXPECT_EQ(LoadScript(dir.file("ok.scr").c_str(), buf.data(), SCRIPTBUFSIZE), -1);
+    PlatClearFaults();
+
+    EXPECT_EQ(LoadScript(dir.file("bad.scr").c_str(), buf.data(), SCRIPTBUFSIZE), -1);
+    EXPECT_EQ(boxes.count(), 1u);
+
+    // A buffer of three records takes two lines and keeps the third empty.
+    std::string three(3 * SCRIPTLINESIZE, 'q');
+    EXPECT_EQ(LoadScript(dir.file("ok.scr").c_str(), three.data(), static_cast<long>(three.size())), 0);
+    EXPECT_EQ(ScriptRecords(three.data()).size(), 2u);
+}
+
+TEST(ScriptFile, SaveScriptWritesTheLayoutAndReadsBack) {
+    Boxes boxes;
+    TempDir dir;
+    ScriptBuffer buf;
+    for (size_t i = 0; i < EXAMPLERECORDS.size(); ++i) SetRecord(&buf.recs()[i], EXAMPLERECORDS[i]);
+    // The editor may split a path anywhere; the file holds it in one piece.
+    SetRecord(&buf.recs()[0], {"00:00", "02:00", "Cut", "/cd/", "pics/title.dyv", "", ""});
+    iscompressed = 1;
+    std::string path = dir.file("out.scr");
+    ASSERT_EQ(SaveScript(path.c_str(), buf.data(), 4), 0);
+    EXPECT_EQ(ReadFileBytes(path), EXAMPLE);
+
+    ScriptBuffer back;
+    iscompressed = 0;
+    ASSERT_EQ(LoadScript(path.c_str(), back.data(), SCRIPTBUFSIZE), 0);
+    EXPECT_EQ(iscompressed, 1);
+    EXPECT_EQ(ScriptRecords(back.data()), EXAMPLERECORDS);
+
+    iscompressed = 0;
+    ASSERT_EQ(SaveScript(path.c_str(), buf.data(), 0), 0);
+    EXPECT_EQ(ReadFileBytes(path), "\r");
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST(ScriptFile, SaveScriptKeepsTwoFieldClassesApart) {
+    TempDir dir;
+    ScriptBuffer buf;
+    std::vector<R> recs = {
+        {"00:00", "01:00", "DV_Transp", "/cd/", "a.dyv", "1 2", "3 4"},
+        {"01:00", "01:00", "Dyuvmovie5", "/cd/", "m.dyv", "5 6", "7"},
+        {"02:00", "01:00", "Clutcycle", "", "abc", "1", "2"},
+        {"03:00", "01:00", "Cut", "/cd/pics/", "", "9", ""},
+        {"04:00", "", "Text", "", "^Hi there^", "10", "20"},
+    };
+    for (size_t i = 0; i < recs.size(); ++i) SetRecord(&buf.recs()[i], recs[i]);
+    iscompressed = 0;
+    std::string path = dir.file("two.scr");
+    ASSERT_EQ(SaveScript(path.c_str(), buf.data(), static_cast<int>(recs.size())), 0);
+    EXPECT_EQ(ReadFileBytes(path), ScriptText({WrittenLine("00:00", "DV_Transp", "/cd/a.dyv 1 2  3 4"),
+                                               WrittenLine("01:00", "Dyuvmovie5", "/cd/m.dyv 5 6  7"),
+                                               WrittenLine("02:00", "Clutcycle", "abc 1 2"),
+                                               WrittenLine("03:00", "Cut", "/cd/pics/  9"),
+                                               WrittenLine("04:00", "Text", "^Hi there^ 10 20"), ""}));
+    ScriptBuffer back;
+    ASSERT_EQ(LoadScript(path.c_str(), back.data(), SCRIPTBUFSIZE), 0);
+    EXPECT_EQ(ScriptRecords(back.data()), recs);
+}
+
+TEST(ScriptFile, SaveScriptFailuresLeaveTheOldFile) {
+    Boxes boxes;
+    TempDir dir;
+    std::string path = dir.file("keep.scr");
+    WriteFileBytes(path, "old contents\r");
+    ScriptBuffer buf;
+    for (int i = 0; i < 3; ++i) SetRecord(&buf.recs()[i], {"00:00", "", "Cut", "", "", "", ""});
+
+    buf.recs()[1].command[0] = 0;
+    EXPECT_EQ(SaveScript(path.c_str(), buf.data(), 3), -1);
+    EXPECT_EQ(boxes.last(), "Warning: Please remove blank lines before saving\n(click in time box and press ctrl-x)");
+    buf.recs()[1].command[0] = 'C';
+
+    PlatInjectFault(PlatFault::Write, 2, false); // the second line fails
+    EXPECT_EQ(SaveScript(path.c_str(), buf.data(), 3), -1);
+    EXPECT_EQ(boxes.last(), "Warning: Error Saving script!");
+    PlatClearFaults();
+
+    PlatInjectFault(PlatFault::Open, 1, false);
+    EXPECT_EQ(SaveScript(path.c_str(), buf.data(), 3), -1);
+    EXPECT_EQ(boxes.last(), "Warning: Error Saving script!");
+    PlatClearFaults();
+
+    EXPECT_EQ(SaveScript(dir.file("no/such/dir.scr").c_str(), buf.data(), 3), -1);
+    EXPECT_EQ(boxes.count(), 4u);
+    EXPECT_EQ(ReadFileBytes(path), "old contents\r");
+}
+
+} // namespace
