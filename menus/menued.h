@@ -6,6 +6,7 @@
 #include "menus/mmenu.h"
 #include "platform/platform.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The menu in memory. Record 0 is the front-most hotspot.
@@ -54,6 +55,12 @@ struct MENUPARSE {
 // in place. Fills at most maxrecords records. Returns 0, or -1 when the data
 // does not begin with "VIDEO".
 int MEParseMenuData(char* data, long size, MENUPARSE* out, MMENU* records, int maxrecords);
+
+// Line n of the menu's file, with its carriage return: 0 is the picture,
+// 1..numhotspots the hotspots, then the timeout. Returns its length, or -1
+// past the last line. A line needs at most MENULINEMAX bytes.
+constexpr int MENULINEMAX = 320;
+int MEFormatLine(int n, char* dest, size_t destsize);
 
 // Mouse handlers for the CD-i display window, lParam in window pixels.
 LResult MenuEdLButtonDown(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
 
 MMENU* mmenulinept[MAXHOTSPOTS];
 int numhotspots = 0;
@@ -293,6 +292,28 @@ static const char* MEFileTarget(const char* target) {
     return (n == 0 || target[n - 1] == '/') ? "/" : target;
 }
 
+int MEFormatLine(int n, char* dest, size_t destsize) {
+    if (!dest || destsize == 0 || n < 0) return -1;
+    size_t len;
+    if (n == 0) {
+        len = menuvideo[0] == '\0' ? FormatField(dest, destsize, "VIDEO /\r")
+                                   : FormatField(dest, destsize, "VIDEO %s\r", menuvideo);
+    } else if (n <= numhotspots && n <= MAXHOTSPOTS) {
+        const MMENU* r = mmenulinept[n - 1];
+        char branch[sizeof r->menubranchto];
+        CopyFieldN(branch, sizeof branch, r->menubranchto, sizeof r->menubranchto);
+        len = FormatField(dest, destsize, "%s%s%s%d %d %d %d %d\r", r->transparent ? "TREGION " : "REGION ",
+                          MEFileTarget(branch), r->returner ? " RETURN D_RECT " : " NO_RETURN D_RECT ", r->xpos1,
+                          r->ypos1, r->xpos2, r->ypos2, r->activator);
+    } else if (n == numhotspots + 1) {
+        len = FormatField(dest, destsize, "TIMEOUT %s%s", MEFileTarget(timeoutname),
+                          timeoutreturn ? " RETURN\r" : " NO_RETURN\r");
+    } else {
+        return -1;
+    }
+    return static_cast<int>(len);
+}
+
 int SaveMMenu(const char* namept) {
     if (!namept) {
         if (menuname[0] == '\0') {
@@ -301,43 +322,22 @@ int SaveMMenu(const char* namept) {
         }
         namept = menuname;
     }
-    // menuname may be what namept points at; the save must not depend on it
-    // staying unchanged, so keep a copy.
-    char target[256];
-    CopyField(target, sizeof target, namept);
-
     // Written through a temporary file that replaces the old one only once
     // all of it is on the disc: a failed save keeps the previous menu.
-    PlatSave* s = PlatSaveBegin(target);
+    PlatSave* s = PlatSaveBegin(namept);
     if (!s) {
         PlatMessageBox(nullptr, "Unable to open file", "Warning", MB_OK);
         return -1;
     }
-    bool ok = true;
-    auto put = [&](const std::string& text) {
-        if (!ok) return;
-        long n = static_cast<long>(text.size());
-        if (PlatSaveWrite(s, text.data(), n) != n) ok = false;
-    };
-    if (menuvideo[0] == '\0')
-        put("VIDEO /\r");
-    else
-        put(std::string("VIDEO ") + menuvideo + "\r");
-    for (int i = 0; i < numhotspots && i < MAXHOTSPOTS; ++i) {
-        const MMENU* r = mmenulinept[i];
-        char numbers[64];
-        FormatField(numbers, sizeof numbers, "%d %d %d %d %d\r", r->xpos1, r->ypos1, r->xpos2, r->ypos2,
-                    r->activator);
-        char branch[sizeof r->menubranchto];
-        CopyFieldN(branch, sizeof branch, r->menubranchto, sizeof r->menubranchto);
-        put(std::string(r->transparent ? "TREGION " : "REGION ") + MEFileTarget(branch) +
-            (r->returner ? " RETURN D_RECT " : " NO_RETURN D_RECT ") + numbers);
-    }
-    put(std::string("TIMEOUT ") + MEFileTarget(timeoutname) + (timeoutreturn ? " RETURN\r" : " NO_RETURN\r"));
-    if (!ok) {
-        PlatSaveAbort(s);
-        PlatMessageBox(nullptr, "Error writing file", "Warning", MB_OK);
-        return -1;
+    char line[MENULINEMAX];
+    for (int n = 0;; ++n) {
+        int len = MEFormatLine(n, line, sizeof line);
+        if (len < 0) break;
+        if (PlatSaveWrite(s, line, len) != len) {
+            PlatSaveAbort(s);
+            PlatMessageBox(nullptr, "Error writing file", "Warning", MB_OK);
+            return -1;
+        }
     }
     if (PlatSaveCommit(s) != 0) {
         PlatMessageBox(nullptr, "Error writing file", "Warning", MB_OK);
