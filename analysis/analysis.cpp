@@ -1,0 +1,405 @@
+// Module ANALYSIS: walks a script (and, for a whole title, every script it
+// reaches through branches, menu hotspots and menu timeouts) looking for
+// files missing on the PC and picture changes closer than the player can
+// manage, and writes what it finds to ANALYSIS.TXT.
+#include "analysis/analysis.h"
+
+#include "platform/textutil.h"
+#include "project/prefs.h"
+#include "script/script.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+ANITEM* anfirst = nullptr;
+char* anscriptdata = nullptr;
+char* anmenudata = nullptr;
+PlatFile* anfpt = nullptr;
+int aniscomp = 0;
+int anwarnt = 0;
+int anwarne = 0;
+int anwarno = 0;
+
+// Set by any report write that fell short, so a truncated report is never
+// presented as a finished one.
+static bool anwritefailed = false;
+
+static const char ANTITLE[] = "Quorvane: Analysis";
+static const char ANREPORTNAME[] = "ANALYSIS.TXT";
+
+static const char* const anpicturecommands[] = {
+    "Background", "Cut",        "DV_Cut",     "Curtain Open", "Curtain Close", "DV_Curt_Op", "DV_Curt_Cl",
+    "Dissolve",   "EP_Load",    "Fade Up",    "Wipe LR",      "Wipe RL",       "Wipe TB",    "Wipe BT",
+    "DV_Wipe_LR", "DV_Wipe_RL", "DV_Wipe_TB", "DV_Wipe_BT",   "Partial",
+};
+static_assert(sizeof anpicturecommands / sizeof anpicturecommands[0] == 19, "picture-changing commands");
+
+static const char* const anbranchcommands[] = {"Br_ifeq_r", "Br_ifeq_nr", "Br_alwys_r", "Br_alwys_nr"};
+
+static void ANFail(const char* text) { PlatMessageBox(nullptr, text, ANTITLE, MB_OK | MB_ICONWARNING); }
+
+// Writes to the report as a text file: every line feed goes out as CR LF.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+static void ANPrint(const char* fmt, ...) {
+    if (!anfpt) return;
+    va_list ap;
+    va_start(ap, fmt);
+    va_list again;
+    va_copy(again, ap);
+    int n = std::vsnprintf(nullptr, 0, fmt, ap);
+    va_end(ap);
+    if (n < 0) {
+        va_end(again);
+        anwritefailed = true;
+        return;
+    }
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), fmt, again);
+    va_end(again);
+    text.resize(static_cast<size_t>(n));
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    long len = static_cast<long>(out.size());
+    if (len > 0 && PlatWrite(anfpt, out.data(), len) != len) anwritefailed = true;
+}
+
+// A record slot as text, never reading past the slot.
+template <size_t N> static std::string Slot(const char (&slot)[N]) {
+    const void* z = std::memchr(slot, 0, N);
+    size_t n = z ? static_cast<size_t>(static_cast<const char*>(z) - slot) : N;
+    return std::string(slot, n);
+}
+
+static const SCRIPTLINE* ANRecords() { return reinterpret_cast<const SCRIPTLINE*>(anscriptdata); }
+
+// A target path that maps to no PC path cannot exist on the PC either.
+static bool ANExists(const std::string& target) {
+    char pcpath[PATHBUFSIZE];
+    if (ParsePathToPC(target.c_str(), pcpath, theprefs.quopaths, theprefs.pcpaths) != 0) return false;
+    PlatFile* f = PlatOpenRead(pcpath);
+    if (!f) return false;
+    PlatClose(f);
+    return true;
+}
+
+static void ANMissing(const std::string& target) {
+    ANPrint("Warning: %s doesn't exist\n", target.c_str());
+    ++anwarne;
+}
+
+// Puts a script found on the way at the end of the list. A name that would
+// not fit a node is reported rather than cut, since a cut name would name
+// some other file.
+static void ANList(const std::string& name) {
+    if (name.size() >= static_cast<size_t>(ANNAMESIZE)) {
+        ANPrint("Script name too long: %s\n", name.c_str());
+        ++anwarno;
+        return;
+    }
+    for (const ANITEM* p = anfirst; p; p = p->annext)
+        if (name == p->anscriptname) return;
+    ANITEM* node = ANAdd(anfirst, name.c_str());
+    if (!node) {
+        ANPrint("Memory allocation error!\n");
+        ++anwarno;
+        return;
+    }
+    if (!anfirst) anfirst = node;
+}
+
+// Branch targets starting with '$' are built-in actions; one ending in '/'
+// names a directory only, which means "no branch".
+static bool ANIsScriptTarget(const std::string& target) {
+    return target.empty() || (target[0] != '$' && target.back() != '/');
+}
+
+// The second space-separated word of a menu line [line, line + len), whose
+// spaces are already NULs.
+static std::string ANSecondWord(const char* line, long len) {
+    const void* gap = std::memchr(line, 0, static_cast<size_t>(len));
+    if (!gap) return std::string();
+    long from = static_cast<const char*>(gap) - line + 1;
+    long to = from;
+    while (to < len && line[to] != '\0') ++to;
+    return std::string(line + from, static_cast<size_t>(to - from));
+}
+
+// Scans size bytes of menu file in anmenudata: each hotspot's target is
+// checked and listed, the timeout script listed unchecked. The scan never
+// goes past the data read, with or without a TIMEOUT line.
+static void ANScanMenu(long size) {
+    char* d = anmenudata;
+    for (long i = 0; i < size; ++i)
+        if (d[i] == ' ') d[i] = '\0';
+    const void* firstcr = size > 0 ? std::memchr(d, '\r', static_cast<size_t>(size)) : nullptr;
+    if (!firstcr || size < 5 || std::memcmp(d, "VIDEO", 5) != 0) {
+        ANPrint("Error parsing menu");
+        ++anwarno;
+        return;
+    }
+    long pos = static_cast<const char*>(firstcr) - d + 1;
+    while (pos < size) {
+        long end = pos;
+        while (end < size && d[end] != '\r') ++end;
+        long len = end - pos;
+        bool timeout = len >= 7 && std::memcmp(d + pos, "TIMEOUT", 7) == 0;
+        std::string word = ANSecondWord(d + pos, len);
+        // A line without a second word (a stray empty line) names nothing.
+        if (!word.empty() && ANIsScriptTarget(word)) {
+            if (timeout)
+                ANList(word);
+            else if (!ANExists(word))
+                ANMissing(word);
+            else
+                ANList(word);
+        }
+        if (timeout) break;
+        pos = end + 1;
+    }
+}
+
+static void ANCheckMenu(const std::string& target) {
+    char pcpath[PATHBUFSIZE];
+    if (ParsePathToPC(target.c_str(), pcpath, theprefs.quopaths, theprefs.pcpaths) != 0) return;
+    PlatFile* f = PlatOpenRead(pcpath);
+    if (!f) return; // reported as missing by the directory check, where it applies
+    long size = PlatFileSize(f);
+    if (size > ANMENUMAXFILE) {
+        PlatClose(f);
+        ANPrint("Menu too huge! (sure it's a menu?)");
+        ++anwarno;
+        return;
+    }
+    long got = size > 0 ? PlatRead(f, anmenudata, size) : 0;
+    PlatClose(f);
+    ANPrint("Menu: %s\n", target.c_str());
+    if (size < 0 || got != size) {
+        ANPrint("Error parsing menu");
+        ++anwarno;
+        return;
+    }
+    ANScanMenu(size);
+}
+
+static bool ANIsBranch(const std::string& command) {
+    for (const char* b : anbranchcommands)
+        if (command == b) return true;
+    return false;
+}
+
+int ANCheckMatch(const char* matchpt) {
+    if (!matchpt) return 0;
+    for (const char* c : anpicturecommands)
+        if (std::strcmp(matchpt, c) == 0) return 1;
+    return 0;
+}
+
+ANITEM* ANAdd(ANITEM* passlistpt, const char* script) {
+    if (!script || std::strlen(script) >= static_cast<size_t>(ANNAMESIZE)) return nullptr;
+    ANITEM* last = nullptr;
+    for (ANITEM* p = passlistpt; p; p = p->annext) {
+        if (std::strcmp(p->anscriptname, script) == 0) return nullptr;
+        last = p;
+    }
+    ANITEM* node = static_cast<ANITEM*>(std::calloc(1, sizeof(ANITEM)));
+    if (!node) return nullptr;
+    CopyField(node->anscriptname, sizeof node->anscriptname, script);
+    node->annext = nullptr;
+    if (last) last->annext = node;
+    return node;
+}
+
+int ANFreeAll(ANITEM* listpt) {
+    int count = 0;
+    while (listpt) {
+        ANITEM* next = listpt->annext;
+        std::free(listpt);
+        listpt = next;
+        ++count;
+    }
+    return count;
+}
+
+void ANCheckExists() {
+    if (!anscriptdata) return;
+    const SCRIPTLINE* recs = ANRecords();
+    for (int i = 0; i < SCRIPTRECORDS && recs[i].start[0]; ++i) {
+        const SCRIPTLINE& rec = recs[i];
+        std::string dir = Slot(rec.filepath);
+        std::string target = dir + Slot(rec.filename);
+        std::string command = Slot(rec.command);
+        // Only a full target path (/cd/..., /h0/...) names a file to look for.
+        if (dir.size() >= 4 && dir[0] == '/' && dir[3] == '/' && !ANExists(target)) ANMissing(target);
+        if ((command == "Menu" || command == "Wait") && !dir.empty()) ANCheckMenu(target);
+        if (ANIsBranch(command) && ANIsScriptTarget(target)) {
+            if (!ANExists(target))
+                ANMissing(target);
+            else
+                ANList(target);
+        }
+    }
+}
+
+void ANCheckTiming() {
+    if (!anscriptdata) return;
+    if (aniscomp) {
+        ANPrint("Unable to check for timing errors on compacted scripts...\n");
+        return;
+    }
+    const SCRIPTLINE* recs = ANRecords();
+    for (int n = 0; n + 1 < SCRIPTRECORDS && recs[n].start[0] && recs[n + 1].start[0]; ++n) {
+        const SCRIPTLINE& a = recs[n];
+        const SCRIPTLINE& b = recs[n + 1];
+        if (!ANCheckMatch(Slot(a.command).c_str()) || !ANCheckMatch(Slot(b.command).c_str())) continue;
+        long ta = ParseTime(Slot(a.start).c_str());
+        long tb = ParseTime(Slot(b.start).c_str());
+        if (ta < 0 || tb < 0) continue; // not timecodes: nothing to compare
+        if (static_cast<long long>(tb) - ta < ANMINFRAMES) {
+            ANPrint("Warning: possible timing error at %s\nbetween %s%s and %s%s\n", Slot(b.start).c_str(),
+                    Slot(a.filepath).c_str(), Slot(a.filename).c_str(), Slot(b.filepath).c_str(),
+                    Slot(b.filename).c_str());
+            ++anwarnt;
+        }
+    }
+}
+
+// Loads a script into anscriptdata without disturbing the Script Creator's
+// compacted mark.
+static int ANLoad(const char* pcpath) {
+    int keep = iscompressed;
+    int r = LoadScript(pcpath, anscriptdata, ANBUFSIZE);
+    aniscomp = iscompressed;
+    iscompressed = keep;
+    return r;
+}
+
+static void ANRelease() {
+    if (anfpt) {
+        PlatClose(anfpt);
+        anfpt = nullptr;
+    }
+    ANFreeAll(anfirst);
+    anfirst = nullptr;
+    std::free(anscriptdata);
+    anscriptdata = nullptr;
+    std::free(anmenudata);
+    anmenudata = nullptr;
+}
+
+static void ANTotals() {
+    ANPrint("%d Timing Warnings,\n%d Files not found,\n%d other warnings and errors\n", anwarnt, anwarne, anwarno);
+}
+
+int Analyse(const char* anscript, int anstyle) {
+    ANRelease();
+    anwarnt = anwarne = anwarno = 0;
+    anwritefailed = false;
+    if (!anscript) anscript = "";
+
+    // The first node gets the script's target name, as the scripts it
+    // reaches will name it. A PC path outside the table keeps its own name.
+    char startname[PATHBUFSIZE];
+    if (ParsePathToOS9(anscript, startname, theprefs.quopaths, theprefs.pcpaths) == 0)
+        MakeFilenameLower(startname);
+    else
+        CopyField(startname, sizeof startname, anscript);
+    bool startlisted = std::strlen(startname) < static_cast<size_t>(ANNAMESIZE);
+    if (startlisted) {
+        anfirst = ANAdd(nullptr, startname);
+        if (!anfirst) {
+            ANFail("Memory allocation error!");
+            return -1;
+        }
+    }
+
+    anscriptdata = static_cast<char*>(std::calloc(1, ANBUFSIZE));
+    anmenudata = static_cast<char*>(std::malloc(ANBUFSIZE));
+    if (!anscriptdata || !anmenudata) {
+        ANRelease();
+        ANFail("Memory allocation error!");
+        return -1;
+    }
+    if (ANLoad(anscript) != 0) {
+        ANRelease();
+        ANFail("Error loading script for analysis!");
+        return -1;
+    }
+
+    std::string reportpath = std::string(defpname) + ANREPORTNAME;
+    anfpt = PlatOpenWrite(reportpath.c_str());
+    if (!anfpt) {
+        ANRelease();
+        ANFail("Couldn't open ANALYSIS.TXT for writing");
+        return -1;
+    }
+
+    uint32_t started = PlatGetTickCount();
+    anwarnt = anwarne = anwarno = 0;
+    ANPrint("Please make sure you have read the Analysis section in\n"
+            "the help file before trying to interpret these results\n\n");
+
+    if (anstyle == 1) {
+        ANPrint("Analysis of single script: %s\n", startname);
+        if (!startlisted) ANList(startname);
+        ANCheckExists();
+        ANCheckTiming();
+        unsigned long seconds = static_cast<unsigned long>((PlatGetTickCount() - started) / 1000u);
+        ANPrint("\nAnalyzed 1 script in %lu second(s)\n", seconds);
+        ANTotals();
+        ANFreeAll(anfirst);
+        anfirst = nullptr;
+    } else {
+        ANPrint("Analysis of entire project\n");
+        // cur is the node of the script just checked; null only for a
+        // starting script whose name was too long to be listed.
+        ANITEM* cur = startlisted ? anfirst : nullptr;
+        const char* curname = startname;
+        for (;;) {
+            ANPrint("\nScript: %s\n", curname);
+            if (!cur) ANList(curname);
+            ANCheckExists();
+            ANCheckTiming();
+            ANITEM* next = cur ? cur->annext : anfirst;
+            if (!next) break;
+            char pcpath[PATHBUFSIZE];
+            int loaded = -1;
+            if (ParsePathToPC(next->anscriptname, pcpath, theprefs.quopaths, theprefs.pcpaths) == 0)
+                loaded = ANLoad(pcpath);
+            else
+                CopyField(pcpath, sizeof pcpath, next->anscriptname);
+            if (loaded != 0) {
+                ++anwarno;
+                ANPrint("Error loading/parsing script %s", pcpath);
+                break;
+            }
+            cur = next;
+            curname = cur->anscriptname;
+        }
+        unsigned long seconds = static_cast<unsigned long>((PlatGetTickCount() - started) / 1000u);
+        int count = ANFreeAll(anfirst) + (startlisted ? 0 : 1);
+        anfirst = nullptr;
+        ANPrint("\nAnalyzed %d script(s) in %lu second(s)\n", count, seconds);
+        ANTotals();
+    }
+
+    bool ok = !anwritefailed && PlatFlush(anfpt) == 0;
+    ok = PlatClose(anfpt) == 0 && ok;
+    anfpt = nullptr;
+    ANRelease();
+    if (!ok) {
+        ANFail("Couldn't write ANALYSIS.TXT");
+        return -1;
+    }
+    PlatShowTextFile(nullptr, reportpath.c_str(), ANREPORTNAME);
+    return 0;
+}
