@@ -168,6 +168,13 @@ static inline void DyuvConvert(unsigned char Y, unsigned char U, unsigned char V
     px[2] = static_cast<unsigned char>(nr);
 }
 
+void DyuvPixel(unsigned char y, unsigned char u, unsigned char v, int style, unsigned char* bgr) {
+    if (style == 1)
+        bgr[0] = bgr[1] = bgr[2] = y;
+    else
+        DyuvConvert(y, u, v, style, dyuverrc, bgr);
+}
+
 static void DecodeDyuv(const unsigned char* p, long len, unsigned char* dest, long long xoff, long long yoff) {
     const int style = dyuvstyle;
     const int errc = dyuverrc;

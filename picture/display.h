@@ -24,6 +24,10 @@ extern int dyuvstyle; // 0 normal, 1 greyscale, 2 light, 3 dark
 extern int dyuverrc;  // 236
 extern unsigned char dyuvytable[16];
 
+// One DYUV pixel exactly as the decoder stores it (blue, green, red) from the
+// running Y, U' and V' bytes under the given style; the encoder aims at it.
+void DyuvPixel(unsigned char y, unsigned char u, unsigned char v, int style, unsigned char* bgr);
+
 // The three picture planes, allocated at start-up (AllocPlanes) and freed at
 // shutdown. ActualPlane is what the CD-i display shows.
 extern unsigned char* FrontPlane;

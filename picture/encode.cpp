@@ -1,0 +1,404 @@
+// Picture encoder: palette codings (exact or quantised), the run-length
+// codings and DYUV, each written as "FORM"/"IMAG" with IHDR, PLTE and IDAT.
+#include "picture/encode.h"
+
+#include "picture/display.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+namespace {
+
+uint32_t Key(const uint8_t* p) {
+    return (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
+}
+
+struct Colour {
+    int c[3];
+    long count;
+};
+
+std::vector<Colour> Histogram(const RgbImage& img) {
+    std::unordered_map<uint32_t, long> counts;
+    const size_t n = static_cast<size_t>(img.width) * static_cast<size_t>(img.height);
+    for (size_t i = 0; i < n; ++i) ++counts[Key(&img.rgb[i * 3])];
+    std::vector<Colour> out;
+    out.reserve(counts.size());
+    for (const auto& [k, cnt] : counts)
+        out.push_back({{static_cast<int>(k >> 16), static_cast<int>((k >> 8) & 0xFF), static_cast<int>(k & 0xFF)}, cnt});
+    // A fixed order keeps the output the same from run to run.
+    std::sort(out.begin(), out.end(), [](const Colour& a, const Colour& b) {
+        return std::lexicographical_compare(a.c, a.c + 3, b.c, b.c + 3);
+    });
+    return out;
+}
+
+long Dist2(const int* a, const int* b) {
+    long d0 = a[0] - b[0], d1 = a[1] - b[1], d2 = a[2] - b[2];
+    return d0 * d0 + d1 * d1 + d2 * d2;
+}
+
+// Median cut: split the box with the widest colour range at the weighted
+// median of that axis until there are enough boxes.
+std::vector<std::array<double, 3>> MedianCut(std::vector<Colour>& cols, int k) {
+    struct Box {
+        size_t begin, end;
+    };
+    std::vector<Box> boxes{{0, cols.size()}};
+    auto range = [&](const Box& b, int* axis) {
+        int best = -1;
+        for (int a = 0; a < 3; ++a) {
+            int lo = 255, hi = 0;
+            for (size_t i = b.begin; i < b.end; ++i) {
+                lo = std::min(lo, cols[i].c[a]);
+                hi = std::max(hi, cols[i].c[a]);
+            }
+            if (hi - lo > best) {
+                best = hi - lo;
+                *axis = a;
+            }
+        }
+        return best;
+    };
+    while (static_cast<int>(boxes.size()) < k) {
+        int bestrange = 0, bestaxis = 0;
+        size_t bestbox = boxes.size();
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            if (boxes[i].end - boxes[i].begin < 2) continue;
+            int axis = 0;
+            int r = range(boxes[i], &axis);
+            if (r > bestrange) {
+                bestrange = r;
+                bestaxis = axis;
+                bestbox = i;
+            }
+        }
+        if (bestbox == boxes.size()) break;
+        Box b = boxes[bestbox];
+        std::sort(cols.begin() + static_cast<long>(b.begin), cols.begin() + static_cast<long>(b.end),
+                  [bestaxis](const Colour& x, const Colour& y) { return x.c[bestaxis] < y.c[bestaxis]; });
+        long total = 0;
+        for (size_t i = b.begin; i < b.end; ++i) total += cols[i].count;
+        long half = 0;
+        size_t cut = b.begin + 1;
+        for (size_t i = b.begin; i < b.end - 1; ++i) {
+            half += cols[i].count;
+            cut = i + 1;
+            if (2 * half >= total) break;
+        }
+        boxes[bestbox] = {b.begin, cut};
+        boxes.push_back({cut, b.end});
+    }
+    std::vector<std::array<double, 3>> centres;
+    for (const Box& b : boxes) {
+        double s[3] = {0, 0, 0};
+        long w = 0;
+        for (size_t i = b.begin; i < b.end; ++i) {
+            for (int a = 0; a < 3; ++a) s[a] += static_cast<double>(cols[i].c[a]) * static_cast<double>(cols[i].count);
+            w += cols[i].count;
+        }
+        centres.push_back({s[0] / static_cast<double>(w), s[1] / static_cast<double>(w), s[2] / static_cast<double>(w)});
+    }
+    return centres;
+}
+
+PaletteEntry Round(const std::array<double, 3>& c) {
+    PaletteEntry e;
+    for (int a = 0; a < 3; ++a) e[static_cast<size_t>(a)] = static_cast<uint8_t>(std::clamp(std::lround(c[static_cast<size_t>(a)]), 0L, 255L));
+    return e;
+}
+
+size_t Nearest(const std::vector<PaletteEntry>& pal, const int* c) {
+    size_t best = 0;
+    long bestd = std::numeric_limits<long>::max();
+    for (size_t i = 0; i < pal.size(); ++i) {
+        int p[3] = {pal[i][0], pal[i][1], pal[i][2]};
+        long d = Dist2(p, c);
+        if (d < bestd) {
+            bestd = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+void Put16(std::vector<uint8_t>& out, unsigned v) {
+    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    Put16(out, v >> 16);
+    Put16(out, v & 0xFFFF);
+}
+
+void Chunk(std::vector<uint8_t>& out, const char* id, const std::vector<uint8_t>& data) {
+    out.insert(out.end(), id, id + 4);
+    Put32(out, static_cast<uint32_t>(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+}
+
+int IhdrType(PicEncoding c) {
+    switch (c) {
+    case PicEncoding::Dyuv: return 3;
+    case PicEncoding::Clut8: return 4;
+    case PicEncoding::Clut7: return 5;
+    case PicEncoding::Clut4: return 6;
+    case PicEncoding::Rl7: return 8;
+    case PicEncoding::Rl3: return 9;
+    }
+    return 4;
+}
+
+int BitsPerPixel(PicEncoding c) {
+    switch (c) {
+    case PicEncoding::Clut7:
+    case PicEncoding::Rl7: return 7;
+    case PicEncoding::Clut4: return 4;
+    case PicEncoding::Rl3: return 3;
+    default: return 8;
+    }
+}
+
+// One row of palette indices in a run-length coding. A run reaching the row
+// end is written with length 0; elsewhere runs are used only where they are
+// shorter than single pixels.
+void EncodeRunRow(const std::vector<uint8_t>& idx, bool rl3, std::vector<uint8_t>& out) {
+    const size_t w = idx.size();
+    const size_t maxrun = rl3 ? 15 : 255;
+    size_t i = 0;
+    while (i < w) {
+        size_t j = i;
+        while (j < w && idx[j] == idx[i]) ++j;
+        const uint8_t c = idx[i];
+        size_t len = j - i;
+        if (j == w && len >= 2) {
+            if (rl3)
+                out.push_back(static_cast<uint8_t>(0x80 | (c << 4)));
+            else {
+                out.push_back(static_cast<uint8_t>(0x80 | c));
+                out.push_back(0);
+            }
+            break;
+        }
+        while (len > 0) {
+            size_t n = std::min(len, maxrun);
+            bool run = rl3 ? n >= 2 : n >= 3;
+            if (run) {
+                if (rl3)
+                    out.push_back(static_cast<uint8_t>(0x80 | (c << 4) | n));
+                else {
+                    out.push_back(static_cast<uint8_t>(0x80 | c));
+                    out.push_back(static_cast<uint8_t>(n));
+                }
+            } else {
+                for (size_t k = 0; k < n; ++k) out.push_back(rl3 ? static_cast<uint8_t>(c << 4) : c);
+            }
+            len -= n;
+        }
+        i = j;
+    }
+}
+
+long PixelError(const unsigned char* bgr, const uint8_t* rgb) {
+    long d0 = bgr[2] - rgb[0], d1 = bgr[1] - rgb[1], d2 = bgr[0] - rgb[2];
+    return d0 * d0 + d1 * d1 + d2 * d2;
+}
+
+int ToSignedByte(double v) {
+    long r = std::lround(v);
+    return static_cast<int>(std::clamp(r, -128L, 127L));
+}
+
+// The running bytes that show an RGB colour best: luminance and the two
+// colour differences of the decoder's conversion, inverted.
+void IdealYuv(const uint8_t* rgb, int* Y, int* U, int* V) {
+    double r = rgb[0], g = rgb[1], b = rgb[2];
+    double y = 0.299 * r + 0.587 * g + 0.114 * b;
+    *Y = static_cast<int>(std::clamp(std::lround(y), 0L, 255L));
+    *U = ToSignedByte((b - y) / 1.772) & 0xFF;
+    *V = ToSignedByte((r - y) / 1.402) & 0xFF;
+}
+
+// DYUV: one set of start values for every row (the IHDR holds only one), then
+// per pixel the Y delta together with the U (even) or V (odd) delta that
+// brings the decoded pixel nearest to the target, judged by the decoder's
+// own arithmetic.
+void EncodeDyuv(const RgbImage& img, std::vector<uint8_t>& idat, uint8_t* start) {
+    const int w = img.width, h = img.height;
+    long sy = 0, su = 0, sv = 0;
+    for (int r = 0; r < h; ++r) {
+        int Y, U, V;
+        IdealYuv(&img.rgb[static_cast<size_t>(r) * static_cast<size_t>(w) * 3], &Y, &U, &V);
+        sy += Y;
+        su += U < 128 ? U : U - 256;
+        sv += V < 128 ? V : V - 256;
+    }
+    const uint8_t Y0 = static_cast<uint8_t>(sy / h);
+    const uint8_t U0 = static_cast<uint8_t>((su / h) & 0xFF);
+    const uint8_t V0 = static_cast<uint8_t>((sv / h) & 0xFF);
+    start[0] = Y0;
+    start[1] = static_cast<uint8_t>(U0 + 128);
+    start[2] = static_cast<uint8_t>(V0 + 128);
+
+    idat.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int r = 0; r < h; ++r) {
+        uint8_t Y = Y0, U = U0, V = V0;
+        for (int c = 0; c < w; ++c) {
+            const uint8_t* target = &img.rgb[(static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c)) * 3];
+            const bool odd = c & 1;
+            long best = std::numeric_limits<long>::max();
+            unsigned bestbyte = 0;
+            for (unsigned cc = 0; cc < 16; ++cc) {
+                const uint8_t chroma = static_cast<uint8_t>((odd ? V : U) + dyuvytable[cc]);
+                for (unsigned yc = 0; yc < 16; ++yc) {
+                    const uint8_t ny = static_cast<uint8_t>(Y + dyuvytable[yc]);
+                    unsigned char px[3];
+                    DyuvPixel(ny, odd ? U : chroma, odd ? chroma : V, 0, px);
+                    long e = PixelError(px, target);
+                    if (e < best) {
+                        best = e;
+                        bestbyte = cc << 4 | yc;
+                    }
+                }
+            }
+            Y = static_cast<uint8_t>(Y + dyuvytable[bestbyte & 0x0F]);
+            if (odd)
+                V = static_cast<uint8_t>(V + dyuvytable[bestbyte >> 4]);
+            else
+                U = static_cast<uint8_t>(U + dyuvytable[bestbyte >> 4]);
+            idat.push_back(static_cast<uint8_t>(bestbyte));
+        }
+    }
+}
+
+} // namespace
+
+bool ParsePicEncoding(std::string_view name, PicEncoding* out) {
+    static const struct {
+        const char* name;
+        PicEncoding coding;
+    } names[] = {{"clut8", PicEncoding::Clut8}, {"clut7", PicEncoding::Clut7}, {"clut4", PicEncoding::Clut4},
+                 {"rl7", PicEncoding::Rl7},     {"rl3", PicEncoding::Rl3},     {"dyuv", PicEncoding::Dyuv}};
+    for (const auto& n : names)
+        if (name == n.name) {
+            *out = n.coding;
+            return true;
+        }
+    return false;
+}
+
+int PicEncodingColours(PicEncoding coding) {
+    switch (coding) {
+    case PicEncoding::Clut8: return 256;
+    case PicEncoding::Clut7:
+    case PicEncoding::Rl7: return 128;
+    case PicEncoding::Clut4: return 16;
+    case PicEncoding::Rl3: return 8;
+    case PicEncoding::Dyuv: return 0;
+    }
+    return 0;
+}
+
+std::vector<PaletteEntry> ChoosePalette(const RgbImage& img, int maxcolours) {
+    std::vector<Colour> cols = Histogram(img);
+    std::vector<PaletteEntry> pal;
+    if (cols.empty() || maxcolours < 1) return pal;
+    if (static_cast<int>(cols.size()) <= maxcolours) {
+        for (const Colour& c : cols)
+            pal.push_back({static_cast<uint8_t>(c.c[0]), static_cast<uint8_t>(c.c[1]), static_cast<uint8_t>(c.c[2])});
+        return pal;
+    }
+    std::vector<std::array<double, 3>> centres = MedianCut(cols, maxcolours);
+    // k-means over the distinct colours, weighted by how often each occurs.
+    std::vector<size_t> owner(cols.size(), 0);
+    for (int iter = 0; iter < 8; ++iter) {
+        pal.clear();
+        for (const auto& c : centres) pal.push_back(Round(c));
+        bool moved = false;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            size_t o = Nearest(pal, cols[i].c);
+            moved |= o != owner[i];
+            owner[i] = o;
+        }
+        if (iter > 0 && !moved) break;
+        std::vector<std::array<double, 4>> sums(centres.size(), {0, 0, 0, 0});
+        for (size_t i = 0; i < cols.size(); ++i) {
+            double wgt = static_cast<double>(cols[i].count);
+            for (size_t a = 0; a < 3; ++a) sums[owner[i]][a] += cols[i].c[a] * wgt;
+            sums[owner[i]][3] += wgt;
+        }
+        for (size_t k = 0; k < centres.size(); ++k)
+            if (sums[k][3] > 0)
+                for (size_t a = 0; a < 3; ++a) centres[k][a] = sums[k][a] / sums[k][3];
+    }
+    pal.clear();
+    for (const auto& c : centres) pal.push_back(Round(c));
+    return pal;
+}
+
+bool EncodePicture(const RgbImage& img, PicEncoding coding, std::vector<uint8_t>* file, std::string* error) {
+    if (img.width < 1 || img.height < 1 || img.width > PLANEWIDTH || img.height > PLANEHEIGHT) {
+        *error = "the picture must be 1 to 384 pixels wide and 1 to 280 high";
+        return false;
+    }
+    const size_t w = static_cast<size_t>(img.width), h = static_cast<size_t>(img.height);
+    if (img.rgb.size() < w * h * 3) {
+        *error = "the picture data is shorter than its size";
+        return false;
+    }
+    std::vector<uint8_t> idat, plte;
+    uint8_t start[3] = {0, 0, 0};
+    if (coding == PicEncoding::Dyuv) {
+        EncodeDyuv(img, idat, start);
+    } else {
+        std::vector<PaletteEntry> pal = ChoosePalette(img, PicEncodingColours(coding));
+        std::unordered_map<uint32_t, uint8_t> index;
+        for (size_t i = 0; i < w * h; ++i) {
+            uint32_t k = Key(&img.rgb[i * 3]);
+            if (index.count(k)) continue;
+            int c[3] = {img.rgb[i * 3], img.rgb[i * 3 + 1], img.rgb[i * 3 + 2]};
+            index[k] = static_cast<uint8_t>(Nearest(pal, c));
+        }
+        plte.assign(4, 0);
+        for (const PaletteEntry& e : pal) plte.insert(plte.end(), e.begin(), e.end());
+        std::vector<uint8_t> row(w);
+        for (size_t r = 0; r < h; ++r) {
+            for (size_t c = 0; c < w; ++c) row[c] = index[Key(&img.rgb[(r * w + c) * 3])];
+            switch (coding) {
+            case PicEncoding::Clut8:
+            case PicEncoding::Clut7: idat.insert(idat.end(), row.begin(), row.end()); break;
+            case PicEncoding::Clut4:
+                for (uint8_t v : row) idat.push_back(static_cast<uint8_t>(v << 4));
+                break;
+            case PicEncoding::Rl7: EncodeRunRow(row, false, idat); break;
+            case PicEncoding::Rl3: EncodeRunRow(row, true, idat); break;
+            case PicEncoding::Dyuv: break;
+            }
+        }
+    }
+
+    std::vector<uint8_t> ihdr;
+    Put16(ihdr, static_cast<unsigned>(w));
+    Put16(ihdr, static_cast<unsigned>(w));
+    Put16(ihdr, static_cast<unsigned>(h));
+    Put16(ihdr, static_cast<unsigned>(IhdrType(coding)));
+    Put16(ihdr, static_cast<unsigned>(BitsPerPixel(coding)));
+    ihdr.push_back(0);
+    ihdr.insert(ihdr.end(), start, start + 3);
+
+    std::vector<uint8_t> chunks;
+    Chunk(chunks, "IHDR", ihdr);
+    if (!plte.empty()) Chunk(chunks, "PLTE", plte);
+    Chunk(chunks, "IDAT", idat);
+    file->clear();
+    const char* form = "FORM";
+    file->insert(file->end(), form, form + 4);
+    Put32(*file, static_cast<uint32_t>(4 + chunks.size()));
+    const char* imag = "IMAG";
+    file->insert(file->end(), imag, imag + 4);
+    file->insert(file->end(), chunks.begin(), chunks.end());
+    return true;
+}

@@ -1,0 +1,702 @@
+// Tests of the picture loader (DisplayLoad and its decoding of each coding)
+// and of the picture encoder that quorvane-cli encode uses.
+#include "picture/display.h"
+#include "picture/encode.h"
+#include "platform/platform.h"
+#include "support/picfile.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned char kFill = 0x5A;
+constexpr size_t kGuard = 4096;
+
+// A plane with guard bytes on both sides, all filled with kFill.
+struct Plane {
+    std::vector<unsigned char> mem = std::vector<unsigned char>(PLANESIZE + 2 * kGuard, kFill);
+    unsigned char* p() { return mem.data() + kGuard; }
+    uint32_t at(int x, int y) { return PlanePixel(p(), x, y); }
+    bool GuardsIntact() const {
+        for (size_t i = 0; i < kGuard; ++i)
+            if (mem[i] != kFill || mem[kGuard + PLANESIZE + i] != kFill) return false;
+        return true;
+    }
+    long Changed() const {
+        long n = 0;
+        for (long i = 0; i < PLANESIZE; ++i) n += mem[kGuard + i] != kFill;
+        return n;
+    }
+};
+
+constexpr uint32_t kUntouched = 0x5A5A5A;
+
+int Decode(const std::string& bytes, Plane& plane, int x = 0, int y = 0) {
+    return DisplayDecode(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<long>(bytes.size()),
+                         plane.p(), x, y);
+}
+
+// Palette where entry i is (i, 255 - i, i ^ 0x55), so every index shows.
+std::vector<uint8_t> RampPalette(int entries) {
+    std::vector<uint8_t> pal;
+    for (int i = 0; i < entries; ++i) {
+        pal.push_back(static_cast<uint8_t>(i));
+        pal.push_back(static_cast<uint8_t>(255 - i));
+        pal.push_back(static_cast<uint8_t>(i ^ 0x55));
+    }
+    return pal;
+}
+
+uint32_t RampColour(int i) {
+    return (static_cast<uint32_t>(i) << 16) | (static_cast<uint32_t>(255 - i) << 8) | static_cast<uint32_t>(i ^ 0x55);
+}
+
+PicSpec Spec(int coding, int width, int height, std::vector<uint8_t> data, int entries = 256) {
+    PicSpec s;
+    s.coding = coding;
+    s.width = width;
+    s.height = height;
+    s.palette = RampPalette(entries);
+    s.data = std::move(data);
+    return s;
+}
+
+// Changes into a scratch directory so that names can be given without a
+// directory, which the '.' rule is about.
+class PictureFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path());
+    }
+    void TearDown() override {
+        PlatClearFaults();
+        std::filesystem::current_path(old_);
+    }
+    TempDir dir_;
+    std::filesystem::path old_;
+};
+
+} // namespace
+
+TEST(PictureBytes, ByteSwapReadsBigEndian) {
+    const unsigned char b[4] = {0x81, 0x02, 0xF3, 0x04};
+    EXPECT_EQ(byteswaplp(b), 0x8102F304u);
+    EXPECT_EQ(byteswapsp(b), 0x8102u);
+    EXPECT_EQ(byteswapsp(b + 2), 0xF304u);
+}
+
+TEST_F(PictureFiles, NameRulesAndSubstitutions) {
+    // Each file on disk holds a picture of its own colour, so the colour
+    // drawn tells which file was opened.
+    const struct {
+        const char* file;
+        uint8_t red;
+    } files[] = {{"a.cl8", 1},    {"ab.cl8", 2},   {"menu.d", 3},   {"menu.Mmm", 4}, {"pic.cl4", 5},
+                 {"x.d", 6},      {"ab", 7},       {"menu.mmm", 8}, {"pic.rl3", 9},  {"x.qhy", 10},
+                 {"pic.Rl3", 11}, {"..x", 12}};
+    for (const auto& f : files) WritePicFile(dir_.file(f.file), PicSolid(2, 1, f.red, 0, 0));
+
+    const struct {
+        const char* name;
+        int rc;
+        uint8_t red; // of the file opened
+    } cases[] = {
+        {"a.cl8", -1, 0},     // the only '.' at index 1 does not count
+        {"ab.cl8", 0, 2},     // at index 2 it does
+        {"ab", -1, 0},        // no extension
+        {"..x", -1, 0},       // dots at 0 and 1 only
+        {"menu.MMM", 0, 3},   {"menu.mmm", 0, 3}, {"x.qhy", 0, 6}, {"x.QHY", 0, 6},
+        {"menu.Mmm", 0, 4},   // substitution is case-sensitive
+        {"pic.RL3", 0, 5},    {"pic.rl3", 0, 5},
+        {"pic.Rl3", 0, 11},   {"AB.CL8", 0, 2}, // opening ignores case on disk
+        {"nothere.cl8", -1, 0},
+    };
+    for (const auto& c : cases) {
+        Plane plane;
+        EXPECT_EQ(DisplayLoad(c.name, plane.p(), 0, 0), c.rc) << c.name;
+        EXPECT_EQ(plane.at(0, 0), c.rc == 0 ? static_cast<uint32_t>(c.red) << 16 : kUntouched) << c.name;
+    }
+}
+
+TEST_F(PictureFiles, NameIsNotChangedAndOverlongNamesFail) {
+    WritePicFile(dir_.file("menu.d"), PicSolid(1, 1, 9, 9, 9));
+    char name[] = "menu.mmm";
+    Plane plane;
+    EXPECT_EQ(DisplayLoad(name, plane.p(), 0, 0), 0);
+    EXPECT_STREQ(name, "menu.mmm");
+
+    // Cutting a long name would open some other file; it fails instead.
+    std::string longname(300, 'x');
+    longname.replace(longname.size() - 4, 4, ".cl8");
+    EXPECT_EQ(DisplayLoad(longname.c_str(), plane.p(), 0, 0), -1);
+}
+
+TEST_F(PictureFiles, FailuresLeaveThePlaneUnchanged) {
+    std::string good = PicFileBytes(PicSolid(4, 4, 1, 2, 3));
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"shorter than the header", good.substr(0, 11)},
+        {"RIFF container", "RIFF" + good.substr(4)},
+        {"wrong form type", good.substr(0, 8) + "ILBM" + good.substr(12)},
+        {"lower-case form", "form" + good.substr(4)},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(dir_.file("bad.cl8"), c.bytes);
+        Plane plane;
+        EXPECT_EQ(DisplayLoad("bad.cl8", plane.p(), 0, 0), -1) << c.what;
+        EXPECT_EQ(plane.Changed(), 0) << c.what;
+    }
+
+    WriteFileBytes(dir_.file("good.cl8"), good);
+    Plane plane;
+    PlatInjectFault(PlatFault::Read, 1, false);
+    EXPECT_EQ(DisplayLoad("good.cl8", plane.p(), 0, 0), -1);
+    PlatInjectFault(PlatFault::Open, 1, false);
+    EXPECT_EQ(DisplayLoad("good.cl8", plane.p(), 0, 0), -1);
+    EXPECT_EQ(plane.Changed(), 0);
+    PlatClearFaults();
+    EXPECT_EQ(DisplayLoad("good.cl8", plane.p(), 0, 0), 0);
+    EXPECT_EQ(plane.at(3, 3), 0x010203u);
+}
+
+TEST(PictureDecode, AcceptedHeadersWithNothingToDraw) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"header only", PicContainer("")},
+        {"CAT shorter than its nested header", std::string("CAT \0\0\0\0IMAG", 12)},
+        {"no IDAT", PicContainer(PicChunk("IHDR", PicIhdr(4, 4, PIC_CLUT8)))},
+        {"coding 7", PicFileBytes(Spec(7, 4, 4, std::vector<uint8_t>(16, 1)))},
+        {"coding 0", PicFileBytes(Spec(0, 4, 4, std::vector<uint8_t>(16, 1)))},
+        {"IDAT before IHDR", PicContainer(PicChunk("IDAT", std::string(16, '\1')) +
+                                          PicChunk("IHDR", PicIhdr(4, 4, PIC_CLUT8)))},
+        {"chunk header cut short", PicContainer("IHD")},
+        {"huge chunk size", PicContainer(std::string("JUNK\xFF\xFF\xFF\xFF", 8) + "xx")},
+    };
+    for (const auto& c : cases) {
+        Plane plane;
+        EXPECT_EQ(Decode(c.bytes, plane), 0) << c.what;
+        EXPECT_EQ(plane.Changed(), 0) << c.what;
+    }
+}
+
+TEST(PictureDecode, CatDrawsTheFirstFormAndSkipsLaterForms) {
+    std::string first = PicChunk("IHDR", PicIhdr(2, 1, PIC_CLUT8)) + PicChunk("PLTE", PicPlte({10, 20, 30})) +
+                        PicChunk("IDAT", std::string(2, '\0'));
+    std::string second = PicChunk("PLTE", PicPlte({99, 99, 99})) + PicChunk("IHDR", PicIhdr(4, 2, PIC_CLUT8)) +
+                         PicChunk("IDAT", std::string(8, '\0'));
+    std::string nested = PicChunk("FORM", "IMAG" + second);
+    Plane plane;
+    ASSERT_EQ(Decode(PicContainer(first + nested, true), plane), 0);
+    EXPECT_EQ(plane.at(0, 0), 0x0A141Eu);
+    EXPECT_EQ(plane.at(1, 0), 0x0A141Eu);
+    EXPECT_EQ(plane.at(2, 0), kUntouched);
+    EXPECT_EQ(plane.at(0, 1), kUntouched);
+
+    // The walk goes to the end of the file, past the container's own size.
+    std::string bytes = PicContainer(PicChunk("IHDR", PicIhdr(1, 1, PIC_CLUT8)));
+    bytes += PicChunk("PLTE", PicPlte({1, 2, 3})) + PicChunk("IDAT", std::string(1, '\0'));
+    ASSERT_EQ(Decode(bytes, plane, 10, 10), 0);
+    EXPECT_EQ(plane.at(10, 10), 0x010203u);
+}
+
+TEST(PictureDecode, PaletteRules) {
+    std::vector<uint8_t> row(256);
+    for (int i = 0; i < 256; ++i) row[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+
+    {   // Sixteen entries: every index above 15 is black.
+        Plane plane;
+        ASSERT_EQ(Decode(PicFileBytes(Spec(PIC_CLUT8, 256, 1, row, 16)), plane), 0);
+        for (int i = 0; i < 256; ++i) EXPECT_EQ(plane.at(i, 0), i < 16 ? RampColour(i) : 0u) << i;
+    }
+    {   // A second PLTE clears the first before it fills; an IDAT before any
+        // PLTE is drawn black; a palette stays for later IDATs.
+        std::string c = PicChunk("IHDR", PicIhdr(4, 2, PIC_CLUT8)) +
+                        PicChunk("IDAT", std::string("\0\1\2\3\0\1\2\3", 8)) +
+                        PicChunk("PLTE", PicPlte(RampPalette(256))) + PicChunk("PLTE", PicPlte(RampPalette(2))) +
+                        PicChunk("IHDR", PicIhdr(4, 1, PIC_CLUT8)) + PicChunk("JUNK", "abc") +
+                        PicChunk("IDAT", std::string("\0\1\2\3", 4));
+        Plane plane;
+        ASSERT_EQ(Decode(PicContainer(c), plane), 0);
+        EXPECT_EQ(plane.at(0, 0), RampColour(0));
+        EXPECT_EQ(plane.at(1, 0), RampColour(1));
+        EXPECT_EQ(plane.at(2, 0), 0u);
+        EXPECT_EQ(plane.at(3, 0), 0u);
+        EXPECT_EQ(plane.at(1, 1), 0u);
+    }
+    {   // Bytes past 256 entries are ignored; a PLTE too short to hold its
+        // four leading bytes still clears the palette.
+        std::vector<uint8_t> big = RampPalette(256);
+        big.resize(900, 0xEE);
+        std::string c = PicChunk("PLTE", PicPlte(big)) + PicChunk("IHDR", PicIhdr(256, 1, PIC_CLUT8)) +
+                        PicChunk("IDAT", std::string(row.begin(), row.end())) + PicChunk("PLTE", "ab") +
+                        PicChunk("IHDR", PicIhdr(1, 1, PIC_CLUT8)) + PicChunk("IDAT", std::string(1, '\x07'));
+        Plane plane;
+        ASSERT_EQ(Decode(PicContainer(c), plane, 0, 0), 0);
+        EXPECT_EQ(plane.at(255, 0), RampColour(255));
+        EXPECT_EQ(plane.at(0, 0), 0u); // redrawn from the cleared palette
+    }
+}
+
+TEST(PictureDecode, ClutCodings) {
+    // CLUT7 takes the whole byte, no mask; CLUT4 the high nibble, one pixel
+    // per byte, so a line size of 192 bytes is 192 pixels.
+    std::vector<uint8_t> clut7 = {0, 127, 128, 200};
+    Plane p7;
+    ASSERT_EQ(Decode(PicFileBytes(Spec(PIC_CLUT7, 4, 1, clut7)), p7), 0);
+    EXPECT_EQ(p7.at(2, 0), RampColour(128));
+    EXPECT_EQ(p7.at(3, 0), RampColour(200));
+
+    std::vector<uint8_t> clut4;
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < 192; ++i) clut4.push_back(static_cast<uint8_t>(((i + r) % 16) << 4 | 0x0F));
+    Plane p4;
+    ASSERT_EQ(Decode(PicFileBytes(Spec(PIC_CLUT4, 192, 2, clut4, 16)), p4, 0, 0), 0);
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < 192; ++i) ASSERT_EQ(p4.at(i, r), RampColour((i + r) % 16)) << i << "," << r;
+    EXPECT_EQ(p4.at(192, 0), kUntouched);
+    EXPECT_EQ(p4.at(192, 1), kUntouched);
+}
+
+TEST(PictureDecode, RunLengthCodings) {
+    const uint32_t U = kUntouched;
+    const struct {
+        const char* what;
+        int coding;
+        int width;
+        std::vector<uint8_t> data;
+        std::vector<int> row0; // palette entry per plane column 0..9, -1 untouched
+        std::vector<int> row1;
+    } cases[] = {
+        {"RL7 run 0 to the row end", PIC_RL7, 6, {0x01, 0x85, 0x00, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07},
+         {1, 5, 5, 5, 5, 5, -1, -1, -1, -1}, {2, 3, 4, 5, 6, 7, -1, -1, -1, -1}},
+        {"RL7 run of exactly three", PIC_RL7, 6, {0x85, 0x03, 0x7F, 0x01, 0x02, 0x90, 0x00},
+         {5, 5, 5, 127, 1, 2, -1, -1, -1, -1}, {16, 16, 16, 16, 16, 16, -1, -1, -1, -1}},
+        {"RL7 run past the line size is drawn on", PIC_RL7, 4, {0x01, 0x89, 0x06, 0x82, 0x00},
+         {1, 9, 9, 9, 9, 9, 9, -1, -1, -1}, {2, 2, 2, 2, -1, -1, -1, -1, -1, -1}},
+        {"RL7 run of 255 after a short line", PIC_RL7, 2, {0x83, 0xFF, 0x04, 0x05},
+         {3, 3, 3, 3, 3, 3, 3, 3, 3, 3}, {4, 5, -1, -1, -1, -1, -1, -1, -1, -1}},
+        {"RL3 singles, runs and run to the end", PIC_RL3, 6, {0x1F, 0xA3, 0xF0, 0x70, 0xB0},
+         {1, 2, 2, 2, 7, 7, -1, -1, -1, -1}, {7, 3, 3, 3, 3, 3, -1, -1, -1, -1}},
+        {"RL3 run past the line size", PIC_RL3, 3, {0xC5, 0xE0},
+         {4, 4, 4, 4, 4, -1, -1, -1, -1, -1}, {6, 6, 6, -1, -1, -1, -1, -1, -1, -1}},
+        {"RL7 data ends inside a run", PIC_RL7, 3, {0x01, 0x02, 0x03, 0x84},
+         {1, 2, 3, -1, -1, -1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+    };
+    for (const auto& c : cases) {
+        Plane plane;
+        ASSERT_EQ(Decode(PicFileBytes(Spec(c.coding, c.width, 2, c.data, 128)), plane), 0) << c.what;
+        for (int x = 0; x < 10; ++x) {
+            EXPECT_EQ(plane.at(x, 0), c.row0[static_cast<size_t>(x)] < 0 ? U : RampColour(c.row0[static_cast<size_t>(x)]))
+                << c.what << " row 0 column " << x;
+            EXPECT_EQ(plane.at(x, 1), c.row1[static_cast<size_t>(x)] < 0 ? U : RampColour(c.row1[static_cast<size_t>(x)]))
+                << c.what << " row 1 column " << x;
+        }
+        EXPECT_EQ(plane.at(0, 2), U) << c.what;
+    }
+}
+
+namespace {
+
+struct Bgr {
+    int b, g, r;
+    bool operator==(const Bgr&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Bgr& c) { return os << c.b << "," << c.g << "," << c.r; }
+
+Bgr At(Plane& plane, int x, int y) {
+    uint32_t c = plane.at(x, y);
+    return {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c >> 16)};
+}
+
+// A one-pixel DYUV picture whose only pixel shows the start values: Y, and
+// U' and V' (the start values plus 128).
+Bgr DyuvOne(unsigned char y, unsigned char u1, unsigned char v1, int style) {
+    PicSpec s;
+    s.coding = PIC_DYUV;
+    s.width = 1;
+    s.height = 1;
+    s.data = {0};
+    s.ystrt = y;
+    s.ustrt = static_cast<uint8_t>(u1 + 128);
+    s.vstrt = static_cast<uint8_t>(v1 + 128);
+    Plane plane;
+    int old = dyuvstyle;
+    dyuvstyle = style;
+    int rc = Decode(PicFileBytes(s), plane);
+    dyuvstyle = old;
+    EXPECT_EQ(rc, 0);
+    return At(plane, 0, 0);
+}
+
+} // namespace
+
+TEST(PictureDyuv, Settings) {
+    EXPECT_EQ(dyuvstyle, 0);
+    EXPECT_EQ(dyuverrc, 236);
+    const int deltas[16] = {0, 1, 4, 9, 16, 27, 44, 79, -128, -79, -44, -27, -16, -9, -4, -1};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(static_cast<int8_t>(dyuvytable[i]), deltas[i]) << i;
+}
+
+TEST(PictureDyuv, ConversionStylesAndWrapRepair) {
+    // Y, U', V' are the running bytes; the comment gives the converted
+    // colour before any style shift and repair.
+    const struct {
+        const char* what;
+        unsigned char y, u, v;
+        int style;
+        Bgr want;
+    } cases[] = {
+        {"flat grey", 16, 0, 0, 0, {16, 16, 16}},
+        {"signed Y, truncation toward zero", 200, 0, 1, 0, {200, 200, 202}}, // red -54.598
+        {"U alone", 100, 1, 0, 0, {101, 99, 100}},
+        {"U and V", 100, 1, 1, 0, {101, 98, 101}},
+        {"repair step 1", 4, 250, 1, 0, {0, 5, 5}},             // 250, 5, 5
+        {"repair step 1 threshold", 106, 63, 111, 0, {0, 5, 5}}, // 217, 5, 5
+        {"repair step 1 strict", 0, 233, 4, 0, {216, 5, 5}},     // 216, 5, 5
+        {"repair step 2", 104, 89, 112, 0, {5, 0, 5}},           // 5, 250, 5
+        {"repair step 3", 2, 2, 250, 0, {5, 5, 0}},              // 5, 5, 250
+        {"repair step 4", 1, 252, 251, 0, {0, 5, 0}},            // 250, 5, 250
+        {"no repair", 100, 68, 100, 0, {220, 5, 240}},           // 220, 5, 240
+        {"normal repairs", 6, 246, 2, 0, {0, 8, 8}},             // 245, 8, 8
+        {"dark adds 20 before the repair", 6, 246, 2, 3, {9, 28, 28}},
+        {"light subtracts 20", 6, 246, 2, 2, {225, 244, 244}},
+        {"light wraps grey", 16, 0, 0, 2, {252, 252, 252}},
+        {"dark grey", 16, 0, 0, 3, {36, 36, 36}},
+        {"greyscale is Y", 200, 1, 77, 1, {200, 200, 200}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DyuvOne(c.y, c.u, c.v, c.style), c.want) << c.what;
+}
+
+TEST(PictureDyuv, RowsRestartAndChromaAlternates) {
+    // Row 0 and row 1 carry the same bytes: both start again from the IHDR
+    // values. Pixel 0 updates U, pixel 1 V, pixel 2 U again.
+    std::vector<uint8_t> row = {0x11, 0x12, 0x10, 0x0F, 0x00};
+    PicSpec s;
+    s.coding = PIC_DYUV;
+    s.width = 5;
+    s.height = 2;
+    s.data = row;
+    s.data.insert(s.data.end(), row.begin(), row.end());
+    s.ystrt = 100;
+    s.ustrt = 128;
+    s.vstrt = 128;
+    for (int style = 0; style < 4; ++style) {
+        Plane plane;
+        dyuvstyle = style;
+        ASSERT_EQ(Decode(PicFileBytes(s), plane), 0);
+        dyuvstyle = 0;
+        const unsigned char run[5][3] = {{101, 1, 0}, {105, 1, 1}, {105, 2, 1}, {104, 2, 1}, {104, 2, 1}};
+        for (int x = 0; x < 5; ++x) {
+            unsigned char want[3];
+            DyuvPixel(run[x][0], run[x][1], run[x][2], style, want);
+            Bgr w{want[0], want[1], want[2]};
+            EXPECT_EQ(At(plane, x, 0), w) << "style " << style << " pixel " << x;
+            EXPECT_EQ(At(plane, x, 1), w) << "style " << style << " pixel " << x;
+        }
+        EXPECT_EQ(plane.at(5, 0), kUntouched);
+    }
+    // The greyscale values are the running Y itself.
+    unsigned char g[3];
+    DyuvPixel(104, 2, 1, 1, g);
+    EXPECT_EQ(g[0], 104);
+    EXPECT_EQ(g[2], 104);
+}
+
+TEST(PictureDyuv, FlatGreyFillsThePicture) {
+    PicSpec s;
+    s.coding = PIC_DYUV;
+    s.width = 384;
+    s.height = 280;
+    s.data.assign(384 * 280, 0);
+    Plane plane;
+    ASSERT_EQ(Decode(PicFileBytes(s), plane), 0);
+    for (long i = 0; i < PLANESIZE; ++i) ASSERT_EQ(plane.p()[i], 16) << i;
+}
+
+TEST(PictureDyuv, PixelMatchesTheDoubleFormulaEverywhere) {
+    // Every (Y, U', V'): the stored normal-style pixel equals the formula in
+    // double precision, truncated and wrapped, then repaired.
+    auto s8 = [](int b) { return b < 128 ? b : b - 256; };
+    long mismatches = 0;
+    for (int Y = 0; Y < 256; ++Y)
+        for (int U = 0; U < 256; ++U)
+            for (int V = 0; V < 256; ++V) {
+                double y = s8(Y), u = s8(U), v = s8(V);
+                int b = static_cast<int>(1.0 * y + 0.0 * v + 1.772 * u) & 0xFF;
+                int g = static_cast<int>(1.0 * y - 0.34414 * u - 0.71414 * v) & 0xFF;
+                int r = static_cast<int>(1.0 * y + 1.402 * v + 0.0 * u) & 0xFF;
+                if (b > 216 && g < 19 && r < 19) b = 0;
+                if (g > 236 && r < 19 && b < 19) g = 0;
+                if (r > 236 && b < 19 && g < 19) r = 0;
+                if (b > 236 && r > 236 && g < 19) b = r = 0;
+                unsigned char px[3];
+                DyuvPixel(static_cast<unsigned char>(Y), static_cast<unsigned char>(U), static_cast<unsigned char>(V),
+                          0, px);
+                mismatches += px[0] != b || px[1] != g || px[2] != r;
+            }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(PictureDecode, ClippingAtThePlaneEdges) {
+    // A 8 x 3 CLUT8 picture, pixel (c, r) palette entry 10 * r + c.
+    std::vector<uint8_t> data;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 8; ++c) data.push_back(static_cast<uint8_t>(10 * r + c));
+    const std::string clut = PicFileBytes(Spec(PIC_CLUT8, 8, 3, data));
+    std::vector<uint8_t> dy(24, 0x11);
+    PicSpec dyspec = Spec(PIC_DYUV, 8, 3, dy);
+    const std::string dyuv = PicFileBytes(dyspec);
+    const std::string rl7 = PicFileBytes(Spec(PIC_RL7, 8, 3, {0x81, 0x00, 0x82, 0x00, 0x83, 0x00}));
+
+    const struct {
+        int x, y;
+    } offsets[] = {{380, 0}, {-3, 0}, {0, 278}, {0, -2}, {-5, -1}, {381, 278}, {384, 0}, {0, 280},
+                   {-8, 0},  {INT_MAX, 0}, {INT_MIN, INT_MIN}, {0, INT_MAX}, {INT_MAX, INT_MAX}};
+    for (const auto& o : offsets) {
+        Plane plane;
+        ASSERT_EQ(Decode(clut, plane, o.x, o.y), 0);
+        ASSERT_EQ(Decode(dyuv, plane, o.x, o.y), 0);
+        Plane rplane;
+        ASSERT_EQ(Decode(rl7, rplane, o.x, o.y), 0);
+        EXPECT_TRUE(plane.GuardsIntact()) << o.x << "," << o.y;
+        EXPECT_TRUE(rplane.GuardsIntact()) << o.x << "," << o.y;
+        // Exactly the covered pixels that lie on the plane changed.
+        long onplane = 0;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 8; ++c) {
+                long long px = static_cast<long long>(o.x) + c, py = static_cast<long long>(o.y) + r;
+                if (px >= 0 && px < 384 && py >= 0 && py < 280) ++onplane;
+            }
+        EXPECT_EQ(rplane.Changed(), onplane * 3) << o.x << "," << o.y;
+    }
+    // Nothing wraps into the next row: at column 380 the last four pixels of
+    // each row are dropped.
+    Plane plane;
+    ASSERT_EQ(Decode(clut, plane, 380, 5), 0);
+    EXPECT_EQ(plane.at(383, 5), RampColour(3));
+    EXPECT_EQ(plane.at(0, 6), kUntouched);
+    EXPECT_EQ(plane.at(383, 7), RampColour(23));
+    ASSERT_EQ(Decode(clut, plane, -3, 100), 0);
+    EXPECT_EQ(plane.at(0, 100), RampColour(3));
+    EXPECT_EQ(plane.at(4, 101), RampColour(17));
+    EXPECT_EQ(plane.at(383, 99), kUntouched);
+
+    // DYUV columns left of the plane still run the deltas.
+    Plane left, whole;
+    ASSERT_EQ(Decode(dyuv, whole, 0, 0), 0);
+    ASSERT_EQ(Decode(dyuv, left, -3, 0), 0);
+    EXPECT_EQ(left.at(0, 0), whole.at(3, 0));
+    EXPECT_EQ(left.at(4, 2), whole.at(7, 2));
+}
+
+TEST(PictureDecode, ShortDataDrawsWhatThereIs) {
+    // The IDAT claims 4 x 3 pixels but the file ends after 6 of them.
+    std::string bytes = PicFileBytes(Spec(PIC_CLUT8, 4, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    bytes.resize(bytes.size() - 6);
+    Plane plane;
+    ASSERT_EQ(Decode(bytes, plane), 0);
+    EXPECT_EQ(plane.at(3, 0), RampColour(4));
+    EXPECT_EQ(plane.at(1, 1), RampColour(6));
+    EXPECT_EQ(plane.at(2, 1), kUntouched);
+    EXPECT_EQ(plane.at(0, 2), kUntouched);
+
+    // An IDAT with fewer bytes than the header asks for, followed by more
+    // chunks: the short rows stay undrawn and the next chunk is still read.
+    std::string c = PicChunk("PLTE", PicPlte(RampPalette(16))) + PicChunk("IHDR", PicIhdr(4, 3, PIC_DYUV)) +
+                    PicChunk("IDAT", std::string(5, '\0')) + PicChunk("IHDR", PicIhdr(1, 1, PIC_CLUT8)) +
+                    PicChunk("IDAT", std::string(1, '\x09'));
+    Plane p2;
+    ASSERT_EQ(Decode(PicContainer(c), p2, 0, 0), 0);
+    EXPECT_EQ(p2.at(0, 0), RampColour(9));
+    EXPECT_EQ(p2.at(3, 0), 0x101010u);
+    EXPECT_EQ(p2.at(0, 1), 0x101010u);
+    EXPECT_EQ(p2.at(1, 1), kUntouched);
+}
+
+TEST(PictureDecode, SmallPictureLeavesTheRestOfThePlane) {
+    Plane plane;
+    ASSERT_EQ(Decode(PicFileBytes(PicSolid(10, 5, 1, 2, 3)), plane, 0, 0), 0);
+    EXPECT_EQ(plane.Changed(), 10 * 5 * 3);
+    EXPECT_EQ(plane.at(9, 4), 0x010203u);
+    EXPECT_EQ(plane.at(10, 4), kUntouched);
+    EXPECT_EQ(plane.at(9, 5), kUntouched);
+}
+
+TEST(PicturePlanes, AllocatedZeroedAndFreed) {
+    ASSERT_EQ(AllocPlanes(), 0);
+    ASSERT_NE(FrontPlane, nullptr);
+    ASSERT_NE(BackPlane, nullptr);
+    ASSERT_NE(ActualPlane, nullptr);
+    for (long i = 0; i < PLANESIZE; ++i) ASSERT_EQ(FrontPlane[i] | BackPlane[i] | ActualPlane[i], 0);
+    FrontPlane[PLANESIZE - 1] = 1;
+    FreePlanes();
+    EXPECT_EQ(FrontPlane, nullptr);
+    EXPECT_EQ(ActualPlane, nullptr);
+}
+
+namespace {
+
+RgbImage DecodeToImage(const std::vector<uint8_t>& file, int width, int height) {
+    Plane plane;
+    EXPECT_EQ(DisplayDecode(file.data(), static_cast<long>(file.size()), plane.p(), 0, 0), 0);
+    RgbImage out;
+    out.width = width;
+    out.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t c = plane.at(x, y);
+            out.rgb.push_back(static_cast<uint8_t>(c >> 16));
+            out.rgb.push_back(static_cast<uint8_t>(c >> 8));
+            out.rgb.push_back(static_cast<uint8_t>(c));
+        }
+    EXPECT_TRUE(plane.GuardsIntact());
+    return out;
+}
+
+double Psnr(const RgbImage& a, const RgbImage& b) {
+    double se = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i) {
+        double d = static_cast<double>(a.rgb[i]) - static_cast<double>(b.rgb[i]);
+        se += d * d;
+    }
+    if (se == 0) return 99;
+    return 10 * std::log10(255.0 * 255.0 / (se / static_cast<double>(a.rgb.size())));
+}
+
+// A picture of `colours` random colours laid out in runs of random length.
+RgbImage RandomRuns(int width, int height, int colours, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::array<uint8_t, 3>> pal(static_cast<size_t>(colours));
+    for (auto& e : pal)
+        for (auto& v : e) v = static_cast<uint8_t>(rng());
+    RgbImage img;
+    img.width = width;
+    img.height = height;
+    size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+    size_t k = 0;
+    while (k < n) {
+        size_t run = 1 + rng() % (k % 3 == 0 ? 1 : 40);
+        const auto& e = pal[k < static_cast<size_t>(colours) ? k : rng() % static_cast<unsigned>(colours)];
+        for (size_t i = 0; i < run && k < n; ++i, ++k) img.rgb.insert(img.rgb.end(), e.begin(), e.end());
+    }
+    return img;
+}
+
+RgbImage Gradient(int width, int height) {
+    RgbImage img;
+    img.width = width;
+    img.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            img.rgb.push_back(static_cast<uint8_t>(20 + x * 215 / (width - 1)));
+            img.rgb.push_back(static_cast<uint8_t>(20 + y * 215 / (height - 1)));
+            img.rgb.push_back(static_cast<uint8_t>(200 - (x + y) * 160 / (width + height - 2)));
+        }
+    return img;
+}
+
+} // namespace
+
+TEST(PictureEncode, PaletteCodingsRoundTripExactly) {
+    const struct {
+        PicEncoding coding;
+        int colours;
+    } cases[] = {{PicEncoding::Clut8, 256}, {PicEncoding::Clut7, 128}, {PicEncoding::Clut4, 16},
+                 {PicEncoding::Rl7, 128},   {PicEncoding::Rl3, 8}};
+    for (const auto& c : cases) {
+        for (auto [w, h] : {std::pair{384, 280}, std::pair{7, 3}, std::pair{1, 1}}) {
+            RgbImage img = RandomRuns(w, h, std::min(c.colours, w * h), static_cast<unsigned>(c.colours + w));
+            std::vector<uint8_t> file;
+            std::string err;
+            ASSERT_TRUE(EncodePicture(img, c.coding, &file, &err)) << err;
+            EXPECT_EQ(DecodeToImage(file, w, h).rgb, img.rgb) << c.colours << " colours, " << w << "x" << h;
+        }
+    }
+}
+
+TEST(PictureEncode, RunLengthCodingsUseRuns) {
+    // Every row: 300 pixels of one colour, then 84 single-pixel stripes.
+    RgbImage img;
+    img.width = 384;
+    img.height = 280;
+    for (int y = 0; y < 280; ++y)
+        for (int x = 0; x < 384; ++x) {
+            uint8_t v = x < 300 ? 10 : static_cast<uint8_t>(x % 2 ? 200 : 100);
+            img.rgb.insert(img.rgb.end(), {v, v, v});
+        }
+    for (PicEncoding coding : {PicEncoding::Rl7, PicEncoding::Rl3}) {
+        std::vector<uint8_t> file;
+        std::string err;
+        ASSERT_TRUE(EncodePicture(img, coding, &file, &err));
+        EXPECT_EQ(DecodeToImage(file, 384, 280).rgb, img.rgb);
+        // RL7: runs of 255 + 45 (4 bytes) and 84 singles; RL3: 20 runs of 15.
+        size_t perrow = coding == PicEncoding::Rl7 ? 4 + 84 : 20 + 84;
+        EXPECT_LE(file.size(), 280 * perrow + 100);
+    }
+}
+
+TEST(PictureEncode, QuantiserFollowsThePicturesColours) {
+    // Sixteen clusters of near colours, far from any fixed palette's grid:
+    // CLUT4 must put an entry on each cluster.
+    std::mt19937 rng(7);
+    std::vector<std::array<int, 3>> centres(16);
+    for (auto& c : centres)
+        for (auto& v : c) v = 8 + static_cast<int>(rng() % 240);
+    RgbImage img;
+    img.width = 64;
+    img.height = 64;
+    for (int i = 0; i < 64 * 64; ++i) {
+        const auto& c = centres[static_cast<size_t>(i % 16)];
+        for (int a = 0; a < 3; ++a) img.rgb.push_back(static_cast<uint8_t>(c[static_cast<size_t>(a)] + static_cast<int>(rng() % 7) - 3));
+    }
+    std::vector<uint8_t> file;
+    std::string err;
+    ASSERT_TRUE(EncodePicture(img, PicEncoding::Clut4, &file, &err));
+    RgbImage back = DecodeToImage(file, 64, 64);
+    int worst = 0;
+    for (size_t i = 0; i < img.rgb.size(); ++i) worst = std::max(worst, std::abs(img.rgb[i] - back.rgb[i]));
+    EXPECT_LE(worst, 6);
+
+    // A gradient of far more than 256 colours still comes back close.
+    RgbImage grad = Gradient(384, 280);
+    ASSERT_TRUE(EncodePicture(grad, PicEncoding::Clut8, &file, &err));
+    EXPECT_GE(Psnr(grad, DecodeToImage(file, 384, 280)), 35.0);
+    EXPECT_EQ(ChoosePalette(grad, 256).size(), 256u);
+}
+
+TEST(PictureEncode, DyuvGradientComesBackClose) {
+    RgbImage grad = Gradient(384, 280);
+    std::vector<uint8_t> file;
+    std::string err;
+    ASSERT_TRUE(EncodePicture(grad, PicEncoding::Dyuv, &file, &err));
+    EXPECT_GE(Psnr(grad, DecodeToImage(file, 384, 280)), 30.0);
+}
+
+TEST(PictureEncode, RefusesPicturesThatDoNotFit) {
+    std::vector<uint8_t> file;
+    std::string err;
+    for (auto [w, h] : {std::pair{385, 10}, std::pair{10, 281}, std::pair{0, 0}}) {
+        RgbImage img;
+        img.width = w;
+        img.height = h;
+        img.rgb.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, 0);
+        EXPECT_FALSE(EncodePicture(img, PicEncoding::Clut8, &file, &err)) << w << "x" << h;
+        EXPECT_FALSE(err.empty());
+    }
+}
