@@ -76,6 +76,12 @@ constexpr unsigned WM_RBUTTONDOWN = 0x0204;
 constexpr unsigned WM_RBUTTONUP = 0x0205;
 constexpr unsigned WM_USER = 0x0400;
 
+// Keys held during a mouse message (its wParam).
+constexpr unsigned MK_LBUTTON = 0x0001;
+constexpr unsigned MK_RBUTTON = 0x0002;
+constexpr unsigned MK_SHIFT = 0x0004;
+constexpr unsigned MK_CONTROL = 0x0008;
+
 // Notification codes (high word of WM_COMMAND's wParam).
 constexpr unsigned BN_CLICKED = 0;
 constexpr unsigned EN_SETFOCUS = 0x0100;
@@ -173,6 +179,7 @@ constexpr unsigned LBS_SORT = 0x0002u;
 constexpr unsigned LBS_NOTIFY = 0x0001u;
 constexpr unsigned LBS_MULTICOLUMN = 0x0200u;
 
+// Controls are visible from the start (PlatShowWindow hides one).
 WindowHandle PlatCreateControl(WindowHandle parent, PlatControlKind kind, int id, const char* text,
                                int x, int y, int width, int height, unsigned style);
 
@@ -395,7 +402,8 @@ void PlatShowHelp(WindowHandle owner, const char* title, const char* text);
 struct PlatFile;
 // Resolves an existing file's real name into out. 0, or -1 when none exists.
 int PlatResolvePath(const char* path, char* out, size_t outsize);
-bool PlatFileExists(const char* path); // with the case rule
+bool PlatFileExists(const char* path); // with the case rule; not a directory
+bool PlatDirExists(const char* path);  // with the case rule
 
 PlatFile* PlatOpenRead(const char* path);  // null on failure
 PlatFile* PlatOpenWrite(const char* path); // create or truncate; null on failure
@@ -406,7 +414,7 @@ int PlatFlush(PlatFile* f);                           // 0 or -1
 int PlatClose(PlatFile* f);                           // 0 or -1
 
 // Reads a whole file of at most maxsize bytes into a new block (free it with
-// PlatFreeBlock). Returns 0; -1 when it cannot be opened (*toolarge false) or
+// PlatFreeBlock; a NUL follows the data). Returns 0; -1 when it cannot be opened (*toolarge false) or
 // is larger than maxsize (*toolarge true), or the read fell short.
 int PlatReadWholeFile(const char* path, long maxsize, unsigned char** data, long* size,
                       bool* toolarge);
@@ -424,7 +432,9 @@ void PlatSaveAbort(PlatSave* s);  // drop the temporary file
 int PlatSaveFile(const char* path, const void* data, long size);
 
 // Fault injection for tests: the Nth open, read or write from now on fails,
-// once or from then on.
+// once or from then on (nth 1 is the next call). Opens count PlatOpenRead,
+// PlatOpenWrite, PlatSaveBegin and whole-file reads; writes count PlatWrite,
+// PlatFlush of a written file, PlatSaveWrite and PlatSaveCommit's rename.
 enum class PlatFault { Open, Read, Write };
 void PlatInjectFault(PlatFault kind, int nth, bool persistent);
 void PlatClearFaults();

@@ -71,7 +71,9 @@ void HeadlessSetTickCount(uint32_t ms);
 void HeadlessAdvanceTicks(uint32_t ms);
 
 // Queue and timers.
-int HeadlessPump(); // delivers posted messages and pending paints; returns how many
+// Delivers posted messages (each round only what was queued before it) and
+// then pending paints, until nothing is left; returns how many.
+int HeadlessPump();
 bool HeadlessQuitPosted(int* exitcode);
 bool HeadlessTimerActive(WindowHandle hwnd, int id);
 unsigned HeadlessTimerInterval(WindowHandle hwnd, int id);
@@ -86,7 +88,8 @@ void HeadlessSelect(WindowHandle dlgorparent, int controlid, int index); // list
 void HeadlessDoubleClickItem(WindowHandle dlgorparent, int controlid, int index); // list box
 void HeadlessScroll(WindowHandle bar, unsigned code, int pos);
 void HeadlessMouse(WindowHandle hwnd, unsigned msg, int x, int y);
-void HeadlessKey(WindowHandle toplevel, int key); // through the accelerators first
+// Through the accelerators first: true when one of them took the key.
+bool HeadlessKey(WindowHandle toplevel, int key);
 void HeadlessCloseBox(WindowHandle hwnd);
 bool HeadlessDialogOpen(WindowHandle dlg);
 
@@ -102,9 +105,29 @@ struct DrawOp {
     std::string text;   // Text
     std::string font;   // Text: face name and height, "" for the system font
     int fontheight;
+    int x, y;           // Text: the position given
+    bool clipped;       // Text: drawn with a clip rectangle (rect)
+    bool opaque;        // Text: background filled
+    Colour brush;       // Rectangle: the fill when nullbrush is false
+    int srcx, srcy;     // Bitmap: top-left of the block in the picture
 };
 const std::vector<DrawOp>& HeadlessDrawOps(WindowHandle hwnd);
 void HeadlessClearDrawOps(WindowHandle hwnd);
 Colour HeadlessPixel(WindowHandle hwnd, int x, int y); // of the window's rendered image
 // Writes the rendered image of a window as a PNG (for a look at a failure).
 bool HeadlessSaveImage(WindowHandle hwnd, const char* pngpath);
+
+// The next PlatCreateFont fails.
+void HeadlessFailNextFont();
+
+// What the text viewer and the help window were asked to show.
+struct HeadlessViewer {
+    WindowHandle owner;
+    std::string path;  // text viewer: the file as asked; help: ""
+    std::string title;
+    std::string text;  // the file's contents, or the help text
+};
+const HeadlessViewer* HeadlessLastTextViewer(); // null when none was opened
+const HeadlessViewer* HeadlessLastHelp();
+int HeadlessTextViewerCount();
+void HeadlessClearViewers();

@@ -1,0 +1,127 @@
+// Inside the windowing layer: the records the core keeps for every window and
+// control, and the interface a backend (Qt or headless) implements. Only
+// platform/ includes this; the modules see platform.h.
+#pragma once
+
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+
+#include <QImage>
+#include <map>
+#include <string>
+#include <vector>
+
+struct PlatMenuState {
+    bool checked = false;
+    bool enabled = true;
+};
+
+struct PlatWindow {
+    bool alive = true;
+    bool isdialog = false;
+    bool iscontrol = false;
+    PlatControlKind kind = PlatControlKind::Static;
+    std::string classname;
+    WindowProc proc = nullptr;
+    bool dblclks = false;
+    bool hasbackground = false;
+    Colour background = 0;
+    PlatWindow* parent = nullptr;
+    std::vector<PlatWindow*> children;
+    int id = 0;
+    unsigned style = 0;
+    PlatRect rect{0, 0, 0, 0}; // in the parent's client coordinates (screen for top level)
+    std::string text;
+    int check = 0;
+    std::vector<std::string> items;
+    int cursel = -1;
+    int scrollmin = 0, scrollmax = 100, scrollpos = 0;
+    int limit = 0; // edit: 0 = no limit
+    bool enabled = true;
+    bool visible = false;
+    bool invalid = false;
+    bool eraseasked = false;
+    bool painting = false;
+    QImage image; // the persistent backing image, client size, RGB32
+    std::vector<DrawOp> ops; // recorded only where the backend asks for it
+    const PlatMenuResource* menu = nullptr;
+    std::map<int, PlatMenuState> menustate;
+    const PlatAccelResource* accel = nullptr;
+    bool dialogended = false;
+    intptr_t dialogresult = 0;
+    const PlatDialogTemplate* tmpl = nullptr;
+    void* backenddata = nullptr; // the backend's widget
+};
+
+// What a record change means to a backend.
+enum class PlatChange { Text, Check, Enabled, Visible, Geometry, Items, Selection, Scroll, Limit };
+
+// A backend shows the records and runs what waits for a person. The core calls
+// it after it changed a record; the backend turns input back into core calls.
+class PlatBackendImpl {
+public:
+    virtual ~PlatBackendImpl() = default;
+    virtual void Created(PlatWindow* w) = 0;
+    virtual void Destroyed(PlatWindow* w) = 0; // record stays until shutdown
+    virtual void Changed(PlatWindow* w, PlatChange what) = 0;
+    virtual void MenuChanged(PlatWindow* w) = 0;
+    virtual void FocusChanged(PlatWindow* w) = 0; // the core's focus moved to w (or null)
+    virtual void Invalidated(PlatWindow* w) = 0;  // a WM_PAINT is due
+    virtual void ImageChanged(PlatWindow* w) = 0; // drawing outside painting: show it now
+    virtual void MessagePosted() = 0;
+    virtual int RunMessageLoop() = 0;
+    virtual void QuitPosted(int code) = 0;
+    virtual int MessageBox(PlatWindow* owner, const char* text, const char* title, unsigned flags) = 0;
+    // The chosen path; false when cancelled.
+    virtual bool FileDialog(const HeadlessFileDialogRequest& req, std::string* chosen) = 0;
+    // Runs the dialog until PlatEndDialog ended it.
+    virtual void RunDialog(PlatWindow* dlg) = 0;
+    virtual void DialogEnded(PlatWindow* dlg) = 0;
+    virtual bool StartTimer(PlatWindow* w, int id, unsigned ms) = 0;
+    virtual void StopTimer(PlatWindow* w, int id) = 0;
+    virtual uint32_t TickCount() = 0;
+    virtual void ShowTextFile(PlatWindow* owner, const char* path, const char* title,
+                              const std::string& text) = 0;
+    virtual void ShowHelp(PlatWindow* owner, const char* title, const char* text) = 0;
+    virtual bool RecordsOps() const = 0;
+    virtual void ScreenSize(int* width, int* height) = 0;
+};
+
+PlatBackendImpl* MakeHeadlessBackend();
+PlatBackendImpl* MakeQtBackend(int* argc, char** argv);
+void FreeQtBackend();
+
+// Core services the backends use.
+PlatBackendImpl* CoreBackend();
+bool CoreLive(WindowHandle w);                 // a record that is not destroyed
+const std::vector<PlatWindow*>& CoreWindows(); // every record, in creation order
+WindowHandle CoreTopLevel(WindowHandle w);
+bool CoreShown(WindowHandle w); // visible with every ancestor
+// Delivers posted messages; returns how many.
+int CoreDeliverPosted();
+// Delivers WM_PAINT to invalid shown windows; returns how many.
+int CoreDeliverPaints();
+void CorePaintNow(WindowHandle w); // WM_PAINT if invalid
+bool CoreQuit(int* code);
+void CoreNotifyParent(WindowHandle control, unsigned code);
+// Input from a backend, with the core's rules (auto check boxes, focus
+// notifications in order, the owner's scroll position).
+void CoreClick(WindowHandle control);
+void CoreUserText(WindowHandle control, const char* text);
+void CoreUserFocus(WindowHandle control); // null: focus left our controls
+void CoreUserSelect(WindowHandle control, int index);
+void CoreUserDoubleClick(WindowHandle control, int index);
+void CoreUserScroll(WindowHandle bar, unsigned code, int pos);
+void CoreUserMouse(WindowHandle w, unsigned msg, int x, int y, WParam keys);
+bool CoreUserKey(WindowHandle top, int key); // true when an accelerator took it
+void CoreUserClose(WindowHandle w);
+void CoreUserMenu(WindowHandle top, int id);
+void CoreEnsureImage(WindowHandle w);
+bool CoreTakeFontFailure(); // a test asked the next PlatCreateFont to fail
+
+// Drawing contexts (draw.cpp).
+DrawContext* CoreMakeDC(WindowHandle w, bool paint);
+void CoreFreeDC(DrawContext* dc);
+WindowHandle CoreDCWindow(DrawContext* dc);
+void CoreFillImage(WindowHandle w, Colour c);
+Colour CoreImagePixel(WindowHandle w, int x, int y);

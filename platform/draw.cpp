@@ -1,0 +1,381 @@
+// The drawing context: every operation is rasterised into the window's
+// backing image by our own pixel code (so both backends draw the same pixels)
+// and, where the backend asks, recorded for tests. Glyphs are drawn with
+// QPainter on the backing image, which needs a GUI application; without one
+// (quorvane-cli) text is recorded and its opaque box filled, but no glyphs
+// appear.
+#include "platform/core.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+
+struct PlatFont {
+    int height;
+    std::string face;
+};
+
+struct DrawContext {
+    PlatWindow* w;
+    bool paint;
+    PenStyle pen = PenStyle::Solid;
+    int penwidth = 1;
+    Colour pencolour = PlatRGB(0, 0, 0);
+    bool nullbrush = false;
+    Colour brush = PlatRGB(255, 255, 255);
+    RasterOp rop = RasterOp::CopyPen;
+    Colour textcolour = PlatRGB(0, 0, 0);
+    Colour bkcolour = PlatRGB(255, 255, 255);
+    BkMode bkmode = BkMode::Opaque;
+    FontHandle font = nullptr;
+    int curx = 0, cury = 0;
+    long dotphase = 0; // a dotted pen's pattern runs on across joined lines
+};
+
+namespace {
+
+std::unordered_set<DrawContext*> livedcs;
+constexpr size_t kMaxOps = 200000;
+
+QRgb ToQRgb(Colour c) {
+    return qRgb(static_cast<int>(PlatRed(c)), static_cast<int>(PlatGreen(c)), static_cast<int>(PlatBlue(c)));
+}
+
+bool Usable(DrawContext* dc) {
+    return dc && livedcs.count(dc) && CoreLive(dc->w) && !dc->w->image.isNull();
+}
+
+void Record(DrawContext* dc, const DrawOp& op) {
+    if (!CoreBackend() || !CoreBackend()->RecordsOps()) return;
+    auto& ops = dc->w->ops;
+    if (ops.size() >= kMaxOps) ops.erase(ops.begin(), ops.begin() + kMaxOps / 2);
+    ops.push_back(op);
+}
+
+DrawOp BaseOp(DrawOp::Kind kind) {
+    DrawOp op{};
+    op.kind = kind;
+    op.rect = PlatRect{0, 0, 0, 0};
+    op.pen = PenStyle::Solid;
+    op.colour = 0;
+    op.bkcolour = 0;
+    op.rop = RasterOp::CopyPen;
+    op.nullbrush = false;
+    op.fontheight = 0;
+    return op;
+}
+
+void Plot(QImage& img, int x, int y, RasterOp rop, QRgb colour) {
+    if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return;
+    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    if (rop == RasterOp::Not) row[x] = (~row[x] & 0x00FFFFFFu) | 0xFF000000u;
+    else row[x] = colour;
+}
+
+// One pixel of the pen, widened to a square for thick pens.
+void PenDot(DrawContext* dc, int x, int y) {
+    QRgb c = ToQRgb(dc->pencolour);
+    if (dc->pen == PenStyle::Dot) {
+        bool on = (dc->dotphase++ & 1) == 0;
+        if (!on) return;
+    }
+    int wdt = dc->pen == PenStyle::Dot ? 1 : std::clamp(dc->penwidth, 1, 64);
+    int off = wdt / 2;
+    for (int dy = 0; dy < wdt; ++dy)
+        for (int dx = 0; dx < wdt; ++dx) Plot(dc->w->image, x - off + dx, y - off + dy, dc->rop, c);
+}
+
+// Bresenham from (x0, y0) towards (x1, y1), leaving out the end point, so
+// joined lines touch each pixel once and a figure drawn twice with the
+// inverting operation vanishes.
+void Segment(DrawContext* dc, int x0, int y0, int x1, int y1) {
+    if (dc->pen == PenStyle::Null) return;
+    long dx = std::labs(static_cast<long>(x1) - x0), dy = -std::labs(static_cast<long>(y1) - y0);
+    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    long err = dx + dy;
+    int x = x0, y = y0;
+    for (long guard = 0; guard < 200000; ++guard) {
+        if (x == x1 && y == y1) break;
+        PenDot(dc, x, y);
+        long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+void FillArea(QImage& img, PlatRect r, RasterOp rop, QRgb c) {
+    int l = std::max(0, r.left), t = std::max(0, r.top);
+    int rr = std::min(img.width(), r.right), b = std::min(img.height(), r.bottom);
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < rr; ++x) Plot(img, x, y, rop, c);
+}
+
+int Clamp16(int v) { return std::clamp(v, -32768, 32767); }
+
+bool HaveGuiApp() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+QFont MakeQFont(FontHandle f) {
+    QFont qf(f && !f->face.empty() ? QString::fromLatin1(f->face.c_str()) : QStringLiteral("DejaVu Sans"));
+    int px = f ? std::abs(f->height) : 13;
+    qf.setPixelSize(std::clamp(px == 0 ? 13 : px, 1, 500));
+    // Plain pixels, so a text's colours can be checked exactly.
+    qf.setStyleStrategy(QFont::NoAntialias);
+    return qf;
+}
+
+void DrawText(DrawContext* dc, int x, int y, const PlatRect* clip, bool opaque, const char* text, int len) {
+    if (!Usable(dc)) return;
+    if (!text) len = 0;
+    if (len < 0) len = text ? static_cast<int>(strnlen(text, 1 << 20)) : 0;
+    std::string s(text ? text : "", static_cast<size_t>(len));
+    s = s.substr(0, strnlen(s.c_str(), s.size()));
+    DrawOp op = BaseOp(DrawOp::Text);
+    op.rect = clip ? *clip : PlatRect{x, y, x, y};
+    op.colour = dc->textcolour;
+    op.bkcolour = dc->bkcolour;
+    op.text = s;
+    op.x = x;
+    op.y = y;
+    op.clipped = clip != nullptr;
+    op.opaque = opaque || dc->bkmode == BkMode::Opaque;
+    if (dc->font) {
+        op.font = dc->font->face + " " + std::to_string(dc->font->height);
+        op.fontheight = dc->font->height;
+    }
+    Record(dc, op);
+
+    QImage& img = dc->w->image;
+    if (clip && opaque) FillArea(img, *clip, RasterOp::CopyPen, ToQRgb(dc->bkcolour));
+    if (!HaveGuiApp() || s.empty()) return;
+    QPainter p(&img);
+    QFont qf = MakeQFont(dc->font);
+    p.setFont(qf);
+    if (clip) p.setClipRect(QRect(clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top));
+    QFontMetrics fm(qf);
+    QString qs = QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+    QRect box(x, y, fm.horizontalAdvance(qs), fm.height());
+    if (dc->bkmode == BkMode::Opaque) p.fillRect(box, QColor(ToQRgb(dc->bkcolour)));
+    p.setPen(QColor(ToQRgb(dc->textcolour)));
+    p.drawText(x, y + fm.ascent(), qs);
+}
+
+} // namespace
+
+DrawContext* CoreMakeDC(WindowHandle w, bool paint) {
+    if (!CoreLive(w)) return nullptr;
+    auto* dc = new DrawContext;
+    dc->w = w;
+    dc->paint = paint;
+    livedcs.insert(dc);
+    return dc;
+}
+
+void CoreFreeDC(DrawContext* dc) {
+    if (!dc || !livedcs.count(dc)) return;
+    livedcs.erase(dc);
+    delete dc;
+}
+
+WindowHandle CoreDCWindow(DrawContext* dc) { return dc && livedcs.count(dc) ? dc->w : nullptr; }
+
+void CoreFillImage(WindowHandle w, Colour c) {
+    if (CoreLive(w) && !w->image.isNull()) w->image.fill(ToQRgb(c));
+}
+
+Colour CoreImagePixel(WindowHandle w, int x, int y) {
+    if (!CoreLive(w) || w->image.isNull() || x < 0 || y < 0 || x >= w->image.width() || y >= w->image.height())
+        return 0;
+    QRgb p = w->image.pixel(x, y);
+    return PlatRGB(static_cast<unsigned>(qRed(p)), static_cast<unsigned>(qGreen(p)), static_cast<unsigned>(qBlue(p)));
+}
+
+void PlatSelectPen(DrawContext* dc, PenStyle style, int width, Colour colour) {
+    if (!Usable(dc)) return;
+    dc->pen = style;
+    dc->penwidth = width < 1 ? 1 : width;
+    dc->pencolour = colour;
+}
+
+void PlatSelectNullBrush(DrawContext* dc) {
+    if (Usable(dc)) dc->nullbrush = true;
+}
+
+void PlatSelectSolidBrush(DrawContext* dc, Colour colour) {
+    if (!Usable(dc)) return;
+    dc->nullbrush = false;
+    dc->brush = colour;
+}
+
+RasterOp PlatSetROP2(DrawContext* dc, RasterOp op) {
+    if (!Usable(dc)) return RasterOp::CopyPen;
+    RasterOp old = dc->rop;
+    dc->rop = op;
+    return old;
+}
+
+void PlatMoveTo(DrawContext* dc, int x, int y) {
+    if (!Usable(dc)) return;
+    dc->curx = Clamp16(x);
+    dc->cury = Clamp16(y);
+    dc->dotphase = 0;
+}
+
+void PlatLineTo(DrawContext* dc, int x, int y) {
+    if (!Usable(dc)) return;
+    x = Clamp16(x);
+    y = Clamp16(y);
+    DrawOp op = BaseOp(DrawOp::Line);
+    op.rect = PlatRect{dc->curx, dc->cury, x, y};
+    op.pen = dc->pen;
+    op.colour = dc->pencolour;
+    op.rop = dc->rop;
+    Record(dc, op);
+    Segment(dc, dc->curx, dc->cury, x, y);
+    dc->curx = x;
+    dc->cury = y;
+}
+
+void PlatRectangle(DrawContext* dc, int left, int top, int right, int bottom) {
+    if (!Usable(dc)) return;
+    int l = Clamp16(std::min(left, right)), r = Clamp16(std::max(left, right));
+    int t = Clamp16(std::min(top, bottom)), b = Clamp16(std::max(top, bottom));
+    DrawOp op = BaseOp(DrawOp::Rectangle);
+    op.rect = PlatRect{l, t, r, b};
+    op.pen = dc->pen;
+    op.colour = dc->pencolour;
+    op.rop = dc->rop;
+    op.nullbrush = dc->nullbrush;
+    op.brush = dc->brush;
+    Record(dc, op);
+    if (r <= l || b <= t) return;
+    bool outline = dc->pen != PenStyle::Null;
+    if (!dc->nullbrush) {
+        PlatRect in = outline ? PlatRect{l + 1, t + 1, r - 1, b - 1} : PlatRect{l, t, r, b};
+        FillArea(dc->w->image, in, dc->rop, ToQRgb(dc->brush));
+    }
+    if (!outline) return;
+    long savedphase = dc->dotphase;
+    dc->dotphase = 0;
+    if (r - l == 1 || b - t == 1) {
+        // A one-pixel-thin rectangle: each pixel once.
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x) PenDot(dc, x, y);
+    } else {
+        Segment(dc, l, t, r - 1, t);
+        Segment(dc, r - 1, t, r - 1, b - 1);
+        Segment(dc, r - 1, b - 1, l, b - 1);
+        Segment(dc, l, b - 1, l, t);
+    }
+    dc->dotphase = savedphase;
+}
+
+// A fill ignores the raster operation and the selected brush.
+void PlatFillRect(DrawContext* dc, const PlatRect* rect, Colour colour) {
+    if (!Usable(dc) || !rect) return;
+    DrawOp op = BaseOp(DrawOp::Fill);
+    op.rect = *rect;
+    op.colour = colour;
+    Record(dc, op);
+    FillArea(dc->w->image, *rect, RasterOp::CopyPen, ToQRgb(colour));
+}
+
+Colour PlatSetTextColor(DrawContext* dc, Colour colour) {
+    if (!Usable(dc)) return 0;
+    Colour old = dc->textcolour;
+    dc->textcolour = colour;
+    return old;
+}
+
+Colour PlatSetBkColor(DrawContext* dc, Colour colour) {
+    if (!Usable(dc)) return 0;
+    Colour old = dc->bkcolour;
+    dc->bkcolour = colour;
+    return old;
+}
+
+BkMode PlatSetBkMode(DrawContext* dc, BkMode mode) {
+    if (!Usable(dc)) return BkMode::Opaque;
+    BkMode old = dc->bkmode;
+    dc->bkmode = mode;
+    return old;
+}
+
+FontHandle PlatCreateFont(int height, const char* facename) {
+    if (CoreTakeFontFailure()) return nullptr;
+    if (!facename || !*facename || height < -1000 || height > 1000) return nullptr;
+    return new PlatFont{height, facename};
+}
+
+void PlatDeleteFont(FontHandle font) { delete font; }
+
+FontHandle PlatSelectFont(DrawContext* dc, FontHandle font) {
+    if (!Usable(dc)) return nullptr;
+    FontHandle old = dc->font;
+    dc->font = font;
+    return old;
+}
+
+void PlatTextOut(DrawContext* dc, int x, int y, const char* text, int len) {
+    DrawText(dc, x, y, nullptr, false, text, len);
+}
+
+void PlatExtTextOut(DrawContext* dc, int x, int y, const PlatRect* clip, bool opaque, const char* text,
+                    int len) {
+    DrawText(dc, x, y, clip, opaque, text, len);
+}
+
+void PlatDrawBitmap(DrawContext* dc, int destx, int desty, int srcw, int srch, int srcx, int srcy,
+                    const unsigned char* bits, int srcwidth, int srcheight) {
+    if (!Usable(dc) || !bits || srcwidth <= 0 || srcheight <= 0 || srcwidth > 65536 || srcheight > 65536)
+        return;
+    DrawOp op = BaseOp(DrawOp::Bitmap);
+    op.rect = PlatRect{destx, desty, destx + std::max(0, srcw), desty + std::max(0, srch)};
+    op.srcx = srcx;
+    op.srcy = srcy;
+    Record(dc, op);
+    // Cut the block to the picture, then to the image.
+    long sx0 = srcx, sy0 = srcy, w = srcw, h = srch, dx0 = destx, dy0 = desty;
+    if (sx0 < 0) {
+        w += sx0;
+        dx0 -= sx0;
+        sx0 = 0;
+    }
+    if (sy0 < 0) {
+        h += sy0;
+        dy0 -= sy0;
+        sy0 = 0;
+    }
+    w = std::min(w, static_cast<long>(srcwidth) - sx0);
+    h = std::min(h, static_cast<long>(srcheight) - sy0);
+    QImage& img = dc->w->image;
+    if (dx0 < 0) {
+        w += dx0;
+        sx0 -= dx0;
+        dx0 = 0;
+    }
+    if (dy0 < 0) {
+        h += dy0;
+        sy0 -= dy0;
+        dy0 = 0;
+    }
+    w = std::min(w, static_cast<long>(img.width()) - dx0);
+    h = std::min(h, static_cast<long>(img.height()) - dy0);
+    if (w <= 0 || h <= 0) return;
+    size_t stride = static_cast<size_t>(srcwidth) * 3;
+    for (long y = 0; y < h; ++y) {
+        const unsigned char* src = bits + static_cast<size_t>(sy0 + y) * stride + static_cast<size_t>(sx0) * 3;
+        QRgb* dst = reinterpret_cast<QRgb*>(img.scanLine(static_cast<int>(dy0 + y))) + dx0;
+        for (long x = 0; x < w; ++x) dst[x] = qRgb(src[x * 3 + 2], src[x * 3 + 1], src[x * 3]);
+    }
+}

@@ -1,0 +1,281 @@
+// The headless backend: no windows. Message boxes, file dialogs and modal
+// dialogs go to the installed driver; timers fire when a test says so (or, in
+// PlatRunMessageLoop, on a virtual clock); the tick count is a clock the test
+// sets. Input calls go through the same core calls the Qt widgets make.
+#include "platform/headless/headless.h"
+
+#include "platform/core.h"
+
+#include <map>
+#include <utility>
+
+namespace {
+
+struct Timer {
+    unsigned ms;
+    uint32_t due;
+};
+
+HeadlessDriver defaultdriver;
+HeadlessDriver* driver = &defaultdriver;
+uint32_t ticks = 0;
+bool failnexttimer = false;
+std::map<std::pair<PlatWindow*, int>, Timer> timers;
+std::vector<HeadlessViewer> viewers;
+std::vector<HeadlessViewer> helps;
+bool mousel = false, mouser = false; // buttons held, for the keys of a move
+
+int DefaultAnswer(unsigned flags) {
+    switch (flags & MB_BUTTONMASK) {
+    case MB_OK:
+    case MB_OKCANCEL:
+        return IDOK;
+    case MB_YESNOCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    default:
+        return IDOK;
+    }
+}
+
+class HeadlessBackend : public PlatBackendImpl {
+public:
+    ~HeadlessBackend() override {
+        timers.clear();
+        viewers.clear();
+        helps.clear();
+    }
+    void Created(PlatWindow*) override {}
+    void Destroyed(PlatWindow* w) override {
+        for (auto it = timers.begin(); it != timers.end();) it = it->first.first == w ? timers.erase(it) : std::next(it);
+    }
+    void Changed(PlatWindow*, PlatChange) override {}
+    void MenuChanged(PlatWindow*) override {}
+    void FocusChanged(PlatWindow*) override {}
+    void Invalidated(PlatWindow*) override {}
+    void ImageChanged(PlatWindow*) override {}
+    void MessagePosted() override {}
+    void QuitPosted(int) override {}
+
+    // Runs on a virtual clock: pending messages first, then the clock jumps to
+    // the next timer due. With neither left nothing could ever happen, so the
+    // loop gives up with -1 instead of hanging.
+    int RunMessageLoop() override {
+        for (;;) {
+            HeadlessPump();
+            int code = 0;
+            if (CoreQuit(&code)) return code;
+            if (timers.empty()) return -1;
+            auto next = timers.begin();
+            for (auto it = timers.begin(); it != timers.end(); ++it)
+                if (static_cast<int32_t>(it->second.due - ticks) < static_cast<int32_t>(next->second.due - ticks))
+                    next = it;
+            if (static_cast<int32_t>(next->second.due - ticks) > 0) ticks = next->second.due;
+            HeadlessFireTimer(next->first.first, next->first.second);
+        }
+    }
+
+    int MessageBox(PlatWindow* owner, const char* text, const char* title, unsigned flags) override {
+        HeadlessMessageBox box{owner, text, title, flags, 0};
+        return driver->OnMessageBox(box);
+    }
+    bool FileDialog(const HeadlessFileDialogRequest& req, std::string* chosen) override {
+        std::optional<std::string> r = driver->OnFileDialog(req);
+        if (!r) return false;
+        *chosen = *r;
+        return true;
+    }
+    void RunDialog(PlatWindow* dlg) override {
+        driver->OnDialog(dlg, dlg->tmpl);
+        if (HeadlessDialogOpen(dlg)) HeadlessCloseBox(dlg);
+        // A procedure that ignores its close box and Cancel would hold the
+        // test forever; end it as cancelled.
+        if (HeadlessDialogOpen(dlg)) PlatEndDialog(dlg, IDCANCEL);
+    }
+    void DialogEnded(PlatWindow*) override {}
+    bool StartTimer(PlatWindow* w, int id, unsigned ms) override {
+        if (failnexttimer) {
+            failnexttimer = false;
+            return false;
+        }
+        timers[{w, id}] = Timer{ms, ticks + (ms ? ms : 1)};
+        return true;
+    }
+    void StopTimer(PlatWindow* w, int id) override { timers.erase({w, id}); }
+    uint32_t TickCount() override { return ticks; }
+    void ShowTextFile(PlatWindow* owner, const char* path, const char* title, const std::string& text) override {
+        viewers.push_back(HeadlessViewer{owner, path ? path : "", title ? title : "", text});
+    }
+    void ShowHelp(PlatWindow* owner, const char* title, const char* text) override {
+        helps.push_back(HeadlessViewer{owner, "", title ? title : "", text ? text : ""});
+    }
+    bool RecordsOps() const override { return true; }
+    void ScreenSize(int* width, int* height) override {
+        *width = 1024;
+        *height = 768;
+    }
+};
+
+} // namespace
+
+PlatBackendImpl* MakeHeadlessBackend() {
+    ticks = 0;
+    failnexttimer = false;
+    return new HeadlessBackend;
+}
+
+// ---------------------------------------------------------------------------
+// Drivers
+
+int HeadlessDriver::OnMessageBox(const HeadlessMessageBox& box) { return DefaultAnswer(box.flags); }
+
+std::optional<std::string> HeadlessDriver::OnFileDialog(const HeadlessFileDialogRequest&) {
+    return std::nullopt;
+}
+
+void HeadlessDriver::OnDialog(WindowHandle dlg, const PlatDialogTemplate*) { HeadlessCloseBox(dlg); }
+
+int ScriptedDriver::OnMessageBox(const HeadlessMessageBox& box) {
+    HeadlessMessageBox rec = box;
+    if (!answers.empty()) {
+        rec.answer = answers.front();
+        answers.pop_front();
+    } else {
+        rec.answer = DefaultAnswer(box.flags);
+    }
+    boxes.push_back(rec);
+    if (onbox) onbox(rec);
+    return rec.answer;
+}
+
+std::optional<std::string> ScriptedDriver::OnFileDialog(const HeadlessFileDialogRequest& req) {
+    filedialogs.push_back(req);
+    if (files.empty()) return std::nullopt;
+    std::optional<std::string> r = files.front();
+    files.pop_front();
+    return r;
+}
+
+void ScriptedDriver::OnDialog(WindowHandle dlg, const PlatDialogTemplate* tmpl) {
+    dialogs.push_back(tmpl && tmpl->name ? tmpl->name : "");
+    if (dialogactions.empty()) {
+        HeadlessCloseBox(dlg);
+        return;
+    }
+    std::function<void(WindowHandle)> act = std::move(dialogactions.front());
+    dialogactions.pop_front();
+    if (act) act(dlg);
+}
+
+void HeadlessSetDriver(HeadlessDriver* d) { driver = d ? d : &defaultdriver; }
+HeadlessDriver* HeadlessGetDriver() { return driver; }
+
+// ---------------------------------------------------------------------------
+// Clock, queue, timers
+
+void HeadlessSetTickCount(uint32_t ms) { ticks = ms; }
+void HeadlessAdvanceTicks(uint32_t ms) { ticks += ms; } // unsigned: wraps at 2^32
+
+int HeadlessPump() {
+    int total = 0;
+    // A procedure that posts to itself on every message would spin forever.
+    for (int round = 0; round < 100000; ++round) {
+        int n = CoreDeliverPosted();
+        if (n == 0) n = CoreDeliverPaints();
+        if (n == 0) break;
+        total += n;
+    }
+    return total;
+}
+
+bool HeadlessQuitPosted(int* exitcode) { return CoreQuit(exitcode); }
+
+bool HeadlessTimerActive(WindowHandle w, int id) { return timers.count({w, id}) != 0; }
+
+unsigned HeadlessTimerInterval(WindowHandle w, int id) {
+    auto it = timers.find({w, id});
+    return it == timers.end() ? 0 : it->second.ms;
+}
+
+bool HeadlessFireTimer(WindowHandle w, int id) {
+    auto it = timers.find({w, id});
+    if (it == timers.end() || !CoreLive(w)) return false;
+    it->second.due = ticks + (it->second.ms ? it->second.ms : 1);
+    PlatSendMessage(w, WM_TIMER, static_cast<WParam>(id), 0);
+    return true;
+}
+
+void HeadlessFailNextTimer() { failnexttimer = true; }
+
+// ---------------------------------------------------------------------------
+// Input
+
+void HeadlessClick(WindowHandle parent, int id) { CoreClick(PlatGetDlgItem(parent, id)); }
+
+void HeadlessType(WindowHandle parent, int id, const char* text) { CoreUserText(PlatGetDlgItem(parent, id), text); }
+
+void HeadlessFocus(WindowHandle control) { CoreUserFocus(control); }
+
+void HeadlessSelect(WindowHandle parent, int id, int index) { CoreUserSelect(PlatGetDlgItem(parent, id), index); }
+
+void HeadlessDoubleClickItem(WindowHandle parent, int id, int index) {
+    CoreUserDoubleClick(PlatGetDlgItem(parent, id), index);
+}
+
+void HeadlessScroll(WindowHandle bar, unsigned code, int pos) { CoreUserScroll(bar, code, pos); }
+
+void HeadlessMouse(WindowHandle w, unsigned msg, int x, int y) {
+    switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        mousel = true;
+        break;
+    case WM_LBUTTONUP:
+        mousel = false;
+        break;
+    case WM_RBUTTONDOWN:
+        mouser = true;
+        break;
+    case WM_RBUTTONUP:
+        mouser = false;
+        break;
+    default:
+        break;
+    }
+    WParam keys = (mousel ? MK_LBUTTON : 0u) | (mouser ? MK_RBUTTON : 0u);
+    CoreUserMouse(w, msg, x, y, keys);
+}
+
+bool HeadlessKey(WindowHandle top, int key) { return CoreUserKey(top, key); }
+
+void HeadlessCloseBox(WindowHandle w) { CoreUserClose(w); }
+
+bool HeadlessDialogOpen(WindowHandle dlg) { return CoreLive(dlg) && dlg->isdialog && !dlg->dialogended; }
+
+// ---------------------------------------------------------------------------
+// Drawing records and viewers
+
+const std::vector<DrawOp>& HeadlessDrawOps(WindowHandle w) {
+    static const std::vector<DrawOp> none;
+    return CoreLive(w) ? w->ops : none;
+}
+
+void HeadlessClearDrawOps(WindowHandle w) {
+    if (CoreLive(w)) w->ops.clear();
+}
+
+Colour HeadlessPixel(WindowHandle w, int x, int y) { return CoreImagePixel(w, x, y); }
+
+bool HeadlessSaveImage(WindowHandle w, const char* pngpath) {
+    if (!CoreLive(w) || w->image.isNull() || !pngpath) return false;
+    return w->image.save(QString::fromLocal8Bit(pngpath), "PNG");
+}
+
+const HeadlessViewer* HeadlessLastTextViewer() { return viewers.empty() ? nullptr : &viewers.back(); }
+const HeadlessViewer* HeadlessLastHelp() { return helps.empty() ? nullptr : &helps.back(); }
+int HeadlessTextViewerCount() { return static_cast<int>(viewers.size()); }
+void HeadlessClearViewers() {
+    viewers.clear();
+    helps.clear();
+}
