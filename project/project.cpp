@@ -28,7 +28,10 @@ constexpr DefaultKind KINDS[] = {
 };
 
 void SetText(char* slot, std::string_view text) {
-    if (slot) CopyFieldN(slot, PREFTEXTSIZE, text.data(), text.size());
+    if (!slot) return;
+    // An empty view may carry no pointer at all.
+    if (text.empty()) CopyField(slot, PREFTEXTSIZE, "");
+    else CopyFieldN(slot, PREFTEXTSIZE, text.data(), text.size());
 }
 
 // Leading blanks, a sign and digits, stopping at the first other character;
