@@ -45,40 +45,38 @@ long Dist2(const int* a, const int* b) {
 std::vector<std::array<double, 3>> MedianCut(std::vector<Colour>& cols, int k) {
     struct Box {
         size_t begin, end;
+        int range, axis; // widest channel spread and its channel
     };
-    std::vector<Box> boxes{{0, cols.size()}};
-    auto range = [&](const Box& b, int* axis) {
-        int best = -1;
+    auto make = [&](size_t begin, size_t end) {
+        Box box{begin, end, -1, 0};
         for (int a = 0; a < 3; ++a) {
             int lo = 255, hi = 0;
-            for (size_t i = b.begin; i < b.end; ++i) {
+            for (size_t i = begin; i < end; ++i) {
                 lo = std::min(lo, cols[i].c[a]);
                 hi = std::max(hi, cols[i].c[a]);
             }
-            if (hi - lo > best) {
-                best = hi - lo;
-                *axis = a;
+            if (hi - lo > box.range) {
+                box.range = hi - lo;
+                box.axis = a;
             }
         }
-        return best;
+        return box;
     };
+    std::vector<Box> boxes{make(0, cols.size())};
     while (static_cast<int>(boxes.size()) < k) {
-        int bestrange = 0, bestaxis = 0;
         size_t bestbox = boxes.size();
+        int bestrange = 0;
         for (size_t i = 0; i < boxes.size(); ++i) {
-            if (boxes[i].end - boxes[i].begin < 2) continue;
-            int axis = 0;
-            int r = range(boxes[i], &axis);
-            if (r > bestrange) {
-                bestrange = r;
-                bestaxis = axis;
+            if (boxes[i].end - boxes[i].begin >= 2 && boxes[i].range > bestrange) {
+                bestrange = boxes[i].range;
                 bestbox = i;
             }
         }
         if (bestbox == boxes.size()) break;
         Box b = boxes[bestbox];
+        const int axis = b.axis;
         std::sort(cols.begin() + static_cast<long>(b.begin), cols.begin() + static_cast<long>(b.end),
-                  [bestaxis](const Colour& x, const Colour& y) { return x.c[bestaxis] < y.c[bestaxis]; });
+                  [axis](const Colour& x, const Colour& y) { return x.c[axis] < y.c[axis]; });
         long total = 0;
         for (size_t i = b.begin; i < b.end; ++i) total += cols[i].count;
         long half = 0;
@@ -88,8 +86,8 @@ std::vector<std::array<double, 3>> MedianCut(std::vector<Colour>& cols, int k) {
             cut = i + 1;
             if (2 * half >= total) break;
         }
-        boxes[bestbox] = {b.begin, cut};
-        boxes.push_back({cut, b.end});
+        boxes[bestbox] = make(b.begin, cut);
+        boxes.push_back(make(cut, b.end));
     }
     std::vector<std::array<double, 3>> centres;
     for (const Box& b : boxes) {
@@ -110,19 +108,47 @@ PaletteEntry Round(const std::array<double, 3>& c) {
     return e;
 }
 
-size_t Nearest(const std::vector<PaletteEntry>& pal, const int* c) {
-    size_t best = 0;
-    long bestd = std::numeric_limits<long>::max();
-    for (size_t i = 0; i < pal.size(); ++i) {
-        int p[3] = {pal[i][0], pal[i][1], pal[i][2]};
-        long d = Dist2(p, c);
-        if (d < bestd) {
-            bestd = d;
-            best = i;
-        }
+// Nearest palette entry by squared distance. The entries are kept sorted by
+// red so a search can stop once the red difference alone is worse than the
+// best found; ties go to the lowest palette index.
+struct NearestFinder {
+    struct Entry {
+        int c[3];
+        size_t index;
+    };
+    std::vector<Entry> sorted;
+
+    explicit NearestFinder(const std::vector<PaletteEntry>& pal) {
+        for (size_t i = 0; i < pal.size(); ++i) sorted.push_back({{pal[i][0], pal[i][1], pal[i][2]}, i});
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.c[0] < b.c[0]; });
     }
-    return best;
-}
+
+    size_t Find(const int* c) const {
+        size_t lo = static_cast<size_t>(
+            std::lower_bound(sorted.begin(), sorted.end(), c[0], [](const Entry& e, int v) { return e.c[0] < v; }) -
+            sorted.begin());
+        long bestd = std::numeric_limits<long>::max();
+        size_t best = 0;
+        auto consider = [&](const Entry& e) {
+            long d = Dist2(e.c, c);
+            if (d < bestd || (d == bestd && e.index < best)) {
+                bestd = d;
+                best = e.index;
+            }
+        };
+        for (size_t i = lo; i < sorted.size(); ++i) {
+            long dr = sorted[i].c[0] - c[0];
+            if (dr * dr > bestd) break;
+            consider(sorted[i]);
+        }
+        for (size_t i = lo; i-- > 0;) {
+            long dr = c[0] - sorted[i].c[0];
+            if (dr * dr > bestd) break;
+            consider(sorted[i]);
+        }
+        return best;
+    }
+};
 
 void Put16(std::vector<uint8_t>& out, unsigned v) {
     out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
@@ -318,8 +344,9 @@ std::vector<PaletteEntry> ChoosePalette(const RgbImage& img, int maxcolours) {
         pal.clear();
         for (const auto& c : centres) pal.push_back(Round(c));
         bool moved = false;
+        NearestFinder finder(pal);
         for (size_t i = 0; i < cols.size(); ++i) {
-            size_t o = Nearest(pal, cols[i].c);
+            size_t o = finder.Find(cols[i].c);
             moved |= o != owner[i];
             owner[i] = o;
         }
@@ -356,11 +383,12 @@ bool EncodePicture(const RgbImage& img, PicEncoding coding, std::vector<uint8_t>
     } else {
         std::vector<PaletteEntry> pal = ChoosePalette(img, PicEncodingColours(coding));
         std::unordered_map<uint32_t, uint8_t> index;
+        NearestFinder finder(pal);
         for (size_t i = 0; i < w * h; ++i) {
             uint32_t k = Key(&img.rgb[i * 3]);
             if (index.count(k)) continue;
             int c[3] = {img.rgb[i * 3], img.rgb[i * 3 + 1], img.rgb[i * 3 + 2]};
-            index[k] = static_cast<uint8_t>(Nearest(pal, c));
+            index[k] = static_cast<uint8_t>(finder.Find(c));
         }
         plte.assign(4, 0);
         for (const PaletteEntry& e : pal) plte.insert(plte.end(), e.begin(), e.end());

@@ -102,7 +102,7 @@ TEST_F(PictureFiles, NameRulesAndSubstitutions) {
         const char* file;
         uint8_t red;
     } files[] = {{"a.cl8", 1},    {"ab.cl8", 2},   {"menu.d", 3},   {"menu.Mmm", 4}, {"pic.cl4", 5},
-                 {"x.d", 6},      {"ab", 7},       {"menu.mmm", 8}, {"pic.rl3", 9},  {"x.qhy", 10},
+                 {"xy.d", 6},     {"ab", 7},       {"menu.mmm", 8}, {"pic.rl3", 9},  {"xy.qhy", 10},
                  {"pic.Rl3", 11}, {"..x", 12}};
     for (const auto& f : files) WritePicFile(dir_.file(f.file), PicSolid(2, 1, f.red, 0, 0));
 
@@ -115,7 +115,7 @@ TEST_F(PictureFiles, NameRulesAndSubstitutions) {
         {"ab.cl8", 0, 2},     // at index 2 it does
         {"ab", -1, 0},        // no extension
         {"..x", -1, 0},       // dots at 0 and 1 only
-        {"menu.MMM", 0, 3},   {"menu.mmm", 0, 3}, {"x.qhy", 0, 6}, {"x.QHY", 0, 6},
+        {"menu.MMM", 0, 3},   {"menu.mmm", 0, 3}, {"xy.qhy", 0, 6}, {"xy.QHY", 0, 6},
         {"menu.Mmm", 0, 4},   // substitution is case-sensitive
         {"pic.RL3", 0, 5},    {"pic.rl3", 0, 5},
         {"pic.Rl3", 0, 11},   {"AB.CL8", 0, 2}, // opening ignores case on disk
