@@ -207,10 +207,10 @@ int PlaybkBranch(const char* target, int wantreturn, int resumeline) {
         CopyField(pbscriptname, sizeof pbscriptname, pcname);
     else
         CopyField(pbscriptname, sizeof pbscriptname, target);
+    // Timer steps that arrive while a box of the loader or the error box is
+    // open find a state other than playing and do nothing.
+    playingstate = PBSTATE_STEPPING;
     if (PbLoadInto(pbscriptname) != 0) {
-        // Timer steps that arrive while the box is open find a state other
-        // than playing and do nothing; the stop below ends it all.
-        playingstate = PBSTATE_STEPPING;
         PlatMessageBox(nullptr, "Error loading script for playback!", "Error", MB_OK | MB_ICONEXCLAMATION);
         PlaybkLog("Error loading script: %s\n", pbscriptname);
         PlaybkStop();
@@ -233,7 +233,12 @@ int PlaybkBranch(const char* target, int wantreturn, int resumeline) {
 // script did not load and playback stopped.
 static int PbReturn() {
     CopyField(pbscriptname, sizeof pbscriptname, pbretname);
-    if (PbLoadInto(pbretname) != 0) {
+    // The first script keeps the name it was started with, which may be a
+    // target path; map it as a branch does, or returning to it would fail.
+    char pcname[PBNAMESIZE];
+    if (ParsePathToPC(pbretname, pcname, theprefs.quopaths, theprefs.pcpaths) != 0)
+        CopyField(pcname, sizeof pcname, pbretname);
+    if (PbLoadInto(pcname) != 0) {
         PlatMessageBox(nullptr, "Error loading return script for playback!", "Error", MB_OK | MB_ICONEXCLAMATION);
         PlaybkStop();
         return -1;

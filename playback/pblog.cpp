@@ -82,7 +82,10 @@ static void PbWriteText(const char* text, size_t len) {
         crlf += text[i];
     }
     // Write errors are ignored: the log must never stop a playback.
+    // Each text reaches the file at once, so the log is readable while the
+    // playback runs and complete up to the last line if it never stops.
     (void)PlatWrite(playbkfpt, crlf.data(), static_cast<long>(crlf.size()));
+    (void)PlatFlush(playbkfpt);
 }
 
 static void PbVLog(const char* fmt, va_list ap) {

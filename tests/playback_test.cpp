@@ -1,0 +1,531 @@
+// Playback control, the timer step, branches and returns, the interpreter's
+// commands and the copy to the CD-i display.
+#include "picture/display.h"
+#include "playback/compose.h"
+#include "playback/playbk.h"
+#include "project/appstate.h"
+#include "support/pb_fixture.h"
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Playback = PbFixture;
+
+TEST_F(Playback, StartLeavesAPausedPlaybackWithItsBuffersAndTimer) {
+    std::string a = Script("a.scr", {";COMPACTED", "10 Off"});
+    pbvars[3] = 7;
+    iscompressed = 0;
+    PbFillPlane(FrontPlane, 9, 9, 9);
+    ASSERT_EQ(Start(a), 0);
+    EXPECT_EQ(playingback, 1);
+    EXPECT_EQ(playingstate, PBSTATE_PAUSED);
+    EXPECT_STREQ(pbcditext, "Playback - paused");
+    EXPECT_STREQ(pbscriptname, "/cd/a.scr");
+    EXPECT_EQ(iscompressed, 0);
+    EXPECT_EQ(pbvars[3], 0);
+    EXPECT_TRUE(pbscript && pbmenu && pbdislookup);
+    EXPECT_EQ(PbPixel(FrontPlane, 100, 100), 0u);
+    EXPECT_EQ(pbfplane, FrontPlane);
+    EXPECT_TRUE(HeadlessTimerActive(hwndmain, 1));
+    EXPECT_EQ(HeadlessTimerInterval(hwndmain, 1), 33u);
+    EXPECT_EQ(RawLog(), "Quorvane V1.0\r\nPlayback started 09:05.03 on Monday  1st March 2027\r\n\r\n"
+                        "Loaded script: /cd/a.scr\r\n");
+    EXPECT_TRUE(driver.boxes.empty());
+}
+
+struct FailedStart {
+    const char* what;
+    std::function<void(PbFixture&)> arrange;
+    const char* box; // the last box: "TITLE: TEXT"
+    unsigned flags;
+    bool logwritten;
+};
+
+TEST_F(Playback, FailedStartsReportCloseTheLogAndFreeEverything) {
+    const FailedStart cases[] = {
+        {"log", [](PbFixture&) { PlatInjectFault(PlatFault::Open, 1, false); },
+         "Warning: Can't open 'PLAYBK.TXT' for writing!", 0x40, false},
+        {"script buffer", [](PbFixture&) { pbfailalloc = 1; },
+         "Error: Out of memory!\n(trying to allocate playback scriptbuffer)", 0x30, true},
+        {"menu buffer", [](PbFixture&) { pbfailalloc = 2; },
+         "Error: Out of memory!\n(trying to allocate playback menubuffer)", 0x30, true},
+        {"dissolve lookup", [](PbFixture&) { pbfailalloc = 3; },
+         "Error: Out of memory!\n(trying to allocate dissolve lookup)", 0x30, true},
+        {"script", [](PbFixture& f) { std::remove(f.dir.file("a.scr").c_str()); },
+         "Error: Error loading first script for playback!", 0x30, true},
+        {"timer", [](PbFixture&) { HeadlessFailNextTimer(); },
+         "Warning: No timer resource available,\nclose other applications and try again", 0x30, true},
+    };
+    for (const FailedStart& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string a = Script("a.scr", {"0 Off"});
+        std::remove(dir.file("PLAYBK.TXT").c_str());
+        driver.boxes.clear();
+        c.arrange(*this);
+        EXPECT_EQ(Start(a), -1);
+        PlatClearFaults();
+        EXPECT_EQ(playingback, 0);
+        EXPECT_TRUE(!pbscript && !pbmenu && !pbdislookup);
+        ASSERT_FALSE(driver.boxes.empty());
+        EXPECT_EQ(BoxTitles().back(), c.box);
+        EXPECT_EQ(driver.boxes.back().flags, c.flags);
+        std::string log = Log();
+        if (c.logwritten) {
+            EXPECT_NE(log.find("Total frames played = 0\nVariables:\n"), std::string::npos);
+            EXPECT_TRUE(log.size() > 8 && log.compare(log.size() - 8, 8, "Y=0\tZ=0\n") == 0) << log;
+        } else {
+            EXPECT_EQ(log, "");
+        }
+    }
+}
+
+TEST_F(Playback, FrameClockCountsPlayingTimeOnlyAndCarriesTheRemainder) {
+    std::string a = Script("a.scr", {"10 Rectcolor TEN", "100 Off"});
+    ASSERT_EQ(Start(a), 0);
+    Step(5000); // paused: no frames
+    EXPECT_EQ(playedframes, 0);
+    Playbkpp();
+    Step(200); // six frames, 2 ms carried
+    EXPECT_EQ(playedframes, 6);
+    Playbkpp(); // pause: the carried time is dropped too
+    Step(10000);
+    Playbkpp();
+    EXPECT_EQ(playedframes, 6);
+    Step(131); // frames 6, 7, 8; 32 ms carried
+    EXPECT_EQ(playedframes, 9);
+    Step(1); // frame 9
+    EXPECT_EQ(playedframes, 10);
+    EXPECT_EQ(LogBody().find("TEN"), std::string::npos);
+    Step(32); // frame 10 needs the carried 32 ms
+    EXPECT_EQ(LogBody().find("TEN"), std::string::npos);
+    Step(1);
+    EXPECT_NE(LogBody().find("00:10\tRectcolor\t\tTEN\t\nUnknown colour TEN\n"), std::string::npos);
+    EXPECT_EQ(playedframes, 11);
+    EXPECT_EQ(playedframestotal, 11);
+}
+
+TEST_F(Playback, TheLineAtFrameTenRunsOnce363MillisecondsHavePassed) {
+    std::string a = Script("a.scr", {"10 Rectcolor TEN"});
+    ASSERT_EQ(StartAndPlay(a), 0);
+    Step(362);
+    EXPECT_EQ(LogBody().find("TEN"), std::string::npos);
+    Step(1);
+    EXPECT_NE(LogBody().find("TEN"), std::string::npos);
+}
+
+TEST_F(Playback, AWrappedTickCounterCountsNoFramesForThePartialInterval) {
+    std::string a = Script("a.scr", {"100 Off"});
+    clock = 0xFFFFFFF0u;
+    HeadlessSetTickCount(clock);
+    ASSERT_EQ(StartAndPlay(a), 0);
+    Step(33); // wraps to 0x11
+    EXPECT_EQ(playedframes, 0);
+    Step(33);
+    EXPECT_EQ(playedframes, 1);
+}
+
+TEST_F(Playback, LinesOfOneFrameRunInRecordOrderAndALateLineStopsTheScript) {
+    std::string a = Script("a.scr", {"0 Rectcolor L0", "0 Rectcolor L1", "5 Rectcolor L2", "6 Rectcolor L3",
+                                     "9 Rectcolor L4"});
+    ASSERT_EQ(StartAndPlay(a), 0);
+    // A start already behind the clock (as a resumed script can have) holds
+    // back that line and every line after it.
+    std::snprintf(reinterpret_cast<SCRIPTLINE*>(pbscript)[3].start, 20, "00:02");
+    Step(33 * 20);
+    std::string body = LogBody();
+    EXPECT_EQ(body, "00:00\tRectcolor\t\tL0\t\nUnknown colour L0\n00:00\tRectcolor\t\tL1\t\nUnknown colour L1\n"
+                    "00:05\tRectcolor\t\tL2\t\nUnknown colour L2\n");
+    EXPECT_EQ(playingback, 1);
+    EXPECT_EQ(playedframes, 20);
+}
+
+TEST_F(Playback, AnEmptyScriptEndsInTheFirstStep) {
+    std::string e = Script("e.scr", {});
+    ASSERT_EQ(StartAndPlay(e), 0);
+    EXPECT_EQ(Step(), 0);
+    EXPECT_EQ(playingback, 0);
+    EXPECT_FALSE(HeadlessTimerActive(hwndmain, 1));
+    EXPECT_EQ(LogBody().substr(0, 34), "End of script. Playback stopped.\n\n");
+    ASSERT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(BoxTitles()[0], "Note: Playback finished.");
+    EXPECT_EQ(driver.boxes[0].flags, 0x40u);
+    EXPECT_STREQ(pbcditext, "Playback - stopped");
+    EXPECT_TRUE(!pbscript && !pbmenu && !pbdislookup);
+}
+
+TEST_F(Playback, PlayPauseTogglesAndTitlesShowTheTargetPath) {
+    std::string a = Script("a.scr", {"100 Off"});
+    ASSERT_EQ(Start(a), 0);
+    Playbkpp();
+    EXPECT_EQ(playingstate, PBSTATE_PLAYING);
+    EXPECT_STREQ(pbcditext, "Playback - Script /cd/a.scr");
+    Playbkpp();
+    EXPECT_EQ(playingstate, PBSTATE_PAUSED);
+    EXPECT_STREQ(pbcditext, "Playback - paused");
+    PlaybkStop();
+    Playbkpp(); // nothing to toggle
+    EXPECT_EQ(playingback, 0);
+    EXPECT_STREQ(pbcditext, "Playback - stopped");
+}
+
+TEST_F(Playback, BranchWithReturnResumesAfterTheBranchLineWithItsFrameCount) {
+    std::string a = Script("a.scr", {"0 Rectcolor A0", "90 Br_alwys_r /cd/b.scr", "90 Rectcolor A2", "95 Rectcolor A3"});
+    Script("b.scr", {"0 Rectcolor B0", "2 Rectcolor B1"});
+    ASSERT_EQ(StartAndPlay(a), 0);
+    Step(33 * 91); // frames 0 to 90; the branch drops the rest of the step
+    EXPECT_EQ(pbline, 0);
+    EXPECT_EQ(playedframes, 0);
+    EXPECT_STREQ(pbretname, "/cd/a.scr");
+    EXPECT_EQ(pbrline, 2);
+    EXPECT_EQ(rplayedframes, 90);
+    EXPECT_STREQ(pbcditext, "Playback - Script /cd/b.scr");
+    Step(33 * 3); // frames 0 to 2 of b; its end returns
+    EXPECT_EQ(pbline, 2);
+    EXPECT_EQ(playedframes, 90);
+    EXPECT_STREQ(pbretname, "");
+    Steps(20);
+    EXPECT_EQ(playingback, 0);
+    std::string body = LogBody();
+    std::string expect = "00:00\tRectcolor\t\tA0\t\nUnknown colour A0\n"
+                         "03:00\tBr_alwys_r\t/cd/b.scr\t\t\n\nLoaded script: " + dir.file("b.scr") + "\n"
+                         "00:00\tRectcolor\t\tB0\t\nUnknown colour B0\n"
+                         "00:02\tRectcolor\t\tB1\t\nUnknown colour B1\n"
+                         "\nReturned to script: /cd/a.scr\n"
+                         "03:00\tRectcolor\t\tA2\t\nUnknown colour A2\n"
+                         "03:05\tRectcolor\t\tA3\t\nUnknown colour A3\n"
+                         "End of script. Playback stopped.\n";
+    EXPECT_EQ(body.substr(0, expect.size()), expect);
+    // 90 frames of a before the branch, 2 of b, 5 of a after the return.
+    EXPECT_NE(body.find("Total frames played = 97\n"), std::string::npos);
+}
+
+TEST_F(Playback, ABranchWithoutReturnClearsTheReturnPoint) {
+    std::string a = Script("a.scr", {"0 Br_alwys_r /cd/b.scr", "5 Rectcolor A1"});
+    Script("b.scr", {"0 Br_alwys_nr /cd/c.scr"});
+    Script("c.scr", {"0 Rectcolor C0"});
+    ASSERT_EQ(StartAndPlay(a), 0);
+    Steps(10);
+    EXPECT_EQ(playingback, 0);
+    std::string body = LogBody();
+    EXPECT_EQ(body.find("A1"), std::string::npos);
+    EXPECT_EQ(body.find("Returned"), std::string::npos);
+    EXPECT_NE(body.find("Unknown colour C0\nEnd of script. Playback stopped.\n"), std::string::npos);
+}
+
+TEST_F(Playback, AFailedBranchStopsWithItsMessageAndTheStepFails) {
+    std::string a = Script("a.scr", {"0 Br_alwys_nr /cd/missing.scr", "0 Rectcolor NEVER"});
+    ASSERT_EQ(StartAndPlay(a), 0);
+    EXPECT_EQ(Step(), -1);
+    EXPECT_EQ(playingback, 0);
+    EXPECT_FALSE(HeadlessTimerActive(hwndmain, 1));
+    ASSERT_FALSE(driver.boxes.empty());
+    EXPECT_EQ(BoxTitles().back(), "Error: Error loading script for playback!");
+    EXPECT_EQ(driver.boxes.back().flags, 0x30u);
+    std::string body = LogBody();
+    EXPECT_NE(body.find("Error loading script: " + dir.file("missing.scr") + "\n\nPlayback stopped"),
+              std::string::npos);
+    EXPECT_EQ(body.find("NEVER"), std::string::npos);
+}
+
+TEST_F(Playback, AFailedReturnStopsWithoutALogLine) {
+    std::string a = Script("a.scr", {"0 Br_alwys_r /cd/b.scr"});
+    Script("b.scr", {"0 Rectcolor B0"});
+    ASSERT_EQ(StartAndPlay(a), 0);
+    Step();
+    std::remove(dir.file("a.scr").c_str());
+    EXPECT_EQ(Step(), -1);
+    EXPECT_EQ(playingback, 0);
+    EXPECT_EQ(BoxTitles().back(), "Error: Error loading return script for playback!");
+    EXPECT_NE(LogBody().find("Unknown colour B0\n\nPlayback stopped"), std::string::npos);
+}
+
+TEST_F(Playback, TimerStepsDuringAMessageBoxDoNothing) {
+    // Inside a step: the box of the script reader during a branch.
+    std::string a = Script("a.scr", {"0 Rectcolor A0", "0 Br_alwys_nr /cd/missing.scr"});
+    ASSERT_EQ(StartAndPlay(a), 0);
+    std::vector<int> nested;
+    std::string logbefore;
+    driver.onbox = [&](const HeadlessMessageBox&) {
+        int line = pbline, frames = playedframes;
+        nested.push_back(Step(33 * 10));
+        nested.push_back(pbline == line && playedframes == frames ? 0 : 1);
+    };
+    EXPECT_EQ(Step(), -1);
+    ASSERT_GE(nested.size(), 2u);
+    for (int v : nested) EXPECT_EQ(v, 0);
+    driver.onbox = nullptr;
+}
+
+TEST_F(Playback, StepsWaitWhileAFailedHotspotBranchShowsItsError) {
+    std::string a = Script("a.scr", {"0 Rectcolor A0", "30 Rectcolor LATER"});
+    ASSERT_EQ(StartAndPlay(a), 0);
+    Step();
+    driver.onbox = [&](const HeadlessMessageBox&) { Step(33 * 40); };
+    EXPECT_EQ(PlaybkBranch("/cd/missing.scr", 1, pbline), -1);
+    driver.onbox = nullptr;
+    EXPECT_EQ(playingback, 0);
+    EXPECT_EQ(LogBody().find("LATER"), std::string::npos);
+    EXPECT_STREQ(pbretname, "/cd/a.scr");
+}
+
+TEST_F(Playback, AWaitAsTheLastLineHoldsUntilPlayIsPressed) {
+    std::string a = Script("a.scr", {"0 Wait"});
+    ASSERT_EQ(StartAndPlay(a), 0);
+    Steps(5);
+    EXPECT_EQ(playingback, 1);
+    EXPECT_EQ(playingstate, PBSTATE_WAITING);
+    EXPECT_EQ(playedframestotal, 0);
+    Playbkpp();
+    Step();
+    EXPECT_EQ(playingback, 0);
+    EXPECT_NE(LogBody().find("End of script. Playback stopped.\n\nPlayback stopped"), std::string::npos);
+    EXPECT_NE(LogBody().find("Total frames played = 0\n"), std::string::npos);
+}
+
+TEST_F(Playback, CallOfTheVideoPlayerHaltsUnlessItIsATest) {
+    std::string a = Script("a.scr", {"0 Call /h0/cdi_dvpl TEST", "1 Call /h0/cdi_dvpl INTRO", "2 Rectcolor AFTER",
+                                     "3 Call /h0/other X"});
+    ASSERT_EQ(StartAndPlay(a), 0);
+    Step();
+    EXPECT_STREQ(pbcditext, "Playback - Playing TEST ||> to end");
+    EXPECT_EQ(playingstate, PBSTATE_PLAYING);
+    Step();
+    EXPECT_STREQ(pbcditext, "Playback - Playing INTRO ||> to end");
+    EXPECT_EQ(playingstate, PBSTATE_WAITING);
+    Steps(5);
+    EXPECT_EQ(LogBody().find("AFTER"), std::string::npos);
+    Playbkpp();
+    Steps(3);
+    std::string body = LogBody();
+    EXPECT_NE(body.find("00:00\tCall\t/h0/cdi_dvpl\tTEST\t\nSimulating cdi_dvpl... not yet implemented\n"),
+              std::string::npos);
+    EXPECT_NE(body.find("Unknown colour AFTER\n"), std::string::npos);
+    EXPECT_NE(body.find("00:03\tCall\t/h0/other\tX\t\nAbove command unsupported in Quorvane, ignoring\n"),
+              std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// The interpreter, line by line
+
+class Interp : public PbFixture {
+protected:
+    void SetUp() override {
+        PbFixture::SetUp();
+        Picture("red.cl8", 255, 0, 0);
+        Picture("blue.cl8", 0, 0, 255);
+        ASSERT_EQ(Start(Script("idle.scr", {"1000 Off"})), 0);
+    }
+};
+
+TEST_F(Interp, PictureCommandsDrawIntoTheShownOrHiddenPlane) {
+    EXPECT_EQ(PbExec("Cut", "/cd/", "red.cl8"), PBX_CHANGED);
+    EXPECT_EQ(PbPixel(FrontPlane, 10, 10), 0xFF0000u);
+    EXPECT_EQ(PbExec("DV_Cut", "/cd/", "$"), PBX_CHANGED);
+    EXPECT_EQ(PbPixel(FrontPlane, 10, 10), 0u);
+    EXPECT_EQ(PbExec("Background", "/cd/", "blue.cl8"), PBX_CHANGED);
+    EXPECT_EQ(PbPixel(BackPlane, 10, 10), 0x0000FFu);
+    EXPECT_EQ(PbExec("Partial", "/cd/", "red.cl8", "101", "61"), PBX_CHANGED);
+    EXPECT_EQ(PbPixel(FrontPlane, 49, 29), 0u);
+    EXPECT_EQ(PbPixel(FrontPlane, 50, 30), 0xFF0000u);
+    EXPECT_EQ(PbExec("Partial_bg", "/cd/", "red.cl8", "200", "0"), PBX_CHANGED);
+    EXPECT_EQ(PbPixel(BackPlane, 99, 0), 0x0000FFu);
+    EXPECT_EQ(PbPixel(BackPlane, 100, 0), 0xFF0000u);
+    EXPECT_EQ(PbExec("Off"), PBX_CHANGED);
+    EXPECT_EQ(PbPixel(FrontPlane, 50, 30), 0u);
+    EXPECT_EQ(PbExec("Cut", "/cd/", "nothere.cl8"), PBX_CHANGED);
+    EXPECT_NE(LogBody().find("Error loading " + dir.file("nothere.cl8") + "\n"), std::string::npos);
+}
+
+TEST_F(Interp, TransitionsRunTowardsTheHiddenPlaneWithTheMirrorTypeDownward) {
+    struct Case {
+        const char* kw;
+        int up, down;
+    };
+    const Case cases[] = {
+        {"Curtain Open", 2, 3}, {"DV_Curt_Op", 2, 3}, {"Curtain Close", 3, 2}, {"DV_Curt_Cl", 3, 2},
+        {"Wipe LR", 4, 5},      {"DV_Wipe_LR", 4, 5}, {"Wipe RL", 5, 4},       {"DV_Wipe_RL", 5, 4},
+        {"Wipe TB", 6, 7},      {"DV_Wipe_TB", 6, 7}, {"Wipe BT", 7, 6},       {"DV_Wipe_BT", 7, 6},
+        {"Dissolve", 1, 1},     {"Fade Down", 1, 1},  {"Fade Up", 1, 1},
+    };
+    const float third = static_cast<float>(100.0L / 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kw);
+        PlaybkResetEffect();
+        EXPECT_EQ(PbExec(c.kw, "/cd/", "red.cl8", "3"), PBX_CHANGED);
+        EXPECT_EQ(pbeffecttype, c.up);
+        EXPECT_EQ(pbeffectamount, third);
+        // The next one settles the first: the back plane is now on screen.
+        EXPECT_EQ(PbExec(c.kw, "/cd/", "red.cl8", "3"), PBX_CHANGED);
+        EXPECT_EQ(pbeffect, 100.0f);
+        EXPECT_EQ(pbfplane, BackPlane);
+        EXPECT_EQ(pbeffecttype, c.down);
+        EXPECT_EQ(pbeffectamount, -third);
+    }
+    EXPECT_EQ(third, 33.333332f);
+}
+
+TEST_F(Interp, HiddenPlanePreparationFollowsTheDollarRule) {
+    PbFillPlane(BackPlane, 1, 2, 3);
+    PbExec("Wipe LR", "/cd/", "$none", "10");
+    EXPECT_EQ(PbPixel(BackPlane, 5, 5), 0u);
+    EXPECT_EQ(LogBody().find("Error loading"), std::string::npos);
+
+    PlaybkResetEffect();
+    PbFillPlane(BackPlane, 1, 2, 3);
+    PbExec("Dissolve", "/cd/", "$none", "10");
+    EXPECT_NE(LogBody().find("Error loading " + dir.file("$none") + "\n"), std::string::npos);
+    EXPECT_EQ(PbPixel(BackPlane, 5, 5), 0x010203u);
+    EXPECT_GT(pbeffectamount, 0.0f);
+
+    PlaybkResetEffect();
+    PbFillPlane(BackPlane, 1, 2, 3);
+    PbExec("Fade Down", "/cd/", "red.cl8", "10");
+    EXPECT_EQ(PbPixel(BackPlane, 5, 5), 0u);
+
+    PlaybkResetEffect();
+    PbFillPlane(FrontPlane, 1, 2, 3);
+    PbExec("Fade Up", "/cd/", "red.cl8", "10");
+    EXPECT_EQ(PbPixel(BackPlane, 5, 5), 0xFF0000u);
+    EXPECT_EQ(PbPixel(FrontPlane, 5, 5), 0u);
+}
+
+TEST_F(Interp, ADurationBelowOneFrameStartsNoTransition) {
+    pbeffecttype = 4;
+    PbExec("Dissolve", "/cd/", "red.cl8", "0");
+    EXPECT_EQ(pbeffectamount, 0.0f);
+    EXPECT_EQ(pbeffecttype, 1);
+    EXPECT_EQ(PbPixel(BackPlane, 0, 0), 0xFF0000u); // loaded but not shown
+    EXPECT_EQ(pbeffect, 0.0f);
+    PbExec("Wipe TB", "/cd/", "red.cl8", "");
+    EXPECT_EQ(pbeffecttype, 1); // wipes leave the type alone
+    EXPECT_EQ(pbeffectamount, 0.0f);
+    std::string body = LogBody();
+    EXPECT_NE(body.find("Effect duration <1 not allowed\nEffect duration <1 not allowed\n"), std::string::npos);
+}
+
+TEST_F(Interp, OverlayFlipsTheViewAndLeavesThePointers) {
+    PbExec("Overlay_bg");
+    EXPECT_EQ(pbeffect, 100.0f);
+    EXPECT_EQ(pbfplane, FrontPlane);
+    // Cut draws into the plane that is not on screen now.
+    PbExec("Cut", "/cd/", "red.cl8");
+    EXPECT_EQ(PbPixel(FrontPlane, 0, 0), 0xFF0000u);
+    PlaybkComposeActual();
+    EXPECT_EQ(PbPixel(ActualPlane, 0, 0), 0u);
+    PbExec("Overlay_bg");
+    EXPECT_EQ(pbeffect, 0.0f);
+    PlaybkComposeActual();
+    EXPECT_EQ(PbPixel(ActualPlane, 0, 0), 0xFF0000u);
+}
+
+TEST_F(Interp, RectanglesAreHalvedAndClipped) {
+    struct Case {
+        const char* pos;
+        const char* size;
+        int x0, y0, x1, y1; // filled columns x0..x1-1, rows y0..y1-1; x1 == x0 for none
+    };
+    const Case cases[] = {
+        {"0 0", "768 560", 0, 0, 384, 280},  {"700 500", "200 200", 350, 250, 384, 280},
+        {"1 1", "1 1", 0, 0, 0, 0},          {"-20 -20", "60 60", 0, 0, 20, 20},
+        {"100", "50 20", 50, 0, 75, 10},      {"10 10", "40", 0, 0, 0, 0},        {"10 20", "100 120", 5, 10, 55, 70},
+    };
+    PbExec("Rectcolor", "", "", "Yellow");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pos) + " / " + c.size);
+        std::memset(FrontPlane, 0, PLANESIZE);
+        EXPECT_EQ(PbExec("Rect", "", "", c.pos, c.size), PBX_CHANGED);
+        long filled = 0;
+        for (int y = 0; y < 280; ++y)
+            for (int x = 0; x < 384; ++x)
+                if (PbPixel(FrontPlane, x, y) != 0) {
+                    ++filled;
+                    EXPECT_EQ(PbPixel(FrontPlane, x, y), 0xFFFF00u);
+                    EXPECT_TRUE(x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1) << x << "," << y;
+                }
+        EXPECT_EQ(filled, long(c.x1 - c.x0) * (c.y1 - c.y0));
+    }
+    std::memset(BackPlane, 0, PLANESIZE);
+    PbExec("Rect_bg", "", "", "0 0", "4 4");
+    EXPECT_EQ(PbPixel(BackPlane, 1, 1), 0xFFFF00u);
+}
+
+TEST_F(Interp, ColourNamesAreExactAndUnknownOnesKeepTheColour) {
+    struct Case {
+        const char* name;
+        uint32_t rgb;
+    };
+    const Case cases[] = {
+        {"Red", 0xFF0000},       {"Green", 0x00FF00},      {"Blue", 0x0000FF},     {"Cyan", 0x00FFFF},
+        {"Magenta", 0xFF00FF},   {"Yellow", 0xFFFF00},     {"White", 0xFFFFFF},    {"Grey", 0x808080},
+        {"HalfRed", 0x800000},   {"HalfGreen", 0x008000},  {"HalfBlue", 0x000080}, {"HalfCyan", 0x008080},
+        {"HalfMagenta", 0x800080}, {"HalfYellow", 0x808000}, {"Black", 0x000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(FrontPlane, 0x55, PLANESIZE);
+        EXPECT_EQ(PbExec("Rectcolorbg", "", "", c.name), PBX_HANDLED);
+        PbExec("Rect", "", "", "0 0", "2 2");
+        EXPECT_EQ(PbPixel(FrontPlane, 0, 0), c.rgb);
+    }
+    PbExec("Rectcolor", "", "", "Blue");
+    EXPECT_EQ(PbExec("Rectcolor", "", "", "red"), PBX_HANDLED);
+    EXPECT_EQ(pbrectcolor[2], 255);
+    EXPECT_EQ(pbrectcolor[0], 0);
+    PbExec("Textcolor", "", "", "Green");
+    PbExec("Textcolorbg", "", "", "Magenta");
+    EXPECT_EQ(pbtextcolor[0], 255);
+    EXPECT_EQ(pbtextcolor[1], 0);
+    EXPECT_NE(LogBody().find("Unknown colour red\n"), std::string::npos);
+}
+
+TEST_F(Interp, TextMakesTheFontButLeavesThePlanes) {
+    PbFillPlane(FrontPlane, 10, 20, 30);
+    PbFillPlane(BackPlane, 40, 50, 60);
+    std::vector<unsigned char> front(FrontPlane, FrontPlane + PLANESIZE), back(BackPlane, BackPlane + PLANESIZE);
+    PbExec("Textcolor", "", "", "White");
+    EXPECT_EQ(PbExec("Text", "", "^Hello world^", "40", "200"), PBX_CHANGED);
+    EXPECT_EQ(PbExec("Text_bg", "", "^", "0", "0"), PBX_CHANGED);
+    EXPECT_NE(courfont, nullptr);
+    EXPECT_EQ(std::memcmp(front.data(), FrontPlane, PLANESIZE), 0);
+    EXPECT_EQ(std::memcmp(back.data(), BackPlane, PLANESIZE), 0);
+    EXPECT_EQ(LogBody(), "");
+    PlaybkStop();
+    EXPECT_EQ(courfont, nullptr);
+}
+
+TEST_F(Interp, OnlyTheListedKeywordsAreHandled) {
+    const char* unhandled[] = {"Play", "Stop", "Volume", "Loop", "Font", "Textfile", "Call_bg", "Free_all",
+                               "cut", "Cut ", "Wipe lr", "DV_Transp"};
+    for (const char* kw : unhandled) EXPECT_EQ(PbExec(kw, "", "", "1", "2"), PBX_UNHANDLED) << kw;
+    EXPECT_EQ(PbExec("Skip_on"), PBX_HANDLED);
+    EXPECT_EQ(PbExec("Skip_off"), PBX_HANDLED);
+    EXPECT_EQ(PbExec("Call", "/h0/", "cdi_other"), PBX_UNHANDLED);
+}
+
+TEST_F(Interp, TheScreenCopyPutsThePlaneBelowTheTitleBar) {
+    PbFillPlane(ActualPlane, 200, 100, 50);
+    ActualPlane[0] = 7; // blue byte of pixel (0, 0)
+    HeadlessClearDrawOps(cdidispwnd);
+    PlaybkRenderScreen();
+    const std::vector<DrawOp>& ops = HeadlessDrawOps(cdidispwnd);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].kind, DrawOp::Bitmap);
+    EXPECT_EQ(ops[0].rect.left, 0);
+    EXPECT_EQ(ops[0].rect.top, 20);
+    EXPECT_EQ(ops[0].rect.right, 384);
+    EXPECT_EQ(ops[0].rect.bottom, 300);
+    EXPECT_EQ(HeadlessPixel(cdidispwnd, 0, 20), PlatRGB(200, 100, 7));
+    EXPECT_EQ(HeadlessPixel(cdidispwnd, 383, 299), PlatRGB(200, 100, 50));
+}
+
+TEST_F(Interp, TitleTextsAreCutToTheirSlot) {
+    std::string longname(200, 'x');
+    PbExec("Call", "/h0/", "cdi_dvpl", longname);
+    EXPECT_EQ(std::strlen(pbcditext), 127u);
+    EXPECT_EQ(std::string(pbcditext).substr(0, 20), "Playback - Playing x");
+}
+
+} // namespace

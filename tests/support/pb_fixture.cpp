@@ -1,0 +1,167 @@
+#include "support/pb_fixture.h"
+
+#include "picture/display.h"
+#include "playback/playbk.h"
+#include "project/appstate.h"
+#include "project/prefs.h"
+#include "support/picfile.h"
+
+#include <cstdlib>
+#include <cstring>
+
+static LResult PbMainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
+    if (msg == WM_TIMER && wparam == 1 && mulMode == 0) {
+        if (Playbkinterrupt() != 0) PlatKillTimer(hwnd, 1);
+        return 0;
+    }
+    return PlatDefWindowProc(hwnd, msg, wparam, lparam);
+}
+
+static LResult PbPlainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
+    return PlatDefWindowProc(hwnd, msg, wparam, lparam);
+}
+
+void PbFixture::SetUp() {
+    static bool registered = false;
+    if (!registered) {
+        static const PlatWindowClass mainclass = {"PbTestMain", PbMainProc, false, false, 0};
+        static const PlatWindowClass plainclass = {"PbTestPlain", PbPlainProc, false, false, 0};
+        PlatRegisterClass(&mainclass);
+        PlatRegisterClass(&plainclass);
+        registered = true;
+    }
+    if (!theprefsblock) {
+        ASSERT_EQ(InitPrefs(), 0);
+    }
+    for (int i = 0; i < PREFNUMPATHS; ++i) {
+        theprefs.quopaths[i][0] = '\0';
+        theprefs.pcpaths[i][0] = '\0';
+    }
+    std::snprintf(theprefs.quopaths[0], PREFTEXTSIZE, "/cd/");
+    std::snprintf(theprefs.pcpaths[0], PREFTEXTSIZE, "%s", dir.path().c_str());
+    std::snprintf(theprefs.quopaths[1], PREFTEXTSIZE, "/h0/");
+    std::snprintf(theprefs.pcpaths[1], PREFTEXTSIZE, "%s", dir.path().c_str());
+    std::snprintf(defpname, sizeof defpname, "%s", dir.path().c_str());
+    if (!ActualPlane) {
+        ASSERT_EQ(AllocPlanes(), 0);
+    }
+    hwndmain = PlatCreateWindow("PbTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, 0);
+    cdidispwnd = PlatCreateWindow("PbTestPlain", "", WS_CHILD | WS_VISIBLE, 0, 0, 384, 300, hwndmain, 1);
+    cdibranchwnd = PlatCreateWindow("PbTestPlain", "", WS_CHILD | WS_VISIBLE, 400, 0, 240, 300, hwndmain, 2);
+    mulMode = 0;
+    HeadlessSetDriver(&driver);
+    HeadlessSetTickCount(clock);
+    PlaybkSetClock(1803891903); // Monday 1 March 2027, 09:05:03 in UTC
+    PlaybkFixSeed(true, 1);
+    setenv("TZ", "UTC", 1);
+    tzset();
+}
+
+void PbFixture::TearDown() {
+    PlaybkStop();
+    PlatClearFaults();
+    PlatDestroyWindow(hwndmain);
+    hwndmain = cdidispwnd = cdibranchwnd = nullptr;
+    HeadlessSetDriver(nullptr);
+    pbfailalloc = 0;
+}
+
+std::string PbFixture::Script(const std::string& name, std::initializer_list<std::string> lines) {
+    std::string text;
+    for (std::string l : lines) {
+        // "START COMMAND PARAMS": the reader ends a command only at a tab or
+        // two spaces, so the blanks around the command become tabs. A '|'
+        // ends a command that holds a space itself ("0 Fade Up|10").
+        size_t a = l.find(' ');
+        if (a != std::string::npos) {
+            l[a] = '\t';
+            size_t b = l.find('|', a);
+            if (b == std::string::npos) b = l.find(' ', a);
+            if (b != std::string::npos) l[b] = '\t';
+        }
+        text += l + "\r";
+    }
+    WriteFileBytes(dir.file(name), text);
+    return "/cd/" + name;
+}
+
+void PbFixture::Picture(const std::string& name, uint8_t r, uint8_t g, uint8_t b) {
+    WritePicFile(dir.file(name), PicSolid(384, 280, r, g, b));
+}
+
+int PbFixture::Start(const std::string& target) { return PlaybkStart(hwndmain, target.c_str()); }
+
+int PbFixture::StartAndPlay(const std::string& target) {
+    int r = Start(target);
+    if (r == 0) Playbkpp();
+    return r;
+}
+
+int PbFixture::Step(uint32_t ms) {
+    clock += ms;
+    HeadlessSetTickCount(clock);
+    return Playbkinterrupt();
+}
+
+int PbFixture::Steps(int count) {
+    int r = 0;
+    for (int i = 0; i < count && playingback; ++i) r = Step();
+    return r;
+}
+
+std::string PbFixture::RawLog() const { return ReadFileBytes(dir.file("PLAYBK.TXT")); }
+
+std::string PbFixture::Log() const {
+    std::string raw = RawLog(), out;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+        out += raw[i];
+    }
+    return out;
+}
+
+std::string PbFixture::LogBody() const {
+    std::string log = Log();
+    // The header, its empty line and the first "Loaded script" line.
+    size_t p = log.find("\n\n");
+    if (p == std::string::npos) return log;
+    size_t q = log.find('\n', p + 2);
+    return q == std::string::npos ? log.substr(p + 2) : log.substr(q + 1);
+}
+
+std::vector<std::string> PbFixture::BoxTitles() const {
+    std::vector<std::string> t;
+    for (const HeadlessMessageBox& b : driver.boxes) t.push_back(b.title + ": " + b.text);
+    return t;
+}
+
+uint32_t PbPixel(const unsigned char* plane, int x, int y) {
+    const unsigned char* p = plane + y * 1152 + x * 3;
+    return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+}
+
+void PbFillPlane(unsigned char* plane, uint8_t r, uint8_t g, uint8_t b) {
+    for (long i = 0; i < PLANESIZE; i += 3) {
+        plane[i] = b;
+        plane[i + 1] = g;
+        plane[i + 2] = r;
+    }
+}
+
+void PbMakeLine(SCRIPTLINE* line, const std::string& start, const std::string& command, const std::string& filepath,
+                const std::string& filename, const std::string& param1, const std::string& param2) {
+    std::memset(line, 0, sizeof *line);
+    std::snprintf(line->start, sizeof line->start, "%s", start.c_str());
+    std::snprintf(line->command, sizeof line->command, "%s", command.c_str());
+    std::snprintf(line->filepath, sizeof line->filepath, "%s", filepath.c_str());
+    std::snprintf(line->filename, sizeof line->filename, "%s", filename.c_str());
+    std::snprintf(line->param1, sizeof line->param1, "%s", param1.c_str());
+    std::snprintf(line->param2, sizeof line->param2, "%s", param2.c_str());
+}
+
+int PbExec(const std::string& command, const std::string& filepath, const std::string& filename,
+           const std::string& param1, const std::string& param2) {
+    SCRIPTLINE line;
+    PbMakeLine(&line, "00:00", command, filepath, filename, param1, param2);
+    return PlaybkExecuteLine(&line);
+}
