@@ -183,7 +183,7 @@ const std::vector<R> EXAMPLERECORDS = {
 TEST(ScriptReader, ReadsTheWrittenExample) {
     ScriptBuffer buf;
     iscompressed = 0;
-    EXPECT_EQ(Parse(EXAMPLE, buf), 5);
+    EXPECT_EQ(Parse(EXAMPLE, buf), 4); // comments are not counted
     EXPECT_EQ(iscompressed, 1);
     EXPECT_EQ(ScriptRecords(buf.data()), EXAMPLERECORDS);
     EXPECT_EQ(buf.recs()[4].start[0], 0);
