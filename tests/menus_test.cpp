@@ -10,7 +10,9 @@
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstring>
+#include <sys/wait.h>
 #include <string>
 #include <vector>
 
@@ -370,6 +372,56 @@ TEST_F(MenuFile, YesSavesTheMenuBeforeEmptyingIt) {
     NewMMenu(nullptr);
     EXPECT_EQ(ReadFileBytes(Pc("MENUS/kept.mnu")),
               "VIDEO /\rREGION /cd/SCRIPTS/go NO_RETURN D_RECT 10 20 30 40 16\rTIMEOUT / NO_RETURN\r");
+}
+
+// quorvane-cli menu over the same files.
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun RunCli(const std::string& args, const std::string& errfile) {
+    std::string cmd = std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli menu " + args + " 2>" + errfile;
+    CliRun run{-1, "", ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return run;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
+    int st = pclose(p);
+    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    run.err = ReadFileBytes(errfile);
+    return run;
+}
+
+TEST_F(MenuFile, CliPrintsTheMenuAndSavesItBack) {
+    WritePicFile(Pc("PICS/MAINMENU.D"), PicSolid(384, 280, 1, 2, 3));
+    WriteFileBytes(Pc("MENUS/main.mnu"), kExample);
+    const std::string prj = dir.file("test.prj");
+    SaveProject(prj.c_str(), &theprefs);
+    ASSERT_TRUE(driver.boxes.empty());
+
+    CliRun run = RunCli(Pc("MENUS/main.mnu") + " --project " + prj + " --save " + Pc("MENUS/out.mnu"),
+                        dir.file("err.txt"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "video=/cd/pics/mainmenu.d\n"
+              "0 0 1 100 80 300 200 36 /cd/scripts/intro\n"
+              "1 1 0 400 80 600 200 16 $MM_continue\n"
+              "2 0 0 100 300 300 420 36 /\n"
+              "timeout=/cd/scripts/idle\n"
+              "timeoutreturn=0\n");
+    EXPECT_EQ(run.err, ""); // the picture was found through the project's paths
+    EXPECT_EQ(ReadFileBytes(Pc("MENUS/out.mnu")), kExample);
+
+    run = RunCli(Pc("MENUS/none.mnu") + " --project " + prj, dir.file("err.txt"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("Warning: Unable to open menu\n"), std::string::npos) << run.err;
+
+    run = RunCli(Pc("MENUS/main.mnu") + " --project " + prj + " --save " + Pc("NODIR/out.mnu"), dir.file("err.txt"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Warning: Unable to open file\n"), std::string::npos) << run.err;
 }
 
 } // namespace
