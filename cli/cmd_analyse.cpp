@@ -1,0 +1,99 @@
+// quorvane-cli analyse: runs the analysis of a title without windows, writes
+// ANALYSIS.TXT in the home directory and prints the same report.
+#include "cli/cli.h"
+
+#include "analysis/analysis.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "project/prefs.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <cstdio>
+#include <string>
+
+static const char ANALYSEHELP[] =
+    "usage: quorvane-cli analyse SCRIPT [--project FILE] [--home DIR] [--single]\n"
+    "\n"
+    "Analyses the script at the PC path SCRIPT and, unless --single is given,\n"
+    "every script it reaches through branches, menu hotspots and menu timeouts.\n"
+    "The path table comes from the project FILE (default DIR/PROJECTS/DEFAULT.PRJ\n"
+    "when it exists). The report is written to DIR/ANALYSIS.TXT (CR LF line\n"
+    "ends) and printed on standard output with LF line ends. DIR defaults to\n"
+    "the directory of quorvane-cli. Message boxes go to standard error as\n"
+    "TITLE: TEXT.\n"
+    "\n"
+    "Exit status: 0 when the report counts no warnings, 1 when it counts any,\n"
+    "2 when no report could be made (or on wrong usage, or when the project\n"
+    "FILE could not be loaded).\n";
+
+static int RunAnalyse(const QStringList& args) {
+    QCommandLineParser parser;
+    QCommandLineOption help(QStringList{"h", "help"});
+    QCommandLineOption project("project", "", "FILE");
+    QCommandLineOption home("home", "", "DIR");
+    QCommandLineOption single("single");
+    parser.addOption(help);
+    parser.addOption(project);
+    parser.addOption(home);
+    parser.addOption(single);
+    parser.addPositionalArgument("SCRIPT", "");
+    if (!parser.parse(args)) {
+        std::fprintf(stderr, "quorvane-cli analyse: %s\n%s", parser.errorText().toLocal8Bit().constData(),
+                     ANALYSEHELP);
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(ANALYSEHELP, stdout);
+        return 0;
+    }
+    if (parser.positionalArguments().size() != 1 || parser.positionalArguments()[0].isEmpty() ||
+        (parser.isSet(project) && parser.value(project).isEmpty()) ||
+        (parser.isSet(home) && parser.value(home).isEmpty())) {
+        std::fputs(ANALYSEHELP, stderr);
+        return 2;
+    }
+
+    CliSetHome(parser.isSet(home) ? QFileInfo(parser.value(home)).absoluteFilePath() : QString());
+    ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
+    if (InitPrefs() != 0) {
+        std::fprintf(stderr, "quorvane-cli analyse: out of memory\n");
+        return 2;
+    }
+    scriptdefdur = 0;
+    if (parser.isSet(project)) {
+        size_t shown = driver->boxes.size();
+        LoadProject(parser.value(project).toLocal8Bit().constData(), &theprefs);
+        if (driver->boxes.size() > shown) return 2;
+    } else {
+        std::string defprj = std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
+        if (PlatFileExists(defprj.c_str())) LoadProject(defprj.c_str(), &theprefs);
+    }
+
+    // The path table holds absolute directories, so a relative SCRIPT is
+    // taken from the current directory.
+    QByteArray script = QFileInfo(parser.positionalArguments()[0]).absoluteFilePath().toLocal8Bit();
+    if (Analyse(script.constData(), parser.isSet(single) ? 1 : 0) != 0) return 2;
+
+    std::string report = std::string(defpname) + "ANALYSIS.TXT";
+    unsigned char* data = nullptr;
+    long size = 0;
+    bool toolarge = false;
+    if (PlatReadWholeFile(report.c_str(), 64L * 1024 * 1024, &data, &size, &toolarge) != 0) {
+        std::fprintf(stderr, "quorvane-cli analyse: cannot read %s\n", report.c_str());
+        return 2;
+    }
+    std::string text;
+    text.reserve(static_cast<size_t>(size));
+    for (long i = 0; i < size; ++i) {
+        if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') continue;
+        text += static_cast<char>(data[i]);
+    }
+    PlatFreeBlock(data);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return anwarnt == 0 && anwarne == 0 && anwarno == 0 ? 0 : 1;
+}
+
+static CliRegistrar analysecommand({"analyse", "check a title for missing files and close picture changes",
+                                    RunAnalyse});

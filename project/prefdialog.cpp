@@ -1,0 +1,169 @@
+// The Preferences dialog. It works on the record in use directly, so what
+// OK, Save default, Save as and Load store takes effect at once; the close
+// box only drops what was typed since.
+#include "project/prefdialog.h"
+
+#include "platform/textutil.h"
+#include "resources/pref_res.h"
+#include "script/script.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+static void* prefhinst = nullptr;
+
+// The directory boxes after the four path boxes, and the two prefixes.
+static const int prefeditids[] = {
+    IDC_PREFPC0,   IDC_PREFPC1,   IDC_PREFQUO2,  IDC_PREFPC2,   IDC_PREFQUO3,  IDC_PREFPC3,
+    IDC_PREFVIDEO, IDC_PREFANIMS, IDC_PREFAUDIO, IDC_PREFTEXTS, IDC_PREFSCRPT, IDC_PREFFONTS,
+    IDC_PREFMENUS, IDC_PREFDMOVS, IDC_PREFSUBRT, IDC_PREFPARTS, IDC_PREFCURSS,
+};
+static const int prefpcids[] = {IDC_PREFPC0, IDC_PREFPC1, IDC_PREFPC2, IDC_PREFPC3};
+
+// The record's text behind a box; null for boxes that are not texts.
+static char* PrefText(PREFSTR* p, int id) {
+    switch (id) {
+    case IDC_PREFPC0: return p->pcpaths[0];
+    case IDC_PREFPC1: return p->pcpaths[1];
+    case IDC_PREFQUO2: return p->quopaths[2];
+    case IDC_PREFPC2: return p->pcpaths[2];
+    case IDC_PREFQUO3: return p->quopaths[3];
+    case IDC_PREFPC3: return p->pcpaths[3];
+    case IDC_PREFVIDEO: return p->videopath;
+    case IDC_PREFANIMS: return p->animspath;
+    case IDC_PREFAUDIO: return p->audiopath;
+    case IDC_PREFTEXTS: return p->textspath;
+    case IDC_PREFSCRPT: return p->scrptpath;
+    case IDC_PREFFONTS: return p->fontspath;
+    case IDC_PREFMENUS: return p->menuspath;
+    case IDC_PREFDMOVS: return p->dmovspath;
+    case IDC_PREFSUBRT: return p->subrtpath;
+    case IDC_PREFPARTS: return p->partspath;
+    case IDC_PREFCURSS: return p->cursspath;
+    default: return nullptr;
+    }
+}
+
+static void FillPrefControls(WindowHandle dlg) {
+    PREFSTR* p = qvioprefpt;
+    if (!p) return;
+    for (int id : prefeditids) {
+        const char* text = PrefText(p, id);
+        PlatSetDlgItemText(dlg, id, text ? text : "");
+    }
+    char duration[20];
+    RenderTime(duration, scriptdefdur);
+    PlatSetDlgItemText(dlg, IDC_PREFDURATION, duration);
+    PlatCheckDlgButton(dlg, IDC_PREFMPEG, p->mpegplay ? 1 : 0);
+}
+
+void GetPrefVals(WindowHandle hwndDlg) {
+    PREFSTR* p = qvioprefpt;
+    if (!p) return;
+    for (int id : prefeditids) {
+        char* slot = PrefText(p, id);
+        if (!slot) continue;
+        char typed[PREFTEXTSIZE];
+        typed[0] = '\0';
+        PlatGetDlgItemText(hwndDlg, id, typed, sizeof typed);
+        CopyField(slot, PREFTEXTSIZE, typed);
+    }
+    // The rest of a target path is appended to a PC directory directly, so
+    // each needs its separator. A directory of the full 127 characters has
+    // no room for one and stays as typed.
+    for (int id : prefpcids) {
+        char* slot = PrefText(p, id);
+        size_t n = std::strlen(slot);
+        if (n > 1 && slot[n - 1] != '/') {
+            char withsep[PREFTEXTSIZE + 1];
+            FormatField(withsep, sizeof withsep, "%s/", slot);
+            if (std::strlen(withsep) < static_cast<size_t>(PREFTEXTSIZE)) CopyField(slot, PREFTEXTSIZE, withsep);
+        }
+    }
+    char duration[PREFTEXTSIZE];
+    duration[0] = '\0';
+    PlatGetDlgItemText(hwndDlg, IDC_PREFDURATION, duration, sizeof duration);
+    long frames = ParseTime(duration);
+    scriptdefdur = frames > INT_MAX ? INT_MAX : static_cast<int>(frames);
+    p->mpegplay = PlatIsDlgButtonChecked(hwndDlg, IDC_PREFMPEG) ? 1 : 0;
+}
+
+// A chosen name without a three-letter extension gets ".PRJ"; a name such
+// as a.b.c has a dot four from the end but no such extension.
+static std::string WithProjectExtension(const char* name) {
+    std::string s = name;
+    size_t dot = s.rfind('.');
+    size_t slash = s.rfind('/');
+    bool hasext = s.size() >= 4 && dot == s.size() - 4 && (slash == std::string::npos || slash < dot);
+    if (!hasext) s += ".PRJ";
+    return s;
+}
+
+// Runs the Open (loadorsave 0) or Save As (1) dialog for project files.
+// Returns the chosen name with the extension rule applied, or "" when
+// cancelled.
+static std::string BrowseProject(WindowHandle dlg, int loadorsave) {
+    std::string dir = std::string(defpname) + "PROJECTS";
+    char filter[] = "Projects |*.prj|";
+    char name[128];
+    name[0] = '\0';
+    if (!BrowseforFile(dlg, prefhinst, dir.c_str(), filter, name, sizeof name, loadorsave) || !name[0])
+        return std::string();
+    return WithProjectExtension(name);
+}
+
+LResult DLG_PREFProc(WindowHandle hwndDlg, unsigned msg, WParam wparam, LParam lparam) {
+    (void)lparam;
+    switch (msg) {
+    case WM_INITDIALOG:
+        for (int id : prefeditids) PlatEditSetLimit(PlatGetDlgItem(hwndDlg, id), PREFTEXTSIZE - 1);
+        PlatEditSetLimit(PlatGetDlgItem(hwndDlg, IDC_PREFDURATION), PREFTEXTSIZE - 1);
+        FillPrefControls(hwndDlg);
+        return 1;
+    case WM_COMMAND:
+        switch (static_cast<int>(LoWord(wparam))) {
+        case IDOK:
+            GetPrefVals(hwndDlg);
+            PlatEndDialog(hwndDlg, IDOK);
+            return 1;
+        case IDC_PREFSAVEDEF:
+            if (PlatMessageBox(hwndDlg, "Are you sure you want to save these as your default settings?", "Warning",
+                               MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+                GetPrefVals(hwndDlg);
+                std::string prj = std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
+                SaveProject(prj.c_str(), qvioprefpt);
+            }
+            return 1;
+        case IDC_PREFSAVEAS: {
+            // The typed values count even when the file dialog is cancelled.
+            GetPrefVals(hwndDlg);
+            std::string name = BrowseProject(hwndDlg, 1);
+            if (!name.empty()) SaveProject(name.c_str(), qvioprefpt);
+            return 1;
+        }
+        case IDC_PREFLOAD: {
+            std::string name = BrowseProject(hwndDlg, 0);
+            if (!name.empty()) {
+                LoadProject(name.c_str(), qvioprefpt);
+                FillPrefControls(hwndDlg);
+            }
+            return 1;
+        }
+        case IDC_PREFMPEG:
+            PlatCheckDlgButton(hwndDlg, IDC_PREFMPEG, PlatIsDlgButtonChecked(hwndDlg, IDC_PREFMPEG) ? 0 : 1);
+            return 1;
+        default: return 0;
+        }
+    case WM_CLOSE:
+        PlatEndDialog(hwndDlg, IDCANCEL);
+        return 1;
+    default: return 0;
+    }
+}
+
+void SetPreferences(WindowHandle hwndm, void* hinst, PREFSTR* passprefpt) {
+    qvioprefpt = passprefpt;
+    prefhinst = hinst;
+    PlatDialogBox(hinst, &DLG_PREFtemplate, hwndm, DLG_PREFProc, 0);
+}

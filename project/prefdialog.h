@@ -1,0 +1,12 @@
+// The Preferences dialog: edits the live preferences record and the default
+// duration of new script lines, and loads and saves project files.
+#pragma once
+
+#include "platform/platform.h"
+#include "project/prefs.h"
+
+// Runs "DLG_PREF" modally over passprefpt (which becomes qvioprefpt).
+void SetPreferences(WindowHandle hwndm, void* hinst, PREFSTR* passprefpt);
+LResult DLG_PREFProc(WindowHandle hwndDlg, unsigned msg, WParam wparam, LParam lparam);
+// Stores the dialog's boxes into qvioprefpt and scriptdefdur.
+void GetPrefVals(WindowHandle hwndDlg);

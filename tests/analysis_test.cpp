@@ -1,0 +1,383 @@
+// The analysis: reports of both styles over small titles built on disk,
+// the list of scripts, the timing check, the menu scan and the failures
+// that stop an analysis before its report exists.
+#include "analysis/analysis.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "platform/textutil.h"
+#include "project/prefs.h"
+#include "script/script.h"
+#include "support/scripttext.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string OPENING = "Please make sure you have read the Analysis section in\n"
+                            "the help file before trying to interpret these results\n\n";
+
+std::string CRLF(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string Totals(int t, int e, int o) {
+    return std::to_string(t) + " Timing Warnings,\n" + std::to_string(e) + " Files not found,\n" +
+           std::to_string(o) + " other warnings and errors\n";
+}
+
+// Menu file text: each line ended by a CR.
+std::string MenuText(std::initializer_list<std::string> lines) { return ScriptText(lines); }
+
+class Analysis : public ::testing::Test {
+protected:
+    TempDir dir;
+    ScriptedDriver driver;
+
+    void SetUp() override {
+        ASSERT_EQ(InitPrefs(), 0);
+        CopyField(theprefs.quopaths[0], PREFTEXTSIZE, "/h0/");
+        CopyField(theprefs.pcpaths[0], PREFTEXTSIZE, (dir.path() + "h0/").c_str());
+        CopyField(theprefs.quopaths[1], PREFTEXTSIZE, "/cd/");
+        CopyField(theprefs.pcpaths[1], PREFTEXTSIZE, (dir.path() + "cd/").c_str());
+        CopyField(defpname, sizeof defpname, dir.path().c_str());
+        HeadlessSetDriver(&driver);
+        HeadlessSetTickCount(5000);
+        PlatClearFaults();
+    }
+    void TearDown() override {
+        HeadlessSetDriver(nullptr);
+        PlatClearFaults();
+        FreePrefs();
+    }
+
+    std::string PC(const std::string& target) {
+        char out[PATHBUFSIZE];
+        EXPECT_EQ(ParsePathToPC(target.c_str(), out, theprefs.quopaths, theprefs.pcpaths), 0) << target;
+        return out;
+    }
+    // Writes a file where the target path maps to.
+    void Put(const std::string& target, const std::string& bytes) {
+        std::string pc = PC(target);
+        std::filesystem::create_directories(std::filesystem::path(pc).parent_path());
+        WriteFileBytes(pc, bytes);
+    }
+    std::string Report() { return ReadFileBytes(dir.file("ANALYSIS.TXT")); }
+    void ExpectCounts(int t, int e, int o) {
+        EXPECT_EQ(anwarnt, t);
+        EXPECT_EQ(anwarne, e);
+        EXPECT_EQ(anwarno, o);
+    }
+    // The report between the opening and the summary line.
+    std::string Body() {
+        std::string r = Report();
+        size_t from = r.find(CRLF(OPENING));
+        size_t to = r.rfind("\r\nAnalyzed ");
+        if (from == std::string::npos || to == std::string::npos) return "(no report)";
+        from += CRLF(OPENING).size();
+        return r.substr(from, to - from);
+    }
+};
+
+TEST_F(Analysis, SingleScriptReportIsTheDocumentedOne) {
+    Put("/cd/SCRIPTS/intro", ScriptText({WrittenLine("00:00", "Background", "/cd/video/title.d"),
+                                         WrittenLine("10:00", "Cut", "/cd/video/one.d"),
+                                         WrittenLine("10:05", "Cut", "/cd/video/two.d")}));
+    Put("/cd/video/one.d", "pic");
+    Put("/cd/video/two.d", "pic");
+    WriteFileBytes(dir.file("ANALYSIS.TXT"), "an earlier report, much longer than the new one will be...");
+    iscompressed = 1;
+
+    ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/intro").c_str(), 1), 0);
+
+    EXPECT_EQ(Report(), CRLF(OPENING + "Analysis of single script: /cd/SCRIPTS/intro\n"
+                                       "Warning: /cd/video/title.d doesn't exist\n"
+                                       "Warning: possible timing error at 10:05\n"
+                                       "between /cd/video/one.d and /cd/video/two.d\n"
+                                       "\nAnalyzed 1 script in 0 second(s)\n" +
+                             Totals(1, 1, 0)));
+    ExpectCounts(1, 1, 0);
+    EXPECT_EQ(iscompressed, 1) << "the Script Creator's mark is put back";
+    EXPECT_TRUE(driver.boxes.empty());
+    EXPECT_EQ(anfirst, nullptr);
+    EXPECT_EQ(anscriptdata, nullptr);
+    EXPECT_EQ(anmenudata, nullptr);
+}
+
+TEST_F(Analysis, CompactedScriptIsNotTimed) {
+    Put("/cd/SCRIPTS/c", ScriptText({";COMPACTED", WrittenLine("00:00", "Cut", "/cd/a.d"),
+                                     WrittenLine("00:01", "Cut", "/cd/b.d")}));
+    Put("/cd/a.d", "");
+    Put("/cd/b.d", "");
+    iscompressed = 0;
+    ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/c").c_str(), 1), 0);
+    EXPECT_EQ(Body(), CRLF("Analysis of single script: /cd/SCRIPTS/c\n"
+                           "Unable to check for timing errors on compacted scripts...\n"));
+    ExpectCounts(0, 0, 0);
+    EXPECT_EQ(iscompressed, 0);
+}
+
+// Scripts that name each other are analysed once each, under the name the
+// start script gets from the path table.
+TEST_F(Analysis, ScriptsBranchingToEachOtherAreEachAnalysedOnce) {
+    Put("/cd/SCRIPTS/a", ScriptText({WrittenLine("00:00", "Br_alwys_r", "/cd/SCRIPTS/b")}));
+    Put("/cd/SCRIPTS/b", ScriptText({WrittenLine("00:00", "Br_alwys_nr", "/cd/SCRIPTS/a")}));
+    ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/a").c_str(), 0), 0);
+    EXPECT_EQ(Report(), CRLF(OPENING + "Analysis of entire project\n"
+                                       "\nScript: /cd/SCRIPTS/a\n"
+                                       "\nScript: /cd/SCRIPTS/b\n"
+                                       "\nAnalyzed 2 script(s) in 0 second(s)\n" +
+                             Totals(0, 0, 0)));
+}
+
+class AnalysisTitle : public Analysis {
+protected:
+    void SetUp() override {
+        Analysis::SetUp();
+        Put("/cd/SCRIPTS/a", ScriptText({WrittenLine("00:00", "Menu", "/cd/MENUS/main")}));
+        Put("/cd/MENUS/main", MenuText({"VIDEO /cd/pics/bg.d", "REGION /cd/SCRIPTS/b RETURN D_RECT 0 0 10 10 36",
+                                        "TREGION $MM_continue NO_RETURN D_RECT 20 0 30 10 16",
+                                        "REGION / NO_RETURN D_RECT 40 0 50 10 36",
+                                        "REGION /cd/SCRIPTS/gone NO_RETURN D_RECT 60 0 70 10 36",
+                                        "REGION /cd/SCRIPTS/b NO_RETURN D_RECT 80 0 90 10 36",
+                                        "TIMEOUT /cd/SCRIPTS/t NO_RETURN",
+                                        "REGION /cd/SCRIPTS/after NO_RETURN D_RECT 0 20 10 30 36"}));
+        Put("/cd/SCRIPTS/b", ScriptText({WrittenLine("00:00", "Cut", "/cd/video/x.d")}));
+        Put("/cd/SCRIPTS/t", "");
+    }
+};
+
+TEST_F(AnalysisTitle, EntireApplicationFollowsHotspotsAndTimeout) {
+    ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/a").c_str(), 0), 0);
+    EXPECT_EQ(Report(), CRLF(OPENING + "Analysis of entire project\n"
+                                       "\nScript: /cd/SCRIPTS/a\n"
+                                       "Menu: /cd/MENUS/main\n"
+                                       "Warning: /cd/SCRIPTS/gone doesn't exist\n"
+                                       "\nScript: /cd/SCRIPTS/b\n"
+                                       "Warning: /cd/video/x.d doesn't exist\n"
+                                       "\nScript: /cd/SCRIPTS/t\n"
+                                       "\nAnalyzed 3 script(s) in 0 second(s)\n" +
+                             Totals(0, 2, 0)));
+}
+
+TEST_F(AnalysisTitle, ThisScriptOnlyListsButDoesNotAnalyse) {
+    ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/a").c_str(), 1), 0);
+    EXPECT_EQ(Report(), CRLF(OPENING + "Analysis of single script: /cd/SCRIPTS/a\n"
+                                       "Menu: /cd/MENUS/main\n"
+                                       "Warning: /cd/SCRIPTS/gone doesn't exist\n"
+                                       "\nAnalyzed 1 script in 0 second(s)\n" +
+                             Totals(0, 1, 0)));
+}
+
+// A listed script that cannot be loaded ends the walk; every script found
+// is still counted. The clock runs on while LoadScript's box is up.
+TEST_F(Analysis, LoadFailureInTheMiddleStopsTheWalk) {
+    Put("/cd/SCRIPTS/a", ScriptText({WrittenLine("00:00", "Menu", "/cd/MENUS/m"),
+                                     WrittenLine("00:10", "Br_alwys_nr", "/cd/SCRIPTS/b")}));
+    Put("/cd/MENUS/m", MenuText({"VIDEO /", "TIMEOUT /cd/SCRIPTS/lost NO_RETURN"}));
+    Put("/cd/SCRIPTS/b", ScriptText({WrittenLine("00:00", "Cut", "/cd/video/x.d")}));
+    HeadlessSetTickCount(0xFFFFFC00u); // the clock wraps on the way
+    driver.onbox = [](const HeadlessMessageBox&) { HeadlessAdvanceTicks(2999); };
+
+    ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/a").c_str(), 0), 0);
+    EXPECT_EQ(Report(), CRLF(OPENING + "Analysis of entire project\n"
+                                       "\nScript: /cd/SCRIPTS/a\n"
+                                       "Menu: /cd/MENUS/m\n"
+                                       "Error loading/parsing script " +
+                             PC("/cd/SCRIPTS/lost") + "\nAnalyzed 3 script(s) in 2 second(s)\n" +
+                             Totals(0, 0, 1)));
+    ASSERT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(driver.boxes[0].text, "Unable to open script");
+}
+
+TEST_F(Analysis, BranchTargets) {
+    std::string longdir = "/cd/SCRIPTS/" + std::string(60, 'd') + "/";
+    std::string longname = longdir + std::string(30, 's');
+    Put(longname, "");
+    Put("/cd/SCRIPTS/x", "");
+    Put("/cd/SCRIPTS/a", ScriptText({WrittenLine("00:00", "Br_alwys_nr", "/cd/SCRIPTS/none"),
+                                     WrittenLine("00:01", "Br_ifeq_r", "$MM_continue A 1"),
+                                     WrittenLine("00:02", "Br_alwys_r", "/"),
+                                     WrittenLine("00:03", "Br_ifeq_nr", "/cd/SCRIPTS/x A 1"),
+                                     WrittenLine("00:04", "Br_alwys_r", longname)}));
+    ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/a").c_str(), 0), 0);
+    // A missing target path is met by the file check and by the branch check.
+    EXPECT_EQ(Body(), CRLF("Analysis of entire project\n"
+                           "\nScript: /cd/SCRIPTS/a\n"
+                           "Warning: /cd/SCRIPTS/none doesn't exist\n"
+                           "Warning: /cd/SCRIPTS/none doesn't exist\n"
+                           "Script name too long: " +
+                           longname + "\n" + "\nScript: /cd/SCRIPTS/x\n"));
+    EXPECT_NE(Report().find("\r\nAnalyzed 2 script(s) in 0 second(s)\r\n"), std::string::npos);
+    ExpectCounts(0, 2, 1);
+}
+
+TEST_F(Analysis, MenuSizeLimit) {
+    Put("/cd/SCRIPTS/a", ScriptText({WrittenLine("00:00", "Menu", "/cd/MENUS/big")}));
+    const std::string menu = MenuText({"VIDEO /", "REGION /cd/SCRIPTS/gone NO_RETURN D_RECT 0 0 1 1 36"});
+    struct Case {
+        long size;
+        std::string body;
+        int missing, other;
+    } cases[] = {
+        {140636, "Menu: /cd/MENUS/big\nWarning: /cd/SCRIPTS/gone doesn't exist\n", 1, 0},
+        {140637, "Menu too huge! (sure it's a menu?)", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        // The padding is a last line of one word: it names nothing.
+        Put("/cd/MENUS/big", menu + std::string(static_cast<size_t>(c.size) - menu.size(), 'X'));
+        ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/a").c_str(), 1), 0);
+        EXPECT_EQ(Body(), CRLF("Analysis of single script: /cd/SCRIPTS/a\n" + c.body));
+        ExpectCounts(0, c.missing, c.other);
+    }
+}
+
+TEST_F(Analysis, MenuScanStaysInsideTheFile) {
+    Put("/cd/SCRIPTS/a", ScriptText({WrittenLine("00:00", "Wait", "/cd/MENUS/m 05:00")}));
+    struct Case {
+        const char* what;
+        std::string menu;
+        std::string body;
+        int missing, other;
+    } cases[] = {
+        {"no VIDEO line", MenuText({"PICTURE /", "REGION /cd/SCRIPTS/gone NO_RETURN D_RECT 0 0 1 1 36"}),
+         "Error parsing menu", 0, 1},
+        {"line feeds", "VIDEO /\nREGION /cd/SCRIPTS/gone NO_RETURN D_RECT 0 0 1 1 36\n", "Error parsing menu", 0, 1},
+        {"empty", "", "Error parsing menu", 0, 1},
+        {"no TIMEOUT, last line unended",
+         MenuText({"VIDEO /", "REGION /cd/SCRIPTS/g1 NO_RETURN D_RECT 0 0 1 1 36"}) + "REGION /cd/SCRIPTS/g2",
+         "Warning: /cd/SCRIPTS/g1 doesn't exist\nWarning: /cd/SCRIPTS/g2 doesn't exist\n", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("/cd/MENUS/m", c.menu);
+        ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/a").c_str(), 1), 0);
+        EXPECT_EQ(Body(), CRLF("Analysis of single script: /cd/SCRIPTS/a\nMenu: /cd/MENUS/m\n" + c.body));
+        ExpectCounts(0, c.missing, c.other);
+    }
+}
+
+TEST_F(Analysis, FailuresBeforeTheReportShowABoxAndLeaveNoReport) {
+    Put("/cd/SCRIPTS/a", ScriptText({WrittenLine("00:00", "Cut", "/cd/video/x.d")}));
+    struct Case {
+        const char* what;
+        std::string script;
+        std::function<void()> arrange;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"script missing", "/cd/SCRIPTS/none", [] {},
+         {"Unable to open script", "Error loading script for analysis!"}},
+        {"report directory missing", "/cd/SCRIPTS/a",
+         [this] { CopyField(defpname, sizeof defpname, dir.file("nowhere/").c_str()); },
+         {"Couldn't open ANALYSIS.TXT for writing"}},
+        {"report write fails", "/cd/SCRIPTS/a", [] { PlatInjectFault(PlatFault::Write, 1, true); },
+         {"Couldn't write ANALYSIS.TXT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.boxes.clear();
+        CopyField(defpname, sizeof defpname, dir.path().c_str());
+        WriteFileBytes(dir.file("ANALYSIS.TXT"), "old");
+        c.arrange();
+        EXPECT_EQ(Analyse(PC(c.script).c_str(), 0), -1);
+        PlatClearFaults();
+        ASSERT_EQ(driver.boxes.size(), c.texts.size());
+        for (size_t i = 0; i < c.texts.size(); ++i) EXPECT_EQ(driver.boxes[i].text, c.texts[i]);
+        const HeadlessMessageBox& last = driver.boxes.back();
+        EXPECT_EQ(last.title, "Quorvane: Analysis");
+        EXPECT_EQ(last.flags & MB_ICONMASK, MB_ICONWARNING);
+        EXPECT_EQ(last.flags & MB_BUTTONMASK, MB_OK);
+        if (std::string(c.what) != "report write fails") {
+            EXPECT_EQ(Report(), "old");
+        }
+        EXPECT_EQ(anfirst, nullptr);
+        EXPECT_EQ(anscriptdata, nullptr);
+        EXPECT_EQ(anfpt, nullptr);
+    }
+}
+
+// ANCheckTiming on records set up directly, so that starts out of order
+// (which LoadScript refuses) can be tried too.
+TEST_F(Analysis, TimingComparesNeighbouringPictureChanges) {
+    struct Line {
+        const char* start;
+        const char* command;
+    };
+    struct Case {
+        std::vector<Line> lines;
+        int warnings;
+    } cases[] = {
+        {{{"00:00", "Cut"}, {"00:19", "Cut"}}, 1},
+        {{{"00:00", "Cut"}, {"00:20", "Cut"}}, 0},
+        {{{"00:20", "Cut"}, {"00:00", "Cut"}}, 1},
+        {{{"00:00", "Cut"}, {"00:05", "Text"}, {"00:10", "Cut"}}, 0},
+        {{{"00:00", "EP_Load"}, {"00:05", "DV_Wipe_BT"}}, 1},
+        {{{"00:00", "EPLoad"}, {"00:05", "Cut"}}, 0},
+        {{{"00:00", "Fade Up"}, {"00:05", "Fade Down"}}, 0},
+        {{{"00:00", "Partial"}, {"00:05", "Dissolve"}, {"00:06", "Curtain Close"}}, 2},
+    };
+    for (const Case& c : cases) {
+        ScriptBuffer buf;
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            SetRecord(&buf.recs()[i], {c.lines[i].start, "", c.lines[i].command, "/cd/p/",
+                                       std::to_string(i) + ".d", "", ""});
+        anscriptdata = buf.data();
+        aniscomp = 0;
+        anwarnt = 0;
+        anfpt = PlatOpenWrite(dir.file("timing.txt").c_str());
+        ASSERT_NE(anfpt, nullptr);
+        ANCheckTiming();
+        PlatClose(anfpt);
+        anfpt = nullptr;
+        anscriptdata = nullptr;
+        EXPECT_EQ(anwarnt, c.warnings) << c.lines[0].command << " " << c.lines[1].start;
+        if (c.warnings == 1 && c.lines.size() == 2) {
+            std::string at = c.lines[1].start;
+            EXPECT_EQ(ReadFileBytes(dir.file("timing.txt")),
+                      CRLF("Warning: possible timing error at " + at + "\nbetween /cd/p/0.d and /cd/p/1.d\n"));
+        }
+    }
+}
+
+TEST(AnalysisList, AddRefusesDuplicatesAndOverlongNames) {
+    ANITEM* list = ANAdd(nullptr, "/cd/a");
+    ASSERT_NE(list, nullptr);
+    EXPECT_STREQ(list->anscriptname, "/cd/a");
+    EXPECT_EQ(list->annext, nullptr);
+    EXPECT_EQ(ANAdd(list, "/cd/a"), nullptr);
+    ANITEM* b = ANAdd(list, "/cd/A"); // names are compared exactly
+    ASSERT_NE(b, nullptr);
+    std::string longest(99, 'n');
+    ANITEM* c = ANAdd(list, longest.c_str());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->anscriptname, longest);
+    EXPECT_EQ(ANAdd(list, (longest + "n").c_str()), nullptr);
+    EXPECT_EQ(list->annext, b);
+    EXPECT_EQ(b->annext, c);
+    EXPECT_EQ(c->annext, nullptr);
+    EXPECT_EQ(ANFreeAll(list), 3);
+    EXPECT_EQ(ANFreeAll(nullptr), 0);
+}
+
+TEST(AnalysisList, PictureChangingCommands) {
+    const char* yes[] = {"Background", "Cut",        "DV_Cut",     "Curtain Open", "Curtain Close",
+                         "DV_Curt_Op", "DV_Curt_Cl", "Dissolve",   "EP_Load",      "Fade Up",
+                         "Wipe LR",    "Wipe RL",    "Wipe TB",    "Wipe BT",      "DV_Wipe_LR",
+                         "DV_Wipe_RL", "DV_Wipe_TB", "DV_Wipe_BT", "Partial"};
+    for (const char* c : yes) EXPECT_EQ(ANCheckMatch(c), 1) << c;
+    for (const char* c : {"EPLoad", "cut", "Cut ", "Fade Down", "Text", "", "Menu"}) EXPECT_EQ(ANCheckMatch(c), 0) << c;
+    EXPECT_EQ(ANCheckMatch(nullptr), 0);
+}
+
+} // namespace
