@@ -16,6 +16,7 @@
 #include <deque>
 #include <map>
 #include <strings.h>
+#include <unordered_set>
 
 namespace {
 
@@ -37,6 +38,7 @@ PlatBackendImpl* backend = nullptr;
 PlatBackend backendkind = PlatBackend::Headless;
 QGuiApplication* ownapp = nullptr; // the headless backend's own, for text
 std::vector<PlatWindow*> windows;  // every record ever made, freed at shutdown
+std::unordered_set<PlatWindow*> live;
 std::map<std::string, ClassRec> classes;
 std::deque<Posted> posted;
 bool quitposted = false;
@@ -86,6 +88,7 @@ PlatWindow* NewRecord(PlatWindow* parent) {
     w->parent = CoreLive(parent) ? parent : nullptr;
     if (w->parent) w->parent->children.push_back(w);
     windows.push_back(w);
+    live.insert(w);
     return w;
 }
 
@@ -122,6 +125,7 @@ void DestroyTree(PlatWindow* w) {
     }
     if (backend) backend->Destroyed(w);
     w->alive = false;
+    live.erase(w);
     w->ops.clear();
     w->ops.shrink_to_fit();
     w->image = QImage();
@@ -169,10 +173,7 @@ bool HasButton(unsigned flags, int answer) {
 PlatBackendImpl* CoreBackend() { return backend; }
 
 bool CoreLive(WindowHandle w) {
-    if (!w) return false;
-    for (PlatWindow* r : windows)
-        if (r == w) return r->alive;
-    return false;
+    return w && live.count(w) != 0;
 }
 
 const std::vector<PlatWindow*>& CoreWindows() { return windows; }
@@ -407,6 +408,7 @@ void PlatShutdown() {
     if (backendkind == PlatBackend::Qt) FreeQtBackend();
     for (PlatWindow* w : windows) delete w;
     windows.clear();
+    live.clear();
     classes.clear();
     focus = nullptr;
     quitposted = false;
@@ -478,6 +480,11 @@ void PlatGetClientRect(WindowHandle w, PlatRect* r) {
     if (!CoreLive(w)) return;
     r->right = Width(w);
     r->bottom = Height(w);
+}
+
+void PlatGetWindowRect(WindowHandle w, PlatRect* r) {
+    if (!r) return;
+    *r = CoreLive(w) ? w->rect : PlatRect{0, 0, 0, 0};
 }
 
 void PlatGetScreenSize(int* width, int* height) {

@@ -138,6 +138,8 @@ void PlatDestroyWindow(WindowHandle hwnd); // WM_DESTROY to it and its children
 bool PlatIsWindow(WindowHandle hwnd);
 void PlatMoveWindow(WindowHandle hwnd, int x, int y, int width, int height);
 void PlatGetClientRect(WindowHandle hwnd, PlatRect* rect);
+// The window's place in its parent's client area (the screen for a top level).
+void PlatGetWindowRect(WindowHandle hwnd, PlatRect* rect);
 void PlatGetScreenSize(int* width, int* height);
 WindowHandle PlatGetParent(WindowHandle hwnd);
 int PlatGetDlgCtrlID(WindowHandle hwnd);

@@ -7,7 +7,9 @@
 
 #include <csignal>
 #include <dirent.h>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
@@ -334,4 +336,601 @@ TEST(PlatformDriver, TickCountIsTheTestsClockAndWraps) {
     HeadlessSetTickCount(0xFFFFFFF0u);
     HeadlessAdvanceTicks(0x20);
     EXPECT_EQ(PlatGetTickCount(), 0x10u);
+}
+
+// ---------------------------------------------------------------------------
+// Windows and messages
+
+namespace {
+
+struct Msg {
+    WindowHandle w;
+    unsigned msg;
+    WParam wp;
+    LParam lp;
+};
+std::vector<Msg> got;
+// What a test procedure does on a message, set by the test.
+std::function<void(WindowHandle, unsigned, WParam, LParam)> onmsg;
+
+LResult LogProc(WindowHandle w, unsigned msg, WParam wp, LParam lp) {
+    got.push_back(Msg{w, msg, wp, lp});
+    if (onmsg) onmsg(w, msg, wp, lp);
+    if (msg == WM_PAINT) return PlatDefWindowProc(w, msg, wp, lp);
+    return 0;
+}
+
+std::vector<unsigned> MsgsOf(unsigned filter = 0) {
+    std::vector<unsigned> v;
+    for (auto& m : got)
+        if (!filter || m.msg == filter) v.push_back(m.msg);
+    return v;
+}
+
+// WM_COMMAND notifications as (id, code) pairs.
+std::vector<std::pair<unsigned, unsigned>> Commands() {
+    std::vector<std::pair<unsigned, unsigned>> v;
+    for (auto& m : got)
+        if (m.msg == WM_COMMAND) v.emplace_back(LoWord(m.wp), HiWord(m.wp));
+    return v;
+}
+
+class PlatformWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        got.clear();
+        onmsg = nullptr;
+        PlatWindowClass wc{"TestWnd", LogProc, true, true, PlatRGB(0, 0, 255)};
+        ASSERT_EQ(PlatRegisterClass(&wc), 0);
+        PlatWindowClass nodbl{"TestNoDbl", LogProc, false, true, PlatRGB(0, 0, 255)};
+        ASSERT_EQ(PlatRegisterClass(&nodbl), 0);
+        main = PlatCreateWindow("TestWnd", "Main", WS_OVERLAPPEDWINDOW, 0, 0, 64, 48, nullptr, 0);
+        ASSERT_NE(main, nullptr);
+    }
+    void TearDown() override {
+        PlatDestroyWindow(main);
+        HeadlessPump();
+        onmsg = nullptr;
+        HeadlessSetDriver(nullptr);
+    }
+    WindowHandle main = nullptr;
+};
+
+} // namespace
+
+TEST_F(PlatformWindows, CreateComesBeforeTheFirstPaintAndPostedAfterSent) {
+    EXPECT_EQ(MsgsOf(), (std::vector<unsigned>{WM_CREATE}));
+    HeadlessPump();
+    EXPECT_EQ(MsgsOf(), (std::vector<unsigned>{WM_CREATE})); // hidden: no paint
+    PlatShowWindow(main, true);
+    got.clear();
+    onmsg = [](WindowHandle w, unsigned msg, WParam, LParam) {
+        if (msg == WM_USER + 1) {
+            PlatPostMessage(w, WM_USER + 3, 0, 0);
+            PlatSendMessage(w, WM_USER + 2, 0, 0);
+        }
+    };
+    PlatPostMessage(main, WM_USER + 1, 0, 0);
+    EXPECT_TRUE(got.empty()); // posted messages wait for the pump
+    HeadlessPump();
+    EXPECT_EQ(MsgsOf(), (std::vector<unsigned>{WM_USER + 1, WM_USER + 2, WM_USER + 3, WM_PAINT}));
+    got.clear();
+    EXPECT_EQ(HeadlessPump(), 0);
+    EXPECT_TRUE(got.empty());
+
+    // The background erases only when asked.
+    EXPECT_EQ(HeadlessPixel(main, 5, 5), PlatRGB(0, 0, 255));
+    DrawContext* dc = PlatGetDC(main);
+    PlatRect r{0, 0, 64, 48};
+    PlatFillRect(dc, &r, PlatRGB(1, 2, 3));
+    PlatReleaseDC(main, dc);
+    PlatInvalidateRect(main, nullptr, false);
+    HeadlessPump();
+    EXPECT_EQ(HeadlessPixel(main, 5, 5), PlatRGB(1, 2, 3));
+    PlatInvalidateRect(main, nullptr, true);
+    HeadlessPump();
+    EXPECT_EQ(HeadlessPixel(main, 5, 5), PlatRGB(0, 0, 255));
+}
+
+TEST_F(PlatformWindows, QuitAndDestroy) {
+    WindowHandle child = PlatCreateWindow("TestWnd", "", WS_CHILD | WS_VISIBLE, 1, 2, 10, 10, main, 7);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(PlatGetDlgItem(main, 7), child);
+    EXPECT_EQ(PlatGetParent(child), main);
+    PlatRect rc;
+    PlatGetClientRect(child, &rc);
+    EXPECT_EQ(rc.right, 10);
+    got.clear();
+    PlatPostMessage(child, WM_USER, 0, 0);
+    PlatDestroyWindow(main);
+    EXPECT_EQ(MsgsOf(), (std::vector<unsigned>{WM_DESTROY, WM_DESTROY}));
+    EXPECT_EQ(got[0].w, main);
+    EXPECT_FALSE(PlatIsWindow(main));
+    EXPECT_FALSE(PlatIsWindow(child));
+    got.clear();
+    HeadlessPump(); // the message for the dead child goes nowhere
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(PlatSendMessage(child, WM_USER, 0, 0), 0);
+
+    PlatPostQuitMessage(3);
+    int code = 0;
+    EXPECT_TRUE(HeadlessQuitPosted(&code));
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(PlatRunMessageLoop(), 3);
+    EXPECT_FALSE(HeadlessQuitPosted(&code));
+    EXPECT_EQ(PlatCreateWindow("NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, 0), nullptr);
+}
+
+TEST_F(PlatformWindows, MouseMessagesPackThePosition) {
+    WindowHandle nodbl = PlatCreateWindow("TestNoDbl", "", 0, 0, 0, 10, 10, nullptr, 0);
+    got.clear();
+    HeadlessMouse(main, WM_LBUTTONDOWN, 300, 7);
+    HeadlessMouse(main, WM_MOUSEMOVE, -2, 260);
+    HeadlessMouse(main, WM_LBUTTONUP, 3, 4);
+    HeadlessMouse(main, WM_LBUTTONDBLCLK, 3, 4);
+    HeadlessMouse(nodbl, WM_LBUTTONDBLCLK, 3, 4); // without double clicks: a second down
+    HeadlessMouse(main, WM_RBUTTONDOWN, 1, 1);
+    HeadlessMouse(main, WM_RBUTTONUP, 1, 1);
+    ASSERT_EQ(got.size(), 7u);
+    EXPECT_EQ(got[0].lp, MakeLParam(300, 7));
+    EXPECT_EQ(got[0].lp & 0xFFFF, 300);
+    EXPECT_EQ(GetXLParam(got[1].lp), -2);
+    EXPECT_EQ(GetYLParam(got[1].lp), 260);
+    EXPECT_EQ(got[1].wp & MK_LBUTTON, MK_LBUTTON);
+    EXPECT_EQ(got[2].msg, WM_LBUTTONUP);
+    EXPECT_EQ(got[3].msg, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(got[4].msg, WM_LBUTTONDOWN);
+    EXPECT_EQ(got[4].w, nodbl);
+    EXPECT_EQ(got[5].msg, WM_RBUTTONDOWN);
+    EXPECT_EQ(got[6].msg, WM_RBUTTONUP);
+    PlatDestroyWindow(nodbl);
+}
+
+TEST_F(PlatformWindows, ControlsKeepStateAndNotifyTheParent) {
+    WindowHandle edit = PlatCreateControl(main, PlatControlKind::Edit, 10, "12", 0, 0, 40, 12, ES_RIGHT);
+    WindowHandle edit2 = PlatCreateControl(main, PlatControlKind::Edit, 11, "", 0, 14, 40, 12, 0);
+    WindowHandle btn = PlatCreateControl(main, PlatControlKind::PushButton, 20, "Go", 0, 0, 40, 12, 0);
+    WindowHandle autobox = PlatCreateControl(main, PlatControlKind::AutoCheckBox, 30, "A", 0, 0, 9, 9, 0);
+    WindowHandle handbox = PlatCreateControl(main, PlatControlKind::CheckBox, 31, "H", 0, 0, 9, 9, 0);
+    PlatCreateControl(main, PlatControlKind::AutoRadioButton, 40, "r1", 0, 0, 9, 9, 0);
+    PlatCreateControl(main, PlatControlKind::AutoRadioButton, 41, "r2", 0, 0, 9, 9, 0);
+    WindowHandle bar = PlatCreateControl(main, PlatControlKind::ScrollBarV, 50, "", 0, 0, 9, 90, 0);
+    got.clear();
+
+    // Edits: text, numbers, the length limit on typing, focus notifications in order.
+    bool ok = false;
+    EXPECT_EQ(PlatGetDlgItemInt(main, 10, &ok, false), 12);
+    EXPECT_TRUE(ok);
+    struct {
+        const char* text;
+        bool issigned;
+        bool ok;
+        int value;
+    } ints[] = {{"-5", true, true, -5}, {"-5", false, false, 0}, {"2147483647", true, true, 2147483647},
+                {"2147483648", true, false, 0}, {"-2147483648", true, true, INT32_MIN}, {"12x", true, false, 0},
+                {"", true, false, 0}};
+    for (auto& c : ints) {
+        PlatSetDlgItemText(main, 10, c.text);
+        EXPECT_EQ(PlatGetDlgItemInt(main, 10, &ok, c.issigned), c.value) << c.text;
+        EXPECT_EQ(ok, c.ok) << c.text;
+    }
+    PlatSetDlgItemInt(main, 10, -42, true);
+    char buf[8];
+    EXPECT_EQ(PlatGetDlgItemText(main, 10, buf, sizeof buf), 3);
+    EXPECT_STREQ(buf, "-42");
+    EXPECT_TRUE(got.empty()); // setting text from the program notifies nobody
+
+    PlatEditSetLimit(edit, 4);
+    HeadlessType(main, 10, "abcdefg");
+    PlatGetWindowText(edit, buf, 3); // cut to the buffer
+    EXPECT_STREQ(buf, "ab");
+    PlatGetWindowText(edit, buf, sizeof buf);
+    EXPECT_STREQ(buf, "abcd");
+
+    PlatSetFocus(edit);
+    HeadlessFocus(edit2);
+    EXPECT_EQ(PlatGetFocus(), edit2);
+    HeadlessClick(main, 20);
+    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{
+                              {10, EN_CHANGE}, {10, EN_SETFOCUS}, {10, EN_KILLFOCUS}, {11, EN_SETFOCUS}, {20, BN_CLICKED}}));
+    EXPECT_EQ(got.back().lp, reinterpret_cast<LParam>(btn));
+
+    // Check boxes: the automatic one toggles itself, the other waits for its owner.
+    HeadlessClick(main, 30);
+    HeadlessClick(main, 31);
+    EXPECT_EQ(PlatIsDlgButtonChecked(main, 30), 1);
+    EXPECT_EQ(PlatIsDlgButtonChecked(main, 31), 0);
+    PlatCheckDlgButton(main, 31, 1);
+    EXPECT_EQ(PlatIsDlgButtonChecked(main, 31), 1);
+    HeadlessClick(main, 30);
+    EXPECT_EQ(PlatIsDlgButtonChecked(main, 30), 0);
+    HeadlessClick(main, 40);
+    HeadlessClick(main, 41);
+    EXPECT_EQ(PlatIsDlgButtonChecked(main, 40), 0);
+    EXPECT_EQ(PlatIsDlgButtonChecked(main, 41), 1);
+
+    // A disabled control takes no clicks.
+    PlatEnableWindow(btn, false);
+    EXPECT_FALSE(PlatIsWindowEnabled(btn));
+    got.clear();
+    HeadlessClick(main, 20);
+    EXPECT_TRUE(got.empty());
+    (void)autobox;
+    (void)handbox;
+
+    // Scroll bar: the owner moves it; positions stay in the range.
+    PlatSetScrollRange(bar, 0, 10, false);
+    PlatSetScrollPos(bar, 25, true);
+    EXPECT_EQ(PlatGetScrollPos(bar), 10);
+    PlatSetScrollPos(bar, 4, true);
+    HeadlessScroll(bar, SB_LINEDOWN, 0);
+    HeadlessScroll(bar, SB_THUMBPOSITION, 7);
+    ASSERT_EQ(MsgsOf(WM_VSCROLL).size(), 2u);
+    EXPECT_EQ(LoWord(got[0].wp), SB_LINEDOWN);
+    EXPECT_EQ(HiWord(got[0].wp), 4u);
+    EXPECT_EQ(got[0].lp, reinterpret_cast<LParam>(bar));
+    EXPECT_EQ(LoWord(got[1].wp), SB_THUMBPOSITION);
+    EXPECT_EQ(HiWord(got[1].wp), 7u);
+    EXPECT_EQ(PlatGetScrollPos(bar), 4);
+}
+
+TEST_F(PlatformWindows, ListsAndCombos) {
+    WindowHandle list =
+        PlatCreateControl(main, PlatControlKind::ListBox, 60, "", 0, 0, 50, 50, LBS_SORT | LBS_NOTIFY | LBS_MULTICOLUMN);
+    WindowHandle plain = PlatCreateControl(main, PlatControlKind::ListBox, 61, "", 0, 0, 50, 50, 0);
+    WindowHandle combo = PlatCreateControl(main, PlatControlKind::ComboDropDown, 70, "", 0, 0, 50, 50, 0);
+    for (const char* s : {"beta", "Alpha", "gamma", "ALPHA2"}) PlatListAddString(list, s);
+    EXPECT_EQ(PlatListAddString(list, "Delta"), 3);
+    const char* sorted[] = {"Alpha", "ALPHA2", "beta", "Delta", "gamma"};
+    ASSERT_EQ(PlatListGetCount(list), 5);
+    char buf[16];
+    for (int i = 0; i < 5; ++i) {
+        PlatListGetText(list, i, buf, sizeof buf);
+        EXPECT_STREQ(buf, sorted[i]);
+    }
+    EXPECT_EQ(PlatListGetText(list, 5, buf, sizeof buf), -1);
+    PlatListAddString(plain, "z");
+    EXPECT_EQ(PlatListAddString(plain, "a"), 1);
+
+    EXPECT_EQ(PlatListGetCurSel(list), -1);
+    PlatListSetCurSel(list, 2);
+    EXPECT_EQ(PlatListGetCurSel(list), 2);
+    PlatListAddString(list, "aaa"); // lands before the selection, which follows its item
+    EXPECT_EQ(PlatListGetCurSel(list), 3);
+    PlatListSetCurSel(list, 99);
+    EXPECT_EQ(PlatListGetCurSel(list), -1);
+    got.clear();
+    HeadlessDoubleClickItem(main, 60, 1);
+    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{{60, LBN_SELCHANGE}, {60, LBN_DBLCLK}}));
+    EXPECT_EQ(PlatListGetCurSel(list), 1);
+    PlatListReset(list);
+    EXPECT_EQ(PlatListGetCount(list), 0);
+
+    PlatComboAddString(combo, "one");
+    PlatComboAddString(combo, "two");
+    PlatComboSetCurSel(combo, 1);
+    PlatGetWindowText(combo, buf, sizeof buf);
+    EXPECT_STREQ(buf, "two");
+    got.clear();
+    HeadlessSelect(main, 70, 0);
+    HeadlessType(main, 70, "typed");
+    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{{70, CBN_SELCHANGE}, {70, CBN_EDITCHANGE}}));
+    PlatGetWindowText(combo, buf, sizeof buf);
+    EXPECT_STREQ(buf, "typed");
+    EXPECT_EQ(PlatComboGetCount(combo), 2);
+    PlatComboGetText(combo, 0, buf, sizeof buf);
+    EXPECT_STREQ(buf, "one");
+}
+
+TEST_F(PlatformWindows, MenusAndAccelerators) {
+    static const PlatMenuItem items[] = {
+        {PlatMenuKind::Popup, 0, "&File"},     {PlatMenuKind::Item, 101, "&Open...\tCtrl+O"},
+        {PlatMenuKind::Separator, 0, nullptr}, {PlatMenuKind::Item, 102, "E&xit"},
+        {PlatMenuKind::EndPopup, 0, nullptr},
+    };
+    static const PlatMenuResource menu{"MAINMENU", items, 5};
+    static const PlatAccel keys[] = {{'O' - 64, 101}, {VK_F1, 103}, {'X' - 64, 102}};
+    static const PlatAccelResource accel{"MAINACCEL", keys, 3};
+    PlatSetMenu(main, &menu);
+    PlatSetAccelerators(main, &accel);
+    WindowHandle edit = PlatCreateControl(main, PlatControlKind::Edit, 10, "keep", 0, 0, 40, 12, 0);
+    PlatSetFocus(edit);
+
+    EXPECT_TRUE(PlatIsMenuItemEnabled(main, 101));
+    PlatCheckMenuItem(main, 101, true);
+    EXPECT_TRUE(PlatIsMenuItemChecked(main, 101));
+    PlatEnableMenuItem(main, 102, false);
+    EXPECT_FALSE(PlatIsMenuItemEnabled(main, 102));
+
+    got.clear();
+    EXPECT_TRUE(HeadlessKey(edit, 'O' - 64)); // from the edit, to its top-level window
+    EXPECT_TRUE(HeadlessKey(main, VK_F1));
+    EXPECT_TRUE(HeadlessKey(main, 'X' - 64)); // greyed: swallowed
+    EXPECT_FALSE(HeadlessKey(main, 'Q' - 64));
+    ASSERT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{{101, 1}, {103, 1}}));
+    EXPECT_EQ(got[0].w, main);
+    char buf[8];
+    PlatGetWindowText(edit, buf, sizeof buf);
+    EXPECT_STREQ(buf, "keep");
+}
+
+// ---------------------------------------------------------------------------
+// Modal dialogs
+
+namespace {
+
+const PlatDialogItem dlgitems[] = {
+    {PlatControlKind::Static, -1, "Name:", 4, 4, 30, 8, 0},
+    {PlatControlKind::Edit, 101, "", 40, 4, 60, 12, WS_TABSTOP},
+    {PlatControlKind::AutoCheckBox, 102, "Loop", 4, 20, 40, 10, WS_TABSTOP},
+    {PlatControlKind::DefPushButton, IDOK, "OK", 10, 40, 40, 14, WS_TABSTOP},
+    {PlatControlKind::PushButton, IDCANCEL, "Cancel", 60, 40, 40, 14, WS_TABSTOP},
+};
+const PlatDialogTemplate dlgtmpl{"TESTDLG", "Test dialog", 0, 0, 120, 60, "MS Sans Serif", 8, dlgitems, 5};
+
+std::string dlgname; // what OK read from the edit
+int dlgclose = 0;
+
+LResult TestDlgProc(WindowHandle dlg, unsigned msg, WParam wp, LParam lp) {
+    got.push_back(Msg{dlg, msg, wp, lp});
+    switch (msg) {
+    case WM_INITDIALOG:
+        PlatSetDlgItemText(dlg, 101, reinterpret_cast<const char*>(lp));
+        return 1;
+    case WM_CLOSE:
+        ++dlgclose;
+        PlatEndDialog(dlg, 5);
+        return 1;
+    case WM_COMMAND:
+        switch (LoWord(wp)) {
+        case IDOK: {
+            char buf[32];
+            PlatGetDlgItemText(dlg, 101, buf, sizeof buf);
+            dlgname = buf;
+            PlatEndDialog(dlg, IDOK);
+            return 1;
+        }
+        case IDCANCEL:
+            PlatEndDialog(dlg, IDCANCEL);
+            return 1;
+        case 99: // asked by the dialog itself
+            PlatSetDlgItemText(dlg, 101, "from 99");
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(PlatformWindows, DialogRunsItsProcedure) {
+    ScriptedDriver d;
+    HeadlessSetDriver(&d);
+    d.dialogactions.push_back([](WindowHandle dlg) {
+        EXPECT_TRUE(HeadlessDialogOpen(dlg));
+        char buf[32];
+        PlatGetDlgItemText(dlg, 101, buf, sizeof buf);
+        EXPECT_STREQ(buf, "initial");
+        EXPECT_EQ(PlatGetFocus(), PlatGetDlgItem(dlg, 101));
+        // Controls are placed in pixels: one conversion for the whole program.
+        int x = 40, y = 4;
+        PlatDialogUnitsToPixels(&x, &y);
+        PlatRect r;
+        PlatGetWindowRect(PlatGetDlgItem(dlg, 101), &r);
+        EXPECT_EQ(r.left, x);
+        EXPECT_EQ(r.top, y);
+        PlatSendMessage(dlg, WM_COMMAND, MakeWParam(99, 0), 0);
+        HeadlessClick(dlg, 102);
+        EXPECT_EQ(PlatIsDlgButtonChecked(dlg, 102), 1);
+        HeadlessClick(dlg, IDOK);
+        EXPECT_FALSE(HeadlessDialogOpen(dlg));
+    });
+    got.clear();
+    intptr_t r = PlatDialogBox(nullptr, &dlgtmpl, main, TestDlgProc, reinterpret_cast<LParam>("initial"));
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(dlgname, "from 99");
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front().msg, WM_INITDIALOG);
+    EXPECT_EQ(got.back().msg, WM_DESTROY);
+    EXPECT_EQ(d.dialogs, (std::vector<std::string>{"TESTDLG"}));
+
+    // No action queued: the close box.
+    dlgclose = 0;
+    EXPECT_EQ(PlatDialogBox(nullptr, &dlgtmpl, main, TestDlgProc, reinterpret_cast<LParam>("")), 5);
+    EXPECT_EQ(dlgclose, 1);
+    // A dialog that could not be made.
+    EXPECT_EQ(PlatDialogBox(nullptr, nullptr, main, TestDlgProc, 0), -1);
+    HeadlessSetDriver(nullptr);
+}
+
+namespace {
+LResult IgnoringDlgProc(WindowHandle, unsigned, WParam, LParam) { return 0; }
+} // namespace
+
+TEST_F(PlatformWindows, DialogThatIgnoresEverythingStillEnds) {
+    // Its close box means Cancel; a procedure that ignores even that cannot hang the run.
+    EXPECT_EQ(PlatDialogBox(nullptr, &dlgtmpl, main, IgnoringDlgProc, 0), IDCANCEL);
+}
+
+// ---------------------------------------------------------------------------
+// Timers
+
+TEST_F(PlatformWindows, Timers) {
+    HeadlessSetTickCount(0);
+    EXPECT_NE(PlatSetTimer(main, 1, 33), 0);
+    EXPECT_TRUE(HeadlessTimerActive(main, 1));
+    EXPECT_EQ(HeadlessTimerInterval(main, 1), 33u);
+    got.clear();
+    EXPECT_TRUE(HeadlessFireTimer(main, 1));
+    ASSERT_EQ(MsgsOf(), (std::vector<unsigned>{WM_TIMER}));
+    EXPECT_EQ(got[0].wp, 1u);
+    EXPECT_NE(PlatSetTimer(main, 1, 50), 0); // again: restarted with the new interval
+    EXPECT_EQ(HeadlessTimerInterval(main, 1), 50u);
+    PlatKillTimer(main, 1);
+    EXPECT_FALSE(HeadlessTimerActive(main, 1));
+    EXPECT_FALSE(HeadlessFireTimer(main, 1));
+
+    HeadlessFailNextTimer();
+    EXPECT_EQ(PlatSetTimer(main, 2, 33), 0);
+    EXPECT_FALSE(HeadlessTimerActive(main, 2));
+    EXPECT_NE(PlatSetTimer(main, 2, 33), 0);
+
+    // The message loop runs on the virtual clock: three ticks, then quit.
+    got.clear();
+    int fired = 0;
+    onmsg = [&](WindowHandle w, unsigned msg, WParam, LParam) {
+        if (msg == WM_TIMER && ++fired == 3) {
+            PlatKillTimer(w, 2);
+            PlatPostQuitMessage(0);
+        }
+    };
+    EXPECT_EQ(PlatRunMessageLoop(), 0);
+    EXPECT_EQ(fired, 3);
+    EXPECT_EQ(PlatGetTickCount(), 99u);
+    // Nothing left to happen: the loop returns instead of hanging.
+    EXPECT_EQ(PlatRunMessageLoop(), -1);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+TEST_F(PlatformWindows, DrawingIsRecordedAndRasterised) {
+    PlatShowWindow(main, true);
+    HeadlessPump();
+    HeadlessClearDrawOps(main);
+    const Colour blue = PlatRGB(0, 0, 255), red = PlatRGB(255, 0, 0);
+    DrawContext* dc = PlatGetDC(main);
+    PlatSelectPen(dc, PenStyle::Solid, 1, red);
+    PlatMoveTo(dc, 2, 2);
+    PlatLineTo(dc, 10, 2);
+    EXPECT_EQ(HeadlessPixel(main, 2, 2), red);
+    EXPECT_EQ(HeadlessPixel(main, 9, 2), red);
+    EXPECT_EQ(HeadlessPixel(main, 10, 2), blue); // the end point is not drawn
+
+    PlatSelectPen(dc, PenStyle::Dot, 1, red);
+    PlatMoveTo(dc, 0, 5);
+    PlatLineTo(dc, 6, 5);
+    EXPECT_EQ(HeadlessPixel(main, 0, 5), red);
+    EXPECT_EQ(HeadlessPixel(main, 1, 5), blue);
+    EXPECT_EQ(HeadlessPixel(main, 2, 5), red);
+
+    // An outline with no fill.
+    PlatSelectPen(dc, PenStyle::Solid, 1, red);
+    PlatSelectNullBrush(dc);
+    PlatRectangle(dc, 20, 20, 30, 28);
+    EXPECT_EQ(HeadlessPixel(main, 20, 20), red);
+    EXPECT_EQ(HeadlessPixel(main, 29, 27), red);
+    EXPECT_EQ(HeadlessPixel(main, 30, 28), blue);
+    EXPECT_EQ(HeadlessPixel(main, 25, 24), blue);
+
+    const auto& ops = HeadlessDrawOps(main);
+    ASSERT_EQ(ops.size(), 3u);
+    EXPECT_EQ(ops[0].kind, DrawOp::Line);
+    EXPECT_EQ(ops[0].rect.left, 2);
+    EXPECT_EQ(ops[0].rect.right, 10);
+    EXPECT_EQ(ops[0].colour, red);
+    EXPECT_EQ(ops[1].pen, PenStyle::Dot);
+    EXPECT_EQ(ops[2].kind, DrawOp::Rectangle);
+    EXPECT_TRUE(ops[2].nullbrush);
+    PlatReleaseDC(main, dc);
+}
+
+TEST_F(PlatformWindows, RubberBandDrawnTwiceLeavesTheImage) {
+    PlatShowWindow(main, true);
+    HeadlessPump();
+    DrawContext* dc = PlatGetDC(main);
+    // A picture underneath, so inverting has something to undo.
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; x += 8) {
+            PlatRect r{x, y, x + 4, y + 1};
+            PlatFillRect(dc, &r, PlatRGB(static_cast<unsigned>(x * 4), static_cast<unsigned>(y * 5), 77));
+        }
+    std::vector<Colour> before;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) before.push_back(HeadlessPixel(main, x, y));
+    PlatSetROP2(dc, RasterOp::Not);
+    PlatSelectPen(dc, PenStyle::Dot, 1, 0);
+    PlatSelectNullBrush(dc);
+    struct {
+        int l, t, r, b;
+    } bands[] = {{5, 5, 40, 30}, {40, 30, 5, 5}, {10, 10, 11, 40}, {-5, -5, 100, 100}, {3, 3, 3, 9}};
+    for (auto& b : bands) {
+        PlatRectangle(dc, b.l, b.t, b.r, b.b);
+        if (b.l == 5 && b.t == 5) {
+            EXPECT_NE(HeadlessPixel(main, 5, 5), before[5 * 64 + 5]);
+        }
+        PlatRectangle(dc, b.l, b.t, b.r, b.b);
+    }
+    PlatReleaseDC(main, dc);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) ASSERT_EQ(HeadlessPixel(main, x, y), before[static_cast<size_t>(y * 64 + x)]) << x << "," << y;
+}
+
+TEST_F(PlatformWindows, BitmapCopyAndText) {
+    PlatShowWindow(main, true);
+    HeadlessPump();
+    // A 5 x 3 picture, rows of blue, green, red bytes, top row first.
+    std::vector<unsigned char> pic;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            pic.push_back(static_cast<unsigned char>(10 * x)); // blue
+            pic.push_back(static_cast<unsigned char>(100 + y)); // green
+            pic.push_back(200);                                 // red
+        }
+    DrawContext* dc = PlatGetDC(main);
+    PlatDrawBitmap(dc, 10, 20, 5, 3, 0, 0, pic.data(), 5, 3);
+    EXPECT_EQ(HeadlessPixel(main, 10, 20), PlatRGB(200, 100, 0));
+    EXPECT_EQ(HeadlessPixel(main, 14, 22), PlatRGB(200, 102, 40));
+    // A part of it; a block reaching past the picture or the window is cut.
+    PlatDrawBitmap(dc, 0, 0, 2, 2, 3, 1, pic.data(), 5, 3);
+    EXPECT_EQ(HeadlessPixel(main, 0, 0), PlatRGB(200, 101, 30));
+    EXPECT_EQ(HeadlessPixel(main, 1, 1), PlatRGB(200, 102, 40));
+    PlatDrawBitmap(dc, 62, 46, 5, 3, 2, 1, pic.data(), 5, 3);
+    EXPECT_EQ(HeadlessPixel(main, 63, 47), PlatRGB(200, 102, 30));
+    PlatDrawBitmap(dc, 0, 0, 1000, 1000, -7, -7, pic.data(), 5, 3);
+    ASSERT_EQ(HeadlessDrawOps(main).back().kind, DrawOp::Bitmap);
+
+    FontHandle f = PlatCreateFont(12, "DejaVu Sans");
+    ASSERT_NE(f, nullptr);
+    HeadlessFailNextFont();
+    EXPECT_EQ(PlatCreateFont(12, "DejaVu Sans"), nullptr);
+    PlatSelectFont(dc, f);
+    PlatSetTextColor(dc, PlatRGB(255, 255, 0));
+    PlatSetBkColor(dc, PlatRGB(0, 128, 0));
+    PlatRect clip{30, 30, 60, 44};
+    PlatExtTextOut(dc, 30, 30, &clip, true, "WWWWWWWWWW", 10);
+    PlatSelectFont(dc, nullptr);
+    PlatDeleteFont(f);
+    PlatReleaseDC(main, dc);
+    const DrawOp& t = HeadlessDrawOps(main).back();
+    EXPECT_EQ(t.kind, DrawOp::Text);
+    EXPECT_EQ(t.text, "WWWWWWWWWW");
+    EXPECT_EQ(t.colour, PlatRGB(255, 255, 0));
+    EXPECT_EQ(t.bkcolour, PlatRGB(0, 128, 0));
+    EXPECT_EQ(t.fontheight, 12);
+    // Inside the clip only text and background colours; nothing outside it.
+    int yellow = 0;
+    for (int y = 30; y < 44; ++y)
+        for (int x = 30; x < 60; ++x) {
+            Colour c = HeadlessPixel(main, x, y);
+            EXPECT_TRUE(c == PlatRGB(255, 255, 0) || c == PlatRGB(0, 128, 0)) << x << "," << y;
+            yellow += c == PlatRGB(255, 255, 0);
+        }
+    EXPECT_GT(yellow, 10);
+    EXPECT_EQ(HeadlessPixel(main, 60, 35), PlatRGB(0, 0, 255));
+}
+
+TEST_F(PlatformWindows, ViewersRecordWhatWasAsked) {
+    TempDir t;
+    WriteFileBytes(t.file("PLAYBK.TXT"), "log line\n");
+    HeadlessClearViewers();
+    EXPECT_EQ(PlatShowTextFile(main, t.file("playbk.txt").c_str(), "Playback log"), 0);
+    ASSERT_NE(HeadlessLastTextViewer(), nullptr);
+    EXPECT_EQ(HeadlessLastTextViewer()->text, "log line\n");
+    EXPECT_EQ(HeadlessLastTextViewer()->title, "Playback log");
+    EXPECT_EQ(PlatShowTextFile(main, t.file("missing.txt").c_str(), "x"), -1);
+    EXPECT_EQ(HeadlessTextViewerCount(), 1);
+    PlatShowHelp(main, "Help", "Some help");
+    ASSERT_NE(HeadlessLastHelp(), nullptr);
+    EXPECT_EQ(HeadlessLastHelp()->text, "Some help");
 }
