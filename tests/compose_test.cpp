@@ -1,0 +1,271 @@
+// Transition advance and plane composition: float positions, dissolve
+// weights, and which plane every pixel of a wipe or curtain comes from.
+#include "picture/display.h"
+#include "playback/compose.h"
+#include "playback/playbk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned char FRONTBYTE = 0x11;
+constexpr unsigned char BACKBYTE = 0xEE;
+constexpr unsigned char STALEBYTE = 0x5A;
+
+class ComposeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(AllocPlanes(), 0);
+        pbdislookup = static_cast<unsigned char*>(std::malloc(PBDISLOOKUPSIZE));
+        ASSERT_NE(pbdislookup, nullptr);
+        PlaybkFillDisLookup(pbdislookup);
+        std::memset(FrontPlane, FRONTBYTE, PLANESIZE);
+        std::memset(BackPlane, BACKBYTE, PLANESIZE);
+        std::memset(ActualPlane, STALEBYTE, PLANESIZE);
+        PlaybkResetEffect();
+    }
+    void TearDown() override {
+        std::free(pbdislookup);
+        pbdislookup = nullptr;
+        FreePlanes();
+        pbfplane = pbbplane = nullptr;
+    }
+
+    static void Compose(int type, float effect, float amount) {
+        pbeffecttype = type;
+        pbeffect = effect;
+        pbeffectamount = amount;
+        PlaybkComposeActual();
+    }
+
+    // 'F', 'B' or '?' for the source of one pixel of ActualPlane; a pixel
+    // whose three bytes disagree is '?' as well.
+    static char Source(int x, int y) {
+        const unsigned char* p = ActualPlane + y * PLANEROWBYTES + x * 3;
+        if (p[0] != p[1] || p[1] != p[2]) return '?';
+        if (p[0] == FRONTBYTE) return 'F';
+        if (p[0] == BACKBYTE) return 'B';
+        return '?';
+    }
+};
+
+TEST_F(ComposeTest, DissolveTableHoldsProductsRoundedDown) {
+    struct {
+        int v, w, want;
+    } cases[] = {{0, 99, 0}, {255, 0, 0}, {255, 99, 252}, {100, 50, 50}, {1, 99, 0}, {99, 99, 98}, {201, 33, 66}};
+    for (const auto& c : cases) EXPECT_EQ(pbdislookup[c.v * 100 + c.w], c.want) << c.v << " x " << c.w;
+}
+
+TEST_F(ComposeTest, AdvanceReachesTheEndValueAndEndsOnTheFollowingFrame) {
+    // 4 frames add up to 100 exactly: one frame sits at 100, the fifth ends it.
+    pbeffectamount = 25.0f;
+    const float want[] = {25.0f, 50.0f, 75.0f, 100.0f};
+    for (float w : want) {
+        EXPECT_EQ(PlaybkAdvanceEffect(), 0);
+        EXPECT_EQ(pbeffect, w);
+        EXPECT_EQ(pbfplane, FrontPlane);
+    }
+    EXPECT_EQ(PlaybkAdvanceEffect(), 1);
+    EXPECT_EQ(pbeffect, 100.0f);
+    EXPECT_EQ(pbeffectamount, 0.0f);
+    EXPECT_EQ(pbfplane, BackPlane);
+    EXPECT_EQ(pbbplane, FrontPlane);
+
+    // The same three-frame rate the interpreter stores, downward from 100.
+    pbeffectamount = -static_cast<float>(100.0L / 3);
+    EXPECT_EQ(PlaybkAdvanceEffect(), 0);
+    EXPECT_EQ(pbeffect, 66.666668f);
+    EXPECT_EQ(PlaybkAdvanceEffect(), 0);
+    EXPECT_EQ(PlaybkAdvanceEffect(), 0);
+    // Downward the float sums miss 0 by a hair: a fourth frame still mixes.
+    EXPECT_EQ(pbeffect, 7.6293945e-06f);
+    EXPECT_EQ(PlaybkAdvanceEffect(), 1);
+    EXPECT_EQ(pbfplane, FrontPlane);
+    EXPECT_EQ(pbbplane, BackPlane);
+}
+
+TEST_F(ComposeTest, ThreeFrameRateRoundsToExactlyOneHundred) {
+    pbeffectamount = static_cast<float>(100.0L / 3);
+    EXPECT_EQ(pbeffectamount, 33.333332f);
+    PlaybkAdvanceEffect();
+    EXPECT_EQ(pbeffect, 33.333332f);
+    PlaybkAdvanceEffect();
+    EXPECT_EQ(pbeffect, 66.666664f);
+    EXPECT_EQ(PlaybkAdvanceEffect(), 0);
+    EXPECT_EQ(pbeffect, 100.0f);
+    EXPECT_EQ(PlaybkAdvanceEffect(), 1);
+}
+
+TEST_F(ComposeTest, RestingPositionsCopyThePlanesThemselves) {
+    // After Overlay_bg the position is 100 while pbfplane still names
+    // FrontPlane: composition goes by the position alone.
+    pbfplane = FrontPlane;
+    Compose(PBFX_WIPELR, 100.0f, 0.0f);
+    EXPECT_EQ(std::memcmp(ActualPlane, BackPlane, PLANESIZE), 0);
+    Compose(PBFX_NONE, 0.0f, 5.0f);
+    EXPECT_EQ(std::memcmp(ActualPlane, FrontPlane, PLANESIZE), 0);
+}
+
+TEST_F(ComposeTest, NoRateOrUnknownTypeLeavesActualPlaneAlone) {
+    const std::vector<unsigned char> stale(PLANESIZE, STALEBYTE);
+    struct {
+        int type;
+        float effect, amount;
+    } cases[] = {{PBFX_DISSOLVE, 50.0f, 0.0f}, {PBFX_WIPETB, 20.0f, 0.0f}, {PBFX_NONE, 50.0f, 10.0f}, {8, 50.0f, 10.0f},
+                 {-1, 50.0f, -10.0f}};
+    for (const auto& c : cases) {
+        std::memset(ActualPlane, STALEBYTE, PLANESIZE);
+        Compose(c.type, c.effect, c.amount);
+        EXPECT_EQ(std::memcmp(ActualPlane, stale.data(), PLANESIZE), 0) << "type " << c.type;
+    }
+}
+
+TEST_F(ComposeTest, DissolveMixesEveryByteWithTruncatedWeights) {
+    // A ramp of all byte values in both planes, offset so front and back differ.
+    for (long i = 0; i < PLANESIZE; ++i) {
+        FrontPlane[i] = static_cast<unsigned char>(i % 256);
+        BackPlane[i] = static_cast<unsigned char>((i * 7 + 3) % 256);
+    }
+    struct {
+        float effect;
+        int wf, wb;
+    } cases[] = {
+        {0.05f, 99, 0},        // the front plane scaled by 0.99
+        {50.0f, 49, 49},       // darker than either plane halfway
+        {33.333332f, 66, 33},  // 99.9 - 33.333332 = 66.566...
+        {99.95f, 0, 99},       // 99.9 - 99.95 is negative: raised to 0
+        {0.1f, 99, 0},         // 0.1f - 0.1 is a hair above 0 in double
+        {0.09f, 99, 0},        // below 0.1: raised to 0
+    };
+    for (const auto& c : cases) {
+        Compose(PBFX_DISSOLVE, c.effect, 1.0f);
+        long bad = 0;
+        for (long i = 0; i < PLANESIZE; ++i) {
+            const int want = FrontPlane[i] * c.wf / 100 + BackPlane[i] * c.wb / 100;
+            if (ActualPlane[i] != want && bad++ == 0)
+                ADD_FAILURE() << "effect " << c.effect << " byte " << i << ": " << int(ActualPlane[i])
+                              << " != " << want;
+        }
+        EXPECT_EQ(bad, 0) << "effect " << c.effect;
+    }
+}
+
+TEST_F(ComposeTest, DissolveWithoutTableDoesNotTouchThePlane) {
+    std::free(pbdislookup);
+    pbdislookup = nullptr;
+    Compose(PBFX_DISSOLVE, 50.0f, 1.0f);
+    EXPECT_EQ(Source(10, 10), '?');
+    EXPECT_EQ(ActualPlane[0], STALEBYTE);
+}
+
+// Where the back plane shows for one type and position: indices [lo, hi) of
+// columns (or rows, for the vertical wipes) show `inside`, the rest `outside`.
+struct SplitCase {
+    int type;
+    float effect;
+    bool rows;
+    int lo, hi;
+    char inside, outside;
+};
+
+TEST_F(ComposeTest, WipesAndCurtainsSplitByColumnOrRowWithStrictBounds) {
+    const SplitCase cases[] = {
+        // Curtain open: back where 192 - k < x < 192 + k.
+        {PBFX_CURTAINOPEN, 50.0f, false, 97, 288, 'B', 'F'},   // k = 96
+        {PBFX_CURTAINOPEN, 99.5f, false, 2, 383, 'B', 'F'},    // k = 191: columns 0, 1, 383 front
+        {PBFX_CURTAINOPEN, 0.5f, false, 0, 0, 'B', 'F'},       // k = 0: nothing yet
+        {PBFX_CURTAINOPEN, 1.0f, false, 192, 193, 'B', 'F'},   // k = 1: column 192 only
+        // Curtain close: front where 192 - d < x < 192 + d.
+        {PBFX_CURTAINCLOSE, 50.0f, false, 97, 288, 'F', 'B'},  // d = 96
+        {PBFX_CURTAINCLOSE, 0.1f, false, 1, 384, 'F', 'B'},    // d = 192: column 0 is already back
+        {PBFX_CURTAINCLOSE, 99.9f, false, 192, 193, 'F', 'B'}, // d = 1
+        // Wipes: products in double, so 384 x 33.333332 x 0.01 is 127, not 128.
+        {PBFX_WIPELR, 33.333332f, false, 0, 127, 'B', 'F'},
+        {PBFX_WIPELR, 50.0f, false, 0, 192, 'B', 'F'},
+        {PBFX_WIPERL, 25.0f, false, 0, 288, 'F', 'B'},
+        {PBFX_WIPERL, 0.1f, false, 0, 384, 'F', 'B'},
+        {PBFX_WIPETB, 50.0f, true, 0, 140, 'B', 'F'},
+        {PBFX_WIPETB, 99.9f, true, 0, 279, 'B', 'F'},
+        {PBFX_WIPEBT, 25.0f, true, 0, 210, 'F', 'B'},
+        {PBFX_WIPEBT, 50.0f, true, 0, 140, 'F', 'B'},
+    };
+    for (const auto& c : cases) {
+        std::memset(ActualPlane, STALEBYTE, PLANESIZE);
+        Compose(c.type, c.effect, c.effect > 50.0f ? -1.0f : 1.0f);
+        long bad = 0;
+        for (int y = 0; y < PLANEHEIGHT; ++y)
+            for (int x = 0; x < PLANEWIDTH; ++x) {
+                const int i = c.rows ? y : x;
+                const char want = (i >= c.lo && i < c.hi) ? c.inside : c.outside;
+                const char got = Source(x, y);
+                if (got != want && bad++ == 0)
+                    ADD_FAILURE() << "type " << c.type << " at " << c.effect << ": pixel " << x << "," << y
+                                  << " is " << got << ", want " << want;
+            }
+        EXPECT_EQ(bad, 0) << "type " << c.type << " at " << c.effect;
+    }
+}
+
+// Runs a whole transition of `frames` frames and records, after each
+// advance, the edge position: how many columns (or rows) from the left or
+// top (from the right or bottom with `fromend`) show the plane `enter`.
+static std::vector<int> EdgeTrack(int type, int frames, bool downward, bool rows, bool fromend, char enter) {
+    const float rate = static_cast<float>(100.0L / frames);
+    pbeffect = downward ? 100.0f : 0.0f;
+    pbeffectamount = downward ? -rate : rate;
+    pbeffecttype = type;
+    std::vector<int> track;
+    while (pbeffectamount != 0.0f) {
+        PlaybkAdvanceEffect();
+        PlaybkComposeActual();
+        const int n = rows ? PLANEHEIGHT : PLANEWIDTH;
+        int edge = 0;
+        for (int i = 0; i < n; ++i) {
+            const int at = fromend ? n - 1 - i : i;
+            const unsigned char b = rows ? ActualPlane[at * PLANEROWBYTES] : ActualPlane[at * 3];
+            if (b != (enter == 'B' ? BACKBYTE : FRONTBYTE)) break;
+            ++edge;
+        }
+        track.push_back(edge);
+        if (track.size() > static_cast<size_t>(frames) + 2) break;
+    }
+    return track;
+}
+
+TEST_F(ComposeTest, FullLengthWipesMoveOneLineAFrameBorderToBorderInBothDirections) {
+    struct {
+        int type, frames;
+        bool downward, rows, fromend;
+        char enter; // the plane the viewer sees coming in
+    } cases[] = {
+        {PBFX_WIPELR, 384, false, false, false, 'B'}, {PBFX_WIPERL, 384, true, false, false, 'F'}, // from the left
+        {PBFX_WIPERL, 384, false, false, true, 'B'},  {PBFX_WIPELR, 384, true, false, true, 'F'},  // from the right
+        {PBFX_WIPETB, 280, false, true, false, 'B'},  {PBFX_WIPEBT, 280, true, true, false, 'F'},  // from the top
+        {PBFX_WIPEBT, 280, false, true, true, 'B'},   {PBFX_WIPETB, 280, true, true, true, 'F'},   // from the bottom
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "type " << c.type << (c.downward ? " down" : " up"));
+        const std::vector<int> track = EdgeTrack(c.type, c.frames, c.downward, c.rows, c.fromend, c.enter);
+        // The float sum stops a hair short of the end, so the plain copy
+        // comes with the advance after the last regular frame.
+        ASSERT_EQ(track.size(), static_cast<size_t>(c.frames) + 1);
+        const int full = c.rows ? PLANEHEIGHT : PLANEWIDTH;
+        int prev = 0;
+        for (size_t n = 0; n < track.size(); ++n) {
+            const int frame = static_cast<int>(n) + 1;
+            EXPECT_GE(track[n], prev) << "frame " << frame;
+            EXPECT_LE(track[n], frame) << "frame " << frame;
+            EXPECT_GE(track[n], frame - 1) << "frame " << frame;
+            prev = track[n];
+        }
+        EXPECT_LT(track.front(), 2);
+        EXPECT_EQ(track.back(), full);
+    }
+}
+
+} // namespace
