@@ -97,6 +97,7 @@ TEST_F(Analysis, SingleScriptReportIsTheDocumentedOne) {
     Put("/cd/video/two.d", "pic");
     WriteFileBytes(dir.file("ANALYSIS.TXT"), "an earlier report, much longer than the new one will be...");
     iscompressed = 1;
+    HeadlessClearViewers();
 
     ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/intro").c_str(), 1), 0);
 
@@ -109,6 +110,10 @@ TEST_F(Analysis, SingleScriptReportIsTheDocumentedOne) {
     ExpectCounts(1, 1, 0);
     EXPECT_EQ(iscompressed, 1) << "the Script Creator's mark is put back";
     EXPECT_TRUE(driver.boxes.empty());
+    const HeadlessViewer* viewer = HeadlessLastTextViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->path, dir.file("ANALYSIS.TXT"));
+    EXPECT_EQ(viewer->text, Report());
     EXPECT_EQ(anfirst, nullptr);
     EXPECT_EQ(anscriptdata, nullptr);
     EXPECT_EQ(anmenudata, nullptr);
@@ -289,6 +294,7 @@ TEST_F(Analysis, FailuresBeforeTheReportShowABoxAndLeaveNoReport) {
         driver.boxes.clear();
         CopyField(defpname, sizeof defpname, dir.path().c_str());
         WriteFileBytes(dir.file("ANALYSIS.TXT"), "old");
+        HeadlessClearViewers();
         c.arrange();
         EXPECT_EQ(Analyse(PC(c.script).c_str(), 0), -1);
         PlatClearFaults();
@@ -304,6 +310,7 @@ TEST_F(Analysis, FailuresBeforeTheReportShowABoxAndLeaveNoReport) {
         EXPECT_EQ(anfirst, nullptr);
         EXPECT_EQ(anscriptdata, nullptr);
         EXPECT_EQ(anfpt, nullptr);
+        EXPECT_EQ(HeadlessLastTextViewer(), nullptr);
     }
 }
 
