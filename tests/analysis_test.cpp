@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -355,6 +357,60 @@ TEST_F(Analysis, TimingComparesNeighbouringPictureChanges) {
                       CRLF("Warning: possible timing error at " + at + "\nbetween /cd/p/0.d and /cd/p/1.d\n"));
         }
     }
+}
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun RunCli(const std::string& args, const std::string& errfile) {
+    std::string cmd = std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli analyse " + args + " 2>" + errfile;
+    CliRun run{-1, "", ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return run;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
+    int st = pclose(p);
+    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    run.err = ReadFileBytes(errfile);
+    return run;
+}
+
+TEST_F(AnalysisTitle, CliWritesAndPrintsTheReport) {
+    std::string prj = dir.file("title.prj");
+    SaveProject(prj.c_str(), &theprefs);
+    ASSERT_TRUE(driver.boxes.empty());
+    std::string home = dir.file("home");
+    std::filesystem::create_directories(home);
+    const std::string err = dir.file("err.txt");
+
+    CliRun run = RunCli(PC("/cd/SCRIPTS/a") + " --project " + prj + " --home " + home + " --single", err);
+    std::string report = OPENING + "Analysis of single script: /cd/SCRIPTS/a\n"
+                                   "Menu: /cd/MENUS/main\n"
+                                   "Warning: /cd/SCRIPTS/gone doesn't exist\n"
+                                   "\nAnalyzed 1 script in 0 second(s)\n" +
+                         Totals(0, 1, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, report);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFileBytes(home + "/ANALYSIS.TXT"), CRLF(report));
+
+    // The project's own default, found under the home directory.
+    std::filesystem::create_directories(home + "/PROJECTS");
+    std::filesystem::copy_file(prj, home + "/PROJECTS/DEFAULT.PRJ");
+    run = RunCli(PC("/cd/SCRIPTS/t") + " --home " + home, err);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("\nScript: /cd/SCRIPTS/t\n\nAnalyzed 1 script(s) in "), std::string::npos) << run.out;
+
+    run = RunCli(PC("/cd/SCRIPTS/none") + " --home " + home, err);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Warning: Unable to open script\nQuorvane: Analysis: Error loading script for analysis!\n");
+
+    EXPECT_EQ(RunCli("", err).status, 2);
+    EXPECT_EQ(RunCli(PC("/cd/SCRIPTS/t") + " --project " + dir.file("none.prj"), err).status, 2);
 }
 
 TEST(AnalysisList, AddRefusesDuplicatesAndOverlongNames) {
