@@ -1,6 +1,7 @@
 // Preferences record, path conversion, file dialogs and project files.
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "platform/textutil.h"
 #include "project/appstate.h"
 #include "project/prefs.h"
 #include "support/testutil.h"
@@ -26,6 +27,8 @@ struct Boxes {
     }
 };
 
+void SetText(char* slot, const char* text) { CopyField(slot, PREFTEXTSIZE, text); }
+
 // A record of the test's own, laid out like theprefs.
 struct Prefs {
     std::vector<char> block = std::vector<char>(PREFBLOCKSIZE, 0);
@@ -35,8 +38,8 @@ struct Prefs {
         rec.mpegplay = 1;
     }
     void Path(int i, const char* qv, const char* pc) {
-        std::strcpy(rec.quopaths[i], qv);
-        std::strcpy(rec.pcpaths[i], pc);
+        SetText(rec.quopaths[i], qv);
+        SetText(rec.pcpaths[i], pc);
     }
 };
 
@@ -85,13 +88,13 @@ TEST(PathMapping, ToPC) {
 TEST(PathMapping, NoMatchOrTooLongLeavesTheDestination) {
     Prefs p;
     for (int i = 0; i < 8; ++i) p.Path(i, ("/x" + std::to_string(i) + "/").c_str(), "/pc/");
-    std::strcpy(p.rec.quopaths[0], "/H0/"); // stored in upper case: matches nothing
+    SetText(p.rec.quopaths[0], "/H0/"); // stored in upper case: matches nothing
     char dest[PATHBUFSIZE] = "untouched";
     EXPECT_EQ(ParsePathToPC("/h0/a.dyv", dest, p.rec.quopaths, p.rec.pcpaths), -1);
     EXPECT_EQ(ParsePathToOS9("/elsewhere/a.dyv", dest, p.rec.quopaths, p.rec.pcpaths), -1);
     std::string longname = "/x1/" + std::string(260, 'a');
     EXPECT_EQ(ParsePathToPC(longname.c_str(), dest, p.rec.quopaths, p.rec.pcpaths), -1);
-    std::strcpy(p.rec.pcpaths[1], std::string(127, 'p').c_str());
+    SetText(p.rec.pcpaths[1], std::string(127, 'p').c_str());
     EXPECT_EQ(ParsePathToPC(("/x1/" + std::string(200, 'a')).c_str(), dest, p.rec.quopaths, p.rec.pcpaths), -1);
     EXPECT_STREQ(dest, "untouched");
 }
@@ -131,7 +134,7 @@ TEST(PathMapping, CaseHelpers) {
     };
     for (const Case& c : cases) {
         char buf[64];
-        std::strcpy(buf, c.in);
+        CopyField(buf, sizeof buf, c.in);
         MakeFilenameLower(buf);
         EXPECT_STREQ(buf, c.filenamelower) << c.in;
     }
@@ -217,8 +220,8 @@ TEST(ProjectFile, SaveWritesTheFormatAndReadsBack) {
     p.Path(0, "/h0/", "/title/h0/");
     p.Path(1, "/cd/", "/media/disc/");
     p.Path(3, "/x/", "/not/saved/"); // behind an empty entry
-    std::strcpy(p.rec.videopath, "/cd/VIDEO/");
-    std::strcpy(p.rec.scrptpath, "/h0/SCRIPTS/");
+    SetText(p.rec.videopath, "/cd/VIDEO/");
+    SetText(p.rec.scrptpath, "/h0/SCRIPTS/");
     scriptdefdur = 60;
     std::string path = dir.file("new.prj");
     SaveProject(path.c_str(), &p.rec);
@@ -254,7 +257,7 @@ TEST(ProjectFile, SectionRules) {
         lines[3] = "/noequals/";
         lines.insert(lines.end(), {"end", "DEFAULTPATHS:", "video:/cd/V/", "bogus=/z/", "vid", "parts=", "end",
                                    "MPEG=off", "DURATION=90"});
-        std::strcpy(p.rec.partspath, "/kept/?");
+        SetText(p.rec.partspath, "/kept/?");
         scriptdefdur = 0;
         LoadLines(lines, p);
         EXPECT_STREQ(p.rec.quopaths[0], "/p0/");
@@ -376,7 +379,7 @@ TEST(ProjectFile, SaveFailuresKeepTheOldFile) {
     for (char* d : {p.rec.videopath, p.rec.audiopath, p.rec.scrptpath, p.rec.menuspath, p.rec.subrtpath,
                     p.rec.animspath, p.rec.textspath, p.rec.fontspath, p.rec.dmovspath, p.rec.partspath,
                     p.rec.cursspath})
-        std::strcpy(d, std::string(127, 'd').c_str());
+        SetText(d, std::string(127, 'd').c_str());
     std::string big = dir.file("big.prj");
     SaveProject(big.c_str(), &p.rec);
     EXPECT_GT(ReadFileBytes(big).size(), 2048u);
