@@ -127,16 +127,21 @@ TEST_F(MenuEdit, CornerGrabResizesWithinSevenPixels) {
 }
 
 TEST_F(MenuEdit, PressEightPixelsFromACornerStartsANewBox) {
-    SetHotspot(0, 100, 100, 300, 300);
-    numhotspots = 1;
-    activehotspot = 0;
-    HeadlessMouse(cdidispwnd, WM_LBUTTONDOWN, 58, 70); // 8 right of the top-left corner
-    EXPECT_EQ(activehotspot, -1);
-    EXPECT_EQ(draggingbox, 1);
-    HeadlessMouse(cdidispwnd, WM_LBUTTONUP, 250, 250);
-    ASSERT_EQ(numhotspots, 2);
-    EXPECT_EQ(Rect(0), (std::vector<int>{116, 100, 500, 460}));
-    EXPECT_EQ(Rect(1), (std::vector<int>{100, 100, 300, 300}));
+    // 8 pixels from the top-left corner (50, 70) in each direction.
+    const int presses[4][2] = {{58, 70}, {42, 70}, {50, 62}, {50, 78}};
+    for (const auto& p : presses) {
+        StartMMenu();
+        SetHotspot(0, 100, 100, 300, 300);
+        numhotspots = 1;
+        activehotspot = 0;
+        HeadlessMouse(cdidispwnd, WM_LBUTTONDOWN, p[0], p[1]);
+        EXPECT_EQ(activehotspot, -1) << p[0] << "," << p[1];
+        EXPECT_EQ(draggingbox, 1);
+        HeadlessMouse(cdidispwnd, WM_LBUTTONUP, 250, 250);
+        ASSERT_EQ(numhotspots, 2) << p[0] << "," << p[1];
+        EXPECT_EQ(Rect(0), (std::vector<int>{2 * p[0], 2 * p[1] - 40, 500, 460}));
+        EXPECT_EQ(Rect(1), (std::vector<int>{100, 100, 300, 300}));
+    }
 }
 
 TEST_F(MenuEdit, StripAboveThePictureIgnoresPresses) {
