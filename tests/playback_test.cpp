@@ -4,9 +4,12 @@
 #include "playback/compose.h"
 #include "playback/playbk.h"
 #include "project/appstate.h"
+#include "project/prefs.h"
 #include "support/pb_fixture.h"
 
+#include <cstdio>
 #include <cstring>
+#include <sys/wait.h>
 #include <functional>
 #include <vector>
 
@@ -526,6 +529,62 @@ TEST_F(Interp, TitleTextsAreCutToTheirSlot) {
     PbExec("Call", "/h0/", "cdi_dvpl", longname);
     EXPECT_EQ(std::strlen(pbcditext), 127u);
     EXPECT_EQ(std::string(pbcditext).substr(0, 20), "Playback - Playing x");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// quorvane-cli play, as a whole process
+
+namespace {
+
+struct PlayRun {
+    int status;
+    std::string out;
+};
+
+PlayRun RunPlay(const std::string& args) {
+    std::string cmd = std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli play " + args + " 2>/dev/null";
+    PlayRun run{-1, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return run;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
+    int st = pclose(p);
+    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return run;
+}
+
+TEST_F(Playback, CliPlaysClicksSnapsAndReports) {
+    Picture("red.cl8", 255, 0, 0);
+    Script("a.scr", {"0 Cut /cd/red.cl8", "0 Menu /cd/m.mnu", "20 Off"});
+    Script("b.scr", {"0 Rectcolor Blue", "5 Off"});
+    WriteFileBytes(dir.file("m.mnu"), "VIDEO /\rREGION /cd/b.scr NO_RETURN D_RECT 0 0 768 560 16\rTIMEOUT / NO_RETURN\r");
+    std::string prj = dir.file("t.prj");
+    SaveProject(prj.c_str(), &theprefs);
+    std::string common = " --home " + dir.path() + " --project " + prj;
+
+    PlayRun run = RunPlay("/cd/a.scr" + common + " --steps 3 --snap-raw 2:" + dir.file("p.raw"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "steps=3 frames=3 playing=1\n");
+    std::string raw = ReadFileBytes(dir.file("p.raw"));
+    ASSERT_EQ(raw.size(), 322560u);
+    EXPECT_EQ(raw.substr(0, 6), std::string("\0\0\xff\0\0\xff", 6));
+
+    // The click before step 2 branches; b's Off at frame 5 ends it in step 7.
+    run = RunPlay(dir.file("a.scr") + common + " --at 2:click:10,30");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "Note: Playback finished.\nsteps=7 frames=6 playing=0\n");
+    EXPECT_NE(Log().find("Hotspot /cd/b.scr clicked\n\nLoaded script: " + dir.file("b.scr")), std::string::npos);
+
+    run = RunPlay("/cd/none.scr" + common);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Warning: Unable to open script\nError: Error loading first script for playback!\n"
+                       "steps=0 frames=0 playing=0\n");
+
+    EXPECT_EQ(RunPlay("/cd/a.scr" + common + " --at 1:jump").status, 2);
+    EXPECT_EQ(RunPlay("").status, 2);
 }
 
 } // namespace
