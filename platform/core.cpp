@@ -214,6 +214,8 @@ int CoreDeliverPosted() {
     return n;
 }
 
+bool CorePostedPending() { return !posted.empty(); }
+
 void CorePaintNow(WindowHandle w) {
     if (!CoreShown(w) || !w->invalid || w->iscontrol) return;
     PlatSendMessage(w, WM_PAINT, 0, 0);

@@ -99,6 +99,7 @@ WindowHandle CoreTopLevel(WindowHandle w);
 bool CoreShown(WindowHandle w); // visible with every ancestor
 // Delivers posted messages; returns how many.
 int CoreDeliverPosted();
+bool CorePostedPending();
 // Delivers WM_PAINT to invalid shown windows; returns how many.
 int CoreDeliverPaints();
 void CorePaintNow(WindowHandle w); // WM_PAINT if invalid

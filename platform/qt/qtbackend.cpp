@@ -1,5 +1,844 @@
-// The Qt backend: real widgets mirroring the core's records.
+// The Qt backend: real widgets mirroring the core's records. A window of a
+// registered class is a widget painting its persistent backing image (a top
+// level one sits in a frame with the menu bar); controls are the matching Qt
+// widgets; a dialog is a QDialog run in a nested event loop, as message boxes
+// and file dialogs are, so timers keep firing while one is open. Input goes
+// back through the core: clicks, typing, focus moves, list and scroll actions,
+// mouse events with the position packed in lParam, and accelerators, which an
+// application-wide event filter translates before any widget sees the key.
+#include "platform/qt/qtbackend.h"
+
 #include "platform/core.h"
 
-PlatBackendImpl* MakeQtBackend(int*, char**) { return nullptr; }
-void FreeQtBackend() {}
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <map>
+#include <unordered_map>
+
+namespace {
+
+const char* const kRecProp = "quorvane_rec";
+
+QString FromBytes(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+std::string ToBytes(const QString& s) { return s.toLatin1().toStdString(); }
+
+// A label shows "&" as the mnemonic mark; a doubled one is a plain "&".
+QString LabelText(const std::string& s) {
+    QString out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&') {
+            if (i + 1 < s.size() && s[i + 1] == '&') {
+                out += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        out += QLatin1Char(s[i]);
+    }
+    return out;
+}
+
+PlatWindow* RecOf(const QObject* o) {
+    for (; o; o = o->parent()) {
+        QVariant v = o->property(kRecProp);
+        if (v.isValid()) {
+            auto* w = reinterpret_cast<PlatWindow*>(v.value<quintptr>());
+            return CoreLive(w) ? w : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void Tag(QObject* o, PlatWindow* w) { o->setProperty(kRecProp, QVariant::fromValue(reinterpret_cast<quintptr>(w))); }
+
+int suppressinput = 0; // while the backend itself moves widgets around
+
+struct Guard {
+    Guard() { ++suppressinput; }
+    ~Guard() { --suppressinput; }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+};
+
+// The client area of a window: shows the backing image and turns mouse events
+// into messages. WM_PAINT is sent from here when the record is invalid.
+class Canvas : public QWidget {
+public:
+    Canvas(PlatWindow* w, QWidget* parent) : QWidget(parent), rec(w) {
+        Tag(this, w);
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    PlatWindow* rec;
+    bool inpaint = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!CoreLive(rec)) return;
+        if (rec->invalid && !inpaint) {
+            inpaint = true;
+            CorePaintNow(rec);
+            inpaint = false;
+        }
+        if (!CoreLive(rec)) return;
+        CoreEnsureImage(rec);
+        QPainter p(this);
+        p.drawImage(0, 0, rec->image);
+    }
+    static WParam Keys(QMouseEvent* e) {
+        WParam k = 0;
+        if (e->buttons() & Qt::LeftButton) k |= MK_LBUTTON;
+        if (e->buttons() & Qt::RightButton) k |= MK_RBUTTON;
+        if (e->modifiers() & Qt::ShiftModifier) k |= MK_SHIFT;
+        if (e->modifiers() & Qt::ControlModifier) k |= MK_CONTROL;
+        return k;
+    }
+    void Send(QMouseEvent* e, unsigned msg) {
+        if (suppressinput || !CoreLive(rec)) return;
+        QPoint p = e->position().toPoint();
+        CoreUserMouse(rec, msg, p.x(), p.y(), Keys(e));
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) Send(e, WM_LBUTTONDOWN);
+        else if (e->button() == Qt::RightButton) Send(e, WM_RBUTTONDOWN);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) Send(e, WM_LBUTTONUP);
+        else if (e->button() == Qt::RightButton) Send(e, WM_RBUTTONUP);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) Send(e, WM_LBUTTONDBLCLK);
+        else if (e->button() == Qt::RightButton) Send(e, WM_RBUTTONDOWN);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override { Send(e, WM_MOUSEMOVE); }
+};
+
+// A top-level window: the menu bar above the client area. Its close box asks
+// the window procedure.
+class Frame : public QWidget {
+public:
+    explicit Frame(PlatWindow* w) : QWidget(nullptr, Qt::Window), rec(w) { Tag(this, w); }
+    PlatWindow* rec;
+    Canvas* canvas = nullptr;
+    QMenuBar* menubar = nullptr;
+    int MenuHeight() const { return menubar && !menubar->isHidden() ? menubar->sizeHint().height() : 0; }
+    void Layout() {
+        int mh = MenuHeight();
+        if (menubar) menubar->setGeometry(0, 0, width(), mh);
+        if (canvas) canvas->setGeometry(0, mh, width(), std::max(0, height() - mh));
+    }
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        if (CoreLive(rec)) CoreUserClose(rec);
+    }
+    void resizeEvent(QResizeEvent*) override {
+        Layout();
+        if (suppressinput || !CoreLive(rec) || !canvas) return;
+        // The user resized the frame: the client area follows.
+        int cw = canvas->width(), ch = canvas->height();
+        if (cw == rec->rect.right - rec->rect.left && ch == rec->rect.bottom - rec->rect.top) return;
+        rec->rect.right = rec->rect.left + cw;
+        rec->rect.bottom = rec->rect.top + ch;
+        CoreEnsureImage(rec);
+        PlatInvalidateRect(rec, nullptr, true);
+    }
+};
+
+class Dialog : public QDialog {
+public:
+    Dialog(PlatWindow* w, QWidget* parent) : QDialog(parent), rec(w) {
+        Tag(this, w);
+        setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    }
+    PlatWindow* rec;
+    QEventLoop* loop = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        if (CoreLive(rec) && !rec->dialogended) CoreUserClose(rec);
+    }
+    // Escape means Cancel, as a command to the procedure.
+    void reject() override {
+        if (CoreLive(rec) && !rec->dialogended)
+            PlatSendMessage(rec, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
+    }
+    void accept() override {}
+};
+
+struct Entry {
+    QWidget* widget = nullptr; // outermost: frame, dialog or control
+    QWidget* client = nullptr; // where children go
+    const PlatMenuResource* builtmenu = nullptr;
+    std::map<int, QAction*> actions;
+};
+
+class QtBackend : public PlatBackendImpl, public QObject {
+public:
+    QtBackend() {
+        qApp->installEventFilter(this);
+        focusconn = QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
+            if (suppressinput || !now) return;
+            PlatWindow* w = RecOf(now);
+            if (w && w->iscontrol) CoreUserFocus(w);
+        });
+    }
+    ~QtBackend() override {
+        QObject::disconnect(focusconn);
+        qApp->removeEventFilter(this);
+        for (auto& [key, t] : timers) delete t;
+        timers.clear();
+        for (auto& v : viewers)
+            if (v) delete v.data();
+        for (auto& [w, e] : entries)
+            if (!w->parent && e.widget) delete e.widget;
+        entries.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QWidget* WidgetOf(PlatWindow* w) {
+        auto it = entries.find(w);
+        return it == entries.end() ? nullptr : (it->second.client ? it->second.client : it->second.widget);
+    }
+    QWidget* FrameOf(PlatWindow* w) {
+        auto it = entries.find(w);
+        return it == entries.end() ? nullptr : it->second.widget;
+    }
+
+    void Created(PlatWindow* w) override {
+        Guard g;
+        Entry e;
+        if (w->isdialog) {
+            QWidget* owner = nullptr;
+            for (auto& [rec, ent] : entries)
+                if (!rec->parent && !rec->isdialog && ent.widget && ent.widget->isVisible()) owner = ent.widget;
+            if (QWidget* modal = QApplication::activeModalWidget()) owner = modal;
+            auto* d = new Dialog(w, owner);
+            d->setWindowTitle(FromBytes(w->text));
+            const PlatDialogTemplate* t = w->tmpl;
+            QFont f(QStringLiteral("DejaVu Sans"));
+            int pt = t && t->fontsize > 0 ? t->fontsize : 8;
+            f.setPixelSize(std::clamp(pt * 4 / 3, 8, 48));
+            d->setFont(f);
+            d->setFixedSize(std::max(1, w->rect.right - w->rect.left), std::max(1, w->rect.bottom - w->rect.top));
+            d->move(w->rect.left, w->rect.top);
+            e.widget = d;
+            e.client = d;
+        } else if (!w->iscontrol) {
+            QWidget* parent = w->parent ? WidgetOf(w->parent) : nullptr;
+            if (!w->parent) {
+                auto* fr = new Frame(w);
+                fr->setWindowTitle(FromBytes(w->text));
+                fr->canvas = new Canvas(w, fr);
+                fr->move(w->rect.left, w->rect.top);
+                fr->resize(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+                fr->Layout();
+                e.widget = fr;
+                e.client = fr->canvas;
+            } else {
+                auto* c = new Canvas(w, parent);
+                c->setGeometry(w->rect.left, w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+                e.widget = c;
+                e.client = c;
+            }
+        } else {
+            e.widget = MakeControl(w);
+        }
+        entries[w] = e;
+        if (!w->isdialog) {
+            SyncAll(w);
+            e.widget->setVisible(w->visible);
+        }
+    }
+
+    QWidget* MakeControl(PlatWindow* c) {
+        QWidget* parent = WidgetOf(c->parent);
+        QWidget* wd = nullptr;
+        switch (c->kind) {
+        case PlatControlKind::PushButton:
+        case PlatControlKind::DefPushButton: {
+            auto* b = new QPushButton(parent);
+            if (c->kind == PlatControlKind::DefPushButton) b->setDefault(true);
+            QObject::connect(b, &QPushButton::clicked, [c] {
+                if (!suppressinput && CoreLive(c)) CoreClick(c);
+            });
+            wd = b;
+            break;
+        }
+        case PlatControlKind::Edit: {
+            auto* le = new QLineEdit(parent);
+            le->setFrame((c->style & ES_NOBORDER) == 0);
+            if (c->style & ES_RIGHT) le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            le->setReadOnly((c->style & ES_READONLY) != 0);
+            QObject::connect(le, &QLineEdit::textEdited, [c](const QString& t) {
+                if (!suppressinput && CoreLive(c)) CoreUserText(c, ToBytes(t).c_str());
+            });
+            wd = le;
+            break;
+        }
+        case PlatControlKind::ScrollBarV: {
+            auto* sb = new QScrollBar(Qt::Vertical, parent);
+            sb->setTracking(false);
+            QObject::connect(sb, &QScrollBar::actionTriggered, [c, sb](int action) {
+                if (suppressinput || !CoreLive(c)) return;
+                unsigned code;
+                switch (action) {
+                case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+                case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+                case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+                case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+                case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+                default: return;
+                }
+                int pos = sb->sliderPosition();
+                {
+                    // The owner decides where the bar goes; the action's own
+                    // step is undone once it has.
+                    ++inscroll;
+                    CoreUserScroll(c, code, pos);
+                    --inscroll;
+                }
+                if (CoreLive(c) && code != SB_THUMBTRACK) sb->setSliderPosition(c->scrollpos);
+            });
+            QObject::connect(sb, &QScrollBar::sliderReleased, [c, sb] {
+                if (suppressinput || !CoreLive(c)) return;
+                ++inscroll;
+                CoreUserScroll(c, SB_THUMBPOSITION, sb->sliderPosition());
+                --inscroll;
+                if (CoreLive(c)) {
+                    Guard g;
+                    sb->setSliderPosition(c->scrollpos);
+                    sb->setValue(c->scrollpos);
+                }
+            });
+            wd = sb;
+            break;
+        }
+        case PlatControlKind::Static: {
+            auto* l = new QLabel(parent);
+            l->setTextFormat(Qt::PlainText);
+            wd = l;
+            break;
+        }
+        case PlatControlKind::BlackFrame: {
+            auto* f = new QFrame(parent);
+            f->setAutoFillBackground(true);
+            QPalette pal = f->palette();
+            pal.setColor(QPalette::Window, Qt::black);
+            f->setPalette(pal);
+            wd = f;
+            break;
+        }
+        case PlatControlKind::GroupBox: {
+            auto* gb = new QGroupBox(parent);
+            gb->setAttribute(Qt::WA_TransparentForMouseEvents);
+            wd = gb;
+            break;
+        }
+        case PlatControlKind::CheckBox:
+        case PlatControlKind::AutoCheckBox: {
+            auto* cb = new QCheckBox(parent);
+            QObject::connect(cb, &QCheckBox::clicked, [c] {
+                if (!suppressinput && CoreLive(c)) CoreClick(c);
+            });
+            wd = cb;
+            break;
+        }
+        case PlatControlKind::RadioButton:
+        case PlatControlKind::AutoRadioButton: {
+            auto* rb = new QRadioButton(parent);
+            rb->setAutoExclusive(false); // the core keeps the group
+            QObject::connect(rb, &QRadioButton::clicked, [c] {
+                if (!suppressinput && CoreLive(c)) CoreClick(c);
+            });
+            wd = rb;
+            break;
+        }
+        case PlatControlKind::ListBox: {
+            auto* lw = new QListWidget(parent);
+            lw->setSelectionMode(QAbstractItemView::SingleSelection);
+            if (c->style & LBS_MULTICOLUMN) {
+                lw->setFlow(QListView::TopToBottom);
+                lw->setWrapping(true);
+                lw->setResizeMode(QListView::Adjust);
+            }
+            QObject::connect(lw, &QListWidget::currentRowChanged, [c](int row) {
+                if (!suppressinput && CoreLive(c) && row != c->cursel) CoreUserSelect(c, row);
+            });
+            QObject::connect(lw, &QListWidget::itemDoubleClicked, [c, lw](QListWidgetItem* item) {
+                if (!suppressinput && CoreLive(c)) CoreUserDoubleClick(c, lw->row(item));
+            });
+            wd = lw;
+            break;
+        }
+        case PlatControlKind::ComboDropDown:
+        case PlatControlKind::ComboDropList: {
+            auto* cb = new QComboBox(parent);
+            cb->setEditable(c->kind == PlatControlKind::ComboDropDown);
+            cb->setInsertPolicy(QComboBox::NoInsert);
+            // A drop-down's height in a template includes its open list.
+            QObject::connect(cb, &QComboBox::activated, [c](int index) {
+                if (!suppressinput && CoreLive(c)) CoreUserSelect(c, index);
+            });
+            if (cb->lineEdit())
+                QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, [c](const QString& t) {
+                    if (!suppressinput && CoreLive(c)) CoreUserText(c, ToBytes(t).c_str());
+                });
+            wd = cb;
+            break;
+        }
+        }
+        Tag(wd, c);
+        int wdt = c->rect.right - c->rect.left, ht = c->rect.bottom - c->rect.top;
+        if (c->kind == PlatControlKind::ComboDropDown || c->kind == PlatControlKind::ComboDropList)
+            ht = std::min(ht, std::max(wd->sizeHint().height(), 1));
+        wd->setGeometry(c->rect.left, c->rect.top, wdt, ht);
+        if (c->kind == PlatControlKind::GroupBox) wd->lower();
+        return wd;
+    }
+
+    void SyncAll(PlatWindow* w) {
+        for (PlatChange ch : {PlatChange::Text, PlatChange::Check, PlatChange::Enabled, PlatChange::Items,
+                              PlatChange::Selection, PlatChange::Scroll, PlatChange::Limit})
+            Changed(w, ch);
+    }
+
+    void Destroyed(PlatWindow* w) override {
+        for (auto it = timers.begin(); it != timers.end();) {
+            if (it->first.first == w) {
+                it->second->stop();
+                it->second->deleteLater();
+                it = timers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto it = entries.find(w);
+        if (it == entries.end()) return;
+        QWidget* wd = it->second.widget;
+        entries.erase(it);
+        if (!wd) return;
+        Guard g;
+        wd->hide();
+        wd->setProperty(kRecProp, QVariant());
+        wd->deleteLater();
+    }
+
+    void Changed(PlatWindow* w, PlatChange what) override {
+        auto it = entries.find(w);
+        if (it == entries.end()) return;
+        QWidget* wd = it->second.widget;
+        Guard g;
+        QSignalBlocker block(wd);
+        switch (what) {
+        case PlatChange::Text:
+            if (!w->iscontrol) {
+                if (!w->parent || w->isdialog) wd->setWindowTitle(FromBytes(w->text));
+            } else if (auto* le = qobject_cast<QLineEdit*>(wd)) {
+                if (le->text() != FromBytes(w->text)) le->setText(FromBytes(w->text));
+            } else if (auto* b = qobject_cast<QAbstractButton*>(wd)) {
+                b->setText(FromBytes(w->text));
+            } else if (auto* l = qobject_cast<QLabel*>(wd)) {
+                l->setText(LabelText(w->text));
+            } else if (auto* gb = qobject_cast<QGroupBox*>(wd)) {
+                gb->setTitle(FromBytes(w->text));
+            } else if (auto* cb = qobject_cast<QComboBox*>(wd)) {
+                if (cb->isEditable()) {
+                    QSignalBlocker b2(cb->lineEdit());
+                    if (cb->currentText() != FromBytes(w->text)) cb->setEditText(FromBytes(w->text));
+                }
+            }
+            break;
+        case PlatChange::Check:
+            if (auto* b = qobject_cast<QAbstractButton*>(wd)) {
+                if (b->isCheckable()) b->setChecked(w->check != 0);
+            }
+            break;
+        case PlatChange::Enabled:
+            wd->setEnabled(w->enabled);
+            break;
+        case PlatChange::Visible:
+            if (!w->isdialog) wd->setVisible(w->visible);
+            break;
+        case PlatChange::Geometry: {
+            int wdt = w->rect.right - w->rect.left, ht = w->rect.bottom - w->rect.top;
+            if (auto* fr = dynamic_cast<Frame*>(wd)) {
+                fr->move(w->rect.left, w->rect.top);
+                fr->resize(wdt, ht + fr->MenuHeight());
+                fr->Layout();
+            } else if (w->isdialog) {
+                wd->setFixedSize(std::max(1, wdt), std::max(1, ht));
+            } else {
+                if (qobject_cast<QComboBox*>(wd)) ht = std::min(ht, std::max(wd->sizeHint().height(), 1));
+                wd->setGeometry(w->rect.left, w->rect.top, wdt, ht);
+            }
+            break;
+        }
+        case PlatChange::Items:
+            if (auto* lw = qobject_cast<QListWidget*>(wd)) {
+                lw->clear();
+                for (const auto& s : w->items) lw->addItem(FromBytes(s));
+                lw->setCurrentRow(w->cursel);
+            } else if (auto* cb = qobject_cast<QComboBox*>(wd)) {
+                cb->clear();
+                for (const auto& s : w->items) cb->addItem(FromBytes(s));
+                cb->setCurrentIndex(w->cursel);
+                if (cb->isEditable()) cb->setEditText(FromBytes(w->text));
+            }
+            break;
+        case PlatChange::Selection:
+            if (auto* lw = qobject_cast<QListWidget*>(wd)) {
+                lw->setCurrentRow(w->cursel);
+                if (w->cursel < 0) lw->clearSelection();
+            } else if (auto* cb = qobject_cast<QComboBox*>(wd)) {
+                cb->setCurrentIndex(w->cursel);
+                if (cb->isEditable()) cb->setEditText(FromBytes(w->text));
+            }
+            break;
+        case PlatChange::Scroll:
+            if (auto* sb = qobject_cast<QScrollBar*>(wd)) {
+                sb->setRange(w->scrollmin, w->scrollmax);
+                if (!inscroll) sb->setSliderPosition(w->scrollpos);
+                if (!inscroll) sb->setValue(w->scrollpos);
+            }
+            break;
+        case PlatChange::Limit:
+            if (auto* le = qobject_cast<QLineEdit*>(wd)) le->setMaxLength(w->limit > 0 ? w->limit : 32767);
+            else if (auto* cb = qobject_cast<QComboBox*>(wd); cb && cb->lineEdit())
+                cb->lineEdit()->setMaxLength(w->limit > 0 ? w->limit : 32767);
+            break;
+        }
+    }
+
+    void MenuChanged(PlatWindow* w) override {
+        auto it = entries.find(w);
+        if (it == entries.end()) return;
+        auto* fr = dynamic_cast<Frame*>(it->second.widget);
+        if (!fr) return;
+        Entry& e = it->second;
+        if (e.builtmenu != w->menu) {
+            Guard g;
+            delete fr->menubar;
+            fr->menubar = nullptr;
+            e.actions.clear();
+            e.builtmenu = w->menu;
+            if (w->menu && w->menu->items) {
+                fr->menubar = new QMenuBar(fr);
+                std::vector<QMenu*> stack;
+                for (int i = 0; i < w->menu->count; ++i) {
+                    const PlatMenuItem& m = w->menu->items[i];
+                    QString text = m.text ? QString::fromLatin1(m.text) : QString();
+                    switch (m.kind) {
+                    case PlatMenuKind::Popup: {
+                        QMenu* sub = stack.empty() ? fr->menubar->addMenu(text) : stack.back()->addMenu(text);
+                        stack.push_back(sub);
+                        break;
+                    }
+                    case PlatMenuKind::EndPopup:
+                        if (!stack.empty()) stack.pop_back();
+                        break;
+                    case PlatMenuKind::Separator:
+                        if (!stack.empty()) stack.back()->addSeparator();
+                        else fr->menubar->addSeparator();
+                        break;
+                    case PlatMenuKind::Item: {
+                        // The text after the tab shows as the shortcut; the
+                        // accelerator table, not the action, handles the key.
+                        QAction* a = stack.empty() ? fr->menubar->addAction(text) : stack.back()->addAction(text);
+                        a->setCheckable(true);
+                        int id = m.id;
+                        QObject::connect(a, &QAction::triggered, [w, id] {
+                            if (CoreLive(w)) CoreUserMenu(w, id);
+                        });
+                        e.actions[id] = a;
+                        break;
+                    }
+                    }
+                }
+                fr->menubar->show();
+            }
+            int client = w->rect.bottom - w->rect.top;
+            fr->resize(w->rect.right - w->rect.left, client + fr->MenuHeight());
+            fr->Layout();
+        }
+        for (auto& [id, a] : e.actions) {
+            auto st = w->menustate.find(id);
+            if (st == w->menustate.end()) continue;
+            QSignalBlocker b(a);
+            a->setChecked(st->second.checked);
+            a->setEnabled(st->second.enabled);
+        }
+    }
+
+    void FocusChanged(PlatWindow* w) override {
+        if (!w) return;
+        QWidget* wd = FrameOf(w);
+        if (!wd || !w->iscontrol) return;
+        Guard g;
+        if (QWidget* top = wd->window()) top->activateWindow();
+        wd->setFocus(Qt::OtherFocusReason);
+    }
+
+    void Invalidated(PlatWindow* w) override {
+        if (QWidget* wd = WidgetOf(w)) wd->update();
+    }
+    void ImageChanged(PlatWindow* w) override {
+        auto* c = dynamic_cast<Canvas*>(WidgetOf(w));
+        if (c && !c->inpaint) c->update();
+    }
+
+    void MessagePosted() override {
+        if (drainpending) return;
+        drainpending = true;
+        QMetaObject::invokeMethod(
+            qApp,
+            [this] {
+                drainpending = false;
+                CoreDeliverPosted();
+                if (CorePostedPending()) MessagePosted();
+            },
+            Qt::QueuedConnection);
+    }
+
+    int RunMessageLoop() override {
+        int code = 0;
+        if (CoreQuit(&code)) return code;
+        QEventLoop loop;
+        loops.push_back(&loop);
+        int rc = loop.exec();
+        loops.pop_back();
+        return rc;
+    }
+    void QuitPosted(int code) override {
+        if (!loops.empty()) loops.back()->exit(code);
+    }
+
+    int MessageBox(PlatWindow* owner, const char* text, const char* title, unsigned flags) override {
+        QWidget* parent = owner ? FrameOf(CoreTopLevel(owner)) : nullptr;
+        if (QWidget* modal = QApplication::activeModalWidget()) parent = modal;
+        QMessageBox box(parent);
+        box.setWindowTitle(QString::fromLatin1(title));
+        box.setText(QString::fromLatin1(text));
+        switch (flags & MB_ICONMASK) {
+        case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+        case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+        case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+        default: break;
+        }
+        switch (flags & MB_BUTTONMASK) {
+        case MB_OKCANCEL:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+        case MB_YESNOCANCEL:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+        case MB_YESNO:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setEscapeButton(QMessageBox::No);
+            break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+            box.setEscapeButton(QMessageBox::Ok);
+            break;
+        }
+        int r = box.exec();
+        switch (r) {
+        case QMessageBox::Ok: return IDOK;
+        case QMessageBox::Yes: return IDYES;
+        case QMessageBox::No: return IDNO;
+        default: return IDCANCEL;
+        }
+    }
+
+    bool FileDialog(const HeadlessFileDialogRequest& req, std::string* chosen) override {
+        QWidget* parent = req.owner ? FrameOf(CoreTopLevel(req.owner)) : nullptr;
+        QFileDialog fd(parent);
+        fd.setOption(QFileDialog::DontUseNativeDialog);
+        QStringList filters;
+        for (const auto& [name, pattern] : req.filters) {
+            QString n = QString::fromLatin1(name.c_str()).trimmed();
+            int open = static_cast<int>(n.lastIndexOf(QLatin1Char('(')));
+            if (n.endsWith(QLatin1Char(')')) && open >= 0) n = n.left(open).trimmed();
+            QString p = QString::fromLatin1(pattern.c_str()).replace(QLatin1Char(';'), QLatin1Char(' '));
+            filters << QStringLiteral("%1 (%2)").arg(n, p);
+        }
+        if (!filters.isEmpty()) fd.setNameFilters(filters);
+        if (!req.initialdir.empty()) fd.setDirectory(QString::fromLocal8Bit(req.initialdir.c_str()));
+        if (req.save) {
+            fd.setAcceptMode(QFileDialog::AcceptSave);
+            fd.setFileMode(QFileDialog::AnyFile);
+            if (!(req.flags & OFN_OVERWRITEPROMPT)) fd.setOption(QFileDialog::DontConfirmOverwrite);
+        } else {
+            fd.setAcceptMode(QFileDialog::AcceptOpen);
+            fd.setFileMode((req.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        }
+        if (!req.proposed.empty()) fd.selectFile(QString::fromLocal8Bit(req.proposed.c_str()));
+        if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return false;
+        *chosen = fd.selectedFiles().first().toLocal8Bit().toStdString();
+        return true;
+    }
+
+    void RunDialog(PlatWindow* dlg) override {
+        auto* d = dynamic_cast<Dialog*>(FrameOf(dlg));
+        if (!d) {
+            PlatEndDialog(dlg, -1);
+            return;
+        }
+        QEventLoop loop;
+        d->loop = &loop;
+        d->setWindowModality(Qt::ApplicationModal);
+        d->show();
+        d->raise();
+        d->activateWindow();
+        if (PlatWindow* f = PlatGetFocus(); f && CoreTopLevel(f) == dlg) FocusChanged(f);
+        if (CoreLive(dlg) && !dlg->dialogended) loop.exec();
+        if (auto* still = dynamic_cast<Dialog*>(FrameOf(dlg))) still->loop = nullptr;
+    }
+    void DialogEnded(PlatWindow* dlg) override {
+        if (auto* d = dynamic_cast<Dialog*>(FrameOf(dlg))) {
+            if (d->loop) d->loop->quit();
+        }
+    }
+
+    bool StartTimer(PlatWindow* w, int id, unsigned ms) override {
+        if (ms > static_cast<unsigned>(INT_MAX)) return false;
+        QTimer*& t = timers[{w, id}];
+        if (!t) {
+            t = new QTimer;
+            QObject::connect(t, &QTimer::timeout, [w, id] {
+                if (CoreLive(w)) PlatSendMessage(w, WM_TIMER, static_cast<WParam>(id), 0);
+            });
+        }
+        t->start(std::max(1, static_cast<int>(ms)));
+        return t->isActive();
+    }
+    void StopTimer(PlatWindow* w, int id) override {
+        auto it = timers.find({w, id});
+        if (it == timers.end()) return;
+        // It may be this timer's own message being handled.
+        it->second->stop();
+        it->second->deleteLater();
+        timers.erase(it);
+    }
+    uint32_t TickCount() override {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+        return static_cast<uint32_t>(static_cast<uint64_t>(ms.count()));
+    }
+
+    void ShowViewer(PlatWindow* owner, const QString& title, const QString& text) {
+        auto* v = new QPlainTextEdit;
+        v->setAttribute(Qt::WA_DeleteOnClose);
+        v->setReadOnly(true);
+        v->setWindowTitle(title);
+        v->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        v->setPlainText(text);
+        v->resize(640, 480);
+        if (QWidget* o = owner ? FrameOf(CoreTopLevel(owner)) : nullptr) v->move(o->pos() + QPoint(40, 40));
+        v->show();
+        viewers.push_back(QPointer<QWidget>(v));
+    }
+    void ShowTextFile(PlatWindow* owner, const char* path, const char* title, const std::string& text) override {
+        (void)path;
+        ShowViewer(owner, QString::fromLatin1(title), FromBytes(text));
+    }
+    void ShowHelp(PlatWindow* owner, const char* title, const char* text) override {
+        ShowViewer(owner, QString::fromLatin1(title), QString::fromLatin1(text));
+    }
+    bool RecordsOps() const override { return false; }
+    void ScreenSize(int* width, int* height) override {
+        if (QScreen* s = QGuiApplication::primaryScreen()) {
+            *width = s->geometry().width();
+            *height = s->geometry().height();
+        }
+    }
+
+    // Accelerators: before any widget sees the key, for the top-level window
+    // that holds the focus.
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() != QEvent::KeyPress || suppressinput) return false;
+        auto* ke = static_cast<QKeyEvent*>(ev);
+        auto* wd = qobject_cast<QWidget*>(obj);
+        if (!wd) return false;
+        PlatWindow* top = CoreTopLevel(RecOf(wd->window()));
+        if (!top || !top->accel) return false;
+        int key = -1;
+        int k = ke->key();
+        if ((ke->modifiers() & Qt::ControlModifier) && k >= Qt::Key_A && k <= Qt::Key_Z) key = k - Qt::Key_A + 1;
+        else if (k == Qt::Key_Return || k == Qt::Key_Enter) key = VK_RETURN;
+        else if (k == Qt::Key_F1) key = VK_F1;
+        if (key < 0) return false;
+        return CoreUserKey(top, key);
+    }
+
+    std::unordered_map<PlatWindow*, Entry> entries;
+    std::map<std::pair<PlatWindow*, int>, QTimer*> timers;
+    std::vector<QPointer<QWidget>> viewers;
+    std::vector<QEventLoop*> loops;
+    QMetaObject::Connection focusconn;
+    bool drainpending = false;
+    static inline int inscroll = 0;
+};
+
+QtBackend* qtbackend = nullptr;
+QApplication* ownqapp = nullptr;
+
+} // namespace
+
+PlatBackendImpl* MakeQtBackend(int* argc, char** argv) {
+    if (!QCoreApplication::instance()) {
+        static int fallbackargc = 1;
+        static char name[] = "quorvane";
+        static char* fallbackargv[] = {name, nullptr};
+        if (argc && argv) ownqapp = new QApplication(*argc, argv);
+        else ownqapp = new QApplication(fallbackargc, fallbackargv);
+    } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        return nullptr; // widgets need a widget application
+    }
+    qtbackend = new QtBackend;
+    return qtbackend;
+}
+
+void FreeQtBackend() {
+    qtbackend = nullptr;
+    delete ownqapp;
+    ownqapp = nullptr;
+}
+
+QWidget* PlatQtWidget(WindowHandle w) { return qtbackend && CoreLive(w) ? qtbackend->WidgetOf(w) : nullptr; }
+QWidget* PlatQtFrame(WindowHandle w) { return qtbackend && CoreLive(w) ? qtbackend->FrameOf(w) : nullptr; }
