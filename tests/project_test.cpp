@@ -4,6 +4,7 @@
 #include "platform/textutil.h"
 #include "project/appstate.h"
 #include "project/prefs.h"
+#include "support/scripttext.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +395,45 @@ TEST(ProjectFile, SaveFailuresKeepTheOldFile) {
     EXPECT_EQ(boxes.count(), before + 1);
     EXPECT_EQ(boxes.last(), path + ": Can't write to project file!");
     EXPECT_EQ(ReadFileBytes(path), "old");
+}
+
+TEST(ProjectCli, PrintsTheRecordAndConvertsPaths) {
+    TempDir dir;
+    std::string prj = dir.file("t.prj");
+    WriteFileBytes(prj, ExampleProject("\n"));
+    std::string err = dir.file("err");
+    CliResult run = RunQuorvaneCli("project '" + prj + "'", err);
+    EXPECT_EQ(run.status, 0);
+    std::string expect = "quopaths[0]=/h0/\npcpaths[0]=/title/h0/\nquopaths[1]=/cd/\npcpaths[1]=/media/disc/\n";
+    for (int i = 2; i < 8; ++i)
+        expect += "quopaths[" + std::to_string(i) + "]=\npcpaths[" + std::to_string(i) + "]=\n";
+    expect += "video=/cd/VIDEO/\naudio=\nscrpt=/h0/SCRIPTS/\nmenus=\nsubrt=\nanims=\ntexts=\nfonts=\ndmovs=\n"
+              "parts=\ncurss=\nmpegplay=1\nscriptdefdur=60\n";
+    EXPECT_EQ(run.out, expect);
+
+    run = RunQuorvaneCli("project '" + dir.file("none.prj") + "'", err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Warning!: Can't open project!\n");
+
+    struct Case {
+        std::string args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"--to-pc /CD/Pics/A.DYV", 0, "/media/disc/Pics/A.DYV\n"},
+        {"--to-os9 /TITLE/h0/scripts/Start.SCR", 0, "/h0/SCRIPTS/start.scr\n"},
+        {"--to-os9 /elsewhere/X.DYV", 0, "/elsEWHERE/x.dyv\n"}, // the empty entry 2
+        {"--to-pc /h0/" + std::string(300, 'a'), 1, ""},
+        {"--to-pc --to-os9 /h0/a", 2, ""},
+        {"/h0/a", 2, ""},
+    };
+    for (const Case& c : cases) {
+        run = RunQuorvaneCli("path --project '" + prj + "' " + c.args, err);
+        EXPECT_EQ(run.status, c.status) << c.args;
+        EXPECT_EQ(run.out, c.out) << c.args;
+    }
+    EXPECT_EQ(RunQuorvaneCli("path --to-pc /h0/a", err).status, 2);
+    EXPECT_EQ(RunQuorvaneCli("project --help", err).status, 0);
 }
 
 } // namespace

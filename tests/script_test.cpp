@@ -398,3 +398,41 @@ TEST(ScriptFile, SaveScriptFailuresLeaveTheOldFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScriptCli, PrintsRecordsEscapedAndSaves) {
+    TempDir dir;
+    WriteFileBytes(dir.file("in.scr"), ScriptText({"00:00 Cut\t/cd/a\\b.dyv x\x01y\xE9", "00:10 Text\t^a\tb\nc^",
+                                                   ";COMPACTED"}));
+    std::string err = dir.file("err");
+    CliResult run = RunQuorvaneCli("script '" + dir.file("in.scr") + "' --save '" + dir.file("out.scr") + "'", err);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "00:00\t00:10\tCut\t/cd/\ta\\\\b.dyv\tx\\x01y\\xE9\t\n"
+                       "00:10\t\tText\t\t^a\\tb\\nc^\t\t\n"
+                       "compressed=1 result=0 lines=2\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFileBytes(dir.file("out.scr")),
+              ScriptText({WrittenLine("00:00", "Cut", "/cd/a\\b.dyv x\x01y\xE9"), WrittenLine("00:10", "Text", "^a\tb\nc^"),
+                          ";COMPACTED"}));
+
+    WriteFileBytes(dir.file("bad.scr"), ScriptText({"00:05 Cut", "00:01 Cut"}));
+    run = RunQuorvaneCli("script '" + dir.file("bad.scr") + "'", err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "00:05\t\tCut\t\t\t\t\n00:01\t\t\t\t\t\t\ncompressed=0 result=-1 lines=2\n");
+
+    run = RunQuorvaneCli("script '" + dir.file("none.scr") + "'", err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "compressed=0 result=-1 lines=0\n");
+    EXPECT_EQ(run.err, "Warning: Unable to open script\n");
+
+    run = RunQuorvaneCli("script '" + dir.file("in.scr") + "' --save '" + dir.file("no/dir/x.scr") + "'", err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Warning: Error Saving script!\n");
+
+    for (const char* usage : {"script", "script a b", "script --nosuch a"})
+        EXPECT_EQ(RunQuorvaneCli(usage, err).status, 2) << usage;
+    EXPECT_EQ(RunQuorvaneCli("script --help", err).status, 0);
+}
+
+} // namespace
