@@ -1,0 +1,306 @@
+// Golden-frame tests of playback: each folder under tests/golden/ holds a
+// tiny title and a case.txt that says which scripts to play, what the mouse
+// does at which step and after which steps ActualPlane is compared with a
+// stored picture. The log body, the message boxes and the final counts of
+// every run are compared with expected.txt.
+//
+// case.txt, one instruction a line ('#' starts a comment):
+//   run SCRIPT [STEPS]    play SCRIPT (a target path) for at most STEPS steps
+//                         (default 200); what follows belongs to this run
+//   at STEP ACTION        before step STEP (from 1): play, stop, move:X,Y,
+//                         down:X,Y, up:X,Y, rdown:X,Y, rup:X,Y, click:X,Y
+//   snap STEP NAME.png    ActualPlane after step STEP against NAME.png
+//
+// /cd/ maps to the case's folder and /h0/ to tests/golden/pictures/. The
+// steps run as quorvane-cli play runs them: 33 ms of clock, then the timer.
+//
+// QUORVANE_GOLDEN_UPDATE=1 rewrites expected.txt and the pictures from what
+// the run produced. A picture that does not match is written beside the
+// expected one as NAME.actual.png.
+#include "picture/display.h"
+#include "platform/headless/headless.h"
+#include "playback/pbmenu.h"
+#include "playback/playbk.h"
+#include "project/appstate.h"
+#include "project/prefs.h"
+#include "support/testutil.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string GOLDENDIR = std::string(QUORVANE_SOURCE_DIR) + "/tests/golden/";
+
+struct Action {
+    unsigned msg; // 0: play, 1: stop, else a mouse message
+    bool click;
+    int x, y;
+};
+
+struct PlayRun {
+    std::string script;
+    long steps = 200;
+    std::multimap<long, Action> actions;
+    std::multimap<long, std::string> snaps;
+};
+
+bool Updating() {
+    const char* v = std::getenv("QUORVANE_GOLDEN_UPDATE");
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+std::vector<std::string> ListCases() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(GOLDENDIR, ec))
+        if (e.is_directory() && std::filesystem::exists(e.path() / "case.txt")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool ParseAction(const std::string& text, Action* a) {
+    if (text == "play" || text == "stop") {
+        *a = {text == "play" ? 0u : 1u, false, 0, 0};
+        return true;
+    }
+    static const std::map<std::string, unsigned> msgs = {{"move", WM_MOUSEMOVE},    {"down", WM_LBUTTONDOWN},
+                                                         {"up", WM_LBUTTONUP},      {"rdown", WM_RBUTTONDOWN},
+                                                         {"rup", WM_RBUTTONUP},     {"click", WM_LBUTTONDOWN}};
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    auto it = msgs.find(text.substr(0, colon));
+    int x = 0, y = 0;
+    if (it == msgs.end() || std::sscanf(text.c_str() + colon + 1, "%d,%d", &x, &y) != 2) return false;
+    *a = {it->second, it->first == "click", x, y};
+    return true;
+}
+
+// Reads case.txt; an error text on a line it cannot read.
+std::string ParseCase(const std::string& path, std::vector<PlayRun>* runs) {
+    std::ifstream in(path);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.resize(hash);
+        std::istringstream ws(line);
+        std::string word;
+        if (!(ws >> word)) continue;
+        const std::string where = "case.txt line " + std::to_string(n);
+        if (word == "run") {
+            PlayRun r;
+            if (!(ws >> r.script)) return where + ": run wants a script";
+            if (!(ws >> r.steps)) r.steps = 200;
+            runs->push_back(r);
+            continue;
+        }
+        if (runs->empty()) return where + ": no run yet";
+        long step = 0;
+        std::string arg;
+        if (!(ws >> step >> arg) || step < 1) return where + ": wants STEP and an argument";
+        if (word == "at") {
+            Action a;
+            if (!ParseAction(arg, &a)) return where + ": bad action " + arg;
+            runs->back().actions.emplace(step, a);
+        } else if (word == "snap") {
+            runs->back().snaps.emplace(step, arg);
+        } else {
+            return where + ": unknown " + word;
+        }
+    }
+    return runs->empty() ? "case.txt has no run" : "";
+}
+
+LResult MainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
+    if (msg == WM_TIMER && wparam == 1 && mulMode == 0) {
+        if (Playbkinterrupt() != 0) PlatKillTimer(hwnd, 1);
+        return 0;
+    }
+    return PlatDefWindowProc(hwnd, msg, wparam, lparam);
+}
+
+// The CD-i display's routing of the mouse in Playback mode.
+LResult DisplayProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        if (mulMode == 0) PlaybkMouseMove(hwnd, msg, wparam, lparam);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        if (mulMode == 0) PlaybkButton(hwnd, msg, wparam, lparam);
+        return 0;
+    default: return PlatDefWindowProc(hwnd, msg, wparam, lparam);
+    }
+}
+
+QImage PlaneImage(const unsigned char* plane) {
+    QImage img(PLANEWIDTH, PLANEHEIGHT, QImage::Format_RGB888);
+    for (int y = 0; y < PLANEHEIGHT; ++y) {
+        const unsigned char* src = plane + static_cast<long>(y) * PLANEROWBYTES;
+        unsigned char* dst = img.scanLine(y);
+        for (int x = 0; x < PLANEWIDTH; ++x) {
+            dst[x * 3] = src[x * 3 + 2];
+            dst[x * 3 + 1] = src[x * 3 + 1];
+            dst[x * 3 + 2] = src[x * 3];
+        }
+    }
+    return img;
+}
+
+// The log as the author reads it, from the first body line, with the two
+// mapped folders written as $CASE/ and $PICS/ so the text does not depend
+// on where the tree lives.
+std::string NormalisedLog(const std::string& raw, const std::string& casedir, const std::string& picsdir) {
+    std::string log;
+    for (size_t i = 0; i < raw.size(); ++i)
+        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) log += raw[i];
+    const size_t body = log.find("\n\n");
+    if (body != std::string::npos) log = log.substr(body + 2);
+    for (const auto& [from, to] : {std::pair{casedir, std::string("$CASE/")}, std::pair{picsdir, std::string("$PICS/")}})
+        for (size_t p = log.find(from); p != std::string::npos; p = log.find(from, p + to.size()))
+            log.replace(p, from.size(), to);
+    return log;
+}
+
+class GoldenTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        static bool registered = false;
+        if (!registered) {
+            static const PlatWindowClass mainclass = {"GoldenMain", MainProc, false, false, 0};
+            static const PlatWindowClass dispclass = {"GoldenDisplay", DisplayProc, false, false, 0};
+            PlatRegisterClass(&mainclass);
+            PlatRegisterClass(&dispclass);
+            registered = true;
+        }
+        if (!theprefsblock) {
+            ASSERT_EQ(InitPrefs(), 0);
+        }
+        ASSERT_EQ(AllocPlanes(), 0);
+        casedir = GOLDENDIR + GetParam() + "/";
+        picsdir = GOLDENDIR + "pictures/";
+        for (int i = 0; i < PREFNUMPATHS; ++i) {
+            theprefs.quopaths[i][0] = '\0';
+            theprefs.pcpaths[i][0] = '\0';
+        }
+        std::snprintf(theprefs.quopaths[0], PREFTEXTSIZE, "/cd/");
+        std::snprintf(theprefs.pcpaths[0], PREFTEXTSIZE, "%s", casedir.c_str());
+        std::snprintf(theprefs.quopaths[1], PREFTEXTSIZE, "/h0/");
+        std::snprintf(theprefs.pcpaths[1], PREFTEXTSIZE, "%s", picsdir.c_str());
+        std::snprintf(defpname, sizeof defpname, "%s", home.path().c_str());
+        hwndmain = PlatCreateWindow("GoldenMain", "Quorvane", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, 0);
+        cdidispwnd = PlatCreateWindow("GoldenDisplay", "", WS_CHILD | WS_VISIBLE, 0, 0, PLANEWIDTH,
+                                      PLANEHEIGHT + 20, hwndmain, 1);
+        mulMode = 0;
+        HeadlessSetDriver(&driver);
+        setenv("TZ", "UTC", 1);
+        tzset();
+        PlaybkSetClock(1803891903); // Monday 1 March 2027, 09:05:03
+        PlaybkFixSeed(true, 1);
+    }
+    void TearDown() override {
+        PlaybkStop();
+        PlatDestroyWindow(hwndmain);
+        hwndmain = cdidispwnd = nullptr;
+        HeadlessSetDriver(nullptr);
+        FreePlanes();
+    }
+
+    // One snap: compared, or written when updating.
+    void Snap(const std::string& name, long step) {
+        const QImage actual = PlaneImage(ActualPlane);
+        const std::string path = casedir + name;
+        if (Updating()) {
+            EXPECT_TRUE(actual.save(QString::fromStdString(path), "PNG")) << path;
+            return;
+        }
+        QImage expected(QString::fromStdString(path));
+        const std::string actualpath = path.substr(0, path.rfind('.')) + ".actual.png";
+        if (!expected.isNull() && expected.convertToFormat(QImage::Format_RGB888) == actual) {
+            std::remove(actualpath.c_str());
+            return;
+        }
+        actual.save(QString::fromStdString(actualpath), "PNG");
+        ADD_FAILURE() << GetParam() << ": step " << step << " does not match " << name
+                      << (expected.isNull() ? " (missing)" : "") << "; actual written to " << actualpath;
+    }
+
+    std::string Play(const PlayRun& r, size_t index) {
+        std::string out = "== run " + std::to_string(index + 1) + ": " + r.script + "\n";
+        driver.boxes.clear();
+        uint32_t clock = 0;
+        HeadlessSetTickCount(clock);
+        long ran = 0;
+        if (PlaybkStart(hwndmain, r.script.c_str()) == 0) {
+            Playbkpp();
+            for (long s = 1; s <= r.steps && playingback; ++s) {
+                auto acts = r.actions.equal_range(s);
+                for (auto it = acts.first; it != acts.second; ++it) {
+                    const Action& a = it->second;
+                    if (a.msg == 0) {
+                        Playbkpp();
+                    } else if (a.msg == 1) {
+                        PlaybkStop();
+                    } else {
+                        HeadlessMouse(cdidispwnd, a.msg, a.x, a.y);
+                        if (a.click) HeadlessMouse(cdidispwnd, WM_LBUTTONUP, a.x, a.y);
+                    }
+                }
+                clock += 33;
+                HeadlessSetTickCount(clock);
+                if (!HeadlessFireTimer(hwndmain, 1) && playingback) Playbkinterrupt();
+                ran = s;
+                auto snaps = r.snaps.equal_range(s);
+                for (auto it = snaps.first; it != snaps.second; ++it) Snap(it->second, s);
+            }
+        }
+        for (const auto& [s, name] : r.snaps)
+            if (s > ran) ADD_FAILURE() << GetParam() << ": playback ended before step " << s << " of " << name;
+        char counts[96];
+        std::snprintf(counts, sizeof counts, "steps=%ld frames=%d playing=%d\n", ran, playedframestotal,
+                      playingback ? 1 : 0);
+        PlaybkStop();
+        out += NormalisedLog(ReadFileBytes(home.file("PLAYBK.TXT")), casedir, picsdir);
+        for (const HeadlessMessageBox& b : driver.boxes) out += "box " + b.title + ": " + b.text + "\n";
+        return out + counts;
+    }
+
+    TempDir home; // PLAYBK.TXT and vars.raw, kept across the runs of a case
+    ScriptedDriver driver;
+    std::string casedir, picsdir;
+};
+
+TEST_P(GoldenTest, PlaysAsRecorded) {
+    std::vector<PlayRun> runs;
+    const std::string problem = ParseCase(casedir + "case.txt", &runs);
+    ASSERT_EQ(problem, "");
+    std::string transcript;
+    for (size_t i = 0; i < runs.size(); ++i) transcript += Play(runs[i], i);
+
+    const std::string expectedpath = casedir + "expected.txt";
+    if (Updating()) {
+        WriteFileBytes(expectedpath, transcript);
+        return;
+    }
+    EXPECT_EQ(transcript, ReadFileBytes(expectedpath)) << GetParam() << ": transcript differs from expected.txt";
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenTest, ::testing::ValuesIn(ListCases()),
+                         [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
+
+} // namespace
