@@ -184,6 +184,8 @@ int ParseScriptText(char* loadpt, long size, char* destpt, int maxlines) {
             *c.p = ender;
             if (start < 0) break;
             RenderTime(rec->start, start);
+            // A blank line before this one left an end mark, which has no
+            // start to compare with and keeps no duration.
             if (count > 0 && recs[count - 1].start[0]) {
                 long prev = ParseTime(recs[count - 1].start);
                 if (prev > start) return -1;
