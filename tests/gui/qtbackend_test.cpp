@@ -1,0 +1,318 @@
+// The Qt backend with real widgets on the offscreen platform: input on the
+// widgets reaches the procedures as the core's messages, templates build every
+// control, drawing shows in the grabbed widget, timers run in nested loops.
+#include "platform/platform.h"
+#include "platform/qt/qtbackend.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+struct Msg {
+    WindowHandle w;
+    unsigned msg;
+    WParam wp;
+    LParam lp;
+};
+std::vector<Msg> got;
+std::function<void(WindowHandle, unsigned, WParam, LParam)> onmsg;
+
+LResult Proc(WindowHandle w, unsigned msg, WParam wp, LParam lp) {
+    got.push_back(Msg{w, msg, wp, lp});
+    if (onmsg) onmsg(w, msg, wp, lp);
+    if (msg == WM_PAINT || msg == WM_CLOSE) return PlatDefWindowProc(w, msg, wp, lp);
+    return 0;
+}
+
+std::vector<std::pair<unsigned, unsigned>> Commands() {
+    std::vector<std::pair<unsigned, unsigned>> v;
+    for (auto& m : got)
+        if (m.msg == WM_COMMAND) v.emplace_back(LoWord(m.wp), HiWord(m.wp));
+    return v;
+}
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+void Click(QWidget* w, QPoint at) {
+    QPointF p(at);
+    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+void Key(QWidget* w, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(w, &release);
+}
+
+class QtBackend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        got.clear();
+        onmsg = nullptr;
+        PlatWindowClass wc{"QtTestWnd", Proc, true, true, PlatRGB(0, 0, 0)};
+        ASSERT_EQ(PlatRegisterClass(&wc), 0);
+        main = PlatCreateWindow("QtTestWnd", "Main", WS_OVERLAPPEDWINDOW, 10, 10, 420, 320, nullptr, 0);
+        ASSERT_NE(main, nullptr);
+        PlatShowWindow(main, true);
+        PlatQtFrame(main)->activateWindow();
+        Settle();
+    }
+    void TearDown() override {
+        onmsg = nullptr;
+        PlatDestroyWindow(main);
+        Settle();
+    }
+    WindowHandle main = nullptr;
+};
+
+} // namespace
+
+TEST_F(QtBackend, ClickOnARealButtonAndOnTheClientArea) {
+    WindowHandle btn = PlatCreateControl(main, PlatControlKind::PushButton, 42, "&Go", 300, 10, 80, 24, 0);
+    QWidget* qb = PlatQtWidget(btn);
+    ASSERT_TRUE(qobject_cast<QPushButton*>(qb));
+    EXPECT_TRUE(qb->isVisible());
+    got.clear();
+    Click(qb, QPoint(10, 10));
+    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{{42, BN_CLICKED}}));
+    EXPECT_EQ(got.back().w, main);
+    EXPECT_EQ(got.back().lp, reinterpret_cast<LParam>(btn));
+
+    got.clear();
+    Click(PlatQtWidget(main), QPoint(300, 5)); // x above 255 keeps its high bit in the low word
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].msg, WM_LBUTTONDOWN);
+    EXPECT_EQ(got[0].lp, MakeLParam(300, 5));
+    EXPECT_EQ(got[0].wp & MK_LBUTTON, MK_LBUTTON);
+    EXPECT_EQ(got[1].msg, WM_LBUTTONUP);
+}
+
+TEST_F(QtBackend, TypingFocusAndAccelerators) {
+    static const PlatAccel keys[] = {{'X' - 64, 501}, {VK_F1, 502}};
+    static const PlatAccelResource accel{"ACC", keys, 2};
+    PlatSetAccelerators(main, &accel);
+    WindowHandle e1 = PlatCreateControl(main, PlatControlKind::Edit, 11, "", 10, 10, 100, 20, ES_NOBORDER);
+    WindowHandle e2 = PlatCreateControl(main, PlatControlKind::Edit, 12, "", 10, 40, 100, 20, ES_RIGHT);
+    auto* q1 = qobject_cast<QLineEdit*>(PlatQtWidget(e1));
+    auto* q2 = qobject_cast<QLineEdit*>(PlatQtWidget(e2));
+    ASSERT_TRUE(q1 && q2);
+    EXPECT_FALSE(q1->hasFrame());
+    EXPECT_TRUE(q2->alignment() & Qt::AlignRight);
+
+    got.clear();
+    q1->setFocus(Qt::MouseFocusReason);
+    Settle();
+    Key(q1, Qt::Key_A, Qt::NoModifier, "a");
+    Key(q1, Qt::Key_B, Qt::NoModifier, "b");
+    char buf[16];
+    PlatGetWindowText(e1, buf, sizeof buf);
+    EXPECT_STREQ(buf, "ab");
+    q2->setFocus(Qt::TabFocusReason);
+    Settle();
+    EXPECT_EQ(PlatGetFocus(), e2);
+    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{
+                              {11, EN_SETFOCUS}, {11, EN_CHANGE}, {11, EN_CHANGE}, {11, EN_KILLFOCUS}, {12, EN_SETFOCUS}}));
+
+    // The program moving the focus notifies once, in the same order.
+    got.clear();
+    PlatSetFocus(e1);
+    Settle();
+    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{{12, EN_KILLFOCUS}, {11, EN_SETFOCUS}}));
+    EXPECT_TRUE(q1->hasFocus());
+
+    // Ctrl+X in the edit is the window's command, not a cut.
+    q1->selectAll();
+    got.clear();
+    Key(q1, Qt::Key_X, Qt::ControlModifier, QString(QChar(24)));
+    Key(q1, Qt::Key_F1, Qt::NoModifier, QString());
+    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{{501, 1}, {502, 1}}));
+    EXPECT_EQ(got.front().w, main);
+    EXPECT_EQ(q1->text(), "ab");
+    PlatGetWindowText(e1, buf, sizeof buf);
+    EXPECT_STREQ(buf, "ab");
+
+    // The record drives the widget the other way round.
+    PlatSetWindowText(e2, "set");
+    EXPECT_EQ(q2->text(), "set");
+}
+
+namespace {
+
+const PlatDialogItem allitems[] = {
+    {PlatControlKind::PushButton, 201, "&Push", 4, 4, 40, 14, WS_TABSTOP},
+    {PlatControlKind::DefPushButton, IDOK, "OK", 50, 4, 40, 14, WS_TABSTOP},
+    {PlatControlKind::Edit, 203, "edit text", 4, 22, 60, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+    {PlatControlKind::ScrollBarV, 204, "", 150, 4, 10, 60, 0},
+    {PlatControlKind::Static, 205, "&Label && more", 4, 38, 60, 8, 0},
+    {PlatControlKind::BlackFrame, 206, "", 4, 50, 100, 1, 0},
+    {PlatControlKind::GroupBox, 207, "Group", 70, 20, 70, 50, 0},
+    {PlatControlKind::CheckBox, 208, "Hand", 74, 30, 50, 10, WS_TABSTOP},
+    {PlatControlKind::AutoCheckBox, 209, "Auto", 74, 42, 50, 10, WS_TABSTOP},
+    {PlatControlKind::RadioButton, 210, "Radio", 74, 54, 50, 10, 0},
+    {PlatControlKind::AutoRadioButton, 211, "Auto radio", 4, 56, 50, 10, 0},
+    {PlatControlKind::ListBox, 212, "", 4, 70, 60, 40, LBS_SORT | LBS_NOTIFY},
+    {PlatControlKind::ComboDropDown, 213, "", 70, 74, 60, 50, 0},
+    {PlatControlKind::ComboDropList, 214, "", 70, 92, 60, 50, 0},
+};
+const PlatDialogTemplate alltmpl{"ALLKINDS", "Every control", 10, 10, 170, 120, "MS Sans Serif", 8, allitems,
+                                 static_cast<int>(sizeof allitems / sizeof allitems[0])};
+
+} // namespace
+
+TEST_F(QtBackend, TemplateWithEveryControlKindBuilds) {
+    bool checked = false;
+    onmsg = [&](WindowHandle dlg, unsigned msg, WParam wp, LParam) {
+        if (msg == WM_INITDIALOG) {
+            PlatListAddString(PlatGetDlgItem(dlg, 212), "b");
+            PlatListAddString(PlatGetDlgItem(dlg, 212), "A");
+            QTimer::singleShot(0, [&checked, dlg] {
+                QWidget* d = PlatQtFrame(dlg);
+                ASSERT_TRUE(d);
+                EXPECT_TRUE(d->isVisible());
+                EXPECT_TRUE(d->isModal());
+                EXPECT_EQ(d->windowTitle(), "Every control");
+                auto at = [dlg](int id) { return PlatQtWidget(PlatGetDlgItem(dlg, id)); };
+                EXPECT_EQ(qobject_cast<QPushButton*>(at(201))->text(), "&Push");
+                EXPECT_TRUE(qobject_cast<QPushButton*>(at(IDOK))->isDefault());
+                EXPECT_EQ(qobject_cast<QLineEdit*>(at(203))->text(), "edit text");
+                EXPECT_EQ(qobject_cast<QScrollBar*>(at(204))->orientation(), Qt::Vertical);
+                EXPECT_EQ(qobject_cast<QLabel*>(at(205))->text(), "Label & more");
+                EXPECT_TRUE(qobject_cast<QFrame*>(at(206)));
+                EXPECT_EQ(qobject_cast<QGroupBox*>(at(207))->title(), "Group");
+                EXPECT_EQ(qobject_cast<QCheckBox*>(at(208))->text(), "Hand");
+                EXPECT_EQ(qobject_cast<QCheckBox*>(at(209))->text(), "Auto");
+                EXPECT_EQ(qobject_cast<QRadioButton*>(at(210))->text(), "Radio");
+                EXPECT_EQ(qobject_cast<QRadioButton*>(at(211))->text(), "Auto radio");
+                auto* lw = qobject_cast<QListWidget*>(at(212));
+                ASSERT_TRUE(lw);
+                ASSERT_EQ(lw->count(), 2);
+                EXPECT_EQ(lw->item(0)->text(), "A");
+                EXPECT_TRUE(qobject_cast<QComboBox*>(at(213))->isEditable());
+                EXPECT_FALSE(qobject_cast<QComboBox*>(at(214))->isEditable());
+                // Positions are the template's dialog units in pixels.
+                int x = 4, y = 22;
+                PlatDialogUnitsToPixels(&x, &y);
+                EXPECT_EQ(at(203)->pos(), QPoint(x, y));
+
+                // The automatic check box toggles on a real click; the other waits.
+                Click(at(209), QPoint(5, 5));
+                Click(at(208), QPoint(5, 5));
+                EXPECT_EQ(PlatIsDlgButtonChecked(dlg, 209), 1);
+                EXPECT_TRUE(qobject_cast<QCheckBox*>(at(209))->isChecked());
+                EXPECT_EQ(PlatIsDlgButtonChecked(dlg, 208), 0);
+                EXPECT_FALSE(qobject_cast<QCheckBox*>(at(208))->isChecked());
+                checked = true;
+                Click(at(IDOK), QPoint(5, 5));
+            });
+            return;
+        }
+        if (msg == WM_COMMAND && LoWord(wp) == IDOK) PlatEndDialog(dlg, 77);
+    };
+    auto dlgproc = [](WindowHandle w, unsigned msg, WParam wp, LParam lp) -> LResult {
+        Proc(w, msg, wp, lp);
+        return msg == WM_INITDIALOG ? 0 : 1;
+    };
+    got.clear();
+    EXPECT_EQ(PlatDialogBox(nullptr, &alltmpl, main, dlgproc, 0), 77);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(got.front().msg, WM_INITDIALOG);
+    EXPECT_EQ(Commands().back(), (std::pair<unsigned, unsigned>{IDOK, BN_CLICKED}));
+}
+
+TEST_F(QtBackend, PlaneCopiedToAWindowShowsItsPixels) {
+    WindowHandle view = PlatCreateWindow("QtTestWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 384, 280, main, 1);
+    Settle();
+    // A 384 x 280 plane, 1152 bytes a row of blue, green, red.
+    std::vector<unsigned char> plane(384 * 280 * 3);
+    for (int y = 0; y < 280; ++y)
+        for (int x = 0; x < 384; ++x) {
+            unsigned char* p = &plane[static_cast<size_t>(y) * 1152 + static_cast<size_t>(x) * 3];
+            p[0] = static_cast<unsigned char>(x);       // blue
+            p[1] = static_cast<unsigned char>(y);       // green
+            p[2] = static_cast<unsigned char>(x ^ y);   // red
+        }
+    DrawContext* dc = PlatGetDC(view);
+    PlatDrawBitmap(dc, 0, 0, 384, 280, 0, 0, plane.data(), 384, 280);
+    PlatReleaseDC(view, dc);
+    QImage shot = PlatQtWidget(view)->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(384, 280));
+    for (QPoint p : {QPoint(0, 0), QPoint(383, 0), QPoint(0, 279), QPoint(383, 279), QPoint(200, 117)}) {
+        QRgb c = shot.pixel(p);
+        EXPECT_EQ(qBlue(c), p.x() & 0xFF) << p.x() << "," << p.y();
+        EXPECT_EQ(qGreen(c), p.y() & 0xFF);
+        EXPECT_EQ(qRed(c), (p.x() ^ p.y()) & 0xFF);
+    }
+
+    // The rubber band drawn twice leaves the picture as it was.
+    dc = PlatGetDC(view);
+    PlatSetROP2(dc, RasterOp::Not);
+    PlatSelectPen(dc, PenStyle::Dot, 1, PlatRGB(255, 255, 255));
+    PlatSelectNullBrush(dc);
+    PlatRectangle(dc, 20, 30, 200, 150);
+    PlatReleaseDC(view, dc);
+    QImage once = PlatQtWidget(view)->grab().toImage();
+    EXPECT_NE(once.pixel(20, 30), shot.pixel(20, 30));
+    EXPECT_EQ(once.pixel(100, 100), shot.pixel(100, 100));
+    dc = PlatGetDC(view);
+    PlatSetROP2(dc, RasterOp::Not);
+    PlatSelectPen(dc, PenStyle::Dot, 1, PlatRGB(255, 255, 255));
+    PlatSelectNullBrush(dc);
+    PlatRectangle(dc, 20, 30, 200, 150);
+    PlatReleaseDC(view, dc);
+    EXPECT_EQ(PlatQtWidget(view)->grab().toImage(), shot);
+}
+
+TEST_F(QtBackend, TimerKeepsFiringWhileAMessageBoxIsOpen) {
+    int ticks = 0, duringbox = 0;
+    bool boxopen = false;
+    QEventLoop loop;
+    onmsg = [&](WindowHandle, unsigned msg, WParam wp, LParam) {
+        if (msg != WM_TIMER || wp != 7) return;
+        ++ticks;
+        if (!boxopen && ticks == 3) loop.quit();
+        if (boxopen && ++duringbox == 3) {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box) box->button(QMessageBox::Ok)->click();
+        }
+    };
+    ASSERT_NE(PlatSetTimer(main, 7, 33), 0);
+    // A stuck timer fails the test instead of hanging it.
+    QTimer::singleShot(10000, [&] {
+        loop.quit();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->done(0);
+    });
+    loop.exec();
+    EXPECT_EQ(ticks, 3);
+    boxopen = true;
+    EXPECT_EQ(PlatMessageBox(main, "Playing", "Quorvane", MB_OK | MB_ICONINFORMATION), IDOK);
+    boxopen = false;
+    EXPECT_EQ(duringbox, 3);
+    PlatKillTimer(main, 7);
+    int before = ticks;
+    Settle();
+    EXPECT_EQ(ticks, before);
+}
