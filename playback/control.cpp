@@ -274,6 +274,9 @@ int Playbkinterrupt() {
             int handled = PlaybkExecuteLine(line);
             if (handled == PBX_ENDSTEP) return 0;
             if (handled == PBX_ENDSTEP_FAIL) return -1;
+            // The user may have stopped playback from a message box that the
+            // line showed; nothing of this step is left to run then.
+            if (!playingback) return 0;
             if (handled == PBX_UNHANDLED) PlaybkLog("Above command unsupported in Quorvane, ignoring\n");
             if (handled == PBX_CHANGED) changed = true;
             pbline += 1;

@@ -565,12 +565,14 @@ TEST_F(Playback, CliPlaysClicksSnapsAndReports) {
     SaveProject(prj.c_str(), &theprefs);
     std::string common = " --home " + dir.path() + " --project " + prj;
 
-    PlayRun run = RunPlay("/cd/a.scr" + common + " --steps 3 --snap-raw 2:" + dir.file("p.raw"));
+    PlayRun run = RunPlay("/cd/a.scr" + common + " --steps 3 --snap-raw 2:" + dir.file("p.raw") + " --snap 3:" +
+                          dir.file("p.png"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "steps=3 frames=3 playing=1\n");
     std::string raw = ReadFileBytes(dir.file("p.raw"));
     ASSERT_EQ(raw.size(), 322560u);
     EXPECT_EQ(raw.substr(0, 6), std::string("\0\0\xff\0\0\xff", 6));
+    EXPECT_EQ(ReadFileBytes(dir.file("p.png")).substr(0, 4), "\x89PNG");
 
     // The click before step 2 branches; b's Off at frame 5 ends it in step 7.
     run = RunPlay(dir.file("a.scr") + common + " --at 2:click:10,30");
