@@ -38,7 +38,7 @@ inline size_t CopyFieldN(char* dst, size_t dstsize, const char* src, size_t srcl
     if (src)
         while (n < srclen && src[n]) ++n;
     if (n > dstsize - 1) n = dstsize - 1;
-    std::memmove(dst, src, n);
+    if (n) std::memmove(dst, src, n);
     PoisonField(dst + n, dstsize - n);
     dst[n] = '\0';
     return n;
