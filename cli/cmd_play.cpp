@@ -21,7 +21,8 @@
 
 static const char PLAYHELP[] =
     "usage: quorvane-cli play SCRIPT [--project FILE] [--home DIR] [--steps N] [--step-ms MS]\n"
-    "                         [--at STEP:ACTION]... [--snap STEP:OUT.png]... [--snap-raw STEP:OUT]...\n"
+    "                         [--at STEP:ACTION]... [--snap STEP:OUT.png]... [--snap-raw "
+    "STEP:OUT]...\n"
     "                         [--seed N]\n"
     "\n"
     "Starts playback of SCRIPT (a PC path or a target path) and plays it, running\n"
@@ -78,11 +79,13 @@ LResult DisplayProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lpara
     case WM_PAINT: {
         DrawContext* dc = PlatBeginPaint(hwnd);
         if (dc && ActualPlane)
-            PlatDrawBitmap(dc, 0, 20, PLANEWIDTH, PLANEHEIGHT, 0, 0, ActualPlane, PLANEWIDTH, PLANEHEIGHT);
+            PlatDrawBitmap(dc, 0, 20, PLANEWIDTH, PLANEHEIGHT, 0, 0, ActualPlane, PLANEWIDTH,
+                           PLANEHEIGHT);
         PlatEndPaint(hwnd, dc);
         return 0;
     }
-    default: return PlatDefWindowProc(hwnd, msg, wparam, lparam);
+    default:
+        return PlatDefWindowProc(hwnd, msg, wparam, lparam);
     }
 }
 
@@ -114,9 +117,9 @@ bool ParseAction(const QString& text, Action* act) {
     bool okx = false, oky = false;
     int x = xy[0].toInt(&okx), y = xy[1].toInt(&oky);
     if (!okx || !oky || x < -32768 || x > 32767 || y < -32768 || y > 32767) return false;
-    static const std::map<QString, unsigned> msgs = {{"move", WM_MOUSEMOVE},     {"down", WM_LBUTTONDOWN},
-                                                     {"up", WM_LBUTTONUP},       {"rdown", WM_RBUTTONDOWN},
-                                                     {"rup", WM_RBUTTONUP},      {"click", WM_LBUTTONDOWN}};
+    static const std::map<QString, unsigned> msgs = {
+        {"move", WM_MOUSEMOVE},    {"down", WM_LBUTTONDOWN}, {"up", WM_LBUTTONUP},
+        {"rdown", WM_RBUTTONDOWN}, {"rup", WM_RBUTTONUP},    {"click", WM_LBUTTONDOWN}};
     auto it = msgs.find(name);
     if (it == msgs.end()) return false;
     *act = {name == "click" ? ActKind::Click : ActKind::Mouse, it->second, x, y};
@@ -125,9 +128,15 @@ bool ParseAction(const QString& text, Action* act) {
 
 void RunAction(const Action& a) {
     switch (a.kind) {
-    case ActKind::Play: Playbkpp(); break;
-    case ActKind::Stop: PlaybkStop(); break;
-    case ActKind::Mouse: HeadlessMouse(cdidispwnd, a.msg, a.x, a.y); break;
+    case ActKind::Play:
+        Playbkpp();
+        break;
+    case ActKind::Stop:
+        PlaybkStop();
+        break;
+    case ActKind::Mouse:
+        HeadlessMouse(cdidispwnd, a.msg, a.x, a.y);
+        break;
     case ActKind::Click:
         HeadlessMouse(cdidispwnd, WM_LBUTTONDOWN, a.x, a.y);
         HeadlessMouse(cdidispwnd, WM_LBUTTONUP, a.x, a.y);
@@ -236,9 +245,10 @@ static int RunPlay(const QStringList& args) {
     static const PlatWindowClass dispclass = {"QuorvanePlayDisplay", DisplayProc, false, false, 0};
     PlatRegisterClass(&mainclass);
     PlatRegisterClass(&dispclass);
-    hwndmain = PlatCreateWindow("QuorvanePlayMain", "Quorvane", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, 0);
-    cdidispwnd = PlatCreateWindow("QuorvanePlayDisplay", "", WS_CHILD | WS_VISIBLE, 0, 0, PLANEWIDTH,
-                                  PLANEHEIGHT + 20, hwndmain, 1);
+    hwndmain = PlatCreateWindow("QuorvanePlayMain", "Quorvane", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480,
+                                nullptr, 0);
+    cdidispwnd = PlatCreateWindow("QuorvanePlayDisplay", "", WS_CHILD | WS_VISIBLE, 0, 0,
+                                  PLANEWIDTH, PLANEHEIGHT + 20, hwndmain, 1);
     mulMode = 0;
 
     uint32_t clock = 0;
@@ -249,7 +259,8 @@ static int RunPlay(const QStringList& args) {
         Playbkpp();
         for (long s = 1; s <= maxsteps && playingback; ++s) {
             auto range = actions.equal_range(s);
-            for (auto it = range.first; it != range.second; ++it) RunAction(it->second);
+            for (auto it = range.first; it != range.second; ++it)
+                RunAction(it->second);
             clock += ms;
             HeadlessSetTickCount(clock);
             if (!HeadlessFireTimer(hwndmain, 1) && playingback) Playbkinterrupt();
@@ -257,11 +268,13 @@ static int RunPlay(const QStringList& args) {
             auto sr = snaps.equal_range(s);
             for (auto it = sr.first; it != sr.second; ++it)
                 if (!WriteSnap(it->second))
-                    std::fprintf(stderr, "quorvane-cli play: cannot write %s\n", it->second.path.c_str());
+                    std::fprintf(stderr, "quorvane-cli play: cannot write %s\n",
+                                 it->second.path.c_str());
         }
     }
     for (const auto& [s, sn] : snaps)
-        if (s > ran) std::fprintf(stderr, "quorvane-cli play: no step %ld ran for %s\n", s, sn.path.c_str());
+        if (s > ran)
+            std::fprintf(stderr, "quorvane-cli play: no step %ld ran for %s\n", s, sn.path.c_str());
     std::printf("steps=%ld frames=%d playing=%d\n", ran, playedframestotal, playingback ? 1 : 0);
     std::fflush(stdout);
 
@@ -275,4 +288,5 @@ static int RunPlay(const QStringList& args) {
     return error ? 1 : 0;
 }
 
-static CliRegistrar playregistrar({"play", "plays a script headless and reports what it did", RunPlay});
+static CliRegistrar playregistrar({"play", "plays a script headless and reports what it did",
+                                   RunPlay});

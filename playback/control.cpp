@@ -34,7 +34,9 @@ int pbfailalloc = 0;
 
 constexpr unsigned PBFRAMEMS = 33;
 
-void PlaybkSetTitle(const char* text) { CopyField(pbcditext, sizeof pbcditext, text); }
+void PlaybkSetTitle(const char* text) {
+    CopyField(pbcditext, sizeof pbcditext, text);
+}
 
 void PlaybkSetTitleScript(const char* prefix, const char* pcname) {
     char title[PBNAMESIZE + PBTITLESIZE];
@@ -119,8 +121,8 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
     PbFreeBuffers();
     pbscript = static_cast<char*>(PbAlloc(SCRIPTBUFSIZE, 1));
     if (!pbscript) {
-        PlatMessageBox(nullptr, "Out of memory!\n(trying to allocate playback scriptbuffer)", "Error",
-                       MB_OK | MB_ICONEXCLAMATION);
+        PlatMessageBox(nullptr, "Out of memory!\n(trying to allocate playback scriptbuffer)",
+                       "Error", MB_OK | MB_ICONEXCLAMATION);
         return PbFailStart();
     }
     pbmenu = static_cast<MMENU*>(PbAlloc(PBMENUBUFSIZE, 2));
@@ -143,7 +145,8 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
     if (ParsePathToPC(name, pcname, theprefs.quopaths, theprefs.pcpaths) == 0)
         CopyField(name, sizeof name, pcname);
     if (PbLoadInto(name) != 0) {
-        PlatMessageBox(nullptr, "Error loading first script for playback!", "Error", MB_OK | MB_ICONEXCLAMATION);
+        PlatMessageBox(nullptr, "Error loading first script for playback!", "Error",
+                       MB_OK | MB_ICONEXCLAMATION);
         return PbFailStart();
     }
     CopyField(pbscriptname, sizeof pbscriptname, firstscript);
@@ -162,8 +165,9 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
     PlaybkRepaintDisplay();
 
     if (PlatSetTimer(hwnd, 1, PBFRAMEMS) == 0) {
-        PlatMessageBox(nullptr, "No timer resource available,\nclose other applications and try again", "Warning",
-                       MB_OK | MB_ICONEXCLAMATION);
+        PlatMessageBox(nullptr,
+                       "No timer resource available,\nclose other applications and try again",
+                       "Warning", MB_OK | MB_ICONEXCLAMATION);
         return PbFailStart();
     }
     return 0;
@@ -211,7 +215,8 @@ int PlaybkBranch(const char* target, int wantreturn, int resumeline) {
     // open find a state other than playing and do nothing.
     playingstate = PBSTATE_STEPPING;
     if (PbLoadInto(pbscriptname) != 0) {
-        PlatMessageBox(nullptr, "Error loading script for playback!", "Error", MB_OK | MB_ICONEXCLAMATION);
+        PlatMessageBox(nullptr, "Error loading script for playback!", "Error",
+                       MB_OK | MB_ICONEXCLAMATION);
         PlaybkLog("Error loading script: %s\n", pbscriptname);
         PlaybkStop();
         return -1;
@@ -239,7 +244,8 @@ static int PbReturn() {
     if (ParsePathToPC(pbretname, pcname, theprefs.quopaths, theprefs.pcpaths) != 0)
         CopyField(pcname, sizeof pcname, pbretname);
     if (PbLoadInto(pcname) != 0) {
-        PlatMessageBox(nullptr, "Error loading return script for playback!", "Error", MB_OK | MB_ICONEXCLAMATION);
+        PlatMessageBox(nullptr, "Error loading return script for playback!", "Error",
+                       MB_OK | MB_ICONEXCLAMATION);
         PlaybkStop();
         return -1;
     }
@@ -277,7 +283,8 @@ int Playbkinterrupt() {
             // The user may have stopped playback from a message box that the
             // line showed; nothing of this step is left to run then.
             if (!playingback) return 0;
-            if (handled == PBX_UNHANDLED) PlaybkLog("Above command unsupported in Quorvane, ignoring\n");
+            if (handled == PBX_UNHANDLED)
+                PlaybkLog("Above command unsupported in Quorvane, ignoring\n");
             if (handled == PBX_CHANGED) changed = true;
             pbline += 1;
         }

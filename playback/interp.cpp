@@ -25,7 +25,8 @@ static bool Is(const char* field, size_t fieldsize, const char* keyword) {
 
 int32_t PlaybkParseNumber(const char* text) {
     const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
+        ++p;
     bool neg = false;
     if (*p == '+' || *p == '-') neg = *p++ == '-';
     int64_t v = 0;
@@ -49,7 +50,8 @@ void PlaybkLineFileName(const SCRIPTLINE* line, char* out, size_t outsize) {
     if (path[0] != '\0' && ParsePathToPC(path, pcpath, theprefs.quopaths, theprefs.pcpaths) != 0)
         CopyField(pcpath, sizeof pcpath, path);
     char name[PBNAMESIZE];
-    FormatField(name, sizeof name, "%s%.*s", pcpath, static_cast<int>(sizeof line->filename), line->filename);
+    FormatField(name, sizeof name, "%s%.*s", pcpath, static_cast<int>(sizeof line->filename),
+                line->filename);
     CopyField(out, outsize, name);
 }
 
@@ -84,7 +86,9 @@ static void LoadOrBlack(const SCRIPTLINE* line, unsigned char* plane) {
         LoadPicture(line, plane, 0, 0);
 }
 
-static int Half(int32_t v) { return v / 2; }
+static int Half(int32_t v) {
+    return v / 2;
+}
 
 // Transition towards the hidden plane: upward from the front plane, downward
 // with the mirror type from the back plane.
@@ -108,9 +112,11 @@ static void SetUpTransition(const SCRIPTLINE* line, int upward, int downward, bo
 static void FillRect(const SCRIPTLINE* line, unsigned char* plane) {
     if (!plane) return;
     int64_t x = PlaybkParseNumber(line->param1), y = 0, w = PlaybkParseNumber(line->param2), h = 0;
-    if (const char* sp = static_cast<const char*>(std::memchr(line->param1, ' ', sizeof line->param1)))
+    if (const char* sp = static_cast<const char*>(
+            std::memchr(line->param1, ' ', strnlen(line->param1, sizeof line->param1))))
         y = PlaybkParseNumber(sp + 1);
-    if (const char* sp = static_cast<const char*>(std::memchr(line->param2, ' ', sizeof line->param2)))
+    if (const char* sp = static_cast<const char*>(
+            std::memchr(line->param2, ' ', strnlen(line->param2, sizeof line->param2))))
         h = PlaybkParseNumber(sp + 1);
     int64_t x0 = x / 2, x1 = x / 2 + w / 2, y0 = y / 2, y1 = y / 2 + h / 2;
     if (x0 < 0) x0 = 0;
@@ -148,10 +154,10 @@ struct PbColour {
     unsigned char r, g, b;
 };
 static const PbColour colours[] = {
-    {"Red", 255, 0, 0},        {"Green", 0, 255, 0},        {"Blue", 0, 0, 255},
-    {"Cyan", 0, 255, 255},     {"Magenta", 255, 0, 255},    {"Yellow", 255, 255, 0},
-    {"White", 255, 255, 255},  {"Grey", 128, 128, 128},     {"HalfRed", 128, 0, 0},
-    {"HalfGreen", 0, 128, 0},  {"HalfBlue", 0, 0, 128},     {"HalfCyan", 0, 128, 128},
+    {"Red", 255, 0, 0},           {"Green", 0, 255, 0},        {"Blue", 0, 0, 255},
+    {"Cyan", 0, 255, 255},        {"Magenta", 255, 0, 255},    {"Yellow", 255, 255, 0},
+    {"White", 255, 255, 255},     {"Grey", 128, 128, 128},     {"HalfRed", 128, 0, 0},
+    {"HalfGreen", 0, 128, 0},     {"HalfBlue", 0, 0, 128},     {"HalfCyan", 0, 128, 128},
     {"HalfMagenta", 128, 0, 128}, {"HalfYellow", 128, 128, 0}, {"Black", 0, 0, 0},
 };
 
@@ -170,8 +176,8 @@ static int SetColour(const SCRIPTLINE* line, unsigned char* colour) {
 
 static int Branch(const SCRIPTLINE* line, int wantreturn) {
     char target[PBNAMESIZE];
-    FormatField(target, sizeof target, "%.*s%.*s", static_cast<int>(sizeof line->filepath), line->filepath,
-                static_cast<int>(sizeof line->filename), line->filename);
+    FormatField(target, sizeof target, "%.*s%.*s", static_cast<int>(sizeof line->filepath),
+                line->filepath, static_cast<int>(sizeof line->filename), line->filename);
     return PlaybkBranch(target, wantreturn, pbline + 1) == 0 ? PBX_ENDSTEP : PBX_ENDSTEP_FAIL;
 }
 
@@ -179,8 +185,8 @@ static int CallDvpl(const SCRIPTLINE* line) {
     PlaybkLog("Simulating cdi_dvpl... not yet implemented\n");
     if (!IS(line->param1, "TEST")) playingstate = PBSTATE_WAITING;
     char title[PBTITLESIZE];
-    FormatField(title, sizeof title, "Playback - Playing %.*s ||> to end", static_cast<int>(sizeof line->param1),
-                line->param1);
+    FormatField(title, sizeof title, "Playback - Playing %.*s ||> to end",
+                static_cast<int>(sizeof line->param1), line->param1);
     PlaybkSetTitle(title);
     PlaybkRepaintDisplay();
     return PBX_CHANGED;
@@ -205,8 +211,8 @@ static int PictureCommand(const SCRIPTLINE* line, const char* c, size_t cs) {
         pbeffectamount = 0;
     } else if (Is(c, cs, "Partial") || Is(c, cs, "Partial_bg")) {
         Settle();
-        LoadPicture(line, Is(c, cs, "Partial") ? pbfplane : pbbplane, Half(PlaybkParseNumber(line->param1)),
-                    Half(PlaybkParseNumber(line->param2)));
+        LoadPicture(line, Is(c, cs, "Partial") ? pbfplane : pbbplane,
+                    Half(PlaybkParseNumber(line->param1)), Half(PlaybkParseNumber(line->param2)));
         pbeffectamount = 0;
     } else if (Is(c, cs, "Rect") || Is(c, cs, "Rect_bg")) {
         Settle();

@@ -20,23 +20,27 @@ static time_t fixedclock = 0;
 
 static const char* const weekdays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                         "Thursday", "Friday", "Saturday"};
-static const char* const months[12] = {"January", "February", "March",     "April",
-                                       "May",     "June",     "July",      "August",
-                                       "September", "October", "November", "December"};
+static const char* const months[12] = {"January",   "February", "March",    "April",
+                                       "May",       "June",     "July",     "August",
+                                       "September", "October",  "November", "December"};
 
 void PlaybkSetClock(time_t when) {
     clockfixed = when != static_cast<time_t>(-1);
     fixedclock = when;
 }
 
-static time_t PbNow() { return clockfixed ? fixedclock : time(nullptr); }
+static time_t PbNow() {
+    return clockfixed ? fixedclock : time(nullptr);
+}
 
 static void PbLocalTime(time_t t, struct tm* out) {
     tzset();
     if (!localtime_r(&t, out)) std::memset(out, 0, sizeof *out);
 }
 
-static int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+static int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 void PlaybkFormatStamp(char* out, size_t outsize, const char* fmt, const struct tm* when) {
     if (!out || outsize == 0) return;
@@ -49,15 +53,40 @@ void PlaybkFormatStamp(char* out, size_t outsize, const char* fmt, const struct 
         }
         ++p;
         switch (*p) {
-        case 'H': FormatField(num, sizeof num, "%02d", Clamp(when->tm_hour, 0, 23)); s += num; break;
-        case 'M': FormatField(num, sizeof num, "%02d", Clamp(when->tm_min, 0, 59)); s += num; break;
-        case 'S': FormatField(num, sizeof num, "%02d", Clamp(when->tm_sec, 0, 60)); s += num; break;
-        case 'd': FormatField(num, sizeof num, "%02d", Clamp(when->tm_mday, 1, 31)); s += num; break;
-        case 'Y': FormatField(num, sizeof num, "%d", when->tm_year > 1000000 ? 1000000 : when->tm_year + 1900); s += num; break;
-        case 'A': s += weekdays[Clamp(when->tm_wday, 0, 6)]; break;
-        case 'B': s += months[Clamp(when->tm_mon, 0, 11)]; break;
-        case '%': s += '%'; break;
-        default: s += '%'; s += *p; break;
+        case 'H':
+            FormatField(num, sizeof num, "%02d", Clamp(when->tm_hour, 0, 23));
+            s += num;
+            break;
+        case 'M':
+            FormatField(num, sizeof num, "%02d", Clamp(when->tm_min, 0, 59));
+            s += num;
+            break;
+        case 'S':
+            FormatField(num, sizeof num, "%02d", Clamp(when->tm_sec, 0, 60));
+            s += num;
+            break;
+        case 'd':
+            FormatField(num, sizeof num, "%02d", Clamp(when->tm_mday, 1, 31));
+            s += num;
+            break;
+        case 'Y':
+            FormatField(num, sizeof num, "%d",
+                        when->tm_year > 1000000 ? 1000000 : when->tm_year + 1900);
+            s += num;
+            break;
+        case 'A':
+            s += weekdays[Clamp(when->tm_wday, 0, 6)];
+            break;
+        case 'B':
+            s += months[Clamp(when->tm_mon, 0, 11)];
+            break;
+        case '%':
+            s += '%';
+            break;
+        default:
+            s += '%';
+            s += *p;
+            break;
         }
     }
     // The ordinal goes where the two '*' stand; it follows the last digit of
@@ -115,15 +144,17 @@ void PlaybkLog(const char* fmt, ...) {
 void PlaybkLogLine(const SCRIPTLINE* line) {
     // Fields are read with their slot sizes, so a record without terminators
     // cannot run into its neighbour.
-    PlaybkLog("%.*s\t%.*s\t%.*s%.*s\t%.*s\t%.*s\n", static_cast<int>(sizeof line->start), line->start,
-              static_cast<int>(sizeof line->command), line->command,
+    PlaybkLog("%.*s\t%.*s\t%.*s%.*s\t%.*s\t%.*s\n", static_cast<int>(sizeof line->start),
+              line->start, static_cast<int>(sizeof line->command), line->command,
               static_cast<int>(sizeof line->filepath), line->filepath,
               static_cast<int>(sizeof line->filename), line->filename,
               static_cast<int>(sizeof line->param1), line->param1,
               static_cast<int>(sizeof line->param2), line->param2);
 }
 
-bool PlaybkLogOpen() { return playbkfpt != nullptr; }
+bool PlaybkLogOpen() {
+    return playbkfpt != nullptr;
+}
 
 int OpenPlaybkfile() {
     time_t now = PbNow();
@@ -141,7 +172,8 @@ int OpenPlaybkfile() {
     FormatField(name, sizeof name, "%sPLAYBK.TXT", defpname);
     playbkfpt = PlatOpenWrite(name);
     if (!playbkfpt) {
-        PlatMessageBox(nullptr, "Can't open 'PLAYBK.TXT' for writing!", "Warning", MB_OK | MB_ICONINFORMATION);
+        PlatMessageBox(nullptr, "Can't open 'PLAYBK.TXT' for writing!", "Warning",
+                       MB_OK | MB_ICONINFORMATION);
         return -1;
     }
     PlaybkLog("Quorvane V%d.%d\n", 1, 0);
@@ -154,7 +186,8 @@ void ClosePlaybkfile() {
     struct tm local;
     PbLocalTime(PbNow(), &local);
     char stamp[80];
-    PlaybkFormatStamp(stamp, sizeof stamp, "\nPlayback stopped %H:%M.%S on %A %d** %B %Y\n", &local);
+    PlaybkFormatStamp(stamp, sizeof stamp, "\nPlayback stopped %H:%M.%S on %A %d** %B %Y\n",
+                      &local);
     PlaybkLog("%sTotal frames played = %d\nVariables:\n", stamp, playedframestotal);
     const int32_t* v = pbvars;
     PlaybkLog("A=%d\tB=%d\tC=%d\tD=%d\tE=%d\tF=%d\n", v[0], v[1], v[2], v[3], v[4], v[5]);

@@ -48,8 +48,8 @@ extern WindowHandle timerhwnd;
 extern char pbcditext[PBTITLESIZE]; // title text of the CD-i display while playing
 
 // Buffers PlaybkStart allocates and PlaybkStop frees (null in between).
-extern MMENU* pbmenu;                // MAXHOTSPOTS records
-extern unsigned char* pbdislookup;   // PBDISLOOKUPSIZE bytes, filled by compose.cpp
+extern MMENU* pbmenu;              // MAXHOTSPOTS records
+extern unsigned char* pbdislookup; // PBDISLOOKUPSIZE bytes, filled by compose.cpp
 // PC name of the active menu; empty when none is active. Start, stop, branch
 // and return clear it here; the menu commands in pbmenu.cpp set it.
 extern char pbmenuname[PBNAMESIZE];

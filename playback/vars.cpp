@@ -43,7 +43,8 @@ int PlaybkSetVar(const SCRIPTLINE* line, int add) {
         return PBX_ENDSTEP_FAIL;
     }
     if (add)
-        pbvars[target] = static_cast<int32_t>(static_cast<uint32_t>(pbvars[target]) + static_cast<uint32_t>(value));
+        pbvars[target] = static_cast<int32_t>(static_cast<uint32_t>(pbvars[target]) +
+                                              static_cast<uint32_t>(value));
     else
         pbvars[target] = value;
     return PBX_HANDLED;
@@ -59,8 +60,8 @@ int PlaybkBrIfEq(const SCRIPTLINE* line, int wantreturn) {
     }
     if (pbvars[first] != second) return PBX_HANDLED;
     char target[PBNAMESIZE];
-    FormatField(target, sizeof target, "%.*s%.*s", static_cast<int>(sizeof line->filepath), line->filepath,
-                static_cast<int>(sizeof line->filename), line->filename);
+    FormatField(target, sizeof target, "%.*s%.*s", static_cast<int>(sizeof line->filepath),
+                line->filepath, static_cast<int>(sizeof line->filename), line->filename);
     return PlaybkBranch(target, wantreturn, pbline + 1) == 0 ? PBX_ENDSTEP : PBX_ENDSTEP_FAIL;
 }
 
@@ -79,7 +80,9 @@ int PlaybkRandomVar(const SCRIPTLINE* line) {
     return PBX_HANDLED;
 }
 
-static void VarsFileName(char* out, size_t outsize) { FormatField(out, outsize, "%svars.raw", defpname); }
+static void VarsFileName(char* out, size_t outsize) {
+    FormatField(out, outsize, "%svars.raw", defpname);
+}
 
 // Reads up to 104 bytes of "vars.raw" over arr, byte by byte, so a short file
 // replaces only the leading bytes it holds. -1 when the file is missing.
@@ -91,14 +94,16 @@ static int ReadVars(int32_t* arr) {
     unsigned char bytes[VARSFILESIZE];
     for (int i = 0; i < PBNUMVARS; ++i) {
         uint32_t u = static_cast<uint32_t>(arr[i]);
-        for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<unsigned char>((u >> (8 * b)) & 0xFFu);
+        for (int b = 0; b < 4; ++b)
+            bytes[i * 4 + b] = static_cast<unsigned char>((u >> (8 * b)) & 0xFFu);
     }
     long got = PlatRead(f, bytes, VARSFILESIZE);
     PlatClose(f);
     if (got <= 0) return 0;
     for (int i = 0; i < PBNUMVARS; ++i) {
         uint32_t u = 0;
-        for (int b = 0; b < 4; ++b) u |= static_cast<uint32_t>(bytes[i * 4 + b]) << (8 * b);
+        for (int b = 0; b < 4; ++b)
+            u |= static_cast<uint32_t>(bytes[i * 4 + b]) << (8 * b);
         arr[i] = static_cast<int32_t>(u);
     }
     return 0;
@@ -111,7 +116,8 @@ static void WriteVars(const int32_t* arr) {
     unsigned char bytes[VARSFILESIZE];
     for (int i = 0; i < PBNUMVARS; ++i) {
         uint32_t u = static_cast<uint32_t>(arr[i]);
-        for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<unsigned char>((u >> (8 * b)) & 0xFFu);
+        for (int b = 0; b < 4; ++b)
+            bytes[i * 4 + b] = static_cast<unsigned char>((u >> (8 * b)) & 0xFFu);
     }
     PlatSave* s = PlatSaveBegin(name);
     if (!s) {

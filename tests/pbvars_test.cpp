@@ -9,7 +9,7 @@
 namespace {
 
 class Vars : public PbFixture {
-protected:
+  protected:
     void SetUp() override {
         PbFixture::SetUp();
         ASSERT_EQ(StartAndPlay(Script("idle.scr", {"1000 Off"})), 0);
@@ -18,7 +18,8 @@ protected:
     static std::string Le(const std::vector<int32_t>& values) {
         std::string s;
         for (int32_t v : values)
-            for (int b = 0; b < 4; ++b) s += static_cast<char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF);
+            for (int b = 0; b < 4; ++b)
+                s += static_cast<char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF);
         return s;
     }
 };
@@ -32,10 +33,18 @@ TEST_F(Vars, SetAndAddTakeANumberOrAVariable) {
         int32_t expect;
     };
     const Case cases[] = {
-        {"Set_var", "A", "5", 0, 5},      {"Set_var", "A", "B", 0, 9},     {"Set_var", "A", "-3", 0, -3},
-        {"Set_var", "A", "Z9", 0, 4},     {"Set_var", "b", "7", 1, 7},     {"Set_var", "C", " +12x", 2, 12},
-        {"Set_var", "D", "", 3, 0},       {"Set_var", "E", "z", 4, 4},     {"Set_var", "F", "99999999999", 5, INT_MAX},
-        {"Add_var", "G", "10", 6, 110},   {"Add_var", "g", "-B", 6, 100},  {"Add_var", "H", "1", 7, INT_MIN},
+        {"Set_var", "A", "5", 0, 5},
+        {"Set_var", "A", "B", 0, 9},
+        {"Set_var", "A", "-3", 0, -3},
+        {"Set_var", "A", "Z9", 0, 4},
+        {"Set_var", "b", "7", 1, 7},
+        {"Set_var", "C", " +12x", 2, 12},
+        {"Set_var", "D", "", 3, 0},
+        {"Set_var", "E", "z", 4, 4},
+        {"Set_var", "F", "99999999999", 5, INT_MAX},
+        {"Add_var", "G", "10", 6, 110},
+        {"Add_var", "g", "-B", 6, 100},
+        {"Add_var", "H", "1", 7, INT_MIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cmd) + " " + c.p1 + " " + c.p2);
@@ -50,7 +59,8 @@ TEST_F(Vars, SetAndAddTakeANumberOrAVariable) {
 }
 
 TEST_F(Vars, AnIllegalLetterInSetOrAddStopsPlayback) {
-    const char* cases[][3] = {{"Add_var", "1", "5"}, {"Set_var", "[", "5"}, {"Set_var", "A", "_"}, {"Add_var", "", "1"}};
+    const char* cases[][3] = {
+        {"Add_var", "1", "5"}, {"Set_var", "[", "5"}, {"Set_var", "A", "_"}, {"Add_var", "", "1"}};
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(c[0]) + " " + c[1] + " " + c[2]);
         if (!playingback) {
@@ -92,8 +102,10 @@ TEST_F(Vars, RandomNumbersFollowOurGeneratorAndTheRange) {
     PbExec("Call", "/h0/", "cdi_rndm", "C", "");
     EXPECT_EQ(pbvars[2], 0);
     PbExec("Call", "/h0/", "cdi_rndm", "7", "10");
-    EXPECT_EQ(LogBody(), "Simulating cdi_rndm... R set to 8\nSimulating cdi_rndm... R set to 4\n"
-                         "Simulating cdi_rndm... C set to 0\nSimulating cdi_rndm... Error, Illegal variable\n");
+    EXPECT_EQ(
+        LogBody(),
+        "Simulating cdi_rndm... R set to 8\nSimulating cdi_rndm... R set to 4\n"
+        "Simulating cdi_rndm... C set to 0\nSimulating cdi_rndm... Error, Illegal variable\n");
 }
 
 TEST_F(Vars, SaveOneVariableKeepsTheOthersInTheFile) {
@@ -124,7 +136,8 @@ TEST_F(Vars, LoadingWithoutAFileKeepsTheVariables) {
 
 TEST_F(Vars, AShortFileReplacesOnlyTheBytesItHolds) {
     WriteFileBytes(dir.file("vars.raw"), Le({11, 22}) + std::string("\x01", 1));
-    for (int i = 0; i < 26; ++i) pbvars[i] = 0x7F7F7F7F;
+    for (int i = 0; i < 26; ++i)
+        pbvars[i] = 0x7F7F7F7F;
     PbExec("Load_var_all");
     EXPECT_EQ(pbvars[0], 11);
     EXPECT_EQ(pbvars[1], 22);
@@ -147,7 +160,9 @@ TEST_F(Vars, AFailedSaveKeepsTheOldFile) {
 
 TEST_F(Vars, SavedValuesSurviveIntoTheNextPlayback) {
     PlaybkStop();
-    ASSERT_EQ(StartAndPlay(Script("one.scr", {"0 Set_var Q -77", "0 Set_var z 2147483647", "0 Save_var_all"})), 0);
+    ASSERT_EQ(StartAndPlay(Script("one.scr",
+                                  {"0 Set_var Q -77", "0 Set_var z 2147483647", "0 Save_var_all"})),
+              0);
     Steps(3);
     ASSERT_EQ(playingback, 0);
     std::vector<int32_t> expect(26, 0);

@@ -9,8 +9,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sys/wait.h>
 #include <functional>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -34,8 +34,9 @@ TEST_F(Playback, StartLeavesAPausedPlaybackWithItsBuffersAndTimer) {
     EXPECT_EQ(pbfplane, FrontPlane);
     EXPECT_TRUE(HeadlessTimerActive(hwndmain, 1));
     EXPECT_EQ(HeadlessTimerInterval(hwndmain, 1), 33u);
-    EXPECT_EQ(RawLog(), "Quorvane V1.0\r\nPlayback started 09:05.03 on Monday  1st March 2027\r\n\r\n"
-                        "Loaded script: /cd/a.scr\r\n");
+    EXPECT_EQ(RawLog(),
+              "Quorvane V1.0\r\nPlayback started 09:05.03 on Monday  1st March 2027\r\n\r\n"
+              "Loaded script: /cd/a.scr\r\n");
     EXPECT_TRUE(driver.boxes.empty());
 }
 
@@ -60,7 +61,8 @@ TEST_F(Playback, FailedStartsReportCloseTheLogAndFreeEverything) {
         {"script", [](PbFixture& f) { std::remove(f.dir.file("a.scr").c_str()); },
          "Error: Error loading first script for playback!", 0x30, true},
         {"timer", [](PbFixture&) { HeadlessFailNextTimer(); },
-         "Warning: No timer resource available,\nclose other applications and try again", 0x30, true},
+         "Warning: No timer resource available,\nclose other applications and try again", 0x30,
+         true},
     };
     for (const FailedStart& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,16 +133,18 @@ TEST_F(Playback, AWrappedTickCounterCountsNoFramesForThePartialInterval) {
 }
 
 TEST_F(Playback, LinesOfOneFrameRunInRecordOrderAndALateLineStopsTheScript) {
-    std::string a = Script("a.scr", {"0 Rectcolor L0", "0 Rectcolor L1", "5 Rectcolor L2", "6 Rectcolor L3",
-                                     "9 Rectcolor L4"});
+    std::string a = Script("a.scr", {"0 Rectcolor L0", "0 Rectcolor L1", "5 Rectcolor L2",
+                                     "6 Rectcolor L3", "9 Rectcolor L4"});
     ASSERT_EQ(StartAndPlay(a), 0);
     // A start already behind the clock (as a resumed script can have) holds
     // back that line and every line after it.
     std::snprintf(reinterpret_cast<SCRIPTLINE*>(pbscript)[3].start, 20, "00:02");
     Step(33 * 20);
     std::string body = LogBody();
-    EXPECT_EQ(body, "00:00\tRectcolor\t\tL0\t\nUnknown colour L0\n00:00\tRectcolor\t\tL1\t\nUnknown colour L1\n"
-                    "00:05\tRectcolor\t\tL2\t\nUnknown colour L2\n");
+    EXPECT_EQ(
+        body,
+        "00:00\tRectcolor\t\tL0\t\nUnknown colour L0\n00:00\tRectcolor\t\tL1\t\nUnknown colour L1\n"
+        "00:05\tRectcolor\t\tL2\t\nUnknown colour L2\n");
     EXPECT_EQ(playingback, 1);
     EXPECT_EQ(playedframes, 20);
 }
@@ -168,14 +172,21 @@ TEST_F(Playback, PlayPauseTogglesAndTitlesShowTheTargetPath) {
     Playbkpp();
     EXPECT_EQ(playingstate, PBSTATE_PAUSED);
     EXPECT_STREQ(pbcditext, "Playback - paused");
+    // A stop leaves black planes for the display's own repaint and draws
+    // nothing itself.
+    PbFillPlane(ActualPlane, 1, 2, 3);
+    HeadlessClearDrawOps(cdidispwnd);
     PlaybkStop();
+    EXPECT_TRUE(HeadlessDrawOps(cdidispwnd).empty());
+    EXPECT_EQ(PbPixel(ActualPlane, 7, 7), 0u);
     Playbkpp(); // nothing to toggle
     EXPECT_EQ(playingback, 0);
     EXPECT_STREQ(pbcditext, "Playback - stopped");
 }
 
 TEST_F(Playback, BranchWithReturnResumesAfterTheBranchLineWithItsFrameCount) {
-    std::string a = Script("a.scr", {"0 Rectcolor A0", "90 Br_alwys_r /cd/b.scr", "90 Rectcolor A2", "95 Rectcolor A3"});
+    std::string a = Script("a.scr", {"0 Rectcolor A0", "90 Br_alwys_r /cd/b.scr", "90 Rectcolor A2",
+                                     "95 Rectcolor A3"});
     Script("b.scr", {"0 Rectcolor B0", "2 Rectcolor B1"});
     ASSERT_EQ(StartAndPlay(a), 0);
     Step(33 * 91); // frames 0 to 90; the branch drops the rest of the step
@@ -193,7 +204,9 @@ TEST_F(Playback, BranchWithReturnResumesAfterTheBranchLineWithItsFrameCount) {
     EXPECT_EQ(playingback, 0);
     std::string body = LogBody();
     std::string expect = "00:00\tRectcolor\t\tA0\t\nUnknown colour A0\n"
-                         "03:00\tBr_alwys_r\t/cd/b.scr\t\t\n\nLoaded script: " + dir.file("b.scr") + "\n"
+                         "03:00\tBr_alwys_r\t/cd/b.scr\t\t\n\nLoaded script: " +
+                         dir.file("b.scr") +
+                         "\n"
                          "00:00\tRectcolor\t\tB0\t\nUnknown colour B0\n"
                          "00:02\tRectcolor\t\tB1\t\nUnknown colour B1\n"
                          "\nReturned to script: /cd/a.scr\n"
@@ -215,7 +228,8 @@ TEST_F(Playback, ABranchWithoutReturnClearsTheReturnPoint) {
     std::string body = LogBody();
     EXPECT_EQ(body.find("A1"), std::string::npos);
     EXPECT_EQ(body.find("Returned"), std::string::npos);
-    EXPECT_NE(body.find("Unknown colour C0\nEnd of script. Playback stopped.\n"), std::string::npos);
+    EXPECT_NE(body.find("Unknown colour C0\nEnd of script. Playback stopped.\n"),
+              std::string::npos);
 }
 
 TEST_F(Playback, AFailedBranchStopsWithItsMessageAndTheStepFails) {
@@ -228,8 +242,9 @@ TEST_F(Playback, AFailedBranchStopsWithItsMessageAndTheStepFails) {
     EXPECT_EQ(BoxTitles().back(), "Error: Error loading script for playback!");
     EXPECT_EQ(driver.boxes.back().flags, 0x30u);
     std::string body = LogBody();
-    EXPECT_NE(body.find("Error loading script: " + dir.file("missing.scr") + "\n\nPlayback stopped"),
-              std::string::npos);
+    EXPECT_NE(
+        body.find("Error loading script: " + dir.file("missing.scr") + "\n\nPlayback stopped"),
+        std::string::npos);
     EXPECT_EQ(body.find("NEVER"), std::string::npos);
 }
 
@@ -258,7 +273,8 @@ TEST_F(Playback, TimerStepsDuringAMessageBoxDoNothing) {
     };
     EXPECT_EQ(Step(), -1);
     ASSERT_GE(nested.size(), 2u);
-    for (int v : nested) EXPECT_EQ(v, 0);
+    for (int v : nested)
+        EXPECT_EQ(v, 0);
     driver.onbox = nullptr;
 }
 
@@ -284,13 +300,14 @@ TEST_F(Playback, AWaitAsTheLastLineHoldsUntilPlayIsPressed) {
     Playbkpp();
     Step();
     EXPECT_EQ(playingback, 0);
-    EXPECT_NE(LogBody().find("End of script. Playback stopped.\n\nPlayback stopped"), std::string::npos);
+    EXPECT_NE(LogBody().find("End of script. Playback stopped.\n\nPlayback stopped"),
+              std::string::npos);
     EXPECT_NE(LogBody().find("Total frames played = 0\n"), std::string::npos);
 }
 
 TEST_F(Playback, CallOfTheVideoPlayerHaltsUnlessItIsATest) {
-    std::string a = Script("a.scr", {"0 Call /h0/cdi_dvpl TEST", "1 Call /h0/cdi_dvpl INTRO", "2 Rectcolor AFTER",
-                                     "3 Call /h0/other X"});
+    std::string a = Script("a.scr", {"0 Call /h0/cdi_dvpl TEST", "1 Call /h0/cdi_dvpl INTRO",
+                                     "2 Rectcolor AFTER", "3 Call /h0/other X"});
     ASSERT_EQ(StartAndPlay(a), 0);
     Step();
     EXPECT_STREQ(pbcditext, "Playback - Playing TEST ||> to end");
@@ -303,18 +320,21 @@ TEST_F(Playback, CallOfTheVideoPlayerHaltsUnlessItIsATest) {
     Playbkpp();
     Steps(3);
     std::string body = LogBody();
-    EXPECT_NE(body.find("00:00\tCall\t/h0/cdi_dvpl\tTEST\t\nSimulating cdi_dvpl... not yet implemented\n"),
-              std::string::npos);
+    EXPECT_NE(
+        body.find(
+            "00:00\tCall\t/h0/cdi_dvpl\tTEST\t\nSimulating cdi_dvpl... not yet implemented\n"),
+        std::string::npos);
     EXPECT_NE(body.find("Unknown colour AFTER\n"), std::string::npos);
-    EXPECT_NE(body.find("00:03\tCall\t/h0/other\tX\t\nAbove command unsupported in Quorvane, ignoring\n"),
-              std::string::npos);
+    EXPECT_NE(
+        body.find("00:03\tCall\t/h0/other\tX\t\nAbove command unsupported in Quorvane, ignoring\n"),
+        std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
 // The interpreter, line by line
 
 class Interp : public PbFixture {
-protected:
+  protected:
     void SetUp() override {
         PbFixture::SetUp();
         Picture("red.cl8", 255, 0, 0);
@@ -406,7 +426,8 @@ TEST_F(Interp, ADurationBelowOneFrameStartsNoTransition) {
     EXPECT_EQ(pbeffecttype, 1); // wipes leave the type alone
     EXPECT_EQ(pbeffectamount, 0.0f);
     std::string body = LogBody();
-    EXPECT_NE(body.find("Effect duration <1 not allowed\nEffect duration <1 not allowed\n"), std::string::npos);
+    EXPECT_NE(body.find("Effect duration <1 not allowed\nEffect duration <1 not allowed\n"),
+              std::string::npos);
 }
 
 TEST_F(Interp, OverlayFlipsTheViewAndLeavesThePointers) {
@@ -433,7 +454,8 @@ TEST_F(Interp, RectanglesAreHalvedAndClipped) {
     const Case cases[] = {
         {"0 0", "768 560", 0, 0, 384, 280},  {"700 500", "200 200", 350, 250, 384, 280},
         {"1 1", "1 1", 0, 0, 0, 0},          {"-20 -20", "60 60", 0, 0, 20, 20},
-        {"100", "50 20", 50, 0, 75, 10},      {"10 10", "40", 0, 0, 0, 0},        {"10 20", "100 120", 5, 10, 55, 70},
+        {"100", "50 20", 50, 0, 75, 10},     {"10 10", "40", 0, 0, 0, 0},
+        {"10 20", "100 120", 5, 10, 55, 70},
     };
     PbExec("Rectcolor", "", "", "Yellow");
     for (const Case& c : cases) {
@@ -461,9 +483,10 @@ TEST_F(Interp, ColourNamesAreExactAndUnknownOnesKeepTheColour) {
         uint32_t rgb;
     };
     const Case cases[] = {
-        {"Red", 0xFF0000},       {"Green", 0x00FF00},      {"Blue", 0x0000FF},     {"Cyan", 0x00FFFF},
-        {"Magenta", 0xFF00FF},   {"Yellow", 0xFFFF00},     {"White", 0xFFFFFF},    {"Grey", 0x808080},
-        {"HalfRed", 0x800000},   {"HalfGreen", 0x008000},  {"HalfBlue", 0x000080}, {"HalfCyan", 0x008080},
+        {"Red", 0xFF0000},         {"Green", 0x00FF00},      {"Blue", 0x0000FF},
+        {"Cyan", 0x00FFFF},        {"Magenta", 0xFF00FF},    {"Yellow", 0xFFFF00},
+        {"White", 0xFFFFFF},       {"Grey", 0x808080},       {"HalfRed", 0x800000},
+        {"HalfGreen", 0x008000},   {"HalfBlue", 0x000080},   {"HalfCyan", 0x008080},
         {"HalfMagenta", 0x800080}, {"HalfYellow", 0x808000}, {"Black", 0x000000},
     };
     for (const Case& c : cases) {
@@ -487,9 +510,18 @@ TEST_F(Interp, ColourNamesAreExactAndUnknownOnesKeepTheColour) {
 TEST_F(Interp, TextMakesTheFontButLeavesThePlanes) {
     PbFillPlane(FrontPlane, 10, 20, 30);
     PbFillPlane(BackPlane, 40, 50, 60);
-    std::vector<unsigned char> front(FrontPlane, FrontPlane + PLANESIZE), back(BackPlane, BackPlane + PLANESIZE);
+    std::vector<unsigned char> front(FrontPlane, FrontPlane + PLANESIZE),
+        back(BackPlane, BackPlane + PLANESIZE);
     PbExec("Textcolor", "", "", "White");
+    // A running transition jumps to its end, and its rate is left for the
+    // next advance to finish it.
+    pbeffectamount = 25;
+    pbeffect = 50;
     EXPECT_EQ(PbExec("Text", "", "^Hello world^", "40", "200"), PBX_CHANGED);
+    EXPECT_EQ(pbeffect, 100.0f);
+    EXPECT_EQ(pbeffectamount, 25.0f);
+    EXPECT_EQ(pbfplane, BackPlane);
+    EXPECT_EQ(PlaybkAdvanceEffect(), 1);
     EXPECT_EQ(PbExec("Text_bg", "", "^", "0", "0"), PBX_CHANGED);
     EXPECT_NE(courfont, nullptr);
     EXPECT_EQ(std::memcmp(front.data(), FrontPlane, PLANESIZE), 0);
@@ -500,9 +532,10 @@ TEST_F(Interp, TextMakesTheFontButLeavesThePlanes) {
 }
 
 TEST_F(Interp, OnlyTheListedKeywordsAreHandled) {
-    const char* unhandled[] = {"Play", "Stop", "Volume", "Loop", "Font", "Textfile", "Call_bg", "Free_all",
-                               "cut", "Cut ", "Wipe lr", "DV_Transp"};
-    for (const char* kw : unhandled) EXPECT_EQ(PbExec(kw, "", "", "1", "2"), PBX_UNHANDLED) << kw;
+    const char* unhandled[] = {"Play",    "Stop",     "Volume", "Loop", "Font",    "Textfile",
+                               "Call_bg", "Free_all", "cut",    "Cut ", "Wipe lr", "DV_Transp"};
+    for (const char* kw : unhandled)
+        EXPECT_EQ(PbExec(kw, "", "", "1", "2"), PBX_UNHANDLED) << kw;
     EXPECT_EQ(PbExec("Skip_on"), PBX_HANDLED);
     EXPECT_EQ(PbExec("Skip_off"), PBX_HANDLED);
     EXPECT_EQ(PbExec("Call", "/h0/", "cdi_other"), PBX_UNHANDLED);
@@ -544,13 +577,15 @@ struct PlayRun {
 };
 
 PlayRun RunPlay(const std::string& args) {
-    std::string cmd = std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli play " + args + " 2>/dev/null";
+    std::string cmd =
+        std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli play " + args + " 2>/dev/null";
     PlayRun run{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return run;
     char buf[512];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        run.out.append(buf, n);
     int st = pclose(p);
     run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return run;
@@ -560,13 +595,15 @@ TEST_F(Playback, CliPlaysClicksSnapsAndReports) {
     Picture("red.cl8", 255, 0, 0);
     Script("a.scr", {"0 Cut /cd/red.cl8", "0 Menu /cd/m.mnu", "20 Off"});
     Script("b.scr", {"0 Rectcolor Blue", "5 Off"});
-    WriteFileBytes(dir.file("m.mnu"), "VIDEO /\rREGION /cd/b.scr NO_RETURN D_RECT 0 0 768 560 16\rTIMEOUT / NO_RETURN\r");
+    WriteFileBytes(
+        dir.file("m.mnu"),
+        "VIDEO /\rREGION /cd/b.scr NO_RETURN D_RECT 0 0 768 560 16\rTIMEOUT / NO_RETURN\r");
     std::string prj = dir.file("t.prj");
     SaveProject(prj.c_str(), &theprefs);
     std::string common = " --home " + dir.path() + " --project " + prj;
 
-    PlayRun run = RunPlay("/cd/a.scr" + common + " --steps 3 --snap-raw 2:" + dir.file("p.raw") + " --snap 3:" +
-                          dir.file("p.png"));
+    PlayRun run = RunPlay("/cd/a.scr" + common + " --steps 3 --snap-raw 2:" + dir.file("p.raw") +
+                          " --snap 3:" + dir.file("p.png"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "steps=3 frames=3 playing=1\n");
     std::string raw = ReadFileBytes(dir.file("p.raw"));
@@ -578,12 +615,14 @@ TEST_F(Playback, CliPlaysClicksSnapsAndReports) {
     run = RunPlay(dir.file("a.scr") + common + " --at 2:click:10,30");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Note: Playback finished.\nsteps=7 frames=6 playing=0\n");
-    EXPECT_NE(Log().find("Hotspot /cd/b.scr clicked\n\nLoaded script: " + dir.file("b.scr")), std::string::npos);
+    EXPECT_NE(Log().find("Hotspot /cd/b.scr clicked\n\nLoaded script: " + dir.file("b.scr")),
+              std::string::npos);
 
     run = RunPlay("/cd/none.scr" + common);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Warning: Unable to open script\nError: Error loading first script for playback!\n"
-                       "steps=0 frames=0 playing=0\n");
+    EXPECT_EQ(run.out,
+              "Warning: Unable to open script\nError: Error loading first script for playback!\n"
+              "steps=0 frames=0 playing=0\n");
 
     EXPECT_EQ(RunPlay("/cd/a.scr" + common + " --at 1:jump").status, 2);
     EXPECT_EQ(RunPlay("").status, 2);

@@ -45,9 +45,12 @@ void PbFixture::SetUp() {
     if (!ActualPlane) {
         ASSERT_EQ(AllocPlanes(), 0);
     }
-    hwndmain = PlatCreateWindow("PbTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, 0);
-    cdidispwnd = PlatCreateWindow("PbTestPlain", "", WS_CHILD | WS_VISIBLE, 0, 0, 384, 300, hwndmain, 1);
-    cdibranchwnd = PlatCreateWindow("PbTestPlain", "", WS_CHILD | WS_VISIBLE, 400, 0, 240, 300, hwndmain, 2);
+    hwndmain =
+        PlatCreateWindow("PbTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, 0);
+    cdidispwnd =
+        PlatCreateWindow("PbTestPlain", "", WS_CHILD | WS_VISIBLE, 0, 0, 384, 300, hwndmain, 1);
+    cdibranchwnd =
+        PlatCreateWindow("PbTestPlain", "", WS_CHILD | WS_VISIBLE, 400, 0, 240, 300, hwndmain, 2);
     mulMode = 0;
     HeadlessSetDriver(&driver);
     HeadlessSetTickCount(clock);
@@ -89,7 +92,9 @@ void PbFixture::Picture(const std::string& name, uint8_t r, uint8_t g, uint8_t b
     WritePicFile(dir.file(name), PicSolid(384, 280, r, g, b));
 }
 
-int PbFixture::Start(const std::string& target) { return PlaybkStart(hwndmain, target.c_str()); }
+int PbFixture::Start(const std::string& target) {
+    return PlaybkStart(hwndmain, target.c_str());
+}
 
 int PbFixture::StartAndPlay(const std::string& target) {
     int r = Start(target);
@@ -105,11 +110,14 @@ int PbFixture::Step(uint32_t ms) {
 
 int PbFixture::Steps(int count) {
     int r = 0;
-    for (int i = 0; i < count && playingback; ++i) r = Step();
+    for (int i = 0; i < count && playingback; ++i)
+        r = Step();
     return r;
 }
 
-std::string PbFixture::RawLog() const { return ReadFileBytes(dir.file("PLAYBK.TXT")); }
+std::string PbFixture::RawLog() const {
+    return ReadFileBytes(dir.file("PLAYBK.TXT"));
+}
 
 std::string PbFixture::Log() const {
     std::string raw = RawLog(), out;
@@ -131,7 +139,8 @@ std::string PbFixture::LogBody() const {
 
 std::vector<std::string> PbFixture::BoxTitles() const {
     std::vector<std::string> t;
-    for (const HeadlessMessageBox& b : driver.boxes) t.push_back(b.title + ": " + b.text);
+    for (const HeadlessMessageBox& b : driver.boxes)
+        t.push_back(b.title + ": " + b.text);
     return t;
 }
 
@@ -148,8 +157,9 @@ void PbFillPlane(unsigned char* plane, uint8_t r, uint8_t g, uint8_t b) {
     }
 }
 
-void PbMakeLine(SCRIPTLINE* line, const std::string& start, const std::string& command, const std::string& filepath,
-                const std::string& filename, const std::string& param1, const std::string& param2) {
+void PbMakeLine(SCRIPTLINE* line, const std::string& start, const std::string& command,
+                const std::string& filepath, const std::string& filename, const std::string& param1,
+                const std::string& param2) {
     std::memset(line, 0, sizeof *line);
     std::snprintf(line->start, sizeof line->start, "%s", start.c_str());
     std::snprintf(line->command, sizeof line->command, "%s", command.c_str());

@@ -16,7 +16,7 @@
 #include <vector>
 
 class PbFixture : public ::testing::Test {
-public:
+  public:
     void SetUp() override;
     void TearDown() override;
 
@@ -51,8 +51,9 @@ void PbMakeLine(SCRIPTLINE* line, const std::string& start, const std::string& c
                 const std::string& filepath = "", const std::string& filename = "",
                 const std::string& param1 = "", const std::string& param2 = "");
 // Runs one line through the interpreter; returns its PBX_ result.
-int PbExec(const std::string& command, const std::string& filepath = "", const std::string& filename = "",
-           const std::string& param1 = "", const std::string& param2 = "");
+int PbExec(const std::string& command, const std::string& filepath = "",
+           const std::string& filename = "", const std::string& param1 = "",
+           const std::string& param2 = "");
 
 // A colour of the plane pixel (x, y) as 0xRRGGBB.
 uint32_t PbPixel(const unsigned char* plane, int x, int y);
