@@ -229,6 +229,27 @@ TEST_F(Analysis, BranchTargets) {
     ExpectCounts(0, 2, 1);
 }
 
+// A start script whose name does not fit a node is still analysed, and the
+// walk goes on from the scripts it names.
+TEST_F(Analysis, StartScriptWithOverlongName) {
+    std::string start = "/cd/SCRIPTS/" + std::string(60, 'd') + "/" + std::string(30, 's');
+    Put(start, ScriptText({WrittenLine("00:00", "Br_alwys_r", "/cd/SCRIPTS/x")}));
+    Put("/cd/SCRIPTS/x", ScriptText({WrittenLine("00:00", "Br_alwys_r", start)}));
+    // The PC name maps back to a target name with upper-case directories.
+    std::string target = "/cd/SCRIPTS/" + std::string(60, 'D') + "/" + std::string(30, 's');
+    ASSERT_EQ(Analyse(PC(start).c_str(), 0), 0);
+    EXPECT_EQ(Body(), CRLF("Analysis of entire project\n"
+                           "\nScript: " +
+                           target + "\nScript name too long: " + target + "\n" + "\nScript: /cd/SCRIPTS/x\n" +
+                           "Script name too long: " + start + "\n"));
+    EXPECT_NE(Report().find("\r\nAnalyzed 2 script(s) in 0 second(s)\r\n"), std::string::npos);
+    ExpectCounts(0, 0, 2);
+
+    ASSERT_EQ(Analyse(PC(start).c_str(), 1), 0);
+    EXPECT_EQ(Body(), CRLF("Analysis of single script: " + target + "\nScript name too long: " + target + "\n"));
+    ExpectCounts(0, 0, 1);
+}
+
 TEST_F(Analysis, MenuSizeLimit) {
     Put("/cd/SCRIPTS/a", ScriptText({WrittenLine("00:00", "Menu", "/cd/MENUS/big")}));
     const std::string menu = MenuText({"VIDEO /", "REGION /cd/SCRIPTS/gone NO_RETURN D_RECT 0 0 1 1 36"});
