@@ -265,14 +265,18 @@ TEST_F(Playback, TimerStepsDuringAMessageBoxDoNothing) {
     std::string a = Script("a.scr", {"0 Rectcolor A0", "0 Br_alwys_nr /cd/missing.scr"});
     ASSERT_EQ(StartAndPlay(a), 0);
     std::vector<int> nested;
-    std::string logbefore;
     driver.onbox = [&](const HeadlessMessageBox&) {
         int line = pbline, frames = playedframes;
+        size_t logsize = RawLog().size();
         nested.push_back(Step(33 * 10));
-        nested.push_back(pbline == line && playedframes == frames ? 0 : 1);
+        // The timer message itself, through the main window's procedure.
+        clock += 330;
+        HeadlessSetTickCount(clock);
+        nested.push_back(HeadlessFireTimer(hwndmain, 1) ? 0 : 1);
+        nested.push_back(pbline == line && playedframes == frames && RawLog().size() == logsize ? 0 : 1);
     };
     EXPECT_EQ(Step(), -1);
-    ASSERT_GE(nested.size(), 2u);
+    ASSERT_GE(nested.size(), 3u);
     for (int v : nested)
         EXPECT_EQ(v, 0);
     driver.onbox = nullptr;
