@@ -60,12 +60,23 @@ static DrawRow RowAt(unsigned char* dest, long long xoff, long long yoff, long r
     return d;
 }
 
-static inline void PutPalette(const DrawRow& d, long long c, unsigned index) {
-    unsigned char* px = d.rowp + (d.xoff + c) * 3;
-    const unsigned char* e = cdiplte + index * 3;
-    px[0] = e[2];
+// The palette in plane byte order (blue, green, red), made once per IDAT so
+// the inner loops copy three bytes straight.
+static unsigned char planepal[256][3];
+
+static void MakePlanePalette() {
+    for (int i = 0; i < 256; ++i) {
+        planepal[i][0] = cdiplte[i * 3 + 2];
+        planepal[i][1] = cdiplte[i * 3 + 1];
+        planepal[i][2] = cdiplte[i * 3];
+    }
+}
+
+static inline void PutPalette(unsigned char* px, unsigned index) {
+    const unsigned char* e = planepal[index];
+    px[0] = e[0];
     px[1] = e[1];
-    px[2] = e[0];
+    px[2] = e[2];
 }
 
 // Paints pixels [from, to) of the row in palette entry index, clipped.
@@ -73,20 +84,26 @@ static void FillPalette(const DrawRow& d, long long from, long long to, unsigned
     if (!d.rowp) return;
     if (from < d.cfirst) from = d.cfirst;
     if (to > d.cend) to = d.cend;
-    for (long long c = from; c < to; ++c) PutPalette(d, c, index);
+    if (from >= to) return;
+    unsigned char* px = d.rowp + (d.xoff + from) * 3;
+    for (long long c = from; c < to; ++c, px += 3) PutPalette(px, index);
 }
 
 // CLUT8, CLUT7 (the whole byte) and CLUT4 (the high nibble).
 static void DecodeClut(const unsigned char* p, long len, unsigned char* dest, long long xoff, long long yoff,
                        bool nibble) {
+    MakePlanePalette();
+    const unsigned shift = nibble ? 4 : 0;
     long pos = 0;
     for (long r = 0; r < hdrh && pos < len; ++r) {
         if (yoff + r >= PLANEHEIGHT) return;
         long avail = len - pos < hdrbpr ? len - pos : hdrbpr;
         DrawRow d = RowAt(dest, xoff, yoff, r, avail);
         if (d.rowp) {
-            const unsigned char* row = p + pos;
-            for (long long c = d.cfirst; c < d.cend; ++c) PutPalette(d, c, nibble ? row[c] >> 4 : row[c]);
+            const unsigned char* src = p + pos + d.cfirst;
+            const unsigned char* srcend = p + pos + d.cend;
+            unsigned char* px = d.rowp + (d.xoff + d.cfirst) * 3;
+            for (; src < srcend; ++src, px += 3) PutPalette(px, *src >> shift);
         }
         pos += avail;
     }
@@ -97,6 +114,7 @@ static void DecodeClut(const unsigned char* p, long len, unsigned char* dest, lo
 // counted run is drawn whole even past the line size, and ends the row.
 static void DecodeRun(const unsigned char* p, long len, unsigned char* dest, long long xoff, long long yoff,
                       bool rl3) {
+    MakePlanePalette();
     long pos = 0;
     for (long r = 0; r < hdrh; ++r) {
         if (yoff + r >= PLANEHEIGHT) return;
@@ -108,7 +126,7 @@ static void DecodeRun(const unsigned char* p, long len, unsigned char* dest, lon
             unsigned b = p[pos++];
             unsigned index = rl3 ? (b >> 4) & 7 : b & 0x7F;
             if (!(b & 0x80)) {
-                FillPalette(d, drawn, drawn + 1, index);
+                if (d.rowp && drawn >= d.cfirst && drawn < d.cend) PutPalette(d.rowp + (d.xoff + drawn) * 3, index);
                 ++drawn;
                 continue;
             }
@@ -133,51 +151,84 @@ static inline unsigned char Trunc8(double v) {
 
 static inline int Signed8(unsigned char b) { return b < 128 ? b : b - 256; }
 
-// Colour conversion of one pixel in double precision, then the style's shift
-// and the wrap repair.
-static inline void DyuvConvert(unsigned char Y, unsigned char U, unsigned char V, int style, int errc,
-                               unsigned char* px) {
-    double y = Signed8(Y);
-    double u = Signed8(U);
-    double v = Signed8(V);
-    unsigned blue = Trunc8(1.0 * y + 0.0 * v + 1.772 * u);
-    unsigned green = Trunc8(1.0 * y - 0.34414 * u - 0.71414 * v);
-    unsigned red = Trunc8(1.0 * y + 1.402 * v + 0.0 * u);
-    if (style == 2) {
-        blue = (blue + 236) & 0xFF;
-        green = (green + 236) & 0xFF;
-        red = (red + 236) & 0xFF;
-    } else if (style == 3) {
-        blue = (blue + 20) & 0xFF;
-        green = (green + 20) & 0xFF;
-        red = (red + 20) & 0xFF;
+// The colour conversion, tabulated. Blue depends only on Y and U' and red
+// only on Y and V' (their 0.0 terms add a signed zero, which changes no
+// sum), so they are whole byte tables. Green keeps its two roundings in
+// order: the table holds y - 0.34414 * u, and 0.71414 * v is subtracted per
+// pixel. Every stored byte is the one the double-precision formula gives;
+// the tests check all 2^24 inputs.
+static unsigned char dyuvblue[256 * 256];
+static unsigned char dyuvred[256 * 256];
+static double dyuvgreenyu[256 * 256];
+static double dyuvgreenv[256];
+static bool dyuvtablesmade;
+
+static void MakeDyuvTables() {
+    if (dyuvtablesmade) return;
+    for (int Y = 0; Y < 256; ++Y) {
+        const double y = Signed8(static_cast<unsigned char>(Y));
+        for (int C = 0; C < 256; ++C) {
+            const double c = Signed8(static_cast<unsigned char>(C));
+            const double zero = 0.0;
+            dyuvblue[Y << 8 | C] = Trunc8(1.0 * y + 0.0 * zero + 1.772 * c);
+            dyuvred[Y << 8 | C] = Trunc8(1.0 * y + 1.402 * c + 0.0 * zero);
+            dyuvgreenyu[Y << 8 | C] = 1.0 * y - 0.34414 * c;
+        }
+        dyuvgreenv[Y] = 0.71414 * y;
     }
-    const int e = errc;
-    const int l = 255 - errc;
-    const int b = static_cast<int>(blue), g = static_cast<int>(green), r = static_cast<int>(red);
-    int nb = b, ng = g, nr = r;
-    if (nb > e - 20 && ng < l && nr < l) nb = 0;
-    if (ng > e && nr < l && nb < l) ng = 0;
-    if (nr > e && nb < l && ng < l) nr = 0;
-    if (nb > e && nr > e && ng < l) {
-        nb = 0;
-        nr = 0;
-    }
-    px[0] = static_cast<unsigned char>(nb);
-    px[1] = static_cast<unsigned char>(ng);
-    px[2] = static_cast<unsigned char>(nr);
+    dyuvtablesmade = true;
 }
 
+// Conversion, the style's shift and the wrap repair of one pixel. Most
+// pixels pass no threshold at all; one test lets them skip the four steps.
+__attribute__((always_inline)) static inline void DyuvConvert(unsigned yu, unsigned yv, unsigned shift, int errc,
+                                                              unsigned char* px) {
+    const int e = errc;
+    const int l = 255 - errc;
+    int b = (dyuvblue[yu] + shift) & 0xFF;
+    int g = (Trunc8(dyuvgreenyu[yu] - dyuvgreenv[yv & 0xFF]) + shift) & 0xFF;
+    int r = (dyuvred[yv] + shift) & 0xFF;
+    if ((b > e - 20) | (g > e) | (r > e)) {
+        if (b > e - 20 && g < l && r < l) b = 0;
+        if (g > e && r < l && b < l) g = 0;
+        if (r > e && b < l && g < l) r = 0;
+        if (b > e && r > e && g < l) {
+            b = 0;
+            r = 0;
+        }
+    }
+    px[0] = static_cast<unsigned char>(b);
+    px[1] = static_cast<unsigned char>(g);
+    px[2] = static_cast<unsigned char>(r);
+}
+
+// Inlined at call sites with constant settings, so the usual ones compile to
+// straight code.
+__attribute__((always_inline)) static inline void DyuvConvertRow(const unsigned short* yu, const unsigned short* yv,
+                                                                 long long n, unsigned shift, int errc,
+                                                                 unsigned char* px) {
+    for (long long i = 0; i < n; ++i, px += 3) DyuvConvert(yu[i], yv[i], shift, errc, px);
+}
+
+static unsigned StyleShift(int style) { return style == 2 ? 236u : style == 3 ? 20u : 0u; }
+
 void DyuvPixel(unsigned char y, unsigned char u, unsigned char v, int style, unsigned char* bgr) {
-    if (style == 1)
+    if (style == 1) {
         bgr[0] = bgr[1] = bgr[2] = y;
-    else
-        DyuvConvert(y, u, v, style, dyuverrc, bgr);
+        return;
+    }
+    MakeDyuvTables();
+    DyuvConvert(static_cast<unsigned>(y << 8 | u), static_cast<unsigned>(y << 8 | v), StyleShift(style), dyuverrc, bgr);
 }
 
 static void DecodeDyuv(const unsigned char* p, long len, unsigned char* dest, long long xoff, long long yoff) {
     const int style = dyuvstyle;
+    const unsigned shift = StyleShift(style);
     const int errc = dyuverrc;
+    MakeDyuvTables();
+    // The running values of a row first (a short serial loop), then the
+    // conversion of the visible pixels, which are independent of each other.
+    static unsigned short yu[PLANEWIDTH], yv[PLANEWIDTH];
     long pos = 0;
     for (long r = 0; r < hdrh && pos < len; ++r) {
         if (yoff + r >= PLANEHEIGHT) return;
@@ -185,24 +236,35 @@ static void DecodeDyuv(const unsigned char* p, long len, unsigned char* dest, lo
         DrawRow d = RowAt(dest, xoff, yoff, r, avail);
         if (d.rowp) {
             const unsigned char* row = p + pos;
-            unsigned char Y = hdrystrt;
-            unsigned char U = static_cast<unsigned char>(hdrustrt + 128);
-            unsigned char V = static_cast<unsigned char>(hdrvstrt + 128);
+            unsigned Y = hdrystrt;
+            unsigned U = (hdrustrt + 128u) & 0xFF;
+            unsigned V = (hdrvstrt + 128u) & 0xFF;
             // Pixels left of the plane still move the running values.
             for (long long c = 0; c < d.cend; ++c) {
                 unsigned b = row[c];
-                Y = static_cast<unsigned char>(Y + dyuvytable[b & 0x0F]);
+                Y = (Y + dyuvytable[b & 0x0F]) & 0xFF;
                 if (c & 1)
-                    V = static_cast<unsigned char>(V + dyuvytable[b >> 4]);
+                    V = (V + dyuvytable[b >> 4]) & 0xFF;
                 else
-                    U = static_cast<unsigned char>(U + dyuvytable[b >> 4]);
-                if (c < d.cfirst) continue;
-                unsigned char* px = d.rowp + (d.xoff + c) * 3;
-                if (style == 1) {
-                    px[0] = px[1] = px[2] = Y;
-                } else {
-                    DyuvConvert(Y, U, V, style, errc, px);
+                    U = (U + dyuvytable[b >> 4]) & 0xFF;
+                if (c >= d.cfirst) {
+                    yu[c - d.cfirst] = static_cast<unsigned short>(Y << 8 | U);
+                    yv[c - d.cfirst] = static_cast<unsigned short>(Y << 8 | V);
                 }
+            }
+            const long long n = d.cend - d.cfirst;
+            unsigned char* px = d.rowp + (d.xoff + d.cfirst) * 3;
+            if (style == 1) {
+                for (long long i = 0; i < n; ++i, px += 3) px[0] = px[1] = px[2] = static_cast<unsigned char>(yu[i] >> 8);
+            } else {
+                if (errc == 236 && shift == 0)
+                    DyuvConvertRow(yu, yv, n, 0, 236, px);
+                else if (errc == 236 && shift == 20)
+                    DyuvConvertRow(yu, yv, n, 20, 236, px);
+                else if (errc == 236 && shift == 236)
+                    DyuvConvertRow(yu, yv, n, 236, 236, px);
+                else
+                    DyuvConvertRow(yu, yv, n, shift, errc, px);
             }
         }
         pos += avail;

@@ -161,7 +161,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 void Chunk(std::vector<uint8_t>& out, const char* id, const std::vector<uint8_t>& data) {
-    out.insert(out.end(), id, id + 4);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id[i]));
     Put32(out, static_cast<uint32_t>(data.size()));
     out.insert(out.end(), data.begin(), data.end());
 }
@@ -421,12 +421,12 @@ bool EncodePicture(const RgbImage& img, PicEncoding coding, std::vector<uint8_t>
     Chunk(chunks, "IHDR", ihdr);
     if (!plte.empty()) Chunk(chunks, "PLTE", plte);
     Chunk(chunks, "IDAT", idat);
-    file->clear();
-    const char* form = "FORM";
-    file->insert(file->end(), form, form + 4);
-    Put32(*file, static_cast<uint32_t>(4 + chunks.size()));
-    const char* imag = "IMAG";
-    file->insert(file->end(), imag, imag + 4);
-    file->insert(file->end(), chunks.begin(), chunks.end());
+    std::vector<uint8_t> out;
+    out.reserve(12 + chunks.size());
+    for (char ch : std::string_view("FORM")) out.push_back(static_cast<uint8_t>(ch));
+    Put32(out, static_cast<uint32_t>(4 + chunks.size()));
+    for (char ch : std::string_view("IMAG")) out.push_back(static_cast<uint8_t>(ch));
+    out.insert(out.end(), chunks.begin(), chunks.end());
+    *file = std::move(out);
     return true;
 }

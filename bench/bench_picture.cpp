@@ -1,0 +1,96 @@
+// Picture decoding speed: a full 384 x 280 picture in DYUV, CLUT8 and RL7
+// decoded from memory, and quorvane-cli decode run on a file as a process.
+#include "picture/display.h"
+#include "picture/encode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A busy picture, so the run-length coding has short runs as well as long.
+RgbImage TestPicture() {
+    RgbImage img;
+    img.width = PLANEWIDTH;
+    img.height = PLANEHEIGHT;
+    for (int y = 0; y < PLANEHEIGHT; ++y)
+        for (int x = 0; x < PLANEWIDTH; ++x) {
+            int band = (x / 24 + y / 20) % 7;
+            img.rgb.push_back(static_cast<uint8_t>(x * 255 / 383));
+            img.rgb.push_back(static_cast<uint8_t>(band * 36));
+            img.rgb.push_back(static_cast<uint8_t>(y * 255 / 279));
+        }
+    return img;
+}
+
+std::vector<uint8_t> Encoded(PicEncoding coding) {
+    static const RgbImage img = TestPicture();
+    std::vector<uint8_t> file;
+    std::string err;
+    if (!EncodePicture(img, coding, &file, &err)) std::abort();
+    return file;
+}
+
+void DecodeBench(benchmark::State& state, PicEncoding coding) {
+    const std::vector<uint8_t> file = Encoded(coding);
+    std::vector<unsigned char> plane(PLANESIZE);
+    for (auto _ : state) {
+        int rc = DisplayDecode(file.data(), static_cast<long>(file.size()), plane.data(), 0, 0);
+        benchmark::DoNotOptimize(rc);
+        benchmark::ClobberMemory();
+    }
+    state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+
+void BM_DecodeDyuv(benchmark::State& state) { DecodeBench(state, PicEncoding::Dyuv); }
+void BM_DecodeClut8(benchmark::State& state) { DecodeBench(state, PicEncoding::Clut8); }
+void BM_DecodeRl7(benchmark::State& state) { DecodeBench(state, PicEncoding::Rl7); }
+
+void BM_CliDecodeProcess(benchmark::State& state) {
+    const std::string cli = QUORVANE_BINARY_DIR "/cli/quorvane-cli";
+    char dir[] = "/tmp/bench_pictureXXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no scratch directory");
+        return;
+    }
+    const std::string pic = std::string(dir) + "/bench.dyuv";
+    const std::string raw = std::string(dir) + "/bench.raw";
+    const std::vector<uint8_t> file = Encoded(PicEncoding::Dyuv);
+    FILE* f = std::fopen(pic.c_str(), "wb");
+    if (!f || std::fwrite(file.data(), 1, file.size(), f) != file.size()) {
+        if (f) std::fclose(f);
+        state.SkipWithError("cannot write the picture");
+        return;
+    }
+    std::fclose(f);
+    for (auto _ : state) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl(cli.c_str(), cli.c_str(), "decode", pic.c_str(), "--raw", raw.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("quorvane-cli decode failed (is it built?)");
+            break;
+        }
+    }
+    std::remove(pic.c_str());
+    std::remove(raw.c_str());
+    rmdir(dir);
+}
+
+} // namespace
+
+BENCHMARK(BM_DecodeDyuv)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeClut8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeRl7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CliDecodeProcess)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
