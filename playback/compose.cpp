@@ -69,42 +69,51 @@ static int DissolveWeight(double v) {
 
 static int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// Columns [from, to) of every row come from src; the rest of the row stays.
-static void CopyColumns(unsigned char* dst, const unsigned char* src, int from, int to) {
+// Every row: columns [from, to) from inner, the rest from outer.
+static void SplitColumns(unsigned char* dst, const unsigned char* outer, const unsigned char* inner, int from,
+                         int to) {
     from = ClampInt(from, 0, PLANEWIDTH);
-    to = ClampInt(to, 0, PLANEWIDTH);
-    if (to <= from) return;
-    const size_t off = static_cast<size_t>(from) * 3;
-    const size_t len = static_cast<size_t>(to - from) * 3;
+    to = ClampInt(to, from, PLANEWIDTH);
+    const size_t a = static_cast<size_t>(from) * 3;
+    const size_t b = static_cast<size_t>(to) * 3;
     for (int y = 0; y < PLANEHEIGHT; ++y) {
         const size_t row = static_cast<size_t>(y) * PLANEROWBYTES;
-        std::memcpy(dst + row + off, src + row + off, len);
+        std::memcpy(dst + row, outer + row, a);
+        std::memcpy(dst + row + a, inner + row + a, b - a);
+        std::memcpy(dst + row + b, outer + row + b, PLANEROWBYTES - b);
     }
 }
 
-// Rows [from, to) come from src.
-static void CopyRows(unsigned char* dst, const unsigned char* src, int from, int to) {
-    from = ClampInt(from, 0, PLANEHEIGHT);
-    to = ClampInt(to, 0, PLANEHEIGHT);
-    if (to <= from) return;
-    std::memcpy(dst + static_cast<size_t>(from) * PLANEROWBYTES,
-                src + static_cast<size_t>(from) * PLANEROWBYTES,
-                static_cast<size_t>(to - from) * PLANEROWBYTES);
+// Rows [0, split) from top, the rest from bottom.
+static void SplitRows(unsigned char* dst, const unsigned char* top, const unsigned char* bottom, int split) {
+    const size_t at = static_cast<size_t>(ClampInt(split, 0, PLANEHEIGHT)) * PLANEROWBYTES;
+    std::memcpy(dst, top, at);
+    std::memcpy(dst + at, bottom + at, static_cast<size_t>(PLANESIZE) - at);
 }
 
-// The dissolve reads the table through two 256-entry slices, one per weight:
-// the same table entries, but the inner loop touches 512 bytes instead of
-// striding across all 25600.
-static void Dissolve(unsigned char* dst, const unsigned char* front, const unsigned char* back,
-                     int wf, int wb) {
-    unsigned char lf[256];
-    unsigned char lb[256];
-    for (int v = 0; v < 256; ++v) {
-        lf[v] = pbdislookup[v * 100 + wf];
-        lb[v] = pbdislookup[v * 100 + wb];
-    }
+// Entry [v * 100 + w] of the dissolve table, v * w / 100 rounded down,
+// worked out as (v * w * 5243) >> 19: exact for every product up to
+// 255 * 99, and in 16-bit lanes the compiler can do many bytes at once,
+// which two table reads per byte cannot.
+constexpr unsigned DissolvePart(unsigned v, unsigned w) {
+    const uint16_t p = static_cast<uint16_t>(v * w);
+    return static_cast<uint16_t>((static_cast<uint32_t>(p) * 5243u) >> 16) >> 3;
+}
+
+constexpr bool DissolvePartsMatchTheTable() {
+    for (unsigned v = 0; v < 256; ++v)
+        for (unsigned w = 0; w < 100; ++w)
+            if (DissolvePart(v, w) != v * w / 100) return false;
+    return true;
+}
+static_assert(DissolvePartsMatchTheTable(), "dissolve arithmetic must give the table's entries");
+
+static void Dissolve(unsigned char* __restrict dst, const unsigned char* __restrict front,
+                     const unsigned char* __restrict back, int wf, int wb) {
+    const unsigned f = static_cast<unsigned>(wf);
+    const unsigned b = static_cast<unsigned>(wb);
     for (long i = 0; i < PLANESIZE; ++i)
-        dst[i] = static_cast<unsigned char>(lf[front[i]] + lb[back[i]]);
+        dst[i] = static_cast<unsigned char>(DissolvePart(front[i], f) + DissolvePart(back[i], b));
 }
 
 void PlaybkComposeActual() {
@@ -128,46 +137,32 @@ void PlaybkComposeActual() {
     const double e = static_cast<double>(pbeffect);
     switch (pbeffecttype) {
     case PBFX_DISSOLVE:
-        if (pbdislookup) Dissolve(dst, front, back, DissolveWeight(99.9 - e), DissolveWeight(e - 0.1));
+        Dissolve(dst, front, back, DissolveWeight(99.9 - e), DissolveWeight(e - 0.1));
         break;
     case PBFX_CURTAINOPEN: {
         // Back plane where 192 - k < x < 192 + k.
         const int k = TruncBounded(192.0 * e * 0.01);
-        std::memcpy(dst, front, PLANESIZE);
-        CopyColumns(dst, back, 193 - k, 192 + k);
+        SplitColumns(dst, front, back, 193 - k, 192 + k);
         break;
     }
     case PBFX_CURTAINCLOSE: {
         // Front plane where 192 - d < x < 192 + d.
         const int d = 192 - TruncBounded(192.0 * e * 0.01);
-        std::memcpy(dst, back, PLANESIZE);
-        CopyColumns(dst, front, 193 - d, 192 + d);
+        SplitColumns(dst, back, front, 193 - d, 192 + d);
         break;
     }
-    case PBFX_WIPELR: {
-        const int w = TruncBounded(384.0 * e * 0.01);
-        std::memcpy(dst, front, PLANESIZE);
-        CopyColumns(dst, back, 0, w);
+    case PBFX_WIPELR: // back plane where x < w
+        SplitColumns(dst, front, back, 0, TruncBounded(384.0 * e * 0.01));
         break;
-    }
-    case PBFX_WIPERL: {
-        const int w = 384 - TruncBounded(384.0 * e * 0.01);
-        std::memcpy(dst, back, PLANESIZE);
-        CopyColumns(dst, front, 0, w);
+    case PBFX_WIPERL: // front plane where x < w
+        SplitColumns(dst, back, front, 0, 384 - TruncBounded(384.0 * e * 0.01));
         break;
-    }
-    case PBFX_WIPETB: {
-        const int h = TruncBounded(280.0 * e * 0.01);
-        CopyRows(dst, back, 0, h);
-        CopyRows(dst, front, h < 0 ? 0 : h, PLANEHEIGHT);
+    case PBFX_WIPETB: // back plane where y < h
+        SplitRows(dst, back, front, TruncBounded(280.0 * e * 0.01));
         break;
-    }
-    case PBFX_WIPEBT: {
-        const int h = 280 - TruncBounded(280.0 * e * 0.01);
-        CopyRows(dst, front, 0, h);
-        CopyRows(dst, back, h < 0 ? 0 : h, PLANEHEIGHT);
+    case PBFX_WIPEBT: // front plane where y < h
+        SplitRows(dst, front, back, 280 - TruncBounded(280.0 * e * 0.01));
         break;
-    }
     default:
         break;
     }

@@ -34,8 +34,9 @@ void PlaybkFillDisLookup(unsigned char* table);
 // (the plane pointers then match pbeffect), else 0.
 int PlaybkAdvanceEffect();
 
-// Composes ActualPlane from the state (nothing when the planes or, for a
-// dissolve, pbdislookup are missing) and shows it with PlaybkRenderScreen.
+// Composes ActualPlane from the state (nothing while the planes are missing)
+// and shows it with PlaybkRenderScreen. A dissolve mixes every byte as
+// pbdislookup[front * 100 + wf] + pbdislookup[back * 100 + wb].
 void PlaybkRealiseDisplay();
 // The composition alone, without the copy to the screen.
 void PlaybkComposeActual();
