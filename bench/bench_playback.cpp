@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,11 +79,15 @@ void BM_PlaneCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaneCopy)->Unit(benchmark::kMicrosecond);
 
+__attribute__((noinline)) void ReadTwoWriteOne(unsigned char* __restrict dst, const unsigned char* __restrict a,
+                                                const unsigned char* __restrict b) {
+    for (long i = 0; i < PLANESIZE; ++i) dst[i] = static_cast<unsigned char>(a[i] ^ b[i]);
+}
+
 void BM_PlaneReadTwoWriteOne(benchmark::State& state) {
     Planes planes;
     for (auto _ : state) {
-        for (long i = 0; i < PLANESIZE; ++i)
-            ActualPlane[i] = static_cast<unsigned char>(FrontPlane[i] ^ BackPlane[i]);
+        ReadTwoWriteOne(ActualPlane, FrontPlane, BackPlane);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * PLANESIZE);
@@ -114,16 +119,18 @@ void BM_CliPlayDissolves(benchmark::State& state) {
     }
     const std::string cmd = "'" + cli + "' play '" + scriptpath + "' --home '" + home.string() +
                             "' --steps 1800 --seed 1 > /dev/null";
+    double seconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const int rc = std::system(cmd.c_str());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (rc != 0) {
             state.SkipWithError("quorvane-cli play failed");
             break;
         }
     }
-    state.counters["ms_per_step"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1800.0 / 1000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (state.iterations() > 0)
+        state.counters["ms_per_step"] = seconds * 1000.0 / (static_cast<double>(state.iterations()) * 1800.0);
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
 }
