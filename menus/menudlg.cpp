@@ -162,6 +162,9 @@ LResult MEMainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*lpar
             PlatEndDialog(hwnd, IDOK);
             return 1;
         }
+        case IDCANCEL: // Escape: as the close box
+            PlatEndDialog(hwnd, IDCANCEL);
+            return 1;
         default:
             return 0;
         }
@@ -205,6 +208,9 @@ LResult METimeoutProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*l
             PlatEndDialog(hwnd, IDOK);
             return 1;
         }
+        case IDCANCEL:
+            PlatEndDialog(hwnd, IDCANCEL);
+            return 1;
         default:
             return 0;
         }

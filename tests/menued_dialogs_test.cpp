@@ -218,6 +218,13 @@ TEST_F(MenuDialogs, TimeoutDialog) {
              HeadlessCloseBox(d);
          },
          "/cd/SCRIPTS/idle", "/cd/SCRIPTS/idle", 1},
+        {"EscapeDiscardsTyping", "/cd/SCRIPTS/idle", 0,
+         [](WindowHandle d) {
+             HeadlessType(d, IDC_METIMEFILE, "/cd/SCRIPTS/other");
+             PlatSendMessage(d, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
+             EXPECT_FALSE(HeadlessDialogOpen(d));
+         },
+         "/cd/SCRIPTS/idle", "/cd/SCRIPTS/idle", 0},
         {"LongNameIsCut", "", 0,
          [](WindowHandle d) {
              HeadlessType(d, IDC_METIMEFILE, std::string(300, 'n').c_str());
