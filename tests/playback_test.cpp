@@ -622,6 +622,12 @@ TEST_F(Playback, CliPlaysClicksSnapsAndReports) {
     EXPECT_NE(Log().find("Hotspot /cd/b.scr clicked\n\nLoaded script: " + dir.file("b.scr")),
               std::string::npos);
 
+    // A fixed seed gives the generator's own sequence, whatever the clock.
+    Script("r.scr", {"0 Call /cd/cdi_rndm R 1000"});
+    run = RunPlay("/cd/r.scr" + common + " --seed 7");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(Log().find("Simulating cdi_rndm... R set to 564\n"), std::string::npos);
+
     run = RunPlay("/cd/none.scr" + common);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
