@@ -845,9 +845,7 @@ intptr_t PlatDialogBox(void*, const PlatDialogTemplate* tmpl, WindowHandle owner
         y += top->rect.top;
     }
     dlg->rect = MakeRect(x, y, w, h);
-    dlg->parent = nullptr;
-    // The owner is kept apart from the parent chain so the dialog is a top level.
-    dlg->backenddata = nullptr;
+    dlg->owner = CoreLive(owner) ? CoreTopLevel(owner) : nullptr;
     backend->Created(dlg);
     for (int i = 0; i < tmpl->count; ++i) {
         const PlatDialogItem& it = tmpl->items[i];

@@ -50,6 +50,7 @@ struct PlatWindow {
     bool dialogended = false;
     intptr_t dialogresult = 0;
     const PlatDialogTemplate* tmpl = nullptr;
+    PlatWindow* owner = nullptr; // a dialog's owner (not its parent: a dialog is a top level)
     void* backenddata = nullptr; // the backend's widget
 };
 

@@ -209,6 +209,9 @@ class QtBackend : public PlatBackendImpl, public QObject {
 public:
     QtBackend() {
         qApp->installEventFilter(this);
+        // The program ends on its quit message, not when a last window hides
+        // (which would also end every nested loop still to come).
+        qApp->setQuitOnLastWindowClosed(false);
         focusconn = QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
             if (suppressinput || !now) return;
             PlatWindow* w = RecOf(now);
@@ -241,9 +244,7 @@ public:
         Guard g;
         Entry e;
         if (w->isdialog) {
-            QWidget* owner = nullptr;
-            for (auto& [rec, ent] : entries)
-                if (!rec->parent && !rec->isdialog && ent.widget && ent.widget->isVisible()) owner = ent.widget;
+            QWidget* owner = CoreLive(w->owner) ? FrameOf(w->owner) : nullptr;
             if (QWidget* modal = QApplication::activeModalWidget()) owner = modal;
             auto* d = new Dialog(w, owner);
             d->setWindowTitle(FromBytes(w->text));
@@ -603,10 +604,14 @@ public:
     }
 
     void FocusChanged(PlatWindow* w) override {
-        if (!w) return;
-        QWidget* wd = FrameOf(w);
-        if (!wd || !w->iscontrol) return;
         Guard g;
+        QWidget* wd = w ? FrameOf(w) : nullptr;
+        if (!wd || !w->iscontrol) {
+            // The focus went to a window of ours or nowhere: no widget keeps
+            // taking keys the core no longer sends to it.
+            if (QWidget* fw = QApplication::focusWidget(); fw && RecOf(fw)) fw->clearFocus();
+            return;
+        }
         if (QWidget* top = wd->window()) top->activateWindow();
         wd->setFocus(Qt::OtherFocusReason);
     }

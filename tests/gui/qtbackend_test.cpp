@@ -7,6 +7,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -315,4 +321,94 @@ TEST_F(QtBackend, TimerKeepsFiringWhileAMessageBoxIsOpen) {
     int before = ticks;
     Settle();
     EXPECT_EQ(ticks, before);
+}
+
+TEST_F(QtBackend, PaintingEraseAndMenus) {
+    WindowHandle view = PlatCreateWindow("QtTestWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 40, main, 2);
+    int paints = 0;
+    onmsg = [&](WindowHandle w, unsigned msg, WParam, LParam) {
+        if (w == view && msg == WM_PAINT) ++paints;
+    };
+    QImage first = PlatQtWidget(view)->grab().toImage();
+    EXPECT_EQ(paints, 1); // the first paint came with the grab
+    EXPECT_EQ(first.pixel(10, 10), qRgb(0, 0, 0));
+    DrawContext* dc = PlatGetDC(view);
+    PlatRect r{0, 0, 50, 40};
+    PlatFillRect(dc, &r, PlatRGB(9, 99, 199));
+    PlatReleaseDC(view, dc);
+    // Invalidated without erase the drawing stays; with erase the background returns.
+    PlatInvalidateRect(view, nullptr, false);
+    EXPECT_EQ(PlatQtWidget(view)->grab().toImage().pixel(10, 10), qRgb(9, 99, 199));
+    PlatInvalidateRect(view, nullptr, true);
+    EXPECT_EQ(PlatQtWidget(view)->grab().toImage().pixel(10, 10), qRgb(0, 0, 0));
+    EXPECT_EQ(paints, 3);
+
+    static const PlatMenuItem items[] = {
+        {PlatMenuKind::Popup, 0, "&Play"},
+        {PlatMenuKind::Item, 301, "&Start\tF5"},
+        {PlatMenuKind::Item, 302, "&Loop"},
+        {PlatMenuKind::EndPopup, 0, nullptr},
+    };
+    static const PlatMenuResource menu{"M", items, 4};
+    PlatSetMenu(main, &menu);
+    PlatCheckMenuItem(main, 302, true);
+    PlatEnableMenuItem(main, 301, false);
+    auto* bar = PlatQtFrame(main)->findChild<QMenuBar*>();
+    ASSERT_TRUE(bar);
+    QList<QAction*> acts = bar->actions().first()->menu()->actions();
+    ASSERT_EQ(acts.size(), 2);
+    EXPECT_EQ(acts[0]->text(), "&Start\tF5");
+    EXPECT_FALSE(acts[0]->isEnabled());
+    EXPECT_TRUE(acts[1]->isChecked());
+    // The client area keeps its size below the menu bar.
+    EXPECT_EQ(PlatQtWidget(main)->size(), QSize(420, 320));
+    got.clear();
+    acts[1]->trigger();
+    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{{302, 0}}));
+}
+
+TEST_F(QtBackend, FileDialogAndTextViewer) {
+    QString dir = QDir::tempPath() + "/quorvane_qt_" + QString::number(QCoreApplication::applicationPid());
+    QDir().mkpath(dir);
+    QFile f(dir + "/ANALYSIS.TXT");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("line one\nline two\n");
+    f.close();
+
+    QTimer::singleShot(0, [dir] {
+        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(fd);
+        EXPECT_EQ(fd->nameFilters(), (QStringList{"Text (*.txt)", "All files (*.*)"}));
+        EXPECT_EQ(fd->directory().absolutePath(), dir);
+        fd->selectFile(dir + "/ANALYSIS.TXT");
+        static_cast<QDialog*>(fd)->accept(); // as the Open button does
+    });
+    char file[512] = "";
+    char title[64] = "";
+    PlatFileDialog req{};
+    req.owner = main;
+    req.filter = "Text (*.txt)\0*.txt\0All files\0*.*\0";
+    req.filterindex = 1;
+    req.file = file;
+    req.filesize = sizeof file;
+    req.filetitle = title;
+    req.filetitlesize = sizeof title;
+    QByteArray d8 = dir.toLocal8Bit();
+    req.initialdir = d8.constData();
+    req.flags = OFN_FILEMUSTEXIST;
+    ASSERT_TRUE(PlatGetOpenFileName(&req));
+    EXPECT_EQ(QString::fromLocal8Bit(file), dir + "/ANALYSIS.TXT");
+    EXPECT_STREQ(title, "ANALYSIS.TXT");
+
+    QByteArray lower = (dir + "/analysis.txt").toLocal8Bit();
+    ASSERT_EQ(PlatShowTextFile(main, lower.constData(), "Analysis"), 0);
+    QPlainTextEdit* viewer = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<QPlainTextEdit*>(w); v && w->windowTitle() == "Analysis") viewer = v;
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(viewer->isReadOnly());
+    EXPECT_EQ(viewer->toPlainText(), "line one\nline two\n");
+    viewer->close();
+    QDir(dir).removeRecursively();
 }
