@@ -11,10 +11,17 @@ build: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
-# Until the main window lands, "run" plays the bundled demo title headless
-# and prints what playback did.
+# Until the main window lands, "run" plays the bundled demo title headless:
+# the pointer over a transparent hotspot, a click on the tour, a right-button
+# release to end its wait. It leaves frames as PNGs and prints the log.
+CLI = build/default/cli/quorvane-cli
 run: build
-	build/default/cli/quorvane-cli play data/demo/START.SCR --home build/default --steps 2000
+	$(CLI) play /h0/START.SCR --seed 1 \
+	  --at 300:move:250,120 --at 400:click:100,120 --at 700:rup:10,10 \
+	  --snap 100:build/default/demo-0100.png --snap 250:build/default/demo-0250.png \
+	  --snap 450:build/default/demo-0450.png --snap 600:build/default/demo-0600.png
+	@echo; cat build/default/cli/PLAYBK.TXT | tr -d '\r'
+	@echo; echo "Frames written to build/default/demo-*.png"
 
 test: deps test-default test-asan
 
