@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <sys/wait.h>
+
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -699,4 +703,102 @@ TEST(PictureEncode, RefusesPicturesThatDoNotFit) {
         EXPECT_FALSE(EncodePicture(img, PicEncoding::Clut8, &file, &err)) << w << "x" << h;
         EXPECT_FALSE(err.empty());
     }
+}
+
+// quorvane-cli decode and encode, run as the program itself.
+namespace {
+
+int RunCli(const std::string& args) {
+    std::string cmd = std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli " + args + " >/dev/null 2>&1";
+    int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+} // namespace
+
+TEST(PictureCli, DecodeWritesThePlane) {
+    TempDir dir;
+    PicSpec grey;
+    grey.coding = PIC_DYUV;
+    grey.width = 3;
+    grey.height = 2;
+    grey.data = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
+    grey.ystrt = 50;
+    WritePicFile(dir.file("grey.dyuv"), grey);
+    WritePicFile(dir.file("solid.cl8"), PicSolid(2, 2, 200, 100, 50));
+    std::string base(PLANESIZE, '\x07');
+    WriteFileBytes(dir.file("base.raw"), base);
+
+    ASSERT_EQ(RunCli("decode " + dir.file("solid.cl8") + " --at -1,279 --onto " + dir.file("base.raw") + " --raw " +
+                     dir.file("out.raw") + " --png " + dir.file("out.png")),
+              0);
+    std::string raw = ReadFileBytes(dir.file("out.raw"));
+    ASSERT_EQ(raw.size(), static_cast<size_t>(PLANESIZE));
+    const unsigned char* plane = reinterpret_cast<const unsigned char*>(raw.data());
+    EXPECT_EQ(PlanePixel(plane, 0, 279), 0xC86432u);
+    EXPECT_EQ(PlanePixel(plane, 1, 279), 0x070707u);
+    EXPECT_EQ(PlanePixel(plane, 0, 278), 0x070707u);
+    QImage png(QString::fromStdString(dir.file("out.png")));
+    ASSERT_EQ(png.size(), QSize(384, 280));
+    EXPECT_EQ(png.pixel(0, 279) & 0xFFFFFF, 0xC86432u);
+    EXPECT_EQ(png.pixel(5, 5) & 0xFFFFFF, 0x070707u);
+
+    // Greyscale stores the running Y; the default plane is all zero.
+    ASSERT_EQ(RunCli("decode " + dir.file("grey.dyuv") + " --style greyscale --raw " + dir.file("g.raw")), 0);
+    raw = ReadFileBytes(dir.file("g.raw"));
+    ASSERT_EQ(raw.size(), static_cast<size_t>(PLANESIZE));
+    plane = reinterpret_cast<const unsigned char*>(raw.data());
+    EXPECT_EQ(PlanePixel(plane, 2, 1), 0x353535u); // 50 + 1 + 1 + 1
+    EXPECT_EQ(PlanePixel(plane, 3, 1), 0u);
+}
+
+TEST(PictureCli, DecodeFailuresAndUsage) {
+    TempDir dir;
+    WritePicFile(dir.file("solid.cl8"), PicSolid(2, 2, 1, 2, 3));
+    WriteFileBytes(dir.file("bad.cl8"), "RIFF0000IMAG");
+    WriteFileBytes(dir.file("short.raw"), "abc");
+    const struct {
+        std::string args;
+        int rc;
+    } cases[] = {
+        {"decode " + dir.file("bad.cl8") + " --raw " + dir.file("o.raw") + " --png " + dir.file("o.png"), 1},
+        {"decode " + dir.file("none.cl8") + " --raw " + dir.file("o.raw"), 1},
+        {"decode " + dir.file("solid.cl8") + " --onto " + dir.file("short.raw") + " --raw " + dir.file("o.raw"), 1},
+        {"decode " + dir.file("solid.cl8") + " --style sepia --raw " + dir.file("o.raw"), 2},
+        {"decode " + dir.file("solid.cl8") + " --at 5 --raw " + dir.file("o.raw"), 2},
+        {"decode --raw " + dir.file("o.raw"), 2},
+        {"decode " + dir.file("solid.cl8") + " --frobnicate", 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunCli(c.args), c.rc) << c.args;
+        EXPECT_FALSE(FileExistsExact(dir.file("o.raw"))) << c.args;
+        EXPECT_FALSE(FileExistsExact(dir.file("o.png"))) << c.args;
+    }
+    EXPECT_EQ(RunCli("decode --help"), 0);
+}
+
+TEST(PictureCli, EncodeRoundTripsThroughDecode) {
+    TempDir dir;
+    QImage img(20, 6, QImage::Format_RGB888);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 20; ++x) img.setPixel(x, y, qRgb(x < 10 ? 10 * (y % 2) : 200, 50, x % 2 ? 90 : 30));
+    ASSERT_TRUE(img.save(QString::fromStdString(dir.file("in.png"))));
+    for (const char* coding : {"clut8", "clut7", "clut4", "rl7", "rl3"}) {
+        const std::string out = dir.file(std::string("pic_") + coding + ".img");
+        ASSERT_EQ(RunCli("encode " + dir.file("in.png") + " --coding " + coding + " -o " + out), 0) << coding;
+        Plane plane;
+        ASSERT_EQ(DisplayLoad(out.c_str(), plane.p(), 0, 0), 0) << coding;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 20; ++x) ASSERT_EQ(plane.at(x, y), img.pixel(x, y) & 0xFFFFFF) << coding << " " << x << "," << y;
+        EXPECT_EQ(plane.at(20, 0), kUntouched);
+    }
+    QImage big(385, 2, QImage::Format_RGB888);
+    big.fill(Qt::black);
+    ASSERT_TRUE(big.save(QString::fromStdString(dir.file("big.png"))));
+    EXPECT_EQ(RunCli("encode " + dir.file("big.png") + " --coding clut8 -o " + dir.file("big.img")), 1);
+    EXPECT_EQ(RunCli("encode " + dir.file("none.png") + " --coding clut8 -o " + dir.file("x.img")), 1);
+    EXPECT_EQ(RunCli("encode " + dir.file("in.png") + " --coding clut9 -o " + dir.file("x.img")), 2);
+    EXPECT_EQ(RunCli("encode " + dir.file("in.png") + " --coding clut8"), 2);
+    EXPECT_FALSE(FileExistsExact(dir.file("big.img")));
+    EXPECT_FALSE(FileExistsExact(dir.file("x.img")));
 }
