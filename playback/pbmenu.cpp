@@ -249,7 +249,9 @@ void PlaybkButton(WindowHandle hwnd, unsigned message, WParam wParam, LParam lPa
     (void)hwnd;
     (void)wParam;
     const uint8_t bit = ActivatorBit(message);
-    if (bit == 0 || !MenuLive()) return;
+    // A click that arrives through the nested loop of a message box shown
+    // inside a timer step would switch scripts under the running step.
+    if (bit == 0 || !MenuLive() || playingstate == PBSTATE_STEPPING) return;
     if (std::strcmp(pbmenuname, PBWAITTEXT) == 0) {
         pbmenuname[0] = '\0';
         playingstate = PBSTATE_PLAYING;

@@ -305,6 +305,22 @@ TEST_F(PbMenuTest, FailedHotspotBranchStopsPlayback) {
               std::string::npos);
 }
 
+TEST_F(PbMenuTest, ClickDuringTheMessageBoxOfAStepIsIgnored) {
+    Menu("m.mnu", "REGION /cd/sub RETURN D_RECT 100 100 300 300 4\r");
+    Script("main", {"0\tMenu\t/cd/m.mnu", "2\tBr_alwys_nr\t/cd/missing", "9\tOff"});
+    int clicks = 0;
+    driver.onbox = [&](const HeadlessMessageBox&) {
+        if (clicks++ == 0) Mouse(WM_LBUTTONDOWN, 100, 100);
+    };
+    ASSERT_EQ(StartAndPlay("/cd/main"), 0);
+    Steps(4);
+    driver.onbox = nullptr;
+    EXPECT_GT(clicks, 0) << "the failed branch shows a box while the menu is live";
+    EXPECT_EQ(HotspotLines(), 0);
+    EXPECT_EQ(LogBody().find("Loaded script: " + dir.file("sub")), std::string::npos);
+    EXPECT_EQ(playingback, 0);
+}
+
 TEST_F(PbMenuTest, WaitWithoutMenuContinuesOnAnyButtonAndHighlightsNothing) {
     // A transparent hotspot read before the wait must not light up.
     Menu("m.mnu", "TREGION /cd/sub NO_RETURN D_RECT 0 0 768 560 255\r");
