@@ -362,7 +362,8 @@ void CoreUserMenu(WindowHandle top, int id) {
 
 void CoreEnsureImage(WindowHandle w) {
     if (!CoreLive(w)) return;
-    int wd = std::max(1, Width(w)), ht = std::max(1, Height(w));
+    // Bounded, so a mistaken size cannot claim a gigabyte of image.
+    int wd = std::clamp(Width(w), 1, 4096), ht = std::clamp(Height(w), 1, 4096);
     if (!w->image.isNull() && w->image.width() == wd && w->image.height() == ht) return;
     QImage img(wd, ht, QImage::Format_RGB32);
     Colour bg = w->hasbackground ? w->background : PlatRGB(255, 255, 255);
@@ -457,11 +458,19 @@ WindowHandle PlatCreateWindow(const char* classname, const char* title, unsigned
     return CoreLive(w) ? w : nullptr;
 }
 
+// A window that shows paints with every window inside it.
+static void InvalidateTree(PlatWindow* w) {
+    if (!CoreLive(w) || w->iscontrol) return;
+    PlatInvalidateRect(w, nullptr, true);
+    std::vector<PlatWindow*> kids = w->children;
+    for (PlatWindow* c : kids) InvalidateTree(c);
+}
+
 void PlatShowWindow(WindowHandle w, bool show) {
     if (!CoreLive(w) || w->visible == show) return;
     w->visible = show;
     Changed(w, PlatChange::Visible);
-    if (show && !w->iscontrol) PlatInvalidateRect(w, nullptr, true);
+    if (show && !w->iscontrol) InvalidateTree(w);
 }
 
 void PlatDestroyWindow(WindowHandle w) { DestroyTree(w); }

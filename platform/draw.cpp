@@ -84,7 +84,7 @@ void PenDot(DrawContext* dc, int x, int y) {
         bool on = (dc->dotphase++ & 1) == 0;
         if (!on) return;
     }
-    int wdt = dc->pen == PenStyle::Dot ? 1 : std::clamp(dc->penwidth, 1, 64);
+    int wdt = dc->pen == PenStyle::Dot ? 1 : std::clamp(dc->penwidth, 1, 16);
     int off = wdt / 2;
     for (int dy = 0; dy < wdt; ++dy)
         for (int dx = 0; dx < wdt; ++dx) Plot(dc->w->image, x - off + dx, y - off + dy, dc->rop, c);

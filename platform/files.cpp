@@ -205,6 +205,7 @@ int PlatReadWholeFile(const char* path, long maxsize, unsigned char** data, long
     if (size) *size = 0;
     if (toolarge) *toolarge = false;
     if (!data || maxsize < 0) return -1;
+    if (maxsize > LONG_MAX - 1) maxsize = LONG_MAX - 1; // room for the probe byte
     PlatFile* f = PlatOpenRead(path);
     if (!f) return -1;
     long known = PlatFileSize(f);

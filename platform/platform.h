@@ -130,7 +130,9 @@ struct PlatWindowClass {
 int PlatRegisterClass(const PlatWindowClass* wc); // 0 or -1
 
 // A top-level (parent null) or child window of a registered class. The class
-// procedure gets WM_CREATE before this returns.
+// procedure gets WM_CREATE before this returns (returning -1 from it refuses
+// the window). Width and height are the client area's; a top-level window's
+// frame and menu bar come on top. A window is painted first once it shows.
 WindowHandle PlatCreateWindow(const char* classname, const char* title, unsigned style, int x, int y,
                               int width, int height, WindowHandle parent, int id);
 void PlatShowWindow(WindowHandle hwnd, bool show);
@@ -283,7 +285,8 @@ struct PlatDialogTemplate {
 intptr_t PlatDialogBox(void* hinst, const PlatDialogTemplate* tmpl, WindowHandle owner,
                        DialogProc proc, LParam initparam);
 void PlatEndDialog(WindowHandle dlg, intptr_t result);
-// The one conversion from dialog units to pixels for the whole program.
+// The one conversion from dialog units to pixels for the whole program:
+// x * 6 / 4 and y * 13 / 8 (an 8-point font's average character is 6 x 13).
 void PlatDialogUnitsToPixels(int* x, int* y);
 
 // ---------------------------------------------------------------------------
@@ -367,6 +370,7 @@ BkMode PlatSetBkMode(DrawContext* dc, BkMode mode);
 FontHandle PlatCreateFont(int height, const char* facename); // null on failure
 void PlatDeleteFont(FontHandle font);
 FontHandle PlatSelectFont(DrawContext* dc, FontHandle font); // null: the system font
+// (x, y) is the top-left of the text; len -1 draws up to the terminator.
 void PlatTextOut(DrawContext* dc, int x, int y, const char* text, int len);
 // Text clipped to rect (and the rect filled with the background colour first
 // when opaque is set).

@@ -64,6 +64,10 @@ public:
 };
 
 void HeadlessSetDriver(HeadlessDriver* driver); // null: the default driver
+
+// PlatRunMessageLoop runs on a virtual clock: it pumps the queue, then moves
+// the clock to the next timer due and fires it, until the quit message. With
+// no message and no timer left it returns -1 instead of waiting forever.
 HeadlessDriver* HeadlessGetDriver();
 
 // Clock.

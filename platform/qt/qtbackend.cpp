@@ -509,8 +509,17 @@ public:
         }
         case PlatChange::Items:
             if (auto* lw = qobject_cast<QListWidget*>(wd)) {
-                lw->clear();
-                for (const auto& s : w->items) lw->addItem(FromBytes(s));
+                // One item added (the usual change) goes in at its place;
+                // anything else rebuilds the list.
+                int n = lw->count();
+                if (static_cast<size_t>(n) + 1 == w->items.size()) {
+                    int at = 0;
+                    while (at < n && lw->item(at)->text() == FromBytes(w->items[static_cast<size_t>(at)])) ++at;
+                    lw->insertItem(at, FromBytes(w->items[static_cast<size_t>(at)]));
+                } else {
+                    lw->clear();
+                    for (const auto& s : w->items) lw->addItem(FromBytes(s));
+                }
                 lw->setCurrentRow(w->cursel);
             } else if (auto* cb = qobject_cast<QComboBox*>(wd)) {
                 cb->clear();
