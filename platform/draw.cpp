@@ -125,10 +125,35 @@ int Clamp16(int v) { return std::clamp(v, -32768, 32767); }
 
 bool HaveGuiApp() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
+// The faces the designs name are those of another system; each maps to the
+// bundled face of the same kind, so text looks alike on every machine.
 QFont MakeQFont(FontHandle f) {
-    QFont qf(f && !f->face.empty() ? QString::fromLatin1(f->face.c_str()) : QStringLiteral("DejaVu Sans"));
-    int px = f ? std::abs(f->height) : 13;
-    qf.setPixelSize(std::clamp(px == 0 ? 13 : px, 1, 500));
+    QString face = QStringLiteral("DejaVu Sans");
+    QFont::StyleHint hint = QFont::SansSerif;
+    if (f && !f->face.empty()) {
+        QString asked = QString::fromLatin1(f->face.c_str());
+        QString low = asked.toLower();
+        if (low.contains(QLatin1String("courier")) || low.contains(QLatin1String("mono")) ||
+            low.contains(QLatin1String("fixed"))) {
+            face = QStringLiteral("DejaVu Sans Mono");
+            hint = QFont::TypeWriter;
+        } else if (low.contains(QLatin1String("times")) || low.contains(QLatin1String("serif")) ||
+                   low.contains(QLatin1String("roman"))) {
+            face = low.contains(QLatin1String("sans")) ? face : QStringLiteral("DejaVu Serif");
+            hint = low.contains(QLatin1String("sans")) ? QFont::SansSerif : QFont::Serif;
+        } else if (!low.contains(QLatin1String("arial")) && !low.contains(QLatin1String("ms sans")) &&
+                   low != QLatin1String("system")) {
+            face = asked;
+        }
+    }
+    QFont qf(face);
+    qf.setStyleHint(hint);
+    // A negative height is the characters' own height, a positive one the
+    // whole cell's, of which the characters take about four fifths.
+    int px = 13;
+    if (f && f->height < 0) px = -f->height;
+    else if (f && f->height > 0) px = std::max(1, f->height * 4 / 5);
+    qf.setPixelSize(std::clamp(px, 1, 500));
     // Plain pixels, so a text's colours can be checked exactly.
     qf.setStyleStrategy(QFont::NoAntialias);
     return qf;
