@@ -58,8 +58,8 @@ static int TruncBounded(double v) {
     return static_cast<int>(v);
 }
 
-// A dissolve weight: truncated, raised to 0 when negative, and held inside a
-// table row so that no position can index past the table.
+// A dissolve weight: truncated, raised to 0 when negative, and held within
+// a table row (0..99), the range for which the mix below is exact.
 static int DissolveWeight(double v) {
     int w = TruncBounded(v);
     if (w < 0) w = 0;
