@@ -13,7 +13,8 @@ static constexpr unsigned char FILL = 0xC3;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<unsigned char> mem(PLANESIZE + 2 * GUARD);
-    std::memset(mem.data(), FILL, mem.size());
+    static const std::vector<unsigned char> clean(PLANESIZE + 2 * GUARD, FILL);
+    std::memcpy(mem.data(), clean.data(), mem.size());
     unsigned char* plane = mem.data() + GUARD;
 
     // Offsets and style from a hash of the input, so every file is also tried
@@ -33,11 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& o : offsets) {
         int rc = DisplayDecode(copy.empty() ? nullptr : copy.data(), static_cast<long>(size), plane, o[0], o[1]);
         if (rc != (valid ? 0 : -1)) std::abort();
-        for (size_t i = 0; i < GUARD; ++i)
-            if (mem[i] != FILL || mem[GUARD + PLANESIZE + i] != FILL) std::abort();
-        if (!valid)
-            for (long i = 0; i < PLANESIZE; ++i)
-                if (plane[i] != FILL) std::abort();
+        if (std::memcmp(mem.data(), clean.data(), GUARD) != 0 ||
+            std::memcmp(mem.data() + GUARD + PLANESIZE, clean.data(), GUARD) != 0)
+            std::abort();
+        if (!valid && std::memcmp(plane, clean.data(), PLANESIZE) != 0) std::abort();
     }
     dyuvstyle = 0;
     return 0;
