@@ -580,11 +580,8 @@ WindowHandle PlatCreateControl(WindowHandle parent, PlatControlKind kind, int id
         c->scrollmin = 0;
         c->scrollmax = 100;
     }
-    if (kind == PlatControlKind::ListBox || kind == PlatControlKind::ComboDropDown ||
-        kind == PlatControlKind::ComboDropList) {
-        if (kind == PlatControlKind::ComboDropList) c->text.clear();
-        if (kind == PlatControlKind::ListBox) c->text.clear();
-    }
+    // A list has no text of its own; a drop-down list shows its selection.
+    if (kind == PlatControlKind::ListBox || kind == PlatControlKind::ComboDropList) c->text.clear();
     backend->Created(c);
     return c;
 }

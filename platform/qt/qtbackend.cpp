@@ -263,6 +263,10 @@ public:
                 auto* fr = new Frame(w);
                 fr->setWindowTitle(FromBytes(w->text));
                 fr->canvas = new Canvas(w, fr);
+                // First in the focus chain without taking clicks: a window that
+                // comes up focuses itself, as on the original platform, not its
+                // first edit box.
+                fr->canvas->setFocusPolicy(Qt::TabFocus);
                 fr->move(w->rect.left, w->rect.top);
                 fr->resize(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
                 fr->Layout();
@@ -664,6 +668,7 @@ public:
         if (QWidget* modal = QApplication::activeModalWidget()) parent = modal;
         QMessageBox box(parent);
         box.setWindowTitle(QString::fromLatin1(title));
+        box.setTextFormat(Qt::PlainText); // a "<" in a path is no markup
         box.setText(QString::fromLatin1(text));
         switch (flags & MB_ICONMASK) {
         case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;

@@ -189,6 +189,18 @@ const PlatDialogTemplate alltmpl{"ALLKINDS", "Every control", 10, 10, 170, 120, 
 
 } // namespace
 
+TEST_F(QtBackend, AWindowComingUpKeepsTheFocusToItself) {
+    WindowHandle top = PlatCreateWindow("QtTestWnd", "Second", WS_OVERLAPPEDWINDOW, 50, 50, 200, 100, nullptr, 0);
+    PlatCreateControl(top, PlatControlKind::Edit, 21, "", 10, 10, 100, 20, 0);
+    got.clear();
+    PlatShowWindow(top, true);
+    PlatQtFrame(top)->activateWindow();
+    Settle();
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_EQ(PlatGetFocus(), nullptr);
+    PlatDestroyWindow(top);
+}
+
 TEST_F(QtBackend, TemplateWithEveryControlKindBuilds) {
     bool checked = false;
     onmsg = [&](WindowHandle dlg, unsigned msg, WParam wp, LParam) {
