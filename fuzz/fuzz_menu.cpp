@@ -17,6 +17,16 @@ constexpr unsigned char kGuard = 0xCD;
 
 bool Terminated(const char* slot, size_t size) { return std::memchr(slot, '\0', size) != nullptr; }
 
+bool Untouched(const MMENU& r) {
+    static MMENU guard;
+    static bool made = false;
+    if (!made) {
+        std::memset(&guard, kGuard, sizeof guard);
+        made = true;
+    }
+    return std::memcmp(&r, &guard, sizeof r) == 0;
+}
+
 // What survives a save: a branch or timeout that is empty or ends in '/'
 // comes back as "/" and "" respectively.
 std::string SavedBranch(const char* b) {
@@ -36,19 +46,13 @@ int Parse(const uint8_t* data, size_t size, int maxrecords, MENUPARSE* out, std:
     std::vector<MMENU> slots(static_cast<size_t>(maxrecords) + 2);
     std::memset(slots.data(), kGuard, slots.size() * sizeof(MMENU));
     int rc = MEParseMenuData(buf.data(), static_cast<long>(size), out, slots.data() + 1, maxrecords);
-    const unsigned char* first = reinterpret_cast<const unsigned char*>(&slots.front());
-    const unsigned char* last = reinterpret_cast<const unsigned char*>(&slots.back());
-    for (size_t i = 0; i < sizeof(MMENU); ++i)
-        if (first[i] != kGuard || last[i] != kGuard) std::abort();
+    if (!Untouched(slots.front()) || !Untouched(slots.back())) std::abort();
     if (rc != 0) return rc;
     if (out->count < 0 || out->count > maxrecords) std::abort();
     if (!Terminated(out->video, sizeof out->video) || !Terminated(out->timeout, sizeof out->timeout)) std::abort();
     // Records past the count are untouched.
-    for (int i = out->count; i < maxrecords; ++i) {
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(&slots[static_cast<size_t>(i) + 1]);
-        for (size_t k = 0; k < sizeof(MMENU); ++k)
-            if (p[k] != kGuard) std::abort();
-    }
+    for (int i = out->count; i < maxrecords; ++i)
+        if (!Untouched(slots[static_cast<size_t>(i) + 1])) std::abort();
     recs->assign(slots.begin() + 1, slots.begin() + 1 + out->count);
     for (const MMENU& r : *recs) {
         if (!Terminated(r.menubranchto, sizeof r.menubranchto)) std::abort();
