@@ -424,3 +424,56 @@ TEST_F(QtBackend, FileDialogAndTextViewer) {
     viewer->close();
     QDir(dir).removeRecursively();
 }
+
+TEST_F(QtBackend, ScrollBarListAndComboInput) {
+    WindowHandle bar = PlatCreateControl(main, PlatControlKind::ScrollBarV, 31, "", 400, 0, 16, 200, 0);
+    WindowHandle list = PlatCreateControl(main, PlatControlKind::ListBox, 32, "", 10, 10, 100, 80, LBS_NOTIFY);
+    WindowHandle combo = PlatCreateControl(main, PlatControlKind::ComboDropList, 33, "", 10, 100, 100, 80, 0);
+    PlatSetScrollRange(bar, 0, 100, true);
+    PlatSetScrollPos(bar, 10, true);
+    for (const char* s : {"one", "two", "three"}) {
+        PlatListAddString(list, s);
+        PlatComboAddString(combo, s);
+    }
+    // The owner moves the bar by its own step, whatever the widget's is.
+    onmsg = [](WindowHandle, unsigned msg, WParam wp, LParam lp) {
+        if (msg != WM_VSCROLL) return;
+        auto* b = reinterpret_cast<WindowHandle>(lp);
+        if (LoWord(wp) == SB_LINEDOWN) PlatSetScrollPos(b, PlatGetScrollPos(b) + 5, true);
+        if (LoWord(wp) == SB_THUMBPOSITION) PlatSetScrollPos(b, static_cast<int>(HiWord(wp)), true);
+    };
+    auto* sb = qobject_cast<QScrollBar*>(PlatQtWidget(bar));
+    ASSERT_TRUE(sb);
+    EXPECT_EQ(sb->value(), 10);
+    got.clear();
+    sb->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(PlatGetScrollPos(bar), 15);
+    EXPECT_EQ(sb->value(), 15);
+    sb->triggerAction(QAbstractSlider::SliderPageStepSub); // not handled: the bar stays
+    EXPECT_EQ(sb->value(), 15);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(LoWord(got[0].wp), SB_LINEDOWN);
+    EXPECT_EQ(HiWord(got[0].wp), 10u);
+    EXPECT_EQ(LoWord(got[1].wp), SB_PAGEUP);
+    sb->setSliderDown(true);
+    sb->setSliderPosition(60);
+    sb->setSliderDown(false); // released
+    EXPECT_EQ(PlatGetScrollPos(bar), 60);
+    EXPECT_EQ(LoWord(got.back().wp), SB_THUMBPOSITION);
+    onmsg = nullptr;
+
+    got.clear();
+    auto* lw = qobject_cast<QListWidget*>(PlatQtWidget(list));
+    lw->setCurrentRow(2); // as the user's click does
+    emit lw->itemDoubleClicked(lw->item(2));
+    auto* cb = qobject_cast<QComboBox*>(PlatQtWidget(combo));
+    cb->setCurrentIndex(1);
+    emit cb->activated(1);
+    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{
+                              {32, LBN_SELCHANGE}, {32, LBN_DBLCLK}, {33, CBN_SELCHANGE}}));
+    EXPECT_EQ(PlatListGetCurSel(list), 2);
+    EXPECT_EQ(PlatComboGetCurSel(combo), 1);
+    char buf[8];
+    PlatGetWindowText(combo, buf, sizeof buf);
+    EXPECT_STREQ(buf, "two");
+}
