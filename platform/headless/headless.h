@@ -2,6 +2,10 @@
 // quorvane-cli) pump the message queue, fire timers, set the clock, and install
 // a driver that answers message boxes, file dialogs and modal dialogs. Every
 // drawing operation is recorded and also rendered into the window's RGB image.
+// Text glyphs are rendered with QPainter, which needs a GUI application:
+// PlatInit makes one on the offscreen platform when the program has no
+// application object; where the program made a core application only
+// (quorvane-cli), text is recorded and its opaque box filled, without glyphs.
 #pragma once
 
 #include "platform/platform.h"
