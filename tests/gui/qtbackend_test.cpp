@@ -477,3 +477,18 @@ TEST_F(QtBackend, ScrollBarListAndComboInput) {
     PlatGetWindowText(combo, buf, sizeof buf);
     EXPECT_STREQ(buf, "two");
 }
+
+TEST_F(QtBackend, PostedMessagesAndQuitInTheMessageLoop) {
+    onmsg = [](WindowHandle w, unsigned msg, WParam wp, LParam) {
+        if (msg == WM_USER && wp < 3) PlatPostMessage(w, WM_USER, wp + 1, 0);
+        if (msg == WM_USER && wp == 3) PlatPostQuitMessage(9);
+    };
+    got.clear();
+    PlatPostMessage(main, WM_USER, 0, 0);
+    EXPECT_TRUE(got.empty()); // waits for the loop
+    EXPECT_EQ(PlatRunMessageLoop(), 9);
+    std::vector<WParam> seen;
+    for (auto& m : got)
+        if (m.msg == WM_USER) seen.push_back(m.wp);
+    EXPECT_EQ(seen, (std::vector<WParam>{0, 1, 2, 3}));
+}
