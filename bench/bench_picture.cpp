@@ -48,9 +48,15 @@ void DecodeBench(benchmark::State& state, PicEncoding coding) {
     state.counters["file_bytes"] = static_cast<double>(file.size());
 }
 
-void BM_DecodeDyuv(benchmark::State& state) { DecodeBench(state, PicEncoding::Dyuv); }
-void BM_DecodeClut8(benchmark::State& state) { DecodeBench(state, PicEncoding::Clut8); }
-void BM_DecodeRl7(benchmark::State& state) { DecodeBench(state, PicEncoding::Rl7); }
+void BM_DecodeDyuv(benchmark::State& state) {
+    DecodeBench(state, PicEncoding::Dyuv);
+}
+void BM_DecodeClut8(benchmark::State& state) {
+    DecodeBench(state, PicEncoding::Clut8);
+}
+void BM_DecodeRl7(benchmark::State& state) {
+    DecodeBench(state, PicEncoding::Rl7);
+}
 
 void BM_CliDecodeProcess(benchmark::State& state) {
     const std::string cli = QUORVANE_BINARY_DIR "/cli/quorvane-cli";
@@ -72,11 +78,13 @@ void BM_CliDecodeProcess(benchmark::State& state) {
     for (auto _ : state) {
         pid_t pid = fork();
         if (pid == 0) {
-            execl(cli.c_str(), cli.c_str(), "decode", pic.c_str(), "--raw", raw.c_str(), static_cast<char*>(nullptr));
+            execl(cli.c_str(), cli.c_str(), "decode", pic.c_str(), "--raw", raw.c_str(),
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
             state.SkipWithError("quorvane-cli decode failed (is it built?)");
             break;
         }

@@ -42,7 +42,8 @@ static int RunDecode(const QStringList& args) {
     parser.addOptions({help, style, at, onto, raw, png});
     parser.addPositionalArgument("PICTURE", "");
     if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli decode: %s\n%s", parser.errorText().toLocal8Bit().constData(), DECODEHELP);
+        std::fprintf(stderr, "quorvane-cli decode: %s\n%s",
+                     parser.errorText().toLocal8Bit().constData(), DECODEHELP);
         return 2;
     }
     if (parser.isSet(help)) {
@@ -65,10 +66,12 @@ static int RunDecode(const QStringList& args) {
     }
     int x = 0, y = 0;
     if (parser.isSet(at) && !ParseAt(parser.value(at), &x, &y)) {
-        std::fprintf(stderr, "quorvane-cli decode: --at wants X,Y, got '%s'\n", parser.value(at).toLocal8Bit().constData());
+        std::fprintf(stderr, "quorvane-cli decode: --at wants X,Y, got '%s'\n",
+                     parser.value(at).toLocal8Bit().constData());
         return 2;
     }
-    if ((parser.isSet(raw) && parser.value(raw).isEmpty()) || (parser.isSet(png) && parser.value(png).isEmpty()) ||
+    if ((parser.isSet(raw) && parser.value(raw).isEmpty()) ||
+        (parser.isSet(png) && parser.value(png).isEmpty()) ||
         (parser.isSet(onto) && parser.value(onto).isEmpty())) {
         std::fputs(DECODEHELP, stderr);
         return 2;
@@ -80,9 +83,11 @@ static int RunDecode(const QStringList& args) {
         unsigned char* data = nullptr;
         long size = 0;
         bool toolarge = false;
-        if (PlatReadWholeFile(path.constData(), PLANESIZE, &data, &size, &toolarge) != 0 || size != PLANESIZE) {
+        if (PlatReadWholeFile(path.constData(), PLANESIZE, &data, &size, &toolarge) != 0 ||
+            size != PLANESIZE) {
             if (data) PlatFreeBlock(data);
-            std::fprintf(stderr, "quorvane-cli decode: %s is not a plane of %ld bytes\n", path.constData(), PLANESIZE);
+            std::fprintf(stderr, "quorvane-cli decode: %s is not a plane of %ld bytes\n",
+                         path.constData(), PLANESIZE);
             return 1;
         }
         std::copy(data, data + PLANESIZE, plane.begin());
@@ -121,8 +126,8 @@ static int RunDecode(const QStringList& args) {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QByteArray out = parser.value(png).toLocal8Bit();
-        if (!img.save(&buffer, "PNG") ||
-            PlatSaveFile(out.constData(), bytes.constData(), static_cast<long>(bytes.size())) != 0) {
+        if (!img.save(&buffer, "PNG") || PlatSaveFile(out.constData(), bytes.constData(),
+                                                      static_cast<long>(bytes.size())) != 0) {
             std::fprintf(stderr, "quorvane-cli decode: cannot write %s\n", out.constData());
             status = 1;
         }
@@ -130,4 +135,5 @@ static int RunDecode(const QStringList& args) {
     return status;
 }
 
-static CliRegistrar decodecommand({"decode", "decode a CD-i picture into a plane (raw or PNG)", RunDecode});
+static CliRegistrar decodecommand({"decode", "decode a CD-i picture into a plane (raw or PNG)",
+                                   RunDecode});

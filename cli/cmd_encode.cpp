@@ -29,7 +29,8 @@ static int RunEncode(const QStringList& args) {
     parser.addOptions({help, coding, output});
     parser.addPositionalArgument("INPUT", "");
     if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli encode: %s\n%s", parser.errorText().toLocal8Bit().constData(), ENCODEHELP);
+        std::fprintf(stderr, "quorvane-cli encode: %s\n%s",
+                     parser.errorText().toLocal8Bit().constData(), ENCODEHELP);
         return 2;
     }
     if (parser.isSet(help)) {
@@ -37,7 +38,8 @@ static int RunEncode(const QStringList& args) {
         return 0;
     }
     PicEncoding enc{};
-    if (parser.positionalArguments().size() != 1 || !parser.isSet(coding) || parser.value(output).isEmpty() ||
+    if (parser.positionalArguments().size() != 1 || !parser.isSet(coding) ||
+        parser.value(output).isEmpty() ||
         !ParsePicEncoding(parser.value(coding).toStdString(), &enc)) {
         std::fputs(ENCODEHELP, stderr);
         return 2;
@@ -54,7 +56,8 @@ static int RunEncode(const QStringList& args) {
     QImage img = QImage::fromData(data, static_cast<int>(size));
     PlatFreeBlock(data);
     if (img.isNull()) {
-        std::fprintf(stderr, "quorvane-cli encode: %s is not a picture Qt reads\n", input.constData());
+        std::fprintf(stderr, "quorvane-cli encode: %s is not a picture Qt reads\n",
+                     input.constData());
         return 1;
     }
     img = img.convertToFormat(QImage::Format_RGB888);
@@ -70,8 +73,8 @@ static int RunEncode(const QStringList& args) {
     std::vector<uint8_t> file;
     std::string error;
     if (!EncodePicture(rgb, enc, &file, &error)) {
-        std::fprintf(stderr, "quorvane-cli encode: %s: %s (it is %d x %d)\n", input.constData(), error.c_str(),
-                     rgb.width, rgb.height);
+        std::fprintf(stderr, "quorvane-cli encode: %s: %s (it is %d x %d)\n", input.constData(),
+                     error.c_str(), rgb.width, rgb.height);
         return 1;
     }
     QByteArray out = parser.value(output).toLocal8Bit();

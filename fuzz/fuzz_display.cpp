@@ -20,19 +20,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Offsets and style from a hash of the input, so every file is also tried
     // off the plane's edges; the first case of each input is always (0, 0).
     uint32_t h = 2166136261u;
-    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
-    const int offsets[][2] = {{0, 0},
-                              {static_cast<int>(h % 800) - 400, static_cast<int>((h >> 10) % 600) - 300},
-                              {(h & 1) ? INT32_MAX - 5 : INT32_MIN + 5, (h & 2) ? 279 : -1}};
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ data[i]) * 16777619u;
+    const int offsets[][2] = {
+        {0, 0},
+        {static_cast<int>(h % 800) - 400, static_cast<int>((h >> 10) % 600) - 300},
+        {(h & 1) ? INT32_MAX - 5 : INT32_MIN + 5, (h & 2) ? 279 : -1}};
     dyuvstyle = static_cast<int>((h >> 20) & 3);
 
     // The header check alone decides the result.
-    const bool valid = size >= 12 && (std::memcmp(data, "FORM", 4) == 0 || std::memcmp(data, "CAT ", 4) == 0) &&
+    const bool valid = size >= 12 &&
+                       (std::memcmp(data, "FORM", 4) == 0 || std::memcmp(data, "CAT ", 4) == 0) &&
                        std::memcmp(data + 8, "IMAG", 4) == 0;
     // An exact copy, so a read past the end shows as a heap overflow.
     std::vector<unsigned char> copy(data, data + size);
     for (const auto& o : offsets) {
-        int rc = DisplayDecode(copy.empty() ? nullptr : copy.data(), static_cast<long>(size), plane, o[0], o[1]);
+        int rc = DisplayDecode(copy.empty() ? nullptr : copy.data(), static_cast<long>(size), plane,
+                               o[0], o[1]);
         if (rc != (valid ? 0 : -1)) std::abort();
         if (std::memcmp(mem.data(), clean.data(), GUARD) != 0 ||
             std::memcmp(mem.data() + GUARD + PLANESIZE, clean.data(), GUARD) != 0)

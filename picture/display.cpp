@@ -86,12 +86,13 @@ static void FillPalette(const DrawRow& d, long long from, long long to, unsigned
     if (to > d.cend) to = d.cend;
     if (from >= to) return;
     unsigned char* px = d.rowp + (d.xoff + from) * 3;
-    for (long long c = from; c < to; ++c, px += 3) PutPalette(px, index);
+    for (long long c = from; c < to; ++c, px += 3)
+        PutPalette(px, index);
 }
 
 // CLUT8, CLUT7 (the whole byte) and CLUT4 (the high nibble).
-static void DecodeClut(const unsigned char* p, long len, unsigned char* dest, long long xoff, long long yoff,
-                       bool nibble) {
+static void DecodeClut(const unsigned char* p, long len, unsigned char* dest, long long xoff,
+                       long long yoff, bool nibble) {
     MakePlanePalette();
     const unsigned shift = nibble ? 4 : 0;
     long pos = 0;
@@ -103,7 +104,8 @@ static void DecodeClut(const unsigned char* p, long len, unsigned char* dest, lo
             const unsigned char* src = p + pos + d.cfirst;
             const unsigned char* srcend = p + pos + d.cend;
             unsigned char* px = d.rowp + (d.xoff + d.cfirst) * 3;
-            for (; src < srcend; ++src, px += 3) PutPalette(px, *src >> shift);
+            for (; src < srcend; ++src, px += 3)
+                PutPalette(px, *src >> shift);
         }
         pos += avail;
     }
@@ -112,8 +114,8 @@ static void DecodeClut(const unsigned char* p, long len, unsigned char* dest, lo
 // RL7 (7-bit indices, a two-byte run) and RL3 (3-bit indices, the run length
 // in the low nibble of the same byte). A run of 0 reaches the row end; a
 // counted run is drawn whole even past the line size, and ends the row.
-static void DecodeRun(const unsigned char* p, long len, unsigned char* dest, long long xoff, long long yoff,
-                      bool rl3) {
+static void DecodeRun(const unsigned char* p, long len, unsigned char* dest, long long xoff,
+                      long long yoff, bool rl3) {
     MakePlanePalette();
     long pos = 0;
     for (long r = 0; r < hdrh; ++r) {
@@ -126,7 +128,8 @@ static void DecodeRun(const unsigned char* p, long len, unsigned char* dest, lon
             unsigned b = p[pos++];
             unsigned index = rl3 ? (b >> 4) & 7 : b & 0x7F;
             if (!(b & 0x80)) {
-                if (d.rowp && drawn >= d.cfirst && drawn < d.cend) PutPalette(d.rowp + (d.xoff + drawn) * 3, index);
+                if (d.rowp && drawn >= d.cfirst && drawn < d.cend)
+                    PutPalette(d.rowp + (d.xoff + drawn) * 3, index);
                 ++drawn;
                 continue;
             }
@@ -149,7 +152,9 @@ static inline unsigned char Trunc8(double v) {
     return static_cast<unsigned char>(static_cast<int>(v) & 0xFF);
 }
 
-static inline int Signed8(unsigned char b) { return b < 128 ? b : b - 256; }
+static inline int Signed8(unsigned char b) {
+    return b < 128 ? b : b - 256;
+}
 
 // The colour conversion, tabulated. Blue depends only on Y and U' and red
 // only on Y and V' (their 0.0 terms add a signed zero, which changes no
@@ -181,8 +186,8 @@ static void MakeDyuvTables() {
 
 // Conversion, the style's shift and the wrap repair of one pixel. Most
 // pixels pass no threshold at all; one test lets them skip the four steps.
-__attribute__((always_inline)) static inline void DyuvConvert(unsigned yu, unsigned yv, unsigned shift, int errc,
-                                                              unsigned char* px) {
+__attribute__((always_inline)) static inline void
+DyuvConvert(unsigned yu, unsigned yv, unsigned shift, int errc, unsigned char* px) {
     const int e = errc;
     const int l = 255 - errc;
     int b = (dyuvblue[yu] + shift) & 0xFF;
@@ -204,13 +209,17 @@ __attribute__((always_inline)) static inline void DyuvConvert(unsigned yu, unsig
 
 // Inlined at call sites with constant settings, so the usual ones compile to
 // straight code.
-__attribute__((always_inline)) static inline void DyuvConvertRow(const unsigned short* yu, const unsigned short* yv,
-                                                                 long long n, unsigned shift, int errc,
-                                                                 unsigned char* px) {
-    for (long long i = 0; i < n; ++i, px += 3) DyuvConvert(yu[i], yv[i], shift, errc, px);
+__attribute__((always_inline)) static inline void DyuvConvertRow(const unsigned short* yu,
+                                                                 const unsigned short* yv,
+                                                                 long long n, unsigned shift,
+                                                                 int errc, unsigned char* px) {
+    for (long long i = 0; i < n; ++i, px += 3)
+        DyuvConvert(yu[i], yv[i], shift, errc, px);
 }
 
-static unsigned StyleShift(int style) { return style == 2 ? 236u : style == 3 ? 20u : 0u; }
+static unsigned StyleShift(int style) {
+    return style == 2 ? 236u : style == 3 ? 20u : 0u;
+}
 
 void DyuvPixel(unsigned char y, unsigned char u, unsigned char v, int style, unsigned char* bgr) {
     if (style == 1) {
@@ -218,10 +227,12 @@ void DyuvPixel(unsigned char y, unsigned char u, unsigned char v, int style, uns
         return;
     }
     MakeDyuvTables();
-    DyuvConvert(static_cast<unsigned>(y << 8 | u), static_cast<unsigned>(y << 8 | v), StyleShift(style), dyuverrc, bgr);
+    DyuvConvert(static_cast<unsigned>(y << 8 | u), static_cast<unsigned>(y << 8 | v),
+                StyleShift(style), dyuverrc, bgr);
 }
 
-static void DecodeDyuv(const unsigned char* p, long len, unsigned char* dest, long long xoff, long long yoff) {
+static void DecodeDyuv(const unsigned char* p, long len, unsigned char* dest, long long xoff,
+                       long long yoff) {
     const int style = dyuvstyle;
     const unsigned shift = StyleShift(style);
     const int errc = dyuverrc;
@@ -255,7 +266,8 @@ static void DecodeDyuv(const unsigned char* p, long len, unsigned char* dest, lo
             const long long n = d.cend - d.cfirst;
             unsigned char* px = d.rowp + (d.xoff + d.cfirst) * 3;
             if (style == 1) {
-                for (long long i = 0; i < n; ++i, px += 3) px[0] = px[1] = px[2] = static_cast<unsigned char>(yu[i] >> 8);
+                for (long long i = 0; i < n; ++i, px += 3)
+                    px[0] = px[1] = px[2] = static_cast<unsigned char>(yu[i] >> 8);
             } else {
                 if (errc == 236 && shift == 0)
                     DyuvConvertRow(yu, yv, n, 0, 236, px);
@@ -271,15 +283,27 @@ static void DecodeDyuv(const unsigned char* p, long len, unsigned char* dest, lo
     }
 }
 
-static void DecodeIdat(const unsigned char* p, long len, unsigned char* dest, long long xoff, long long yoff) {
+static void DecodeIdat(const unsigned char* p, long len, unsigned char* dest, long long xoff,
+                       long long yoff) {
     switch (hdrtype) {
-    case 3: DecodeDyuv(p, len, dest, xoff, yoff); break;
+    case 3:
+        DecodeDyuv(p, len, dest, xoff, yoff);
+        break;
     case 4:
-    case 5: DecodeClut(p, len, dest, xoff, yoff, false); break;
-    case 6: DecodeClut(p, len, dest, xoff, yoff, true); break;
-    case 8: DecodeRun(p, len, dest, xoff, yoff, false); break;
-    case 9: DecodeRun(p, len, dest, xoff, yoff, true); break;
-    default: break;
+    case 5:
+        DecodeClut(p, len, dest, xoff, yoff, false);
+        break;
+    case 6:
+        DecodeClut(p, len, dest, xoff, yoff, true);
+        break;
+    case 8:
+        DecodeRun(p, len, dest, xoff, yoff, false);
+        break;
+    case 9:
+        DecodeRun(p, len, dest, xoff, yoff, true);
+        break;
+    default:
+        break;
     }
 }
 
@@ -350,8 +374,8 @@ int DisplayLoad(const char* namept, unsigned char* destpt, int xoff, int yoff) {
     if (dot < 0) return -1;
     char* ext = name + dot + 1;
     size_t extsize = sizeof name - static_cast<size_t>(dot) - 1;
-    if (std::strcmp(ext, "mmm") == 0 || std::strcmp(ext, "MMM") == 0 || std::strcmp(ext, "qhy") == 0 ||
-        std::strcmp(ext, "QHY") == 0)
+    if (std::strcmp(ext, "mmm") == 0 || std::strcmp(ext, "MMM") == 0 ||
+        std::strcmp(ext, "qhy") == 0 || std::strcmp(ext, "QHY") == 0)
         CopyField(ext, extsize, "d");
     else if (std::strcmp(ext, "rl3") == 0 || std::strcmp(ext, "RL3") == 0)
         CopyField(ext, extsize, "cl4");

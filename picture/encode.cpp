@@ -23,11 +23,14 @@ struct Colour {
 std::vector<Colour> Histogram(const RgbImage& img) {
     std::unordered_map<uint32_t, long> counts;
     const size_t n = static_cast<size_t>(img.width) * static_cast<size_t>(img.height);
-    for (size_t i = 0; i < n; ++i) ++counts[Key(&img.rgb[i * 3])];
+    for (size_t i = 0; i < n; ++i)
+        ++counts[Key(&img.rgb[i * 3])];
     std::vector<Colour> out;
     out.reserve(counts.size());
     for (const auto& [k, cnt] : counts)
-        out.push_back({{static_cast<int>(k >> 16), static_cast<int>((k >> 8) & 0xFF), static_cast<int>(k & 0xFF)}, cnt});
+        out.push_back({{static_cast<int>(k >> 16), static_cast<int>((k >> 8) & 0xFF),
+                        static_cast<int>(k & 0xFF)},
+                       cnt});
     // A fixed order keeps the output the same from run to run.
     std::sort(out.begin(), out.end(), [](const Colour& a, const Colour& b) {
         return std::lexicographical_compare(a.c, a.c + 3, b.c, b.c + 3);
@@ -75,10 +78,12 @@ std::vector<std::array<double, 3>> MedianCut(std::vector<Colour>& cols, int k) {
         if (bestbox == boxes.size()) break;
         Box b = boxes[bestbox];
         const int axis = b.axis;
-        std::sort(cols.begin() + static_cast<long>(b.begin), cols.begin() + static_cast<long>(b.end),
+        std::sort(cols.begin() + static_cast<long>(b.begin),
+                  cols.begin() + static_cast<long>(b.end),
                   [axis](const Colour& x, const Colour& y) { return x.c[axis] < y.c[axis]; });
         long total = 0;
-        for (size_t i = b.begin; i < b.end; ++i) total += cols[i].count;
+        for (size_t i = b.begin; i < b.end; ++i)
+            total += cols[i].count;
         long half = 0;
         size_t cut = b.begin + 1;
         for (size_t i = b.begin; i < b.end - 1; ++i) {
@@ -94,17 +99,21 @@ std::vector<std::array<double, 3>> MedianCut(std::vector<Colour>& cols, int k) {
         double s[3] = {0, 0, 0};
         long w = 0;
         for (size_t i = b.begin; i < b.end; ++i) {
-            for (int a = 0; a < 3; ++a) s[a] += static_cast<double>(cols[i].c[a]) * static_cast<double>(cols[i].count);
+            for (int a = 0; a < 3; ++a)
+                s[a] += static_cast<double>(cols[i].c[a]) * static_cast<double>(cols[i].count);
             w += cols[i].count;
         }
-        centres.push_back({s[0] / static_cast<double>(w), s[1] / static_cast<double>(w), s[2] / static_cast<double>(w)});
+        centres.push_back({s[0] / static_cast<double>(w), s[1] / static_cast<double>(w),
+                           s[2] / static_cast<double>(w)});
     }
     return centres;
 }
 
 PaletteEntry Round(const std::array<double, 3>& c) {
     PaletteEntry e;
-    for (int a = 0; a < 3; ++a) e[static_cast<size_t>(a)] = static_cast<uint8_t>(std::clamp(std::lround(c[static_cast<size_t>(a)]), 0L, 255L));
+    for (int a = 0; a < 3; ++a)
+        e[static_cast<size_t>(a)] =
+            static_cast<uint8_t>(std::clamp(std::lround(c[static_cast<size_t>(a)]), 0L, 255L));
     return e;
 }
 
@@ -119,14 +128,17 @@ struct NearestFinder {
     std::vector<Entry> sorted;
 
     explicit NearestFinder(const std::vector<PaletteEntry>& pal) {
-        for (size_t i = 0; i < pal.size(); ++i) sorted.push_back({{pal[i][0], pal[i][1], pal[i][2]}, i});
-        std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.c[0] < b.c[0]; });
+        for (size_t i = 0; i < pal.size(); ++i)
+            sorted.push_back({{pal[i][0], pal[i][1], pal[i][2]}, i});
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const Entry& a, const Entry& b) { return a.c[0] < b.c[0]; });
     }
 
     size_t Find(const int* c) const {
-        size_t lo = static_cast<size_t>(
-            std::lower_bound(sorted.begin(), sorted.end(), c[0], [](const Entry& e, int v) { return e.c[0] < v; }) -
-            sorted.begin());
+        size_t lo =
+            static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), c[0],
+                                                 [](const Entry& e, int v) { return e.c[0] < v; }) -
+                                sorted.begin());
         long bestd = std::numeric_limits<long>::max();
         size_t best = 0;
         auto consider = [&](const Entry& e) {
@@ -161,19 +173,26 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 void Chunk(std::vector<uint8_t>& out, const char* id, const std::vector<uint8_t>& data) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id[i]));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(id[i]));
     Put32(out, static_cast<uint32_t>(data.size()));
     out.insert(out.end(), data.begin(), data.end());
 }
 
 int IhdrType(PicEncoding c) {
     switch (c) {
-    case PicEncoding::Dyuv: return 3;
-    case PicEncoding::Clut8: return 4;
-    case PicEncoding::Clut7: return 5;
-    case PicEncoding::Clut4: return 6;
-    case PicEncoding::Rl7: return 8;
-    case PicEncoding::Rl3: return 9;
+    case PicEncoding::Dyuv:
+        return 3;
+    case PicEncoding::Clut8:
+        return 4;
+    case PicEncoding::Clut7:
+        return 5;
+    case PicEncoding::Clut4:
+        return 6;
+    case PicEncoding::Rl7:
+        return 8;
+    case PicEncoding::Rl3:
+        return 9;
     }
     return 4;
 }
@@ -181,10 +200,14 @@ int IhdrType(PicEncoding c) {
 int BitsPerPixel(PicEncoding c) {
     switch (c) {
     case PicEncoding::Clut7:
-    case PicEncoding::Rl7: return 7;
-    case PicEncoding::Clut4: return 4;
-    case PicEncoding::Rl3: return 3;
-    default: return 8;
+    case PicEncoding::Rl7:
+        return 7;
+    case PicEncoding::Clut4:
+        return 4;
+    case PicEncoding::Rl3:
+        return 3;
+    default:
+        return 8;
     }
 }
 
@@ -197,7 +220,8 @@ void EncodeRunRow(const std::vector<uint8_t>& idx, bool rl3, std::vector<uint8_t
     size_t i = 0;
     while (i < w) {
         size_t j = i;
-        while (j < w && idx[j] == idx[i]) ++j;
+        while (j < w && idx[j] == idx[i])
+            ++j;
         const uint8_t c = idx[i];
         size_t len = j - i;
         if (j == w && len >= 2) {
@@ -220,7 +244,8 @@ void EncodeRunRow(const std::vector<uint8_t>& idx, bool rl3, std::vector<uint8_t
                     out.push_back(static_cast<uint8_t>(n));
                 }
             } else {
-                for (size_t k = 0; k < n; ++k) out.push_back(rl3 ? static_cast<uint8_t>(c << 4) : c);
+                for (size_t k = 0; k < n; ++k)
+                    out.push_back(rl3 ? static_cast<uint8_t>(c << 4) : c);
             }
             len -= n;
         }
@@ -273,7 +298,9 @@ void EncodeDyuv(const RgbImage& img, std::vector<uint8_t>& idat, uint8_t* start)
     for (int r = 0; r < h; ++r) {
         uint8_t Y = Y0, U = U0, V = V0;
         for (int c = 0; c < w; ++c) {
-            const uint8_t* target = &img.rgb[(static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c)) * 3];
+            const uint8_t* target = &img.rgb[(static_cast<size_t>(r) * static_cast<size_t>(w) +
+                                              static_cast<size_t>(c)) *
+                                             3];
             const bool odd = c & 1;
             long best = std::numeric_limits<long>::max();
             unsigned bestbyte = 0;
@@ -306,8 +333,9 @@ bool ParsePicEncoding(std::string_view name, PicEncoding* out) {
     static const struct {
         const char* name;
         PicEncoding coding;
-    } names[] = {{"clut8", PicEncoding::Clut8}, {"clut7", PicEncoding::Clut7}, {"clut4", PicEncoding::Clut4},
-                 {"rl7", PicEncoding::Rl7},     {"rl3", PicEncoding::Rl3},     {"dyuv", PicEncoding::Dyuv}};
+    } names[] = {{"clut8", PicEncoding::Clut8}, {"clut7", PicEncoding::Clut7},
+                 {"clut4", PicEncoding::Clut4}, {"rl7", PicEncoding::Rl7},
+                 {"rl3", PicEncoding::Rl3},     {"dyuv", PicEncoding::Dyuv}};
     for (const auto& n : names)
         if (name == n.name) {
             *out = n.coding;
@@ -318,12 +346,17 @@ bool ParsePicEncoding(std::string_view name, PicEncoding* out) {
 
 int PicEncodingColours(PicEncoding coding) {
     switch (coding) {
-    case PicEncoding::Clut8: return 256;
+    case PicEncoding::Clut8:
+        return 256;
     case PicEncoding::Clut7:
-    case PicEncoding::Rl7: return 128;
-    case PicEncoding::Clut4: return 16;
-    case PicEncoding::Rl3: return 8;
-    case PicEncoding::Dyuv: return 0;
+    case PicEncoding::Rl7:
+        return 128;
+    case PicEncoding::Clut4:
+        return 16;
+    case PicEncoding::Rl3:
+        return 8;
+    case PicEncoding::Dyuv:
+        return 0;
     }
     return 0;
 }
@@ -334,7 +367,8 @@ std::vector<PaletteEntry> ChoosePalette(const RgbImage& img, int maxcolours) {
     if (cols.empty() || maxcolours < 1) return pal;
     if (static_cast<int>(cols.size()) <= maxcolours) {
         for (const Colour& c : cols)
-            pal.push_back({static_cast<uint8_t>(c.c[0]), static_cast<uint8_t>(c.c[1]), static_cast<uint8_t>(c.c[2])});
+            pal.push_back({static_cast<uint8_t>(c.c[0]), static_cast<uint8_t>(c.c[1]),
+                           static_cast<uint8_t>(c.c[2])});
         return pal;
     }
     std::vector<std::array<double, 3>> centres = MedianCut(cols, maxcolours);
@@ -342,7 +376,8 @@ std::vector<PaletteEntry> ChoosePalette(const RgbImage& img, int maxcolours) {
     std::vector<size_t> owner(cols.size(), 0);
     for (int iter = 0; iter < 8; ++iter) {
         pal.clear();
-        for (const auto& c : centres) pal.push_back(Round(c));
+        for (const auto& c : centres)
+            pal.push_back(Round(c));
         bool moved = false;
         NearestFinder finder(pal);
         for (size_t i = 0; i < cols.size(); ++i) {
@@ -354,19 +389,23 @@ std::vector<PaletteEntry> ChoosePalette(const RgbImage& img, int maxcolours) {
         std::vector<std::array<double, 4>> sums(centres.size(), {0, 0, 0, 0});
         for (size_t i = 0; i < cols.size(); ++i) {
             double wgt = static_cast<double>(cols[i].count);
-            for (size_t a = 0; a < 3; ++a) sums[owner[i]][a] += cols[i].c[a] * wgt;
+            for (size_t a = 0; a < 3; ++a)
+                sums[owner[i]][a] += cols[i].c[a] * wgt;
             sums[owner[i]][3] += wgt;
         }
         for (size_t k = 0; k < centres.size(); ++k)
             if (sums[k][3] > 0)
-                for (size_t a = 0; a < 3; ++a) centres[k][a] = sums[k][a] / sums[k][3];
+                for (size_t a = 0; a < 3; ++a)
+                    centres[k][a] = sums[k][a] / sums[k][3];
     }
     pal.clear();
-    for (const auto& c : centres) pal.push_back(Round(c));
+    for (const auto& c : centres)
+        pal.push_back(Round(c));
     return pal;
 }
 
-bool EncodePicture(const RgbImage& img, PicEncoding coding, std::vector<uint8_t>* file, std::string* error) {
+bool EncodePicture(const RgbImage& img, PicEncoding coding, std::vector<uint8_t>* file,
+                   std::string* error) {
     if (img.width < 1 || img.height < 1 || img.width > PLANEWIDTH || img.height > PLANEHEIGHT) {
         *error = "the picture must be 1 to 384 pixels wide and 1 to 280 high";
         return false;
@@ -391,19 +430,29 @@ bool EncodePicture(const RgbImage& img, PicEncoding coding, std::vector<uint8_t>
             index[k] = static_cast<uint8_t>(finder.Find(c));
         }
         plte.assign(4, 0);
-        for (const PaletteEntry& e : pal) plte.insert(plte.end(), e.begin(), e.end());
+        for (const PaletteEntry& e : pal)
+            plte.insert(plte.end(), e.begin(), e.end());
         std::vector<uint8_t> row(w);
         for (size_t r = 0; r < h; ++r) {
-            for (size_t c = 0; c < w; ++c) row[c] = index[Key(&img.rgb[(r * w + c) * 3])];
+            for (size_t c = 0; c < w; ++c)
+                row[c] = index[Key(&img.rgb[(r * w + c) * 3])];
             switch (coding) {
             case PicEncoding::Clut8:
-            case PicEncoding::Clut7: idat.insert(idat.end(), row.begin(), row.end()); break;
-            case PicEncoding::Clut4:
-                for (uint8_t v : row) idat.push_back(static_cast<uint8_t>(v << 4));
+            case PicEncoding::Clut7:
+                idat.insert(idat.end(), row.begin(), row.end());
                 break;
-            case PicEncoding::Rl7: EncodeRunRow(row, false, idat); break;
-            case PicEncoding::Rl3: EncodeRunRow(row, true, idat); break;
-            case PicEncoding::Dyuv: break;
+            case PicEncoding::Clut4:
+                for (uint8_t v : row)
+                    idat.push_back(static_cast<uint8_t>(v << 4));
+                break;
+            case PicEncoding::Rl7:
+                EncodeRunRow(row, false, idat);
+                break;
+            case PicEncoding::Rl3:
+                EncodeRunRow(row, true, idat);
+                break;
+            case PicEncoding::Dyuv:
+                break;
             }
         }
     }
@@ -423,9 +472,11 @@ bool EncodePicture(const RgbImage& img, PicEncoding coding, std::vector<uint8_t>
     Chunk(chunks, "IDAT", idat);
     std::vector<uint8_t> out;
     out.reserve(12 + chunks.size());
-    for (char ch : std::string_view("FORM")) out.push_back(static_cast<uint8_t>(ch));
+    for (char ch : std::string_view("FORM"))
+        out.push_back(static_cast<uint8_t>(ch));
     Put32(out, static_cast<uint32_t>(4 + chunks.size()));
-    for (char ch : std::string_view("IMAG")) out.push_back(static_cast<uint8_t>(ch));
+    for (char ch : std::string_view("IMAG"))
+        out.push_back(static_cast<uint8_t>(ch));
     out.insert(out.end(), chunks.begin(), chunks.end());
     *file = std::move(out);
     return true;

@@ -30,4 +30,5 @@ std::vector<PaletteEntry> ChoosePalette(const RgbImage& img, int maxcolours);
 
 // The whole picture file. False, with the reason in *error, when the picture
 // is empty or larger than 384 x 280.
-bool EncodePicture(const RgbImage& img, PicEncoding coding, std::vector<uint8_t>* file, std::string* error);
+bool EncodePicture(const RgbImage& img, PicEncoding coding, std::vector<uint8_t>* file,
+                   std::string* error);

@@ -37,7 +37,8 @@ struct Plane {
     }
     long Changed() const {
         long n = 0;
-        for (long i = 0; i < PLANESIZE; ++i) n += mem[kGuard + i] != kFill;
+        for (long i = 0; i < PLANESIZE; ++i)
+            n += mem[kGuard + i] != kFill;
         return n;
     }
 };
@@ -45,8 +46,8 @@ struct Plane {
 constexpr uint32_t kUntouched = 0x5A5A5A;
 
 int Decode(const std::string& bytes, Plane& plane, int x = 0, int y = 0) {
-    return DisplayDecode(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<long>(bytes.size()),
-                         plane.p(), x, y);
+    return DisplayDecode(reinterpret_cast<const unsigned char*>(bytes.data()),
+                         static_cast<long>(bytes.size()), plane.p(), x, y);
 }
 
 // Palette where entry i is (i, 255 - i, i ^ 0x55), so every index shows.
@@ -61,7 +62,8 @@ std::vector<uint8_t> RampPalette(int entries) {
 }
 
 uint32_t RampColour(int i) {
-    return (static_cast<uint32_t>(i) << 16) | (static_cast<uint32_t>(255 - i) << 8) | static_cast<uint32_t>(i ^ 0x55);
+    return (static_cast<uint32_t>(i) << 16) | (static_cast<uint32_t>(255 - i) << 8) |
+           static_cast<uint32_t>(i ^ 0x55);
 }
 
 PicSpec Spec(int coding, int width, int height, std::vector<uint8_t> data, int entries = 256) {
@@ -77,7 +79,7 @@ PicSpec Spec(int coding, int width, int height, std::vector<uint8_t> data, int e
 // Changes into a scratch directory so that names can be given without a
 // directory, which the '.' rule is about.
 class PictureFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.path());
@@ -105,30 +107,32 @@ TEST_F(PictureFiles, NameRulesAndSubstitutions) {
     const struct {
         const char* file;
         uint8_t red;
-    } files[] = {{"a.cl8", 1},    {"ab.cl8", 2},   {"menu.d", 3},   {"menu.Mmm", 4}, {"pic.cl4", 5},
-                 {"xy.d", 6},     {"ab", 7},       {"menu.mmm", 8}, {"pic.rl3", 9},  {"xy.qhy", 10},
-                 {"pic.Rl3", 11}, {"..x", 12}};
-    for (const auto& f : files) WritePicFile(dir_.file(f.file), PicSolid(2, 1, f.red, 0, 0));
+    } files[] = {{"a.cl8", 1},   {"ab.cl8", 2},  {"menu.d", 3},   {"menu.Mmm", 4},
+                 {"pic.cl4", 5}, {"xy.d", 6},    {"ab", 7},       {"menu.mmm", 8},
+                 {"pic.rl3", 9}, {"xy.qhy", 10}, {"pic.Rl3", 11}, {"..x", 12}};
+    for (const auto& f : files)
+        WritePicFile(dir_.file(f.file), PicSolid(2, 1, f.red, 0, 0));
 
     const struct {
         const char* name;
         int rc;
         uint8_t red; // of the file opened
     } cases[] = {
-        {"a.cl8", -1, 0},     // the only '.' at index 1 does not count
-        {"ab.cl8", 0, 2},     // at index 2 it does
-        {"ab", -1, 0},        // no extension
-        {"..x", -1, 0},       // dots at 0 and 1 only
-        {"menu.MMM", 0, 3},   {"menu.mmm", 0, 3}, {"xy.qhy", 0, 6}, {"xy.QHY", 0, 6},
-        {"menu.Mmm", 0, 4},   // substitution is case-sensitive
-        {"pic.RL3", 0, 5},    {"pic.rl3", 0, 5},
-        {"pic.Rl3", 0, 11},   {"AB.CL8", 0, 2}, // opening ignores case on disk
+        {"a.cl8", -1, 0}, // the only '.' at index 1 does not count
+        {"ab.cl8", 0, 2}, // at index 2 it does
+        {"ab", -1, 0},    // no extension
+        {"..x", -1, 0},   // dots at 0 and 1 only
+        {"menu.MMM", 0, 3},     {"menu.mmm", 0, 3}, {"xy.qhy", 0, 6},
+        {"xy.QHY", 0, 6},       {"menu.Mmm", 0, 4}, // substitution is case-sensitive
+        {"pic.RL3", 0, 5},      {"pic.rl3", 0, 5},  {"pic.Rl3", 0, 11},
+        {"AB.CL8", 0, 2}, // opening ignores case on disk
         {"nothere.cl8", -1, 0},
     };
     for (const auto& c : cases) {
         Plane plane;
         EXPECT_EQ(DisplayLoad(c.name, plane.p(), 0, 0), c.rc) << c.name;
-        EXPECT_EQ(plane.at(0, 0), c.rc == 0 ? static_cast<uint32_t>(c.red) << 16 : kUntouched) << c.name;
+        EXPECT_EQ(plane.at(0, 0), c.rc == 0 ? static_cast<uint32_t>(c.red) << 16 : kUntouched)
+            << c.name;
     }
 }
 
@@ -199,9 +203,11 @@ TEST(PictureDecode, AcceptedHeadersWithNothingToDraw) {
 }
 
 TEST(PictureDecode, CatDrawsTheFirstFormAndSkipsLaterForms) {
-    std::string first = PicChunk("IHDR", PicIhdr(2, 1, PIC_CLUT8)) + PicChunk("PLTE", PicPlte({10, 20, 30})) +
+    std::string first = PicChunk("IHDR", PicIhdr(2, 1, PIC_CLUT8)) +
+                        PicChunk("PLTE", PicPlte({10, 20, 30})) +
                         PicChunk("IDAT", std::string(2, '\0'));
-    std::string second = PicChunk("PLTE", PicPlte({99, 99, 99})) + PicChunk("IHDR", PicIhdr(4, 2, PIC_CLUT8)) +
+    std::string second = PicChunk("PLTE", PicPlte({99, 99, 99})) +
+                         PicChunk("IHDR", PicIhdr(4, 2, PIC_CLUT8)) +
                          PicChunk("IDAT", std::string(8, '\0'));
     std::string nested = PicChunk("FORM", "IMAG" + second);
     Plane plane;
@@ -220,18 +226,21 @@ TEST(PictureDecode, CatDrawsTheFirstFormAndSkipsLaterForms) {
 
 TEST(PictureDecode, PaletteRules) {
     std::vector<uint8_t> row(256);
-    for (int i = 0; i < 256; ++i) row[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 256; ++i)
+        row[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
 
-    {   // Sixteen entries: every index above 15 is black.
+    { // Sixteen entries: every index above 15 is black.
         Plane plane;
         ASSERT_EQ(Decode(PicFileBytes(Spec(PIC_CLUT8, 256, 1, row, 16)), plane), 0);
-        for (int i = 0; i < 256; ++i) EXPECT_EQ(plane.at(i, 0), i < 16 ? RampColour(i) : 0u) << i;
+        for (int i = 0; i < 256; ++i)
+            EXPECT_EQ(plane.at(i, 0), i < 16 ? RampColour(i) : 0u) << i;
     }
-    {   // A second PLTE clears the first before it fills; an IDAT before any
+    { // A second PLTE clears the first before it fills; an IDAT before any
         // PLTE is drawn black; a palette stays for later IDATs.
         std::string c = PicChunk("IHDR", PicIhdr(4, 2, PIC_CLUT8)) +
                         PicChunk("IDAT", std::string("\0\1\2\3\0\1\2\3", 8)) +
-                        PicChunk("PLTE", PicPlte(RampPalette(256))) + PicChunk("PLTE", PicPlte(RampPalette(2))) +
+                        PicChunk("PLTE", PicPlte(RampPalette(256))) +
+                        PicChunk("PLTE", PicPlte(RampPalette(2))) +
                         PicChunk("IHDR", PicIhdr(4, 1, PIC_CLUT8)) + PicChunk("JUNK", "abc") +
                         PicChunk("IDAT", std::string("\0\1\2\3", 4));
         Plane plane;
@@ -242,13 +251,14 @@ TEST(PictureDecode, PaletteRules) {
         EXPECT_EQ(plane.at(3, 0), 0u);
         EXPECT_EQ(plane.at(1, 1), 0u);
     }
-    {   // Bytes past 256 entries are ignored; a PLTE too short to hold its
+    { // Bytes past 256 entries are ignored; a PLTE too short to hold its
         // four leading bytes still clears the palette.
         std::vector<uint8_t> big = RampPalette(256);
         big.resize(900, 0xEE);
-        std::string c = PicChunk("PLTE", PicPlte(big)) + PicChunk("IHDR", PicIhdr(256, 1, PIC_CLUT8)) +
-                        PicChunk("IDAT", std::string(row.begin(), row.end())) + PicChunk("PLTE", "ab") +
-                        PicChunk("IHDR", PicIhdr(1, 1, PIC_CLUT8)) + PicChunk("IDAT", std::string(1, '\x07'));
+        std::string c =
+            PicChunk("PLTE", PicPlte(big)) + PicChunk("IHDR", PicIhdr(256, 1, PIC_CLUT8)) +
+            PicChunk("IDAT", std::string(row.begin(), row.end())) + PicChunk("PLTE", "ab") +
+            PicChunk("IHDR", PicIhdr(1, 1, PIC_CLUT8)) + PicChunk("IDAT", std::string(1, '\x07'));
         Plane plane;
         ASSERT_EQ(Decode(PicContainer(c), plane, 0, 0), 0);
         EXPECT_EQ(plane.at(255, 0), RampColour(255));
@@ -267,11 +277,13 @@ TEST(PictureDecode, ClutCodings) {
 
     std::vector<uint8_t> clut4;
     for (int r = 0; r < 2; ++r)
-        for (int i = 0; i < 192; ++i) clut4.push_back(static_cast<uint8_t>(((i + r) % 16) << 4 | 0x0F));
+        for (int i = 0; i < 192; ++i)
+            clut4.push_back(static_cast<uint8_t>(((i + r) % 16) << 4 | 0x0F));
     Plane p4;
     ASSERT_EQ(Decode(PicFileBytes(Spec(PIC_CLUT4, 192, 2, clut4, 16)), p4, 0, 0), 0);
     for (int r = 0; r < 2; ++r)
-        for (int i = 0; i < 192; ++i) ASSERT_EQ(p4.at(i, r), RampColour((i + r) % 16)) << i << "," << r;
+        for (int i = 0; i < 192; ++i)
+            ASSERT_EQ(p4.at(i, r), RampColour((i + r) % 16)) << i << "," << r;
     EXPECT_EQ(p4.at(192, 0), kUntouched);
     EXPECT_EQ(p4.at(192, 1), kUntouched);
 }
@@ -286,28 +298,61 @@ TEST(PictureDecode, RunLengthCodings) {
         std::vector<int> row0; // palette entry per plane column 0..9, -1 untouched
         std::vector<int> row1;
     } cases[] = {
-        {"RL7 run 0 to the row end", PIC_RL7, 6, {0x01, 0x85, 0x00, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07},
-         {1, 5, 5, 5, 5, 5, -1, -1, -1, -1}, {2, 3, 4, 5, 6, 7, -1, -1, -1, -1}},
-        {"RL7 run of exactly three", PIC_RL7, 6, {0x85, 0x03, 0x7F, 0x01, 0x02, 0x90, 0x00},
-         {5, 5, 5, 127, 1, 2, -1, -1, -1, -1}, {16, 16, 16, 16, 16, 16, -1, -1, -1, -1}},
-        {"RL7 run past the line size is drawn on", PIC_RL7, 4, {0x01, 0x89, 0x06, 0x82, 0x00},
-         {1, 9, 9, 9, 9, 9, 9, -1, -1, -1}, {2, 2, 2, 2, -1, -1, -1, -1, -1, -1}},
-        {"RL7 run of 255 after a short line", PIC_RL7, 2, {0x83, 0xFF, 0x04, 0x05},
-         {3, 3, 3, 3, 3, 3, 3, 3, 3, 3}, {4, 5, -1, -1, -1, -1, -1, -1, -1, -1}},
-        {"RL3 singles, runs and run to the end", PIC_RL3, 6, {0x1F, 0xA3, 0xF0, 0x70, 0xB0},
-         {1, 2, 2, 2, 7, 7, -1, -1, -1, -1}, {7, 3, 3, 3, 3, 3, -1, -1, -1, -1}},
-        {"RL3 run past the line size", PIC_RL3, 3, {0xC5, 0xE0},
-         {4, 4, 4, 4, 4, -1, -1, -1, -1, -1}, {6, 6, 6, -1, -1, -1, -1, -1, -1, -1}},
-        {"RL7 data ends inside a run", PIC_RL7, 3, {0x01, 0x02, 0x03, 0x84},
-         {1, 2, 3, -1, -1, -1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+        {"RL7 run 0 to the row end",
+         PIC_RL7,
+         6,
+         {0x01, 0x85, 0x00, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07},
+         {1, 5, 5, 5, 5, 5, -1, -1, -1, -1},
+         {2, 3, 4, 5, 6, 7, -1, -1, -1, -1}},
+        {"RL7 run of exactly three",
+         PIC_RL7,
+         6,
+         {0x85, 0x03, 0x7F, 0x01, 0x02, 0x90, 0x00},
+         {5, 5, 5, 127, 1, 2, -1, -1, -1, -1},
+         {16, 16, 16, 16, 16, 16, -1, -1, -1, -1}},
+        {"RL7 run past the line size is drawn on",
+         PIC_RL7,
+         4,
+         {0x01, 0x89, 0x06, 0x82, 0x00},
+         {1, 9, 9, 9, 9, 9, 9, -1, -1, -1},
+         {2, 2, 2, 2, -1, -1, -1, -1, -1, -1}},
+        {"RL7 run of 255 after a short line",
+         PIC_RL7,
+         2,
+         {0x83, 0xFF, 0x04, 0x05},
+         {3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+         {4, 5, -1, -1, -1, -1, -1, -1, -1, -1}},
+        {"RL3 singles, runs and run to the end",
+         PIC_RL3,
+         6,
+         {0x1F, 0xA3, 0xF0, 0x70, 0xB0},
+         {1, 2, 2, 2, 7, 7, -1, -1, -1, -1},
+         {7, 3, 3, 3, 3, 3, -1, -1, -1, -1}},
+        {"RL3 run past the line size",
+         PIC_RL3,
+         3,
+         {0xC5, 0xE0},
+         {4, 4, 4, 4, 4, -1, -1, -1, -1, -1},
+         {6, 6, 6, -1, -1, -1, -1, -1, -1, -1}},
+        {"RL7 data ends inside a run",
+         PIC_RL7,
+         3,
+         {0x01, 0x02, 0x03, 0x84},
+         {1, 2, 3, -1, -1, -1, -1, -1, -1, -1},
+         {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
     };
     for (const auto& c : cases) {
         Plane plane;
-        ASSERT_EQ(Decode(PicFileBytes(Spec(c.coding, c.width, 2, c.data, 128)), plane), 0) << c.what;
+        ASSERT_EQ(Decode(PicFileBytes(Spec(c.coding, c.width, 2, c.data, 128)), plane), 0)
+            << c.what;
         for (int x = 0; x < 10; ++x) {
-            EXPECT_EQ(plane.at(x, 0), c.row0[static_cast<size_t>(x)] < 0 ? U : RampColour(c.row0[static_cast<size_t>(x)]))
+            EXPECT_EQ(plane.at(x, 0), c.row0[static_cast<size_t>(x)] < 0
+                                          ? U
+                                          : RampColour(c.row0[static_cast<size_t>(x)]))
                 << c.what << " row 0 column " << x;
-            EXPECT_EQ(plane.at(x, 1), c.row1[static_cast<size_t>(x)] < 0 ? U : RampColour(c.row1[static_cast<size_t>(x)]))
+            EXPECT_EQ(plane.at(x, 1), c.row1[static_cast<size_t>(x)] < 0
+                                          ? U
+                                          : RampColour(c.row1[static_cast<size_t>(x)]))
                 << c.what << " row 1 column " << x;
         }
         EXPECT_EQ(plane.at(0, 2), U) << c.what;
@@ -321,11 +366,14 @@ struct Bgr {
     bool operator==(const Bgr&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Bgr& c) { return os << c.b << "," << c.g << "," << c.r; }
+std::ostream& operator<<(std::ostream& os, const Bgr& c) {
+    return os << c.b << "," << c.g << "," << c.r;
+}
 
 Bgr At(Plane& plane, int x, int y) {
     uint32_t c = plane.at(x, y);
-    return {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c >> 16)};
+    return {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+            static_cast<int>(c >> 16)};
 }
 
 // A one-pixel DYUV picture whose only pixel shows the start values: Y, and
@@ -354,7 +402,8 @@ TEST(PictureDyuv, Settings) {
     EXPECT_EQ(dyuvstyle, 0);
     EXPECT_EQ(dyuverrc, 236);
     const int deltas[16] = {0, 1, 4, 9, 16, 27, 44, 79, -128, -79, -44, -27, -16, -9, -4, -1};
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(static_cast<int8_t>(dyuvytable[i]), deltas[i]) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(static_cast<int8_t>(dyuvytable[i]), deltas[i]) << i;
 }
 
 TEST(PictureDyuv, ConversionStylesAndWrapRepair) {
@@ -370,7 +419,7 @@ TEST(PictureDyuv, ConversionStylesAndWrapRepair) {
         {"signed Y, truncation toward zero", 200, 0, 1, 0, {200, 200, 202}}, // red -54.598
         {"U alone", 100, 1, 0, 0, {101, 99, 100}},
         {"U and V", 100, 1, 1, 0, {101, 98, 101}},
-        {"repair step 1", 4, 250, 1, 0, {0, 5, 5}},             // 250, 5, 5
+        {"repair step 1", 4, 250, 1, 0, {0, 5, 5}},              // 250, 5, 5
         {"repair step 1 threshold", 106, 63, 111, 0, {0, 5, 5}}, // 217, 5, 5
         {"repair step 1 strict", 0, 233, 4, 0, {216, 5, 5}},     // 216, 5, 5
         {"repair step 2", 104, 89, 112, 0, {5, 0, 5}},           // 5, 250, 5
@@ -384,7 +433,8 @@ TEST(PictureDyuv, ConversionStylesAndWrapRepair) {
         {"dark grey", 16, 0, 0, 3, {36, 36, 36}},
         {"greyscale is Y", 200, 1, 77, 1, {200, 200, 200}},
     };
-    for (const auto& c : cases) EXPECT_EQ(DyuvOne(c.y, c.u, c.v, c.style), c.want) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(DyuvOne(c.y, c.u, c.v, c.style), c.want) << c.what;
 }
 
 TEST(PictureDyuv, RowsRestartAndChromaAlternates) {
@@ -405,7 +455,8 @@ TEST(PictureDyuv, RowsRestartAndChromaAlternates) {
         dyuvstyle = style;
         ASSERT_EQ(Decode(PicFileBytes(s), plane), 0);
         dyuvstyle = 0;
-        const unsigned char run[5][3] = {{101, 1, 0}, {105, 1, 1}, {105, 2, 1}, {104, 2, 1}, {104, 2, 1}};
+        const unsigned char run[5][3] = {
+            {101, 1, 0}, {105, 1, 1}, {105, 2, 1}, {104, 2, 1}, {104, 2, 1}};
         for (int x = 0; x < 5; ++x) {
             unsigned char want[3];
             DyuvPixel(run[x][0], run[x][1], run[x][2], style, want);
@@ -430,7 +481,8 @@ TEST(PictureDyuv, FlatGreyFillsThePicture) {
     s.data.assign(384 * 280, 0);
     Plane plane;
     ASSERT_EQ(Decode(PicFileBytes(s), plane), 0);
-    for (long i = 0; i < PLANESIZE; ++i) ASSERT_EQ(plane.p()[i], 16) << i;
+    for (long i = 0; i < PLANESIZE; ++i)
+        ASSERT_EQ(plane.p()[i], 16) << i;
 }
 
 TEST(PictureDyuv, PixelMatchesTheDoubleFormulaEverywhere) {
@@ -450,8 +502,8 @@ TEST(PictureDyuv, PixelMatchesTheDoubleFormulaEverywhere) {
                 if (r > 236 && b < 19 && g < 19) r = 0;
                 if (b > 236 && r > 236 && g < 19) b = r = 0;
                 unsigned char px[3];
-                DyuvPixel(static_cast<unsigned char>(Y), static_cast<unsigned char>(U), static_cast<unsigned char>(V),
-                          0, px);
+                DyuvPixel(static_cast<unsigned char>(Y), static_cast<unsigned char>(U),
+                          static_cast<unsigned char>(V), 0, px);
                 mismatches += px[0] != b || px[1] != g || px[2] != r;
             }
     EXPECT_EQ(mismatches, 0);
@@ -461,7 +513,8 @@ TEST(PictureDecode, ClippingAtThePlaneEdges) {
     // A 8 x 3 CLUT8 picture, pixel (c, r) palette entry 10 * r + c.
     std::vector<uint8_t> data;
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 8; ++c) data.push_back(static_cast<uint8_t>(10 * r + c));
+        for (int c = 0; c < 8; ++c)
+            data.push_back(static_cast<uint8_t>(10 * r + c));
     const std::string clut = PicFileBytes(Spec(PIC_CLUT8, 8, 3, data));
     std::vector<uint8_t> dy(24, 0x11);
     PicSpec dyspec = Spec(PIC_DYUV, 8, 3, dy);
@@ -470,8 +523,9 @@ TEST(PictureDecode, ClippingAtThePlaneEdges) {
 
     const struct {
         int x, y;
-    } offsets[] = {{380, 0}, {-3, 0}, {0, 278}, {0, -2}, {-5, -1}, {381, 278}, {384, 0}, {0, 280},
-                   {-8, 0},  {INT_MAX, 0}, {INT_MIN, INT_MIN}, {0, INT_MAX}, {INT_MAX, INT_MAX}};
+    } offsets[] = {{380, 0},           {-3, 0},      {0, 278},          {0, -2}, {-5, -1},
+                   {381, 278},         {384, 0},     {0, 280},          {-8, 0}, {INT_MAX, 0},
+                   {INT_MIN, INT_MIN}, {0, INT_MAX}, {INT_MAX, INT_MAX}};
     for (const auto& o : offsets) {
         Plane plane;
         ASSERT_EQ(Decode(clut, plane, o.x, o.y), 0);
@@ -484,7 +538,8 @@ TEST(PictureDecode, ClippingAtThePlaneEdges) {
         long onplane = 0;
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 8; ++c) {
-                long long px = static_cast<long long>(o.x) + c, py = static_cast<long long>(o.y) + r;
+                long long px = static_cast<long long>(o.x) + c,
+                          py = static_cast<long long>(o.y) + r;
                 if (px >= 0 && px < 384 && py >= 0 && py < 280) ++onplane;
             }
         EXPECT_EQ(rplane.Changed(), onplane * 3) << o.x << "," << o.y;
@@ -511,7 +566,8 @@ TEST(PictureDecode, ClippingAtThePlaneEdges) {
 
 TEST(PictureDecode, ShortDataDrawsWhatThereIs) {
     // The IDAT claims 4 x 3 pixels but the file ends after 6 of them.
-    std::string bytes = PicFileBytes(Spec(PIC_CLUT8, 4, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    std::string bytes =
+        PicFileBytes(Spec(PIC_CLUT8, 4, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     bytes.resize(bytes.size() - 6);
     Plane plane;
     ASSERT_EQ(Decode(bytes, plane), 0);
@@ -522,9 +578,10 @@ TEST(PictureDecode, ShortDataDrawsWhatThereIs) {
 
     // An IDAT with fewer bytes than the header asks for, followed by more
     // chunks: the short rows stay undrawn and the next chunk is still read.
-    std::string c = PicChunk("PLTE", PicPlte(RampPalette(16))) + PicChunk("IHDR", PicIhdr(4, 3, PIC_DYUV)) +
-                    PicChunk("IDAT", std::string(5, '\0')) + PicChunk("IHDR", PicIhdr(1, 1, PIC_CLUT8)) +
-                    PicChunk("IDAT", std::string(1, '\x09'));
+    std::string c =
+        PicChunk("PLTE", PicPlte(RampPalette(16))) + PicChunk("IHDR", PicIhdr(4, 3, PIC_DYUV)) +
+        PicChunk("IDAT", std::string(5, '\0')) + PicChunk("IHDR", PicIhdr(1, 1, PIC_CLUT8)) +
+        PicChunk("IDAT", std::string(1, '\x09'));
     Plane p2;
     ASSERT_EQ(Decode(PicContainer(c), p2, 0, 0), 0);
     EXPECT_EQ(p2.at(0, 0), RampColour(9));
@@ -547,7 +604,8 @@ TEST(PicturePlanes, AllocatedZeroedAndFreed) {
     ASSERT_NE(FrontPlane, nullptr);
     ASSERT_NE(BackPlane, nullptr);
     ASSERT_NE(ActualPlane, nullptr);
-    for (long i = 0; i < PLANESIZE; ++i) ASSERT_EQ(FrontPlane[i] | BackPlane[i] | ActualPlane[i], 0);
+    for (long i = 0; i < PLANESIZE; ++i)
+        ASSERT_EQ(FrontPlane[i] | BackPlane[i] | ActualPlane[i], 0);
     FrontPlane[PLANESIZE - 1] = 1;
     FreePlanes();
     EXPECT_EQ(FrontPlane, nullptr);
@@ -588,7 +646,8 @@ RgbImage RandomRuns(int width, int height, int colours, unsigned seed) {
     std::mt19937 rng(seed);
     std::vector<std::array<uint8_t, 3>> pal(static_cast<size_t>(colours));
     for (auto& e : pal)
-        for (auto& v : e) v = static_cast<uint8_t>(rng());
+        for (auto& v : e)
+            v = static_cast<uint8_t>(rng());
     RgbImage img;
     img.width = width;
     img.height = height;
@@ -596,8 +655,10 @@ RgbImage RandomRuns(int width, int height, int colours, unsigned seed) {
     size_t k = 0;
     while (k < n) {
         size_t run = 1 + rng() % (k % 3 == 0 ? 1 : 40);
-        const auto& e = pal[k < static_cast<size_t>(colours) ? k : rng() % static_cast<unsigned>(colours)];
-        for (size_t i = 0; i < run && k < n; ++i, ++k) img.rgb.insert(img.rgb.end(), e.begin(), e.end());
+        const auto& e =
+            pal[k < static_cast<size_t>(colours) ? k : rng() % static_cast<unsigned>(colours)];
+        for (size_t i = 0; i < run && k < n; ++i, ++k)
+            img.rgb.insert(img.rgb.end(), e.begin(), e.end());
     }
     return img;
 }
@@ -621,15 +682,20 @@ TEST(PictureEncode, PaletteCodingsRoundTripExactly) {
     const struct {
         PicEncoding coding;
         int colours;
-    } cases[] = {{PicEncoding::Clut8, 256}, {PicEncoding::Clut7, 128}, {PicEncoding::Clut4, 16},
-                 {PicEncoding::Rl7, 128},   {PicEncoding::Rl3, 8}};
+    } cases[] = {{PicEncoding::Clut8, 256},
+                 {PicEncoding::Clut7, 128},
+                 {PicEncoding::Clut4, 16},
+                 {PicEncoding::Rl7, 128},
+                 {PicEncoding::Rl3, 8}};
     for (const auto& c : cases) {
         for (auto [w, h] : {std::pair{384, 280}, std::pair{7, 3}, std::pair{1, 1}}) {
-            RgbImage img = RandomRuns(w, h, std::min(c.colours, w * h), static_cast<unsigned>(c.colours + w));
+            RgbImage img =
+                RandomRuns(w, h, std::min(c.colours, w * h), static_cast<unsigned>(c.colours + w));
             std::vector<uint8_t> file;
             std::string err;
             ASSERT_TRUE(EncodePicture(img, c.coding, &file, &err)) << err;
-            EXPECT_EQ(DecodeToImage(file, w, h).rgb, img.rgb) << c.colours << " colours, " << w << "x" << h;
+            EXPECT_EQ(DecodeToImage(file, w, h).rgb, img.rgb)
+                << c.colours << " colours, " << w << "x" << h;
         }
     }
 }
@@ -661,20 +727,24 @@ TEST(PictureEncode, QuantiserFollowsThePicturesColours) {
     std::mt19937 rng(7);
     std::vector<std::array<int, 3>> centres(16);
     for (auto& c : centres)
-        for (auto& v : c) v = 8 + static_cast<int>(rng() % 240);
+        for (auto& v : c)
+            v = 8 + static_cast<int>(rng() % 240);
     RgbImage img;
     img.width = 64;
     img.height = 64;
     for (int i = 0; i < 64 * 64; ++i) {
         const auto& c = centres[static_cast<size_t>(i % 16)];
-        for (int a = 0; a < 3; ++a) img.rgb.push_back(static_cast<uint8_t>(c[static_cast<size_t>(a)] + static_cast<int>(rng() % 7) - 3));
+        for (int a = 0; a < 3; ++a)
+            img.rgb.push_back(
+                static_cast<uint8_t>(c[static_cast<size_t>(a)] + static_cast<int>(rng() % 7) - 3));
     }
     std::vector<uint8_t> file;
     std::string err;
     ASSERT_TRUE(EncodePicture(img, PicEncoding::Clut4, &file, &err));
     RgbImage back = DecodeToImage(file, 64, 64);
     int worst = 0;
-    for (size_t i = 0; i < img.rgb.size(); ++i) worst = std::max(worst, std::abs(img.rgb[i] - back.rgb[i]));
+    for (size_t i = 0; i < img.rgb.size(); ++i)
+        worst = std::max(worst, std::abs(img.rgb[i] - back.rgb[i]));
     EXPECT_LE(worst, 6);
 
     // A gradient of far more than 256 colours still comes back close.
@@ -709,7 +779,8 @@ TEST(PictureEncode, RefusesPicturesThatDoNotFit) {
 namespace {
 
 int RunCli(const std::string& args) {
-    std::string cmd = std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli " + args + " >/dev/null 2>&1";
+    std::string cmd =
+        std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli " + args + " >/dev/null 2>&1";
     int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
@@ -729,8 +800,9 @@ TEST(PictureCli, DecodeWritesThePlane) {
     std::string base(PLANESIZE, '\x07');
     WriteFileBytes(dir.file("base.raw"), base);
 
-    ASSERT_EQ(RunCli("decode " + dir.file("solid.cl8") + " --at -1,279 --onto " + dir.file("base.raw") + " --raw " +
-                     dir.file("out.raw") + " --png " + dir.file("out.png")),
+    ASSERT_EQ(RunCli("decode " + dir.file("solid.cl8") + " --at -1,279 --onto " +
+                     dir.file("base.raw") + " --raw " + dir.file("out.raw") + " --png " +
+                     dir.file("out.png")),
               0);
     std::string raw = ReadFileBytes(dir.file("out.raw"));
     ASSERT_EQ(raw.size(), static_cast<size_t>(PLANESIZE));
@@ -744,7 +816,9 @@ TEST(PictureCli, DecodeWritesThePlane) {
     EXPECT_EQ(png.pixel(5, 5) & 0xFFFFFF, 0x070707u);
 
     // Greyscale stores the running Y; the default plane is all zero.
-    ASSERT_EQ(RunCli("decode " + dir.file("grey.dyuv") + " --style greyscale --raw " + dir.file("g.raw")), 0);
+    ASSERT_EQ(
+        RunCli("decode " + dir.file("grey.dyuv") + " --style greyscale --raw " + dir.file("g.raw")),
+        0);
     raw = ReadFileBytes(dir.file("g.raw"));
     ASSERT_EQ(raw.size(), static_cast<size_t>(PLANESIZE));
     plane = reinterpret_cast<const unsigned char*>(raw.data());
@@ -761,9 +835,13 @@ TEST(PictureCli, DecodeFailuresAndUsage) {
         std::string args;
         int rc;
     } cases[] = {
-        {"decode " + dir.file("bad.cl8") + " --raw " + dir.file("o.raw") + " --png " + dir.file("o.png"), 1},
+        {"decode " + dir.file("bad.cl8") + " --raw " + dir.file("o.raw") + " --png " +
+             dir.file("o.png"),
+         1},
         {"decode " + dir.file("none.cl8") + " --raw " + dir.file("o.raw"), 1},
-        {"decode " + dir.file("solid.cl8") + " --onto " + dir.file("short.raw") + " --raw " + dir.file("o.raw"), 1},
+        {"decode " + dir.file("solid.cl8") + " --onto " + dir.file("short.raw") + " --raw " +
+             dir.file("o.raw"),
+         1},
         {"decode " + dir.file("solid.cl8") + " --style sepia --raw " + dir.file("o.raw"), 2},
         {"decode " + dir.file("solid.cl8") + " --at 5 --raw " + dir.file("o.raw"), 2},
         {"decode --raw " + dir.file("o.raw"), 2},
@@ -781,23 +859,30 @@ TEST(PictureCli, EncodeRoundTripsThroughDecode) {
     TempDir dir;
     QImage img(20, 6, QImage::Format_RGB888);
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 20; ++x) img.setPixel(x, y, qRgb(x < 10 ? 10 * (y % 2) : 200, 50, x % 2 ? 90 : 30));
+        for (int x = 0; x < 20; ++x)
+            img.setPixel(x, y, qRgb(x < 10 ? 10 * (y % 2) : 200, 50, x % 2 ? 90 : 30));
     ASSERT_TRUE(img.save(QString::fromStdString(dir.file("in.png"))));
     for (const char* coding : {"clut8", "clut7", "clut4", "rl7", "rl3"}) {
         const std::string out = dir.file(std::string("pic_") + coding + ".img");
-        ASSERT_EQ(RunCli("encode " + dir.file("in.png") + " --coding " + coding + " -o " + out), 0) << coding;
+        ASSERT_EQ(RunCli("encode " + dir.file("in.png") + " --coding " + coding + " -o " + out), 0)
+            << coding;
         Plane plane;
         ASSERT_EQ(DisplayLoad(out.c_str(), plane.p(), 0, 0), 0) << coding;
         for (int y = 0; y < 6; ++y)
-            for (int x = 0; x < 20; ++x) ASSERT_EQ(plane.at(x, y), img.pixel(x, y) & 0xFFFFFF) << coding << " " << x << "," << y;
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(plane.at(x, y), img.pixel(x, y) & 0xFFFFFF)
+                    << coding << " " << x << "," << y;
         EXPECT_EQ(plane.at(20, 0), kUntouched);
     }
     QImage big(385, 2, QImage::Format_RGB888);
     big.fill(Qt::black);
     ASSERT_TRUE(big.save(QString::fromStdString(dir.file("big.png"))));
-    EXPECT_EQ(RunCli("encode " + dir.file("big.png") + " --coding clut8 -o " + dir.file("big.img")), 1);
-    EXPECT_EQ(RunCli("encode " + dir.file("none.png") + " --coding clut8 -o " + dir.file("x.img")), 1);
-    EXPECT_EQ(RunCli("encode " + dir.file("in.png") + " --coding clut9 -o " + dir.file("x.img")), 2);
+    EXPECT_EQ(RunCli("encode " + dir.file("big.png") + " --coding clut8 -o " + dir.file("big.img")),
+              1);
+    EXPECT_EQ(RunCli("encode " + dir.file("none.png") + " --coding clut8 -o " + dir.file("x.img")),
+              1);
+    EXPECT_EQ(RunCli("encode " + dir.file("in.png") + " --coding clut9 -o " + dir.file("x.img")),
+              2);
     EXPECT_EQ(RunCli("encode " + dir.file("in.png") + " --coding clut8"), 2);
     EXPECT_FALSE(FileExistsExact(dir.file("big.img")));
     EXPECT_FALSE(FileExistsExact(dir.file("x.img")));

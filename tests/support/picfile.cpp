@@ -22,7 +22,8 @@ std::string PicChunk(const std::string& id, const std::string& data) {
     return s + data;
 }
 
-std::string PicIhdr(int width, int height, int coding, uint8_t ystrt, uint8_t ustrt, uint8_t vstrt) {
+std::string PicIhdr(int width, int height, int coding, uint8_t ystrt, uint8_t ustrt,
+                    uint8_t vstrt) {
     std::string s;
     Put16(s, static_cast<unsigned>(width));
     Put16(s, static_cast<unsigned>(width));
@@ -56,12 +57,15 @@ std::string PicContainer(const std::string& chunks, bool cat) {
 std::string PicFileBytes(const PicSpec& spec) {
     std::string chunks;
     if (!spec.palette.empty()) chunks += PicChunk("PLTE", PicPlte(spec.palette));
-    chunks += PicChunk("IHDR", PicIhdr(spec.width, spec.height, spec.coding, spec.ystrt, spec.ustrt, spec.vstrt));
+    chunks += PicChunk(
+        "IHDR", PicIhdr(spec.width, spec.height, spec.coding, spec.ystrt, spec.ustrt, spec.vstrt));
     chunks += PicChunk("IDAT", std::string(spec.data.begin(), spec.data.end()));
     return PicContainer(chunks, spec.cat);
 }
 
-void WritePicFile(const std::string& path, const PicSpec& spec) { WriteFileBytes(path, PicFileBytes(spec)); }
+void WritePicFile(const std::string& path, const PicSpec& spec) {
+    WriteFileBytes(path, PicFileBytes(spec));
+}
 
 PicSpec PicSolid(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
     PicSpec p;
@@ -69,7 +73,9 @@ PicSpec PicSolid(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
     p.width = width;
     p.height = height;
     p.palette = {r, g, b};
-    p.data.assign(static_cast<size_t>(width > 0 ? width : 0) * static_cast<size_t>(height > 0 ? height : 0), 0);
+    p.data.assign(static_cast<size_t>(width > 0 ? width : 0) *
+                      static_cast<size_t>(height > 0 ? height : 0),
+                  0);
     return p;
 }
 

@@ -7,11 +7,18 @@
 #include <vector>
 
 // IHDR coding numbers.
-enum PicCoding { PIC_DYUV = 3, PIC_CLUT8 = 4, PIC_CLUT7 = 5, PIC_CLUT4 = 6, PIC_RL7 = 8, PIC_RL3 = 9 };
+enum PicCoding {
+    PIC_DYUV = 3,
+    PIC_CLUT8 = 4,
+    PIC_CLUT7 = 5,
+    PIC_CLUT4 = 6,
+    PIC_RL7 = 8,
+    PIC_RL3 = 9
+};
 
 struct PicSpec {
     int coding = PIC_CLUT8;
-    int width = 0;  // IHDR line size (also written as the width)
+    int width = 0; // IHDR line size (also written as the width)
     int height = 0;
     std::vector<uint8_t> palette; // red, green, blue per entry; empty: no PLTE chunk
     std::vector<uint8_t> data;    // IDAT bytes as stored
