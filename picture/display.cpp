@@ -239,7 +239,7 @@ static void DecodeDyuv(const unsigned char* p, long len, unsigned char* dest, lo
     MakeDyuvTables();
     // The running values of a row first (a short serial loop), then the
     // conversion of the visible pixels, which are independent of each other.
-    static unsigned short yu[PLANEWIDTH], yv[PLANEWIDTH];
+    unsigned short yu[PLANEWIDTH], yv[PLANEWIDTH];
     long pos = 0;
     for (long r = 0; r < hdrh && pos < len; ++r) {
         if (yoff + r >= PLANEHEIGHT) return;
