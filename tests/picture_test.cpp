@@ -6,6 +6,7 @@
 #include "support/picfile.h"
 #include "support/testutil.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -445,8 +446,9 @@ TEST(PictureDyuv, RowsRestartAndChromaAlternates) {
     s.coding = PIC_DYUV;
     s.width = 5;
     s.height = 2;
-    s.data = row;
-    s.data.insert(s.data.end(), row.begin(), row.end());
+    s.data.resize(2 * row.size());
+    std::copy(row.begin(), row.end(), s.data.begin());
+    std::copy(row.begin(), row.end(), s.data.begin() + static_cast<long>(row.size()));
     s.ystrt = 100;
     s.ustrt = 128;
     s.vstrt = 128;
