@@ -324,6 +324,7 @@ TEST(PlatformDriver, FileDialogs) {
     EXPECT_EQ(r.initialdir, "/data/title/");
     EXPECT_EQ(r.proposed, "proposed.scr");
     EXPECT_EQ(r.flags, OFN_FILEMUSTEXIST);
+    EXPECT_EQ(r.filterindex, 1);
     EXPECT_TRUE(d.filedialogs[1].save);
     EXPECT_EQ(d.filedialogs[1].flags, OFN_OVERWRITEPROMPT);
 }

@@ -32,6 +32,7 @@ struct HeadlessFileDialogRequest {
     std::string initialdir;
     std::string proposed;
     unsigned flags;
+    int filterindex = 1; // the filter shown first, from 1
 };
 
 // Answers whatever would wait for a person. The defaults answer a message box

@@ -716,7 +716,12 @@ public:
             QString p = QString::fromLatin1(pattern.c_str()).replace(QLatin1Char(';'), QLatin1Char(' '));
             filters << QStringLiteral("%1 (%2)").arg(n, p);
         }
-        if (!filters.isEmpty()) fd.setNameFilters(filters);
+        if (!filters.isEmpty()) {
+            fd.setNameFilters(filters);
+            if (req.filterindex >= 1 && req.filterindex <= filters.size())
+                fd.selectNameFilter(filters[req.filterindex - 1]);
+        }
+        fd.setWindowTitle(req.save ? QStringLiteral("Save As") : QStringLiteral("Open"));
         if (!req.initialdir.empty()) fd.setDirectory(QString::fromLocal8Bit(req.initialdir.c_str()));
         if (req.save) {
             fd.setAcceptMode(QFileDialog::AcceptSave);

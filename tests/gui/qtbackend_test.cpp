@@ -391,6 +391,7 @@ TEST_F(QtBackend, FileDialogAndTextViewer) {
         auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(fd);
         EXPECT_EQ(fd->nameFilters(), (QStringList{"Text (*.txt)", "All files (*.*)"}));
+        EXPECT_EQ(fd->selectedNameFilter(), "All files (*.*)");
         EXPECT_EQ(fd->directory().absolutePath(), dir);
         fd->selectFile(dir + "/ANALYSIS.TXT");
         static_cast<QDialog*>(fd)->accept(); // as the Open button does
@@ -400,7 +401,7 @@ TEST_F(QtBackend, FileDialogAndTextViewer) {
     PlatFileDialog req{};
     req.owner = main;
     req.filter = "Text (*.txt)\0*.txt\0All files\0*.*\0";
-    req.filterindex = 1;
+    req.filterindex = 2;
     req.file = file;
     req.filesize = sizeof file;
     req.filetitle = title;
