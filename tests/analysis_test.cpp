@@ -380,23 +380,8 @@ TEST_F(Analysis, TimingComparesNeighbouringPictureChanges) {
     }
 }
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun RunCli(const std::string& args, const std::string& errfile) {
-    std::string cmd = std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli analyse " + args + " 2>" + errfile;
-    CliRun run{-1, "", ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return run;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
-    int st = pclose(p);
-    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    run.err = ReadFileBytes(errfile);
-    return run;
+CliResult RunCli(const std::string& args, const std::string& errfile) {
+    return RunQuorvaneCli("analyse " + args, errfile);
 }
 
 TEST_F(AnalysisTitle, CliWritesAndPrintsTheReport) {
@@ -407,7 +392,7 @@ TEST_F(AnalysisTitle, CliWritesAndPrintsTheReport) {
     std::filesystem::create_directories(home);
     const std::string err = dir.file("err.txt");
 
-    CliRun run = RunCli(PC("/cd/SCRIPTS/a") + " --project " + prj + " --home " + home + " --single", err);
+    CliResult run = RunCli(PC("/cd/SCRIPTS/a") + " --project " + prj + " --home " + home + " --single", err);
     std::string report = OPENING + "Analysis of single script: /cd/SCRIPTS/a\n"
                                    "Menu: /cd/MENUS/main\n"
                                    "Warning: /cd/SCRIPTS/gone doesn't exist\n"

@@ -375,23 +375,8 @@ TEST_F(MenuFile, YesSavesTheMenuBeforeEmptyingIt) {
 }
 
 // quorvane-cli menu over the same files.
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun RunCli(const std::string& args, const std::string& errfile) {
-    std::string cmd = std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli menu " + args + " 2>" + errfile;
-    CliRun run{-1, "", ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return run;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
-    int st = pclose(p);
-    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    run.err = ReadFileBytes(errfile);
-    return run;
+CliResult RunCli(const std::string& args, const std::string& errfile) {
+    return RunQuorvaneCli("menu " + args, errfile);
 }
 
 TEST_F(MenuFile, CliPrintsTheMenuAndSavesItBack) {
@@ -401,7 +386,7 @@ TEST_F(MenuFile, CliPrintsTheMenuAndSavesItBack) {
     SaveProject(prj.c_str(), &theprefs);
     ASSERT_TRUE(driver.boxes.empty());
 
-    CliRun run = RunCli(Pc("MENUS/main.mnu") + " --project " + prj + " --save " + Pc("MENUS/out.mnu"),
+    CliResult run = RunCli(Pc("MENUS/main.mnu") + " --project " + prj + " --save " + Pc("MENUS/out.mnu"),
                         dir.file("err.txt"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,

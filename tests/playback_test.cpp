@@ -575,25 +575,7 @@ TEST_F(Interp, TitleTextsAreCutToTheirSlot) {
 
 namespace {
 
-struct PlayRun {
-    int status;
-    std::string out;
-};
-
-PlayRun RunPlay(const std::string& args) {
-    std::string cmd =
-        std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli play " + args + " 2>/dev/null";
-    PlayRun run{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return run;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        run.out.append(buf, n);
-    int st = pclose(p);
-    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return run;
-}
+CliResult RunPlay(const std::string& args) { return RunQuorvaneCli("play " + args, "/dev/null"); }
 
 TEST_F(Playback, CliPlaysClicksSnapsAndReports) {
     Picture("red.cl8", 255, 0, 0);
@@ -606,7 +588,7 @@ TEST_F(Playback, CliPlaysClicksSnapsAndReports) {
     SaveProject(prj.c_str(), &theprefs);
     std::string common = " --home " + dir.path() + " --project " + prj;
 
-    PlayRun run = RunPlay("/cd/a.scr" + common + " --steps 3 --snap-raw 2:" + dir.file("p.raw") +
+    CliResult run = RunPlay("/cd/a.scr" + common + " --steps 3 --snap-raw 2:" + dir.file("p.raw") +
                           " --snap 3:" + dir.file("p.png"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "steps=3 frames=3 playing=1\n");

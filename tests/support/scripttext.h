@@ -33,10 +33,3 @@ struct ScriptBuffer {
     SCRIPTLINE* recs() { return reinterpret_cast<SCRIPTLINE*>(bytes.data()); }
 };
 
-// Runs the built quorvane-cli with a shell-quoted argument text; standard
-// error is kept apart from standard output.
-struct CliResult {
-    int status;
-    std::string out, err;
-};
-CliResult RunQuorvaneCli(const std::string& args, const std::string& errfile);

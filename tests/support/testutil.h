@@ -22,3 +22,11 @@ private:
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path); // "" when missing
 bool FileExistsExact(const std::string& path);
+
+// Runs the built quorvane-cli with a shell-quoted argument text; standard
+// error goes to errfile and comes back in err.
+struct CliResult {
+    int status;
+    std::string out, err;
+};
+CliResult RunQuorvaneCli(const std::string& args, const std::string& errfile);
