@@ -50,8 +50,12 @@ int appargc = 1;
 char appname[] = "quorvane";
 char* appargv[] = {appname, nullptr};
 
-bool IsKind(PlatWindow* w, PlatControlKind k) { return CoreLive(w) && w->iscontrol && w->kind == k; }
-bool IsList(PlatWindow* w) { return IsKind(w, PlatControlKind::ListBox); }
+bool IsKind(PlatWindow* w, PlatControlKind k) {
+    return CoreLive(w) && w->iscontrol && w->kind == k;
+}
+bool IsList(PlatWindow* w) {
+    return IsKind(w, PlatControlKind::ListBox);
+}
 bool IsCombo(PlatWindow* w) {
     return IsKind(w, PlatControlKind::ComboDropDown) || IsKind(w, PlatControlKind::ComboDropList);
 }
@@ -72,8 +76,12 @@ void Changed(PlatWindow* w, PlatChange what) {
     if (backend && CoreLive(w)) backend->Changed(w, what);
 }
 
-int Width(const PlatWindow* w) { return std::max(0, w->rect.right - w->rect.left); }
-int Height(const PlatWindow* w) { return std::max(0, w->rect.bottom - w->rect.top); }
+int Width(const PlatWindow* w) {
+    return std::max(0, w->rect.right - w->rect.left);
+}
+int Height(const PlatWindow* w) {
+    return std::max(0, w->rect.bottom - w->rect.top);
+}
 
 PlatRect MakeRect(int x, int y, int width, int height) {
     width = std::clamp(width, 0, 16384);
@@ -100,13 +108,17 @@ void MoveFocus(PlatWindow* to, bool tellbackend) {
     PlatWindow* old = focus;
     focus = to;
     if (CoreLive(old)) {
-        if (IsKind(old, PlatControlKind::Edit)) CoreNotifyParent(old, EN_KILLFOCUS);
-        else if (!old->iscontrol && old->proc) PlatSendMessage(old, WM_KILLFOCUS, 0, 0);
+        if (IsKind(old, PlatControlKind::Edit))
+            CoreNotifyParent(old, EN_KILLFOCUS);
+        else if (!old->iscontrol && old->proc)
+            PlatSendMessage(old, WM_KILLFOCUS, 0, 0);
     }
     if (focus != to) return; // a procedure moved it again
     if (CoreLive(to)) {
-        if (IsKind(to, PlatControlKind::Edit)) CoreNotifyParent(to, EN_SETFOCUS);
-        else if (!to->iscontrol && to->proc) PlatSendMessage(to, WM_SETFOCUS, 0, 0);
+        if (IsKind(to, PlatControlKind::Edit))
+            CoreNotifyParent(to, EN_SETFOCUS);
+        else if (!to->iscontrol && to->proc)
+            PlatSendMessage(to, WM_SETFOCUS, 0, 0);
     }
     if (tellbackend && backend && focus == to) backend->FocusChanged(to);
 }
@@ -115,7 +127,8 @@ void DestroyTree(PlatWindow* w) {
     if (!CoreLive(w)) return;
     if (w->proc) PlatSendMessage(w, WM_DESTROY, 0, 0);
     std::vector<PlatWindow*> kids = w->children;
-    for (PlatWindow* c : kids) DestroyTree(c);
+    for (PlatWindow* c : kids)
+        DestroyTree(c);
     if (!CoreLive(w)) return;
     if (focus == w) focus = nullptr;
     if (w->isdialog && !w->dialogended) {
@@ -170,17 +183,22 @@ bool HasButton(unsigned flags, int answer) {
 // ---------------------------------------------------------------------------
 // Core services
 
-PlatBackendImpl* CoreBackend() { return backend; }
+PlatBackendImpl* CoreBackend() {
+    return backend;
+}
 
 bool CoreLive(WindowHandle w) {
     return w && live.count(w) != 0;
 }
 
-const std::vector<PlatWindow*>& CoreWindows() { return windows; }
+const std::vector<PlatWindow*>& CoreWindows() {
+    return windows;
+}
 
 WindowHandle CoreTopLevel(WindowHandle w) {
     if (!CoreLive(w)) return nullptr;
-    while (w->parent) w = w->parent;
+    while (w->parent)
+        w = w->parent;
     return w;
 }
 
@@ -197,7 +215,9 @@ bool CoreTakeFontFailure() {
     return f;
 }
 
-void HeadlessFailNextFont() { failnextfont = true; }
+void HeadlessFailNextFont() {
+    failnextfont = true;
+}
 
 int CoreDeliverPosted() {
     int n = 0;
@@ -214,7 +234,9 @@ int CoreDeliverPosted() {
     return n;
 }
 
-bool CorePostedPending() { return !posted.empty(); }
+bool CorePostedPending() {
+    return !posted.empty();
+}
 
 void CorePaintNow(WindowHandle w) {
     if (!CoreShown(w) || !w->invalid || w->iscontrol) return;
@@ -247,7 +269,8 @@ bool CoreQuit(int* code) {
 
 void CoreNotifyParent(WindowHandle control, unsigned code) {
     if (!CoreLive(control) || !control->parent) return;
-    PlatSendMessage(control->parent, WM_COMMAND, MakeWParam(static_cast<unsigned>(control->id), code),
+    PlatSendMessage(control->parent, WM_COMMAND,
+                    MakeWParam(static_cast<unsigned>(control->id), code),
                     reinterpret_cast<LParam>(control));
 }
 
@@ -261,7 +284,8 @@ void CoreClick(WindowHandle c) {
     case PlatControlKind::AutoRadioButton:
         if (c->parent)
             for (PlatWindow* s : c->parent->children)
-                if (s != c && s->kind == PlatControlKind::AutoRadioButton && s->iscontrol && s->check) {
+                if (s != c && s->kind == PlatControlKind::AutoRadioButton && s->iscontrol &&
+                    s->check) {
                     s->check = 0;
                     Changed(s, PlatChange::Check);
                 }
@@ -287,7 +311,8 @@ void CoreUserText(WindowHandle c, const char* text) {
     std::string t = text;
     if (c->kind == PlatControlKind::Edit) {
         if (c->style & ES_READONLY) return;
-        if (c->limit > 0 && t.size() > static_cast<size_t>(c->limit)) t.resize(static_cast<size_t>(c->limit));
+        if (c->limit > 0 && t.size() > static_cast<size_t>(c->limit))
+            t.resize(static_cast<size_t>(c->limit));
         c->text = t;
         Changed(c, PlatChange::Text);
         CoreNotifyParent(c, EN_CHANGE);
@@ -298,7 +323,9 @@ void CoreUserText(WindowHandle c, const char* text) {
     }
 }
 
-void CoreUserFocus(WindowHandle c) { MoveFocus(CoreLive(c) ? c : nullptr, false); }
+void CoreUserFocus(WindowHandle c) {
+    MoveFocus(CoreLive(c) ? c : nullptr, false);
+}
 
 void CoreUserSelect(WindowHandle c, int index) {
     if (!CoreLive(c) || !c->enabled) return;
@@ -367,7 +394,8 @@ void CoreEnsureImage(WindowHandle w) {
     if (!w->image.isNull() && w->image.width() == wd && w->image.height() == ht) return;
     QImage img(wd, ht, QImage::Format_RGB32);
     Colour bg = w->hasbackground ? w->background : PlatRGB(255, 255, 255);
-    img.fill(qRgb(static_cast<int>(PlatRed(bg)), static_cast<int>(PlatGreen(bg)), static_cast<int>(PlatBlue(bg))));
+    img.fill(qRgb(static_cast<int>(PlatRed(bg)), static_cast<int>(PlatGreen(bg)),
+                  static_cast<int>(PlatBlue(bg))));
     if (!w->image.isNull()) {
         // Keep what was drawn; the new part shows the background.
         int cw = std::min(wd, w->image.width()), ch = std::min(ht, w->image.height());
@@ -404,12 +432,14 @@ void PlatShutdown() {
     std::vector<PlatWindow*> tops;
     for (PlatWindow* w : windows)
         if (w->alive && !w->parent) tops.push_back(w);
-    for (PlatWindow* w : tops) DestroyTree(w);
+    for (PlatWindow* w : tops)
+        DestroyTree(w);
     posted.clear();
     delete backend;
     backend = nullptr;
     if (backendkind == PlatBackend::Qt) FreeQtBackend();
-    for (PlatWindow* w : windows) delete w;
+    for (PlatWindow* w : windows)
+        delete w;
     windows.clear();
     live.clear();
     classes.clear();
@@ -428,8 +458,8 @@ int PlatRegisterClass(const PlatWindowClass* wc) {
     return 0;
 }
 
-WindowHandle PlatCreateWindow(const char* classname, const char* title, unsigned style, int x, int y,
-                              int width, int height, WindowHandle parent, int id) {
+WindowHandle PlatCreateWindow(const char* classname, const char* title, unsigned style, int x,
+                              int y, int width, int height, WindowHandle parent, int id) {
     if (!backend || !classname) return nullptr;
     auto it = classes.find(classname);
     if (it == classes.end()) return nullptr;
@@ -463,7 +493,8 @@ static void InvalidateTree(PlatWindow* w) {
     if (!CoreLive(w) || w->iscontrol) return;
     PlatInvalidateRect(w, nullptr, true);
     std::vector<PlatWindow*> kids = w->children;
-    for (PlatWindow* c : kids) InvalidateTree(c);
+    for (PlatWindow* c : kids)
+        InvalidateTree(c);
 }
 
 void PlatShowWindow(WindowHandle w, bool show) {
@@ -473,9 +504,13 @@ void PlatShowWindow(WindowHandle w, bool show) {
     if (show && !w->iscontrol) InvalidateTree(w);
 }
 
-void PlatDestroyWindow(WindowHandle w) { DestroyTree(w); }
+void PlatDestroyWindow(WindowHandle w) {
+    DestroyTree(w);
+}
 
-bool PlatIsWindow(WindowHandle w) { return CoreLive(w); }
+bool PlatIsWindow(WindowHandle w) {
+    return CoreLive(w);
+}
 
 void PlatMoveWindow(WindowHandle w, int x, int y, int width, int height) {
     if (!CoreLive(w)) return;
@@ -505,9 +540,13 @@ void PlatGetScreenSize(int* width, int* height) {
     if (height) *height = ht;
 }
 
-WindowHandle PlatGetParent(WindowHandle w) { return CoreLive(w) ? w->parent : nullptr; }
+WindowHandle PlatGetParent(WindowHandle w) {
+    return CoreLive(w) ? w->parent : nullptr;
+}
 
-int PlatGetDlgCtrlID(WindowHandle w) { return CoreLive(w) ? w->id : 0; }
+int PlatGetDlgCtrlID(WindowHandle w) {
+    return CoreLive(w) ? w->id : 0;
+}
 
 WindowHandle PlatGetDlgItem(WindowHandle parent, int id) {
     if (!CoreLive(parent)) return nullptr;
@@ -610,8 +649,10 @@ int PlatGetDlgItemText(WindowHandle dlg, int id, char* buf, int bufsize) {
 
 void PlatSetDlgItemInt(WindowHandle dlg, int id, int value, bool issigned) {
     char buf[24];
-    if (issigned) FormatField(buf, sizeof buf, "%d", value);
-    else FormatField(buf, sizeof buf, "%u", static_cast<unsigned>(value));
+    if (issigned)
+        FormatField(buf, sizeof buf, "%d", value);
+    else
+        FormatField(buf, sizeof buf, "%u", static_cast<unsigned>(value));
     PlatSetDlgItemText(dlg, id, buf);
 }
 
@@ -620,7 +661,8 @@ int PlatGetDlgItemInt(WindowHandle dlg, int id, bool* ok, bool issigned) {
     PlatWindow* c = PlatGetDlgItem(dlg, id);
     if (!c) return 0;
     const char* p = c->text.c_str();
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     bool neg = false;
     if (issigned && *p == '-') {
         neg = true;
@@ -634,7 +676,8 @@ int PlatGetDlgItemInt(WindowHandle dlg, int id, bool* ok, bool issigned) {
         if (v > lim) return 0;
         ++p;
     }
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     if (*p) return 0;
     if (ok) *ok = true;
     if (neg) return v == 2147483648LL ? INT_MIN : static_cast<int>(-v);
@@ -659,7 +702,9 @@ void PlatEnableWindow(WindowHandle w, bool enable) {
     Changed(w, PlatChange::Enabled);
 }
 
-bool PlatIsWindowEnabled(WindowHandle w) { return CoreLive(w) && w->enabled; }
+bool PlatIsWindowEnabled(WindowHandle w) {
+    return CoreLive(w) && w->enabled;
+}
 
 WindowHandle PlatSetFocus(WindowHandle w) {
     PlatWindow* old = focus;
@@ -668,10 +713,13 @@ WindowHandle PlatSetFocus(WindowHandle w) {
     return old;
 }
 
-WindowHandle PlatGetFocus() { return CoreLive(focus) ? focus : nullptr; }
+WindowHandle PlatGetFocus() {
+    return CoreLive(focus) ? focus : nullptr;
+}
 
 void PlatEditSetLimit(WindowHandle edit, int maxchars) {
-    if (!IsKind(edit, PlatControlKind::Edit) && !IsKind(edit, PlatControlKind::ComboDropDown)) return;
+    if (!IsKind(edit, PlatControlKind::Edit) && !IsKind(edit, PlatControlKind::ComboDropDown))
+        return;
     edit->limit = maxchars > 0 ? maxchars : 0;
     Changed(edit, PlatChange::Limit);
 }
@@ -716,7 +764,8 @@ static int GetItem(PlatWindow* c, int index, char* buf, int bufsize) {
 
 static void SetSel(PlatWindow* c, int index) {
     c->cursel = (index >= 0 && index < static_cast<int>(c->items.size())) ? index : -1;
-    if (IsCombo(c)) c->text = c->cursel >= 0 ? c->items[static_cast<size_t>(c->cursel)] : std::string();
+    if (IsCombo(c))
+        c->text = c->cursel >= 0 ? c->items[static_cast<size_t>(c->cursel)] : std::string();
     Changed(c, PlatChange::Selection);
 }
 
@@ -727,9 +776,15 @@ static void ResetItems(PlatWindow* c) {
     Changed(c, PlatChange::Items);
 }
 
-int PlatListAddString(WindowHandle list, const char* text) { return IsList(list) ? AddItem(list, text) : -1; }
-int PlatListGetCount(WindowHandle list) { return IsList(list) ? static_cast<int>(list->items.size()) : 0; }
-int PlatListGetCurSel(WindowHandle list) { return IsList(list) ? list->cursel : -1; }
+int PlatListAddString(WindowHandle list, const char* text) {
+    return IsList(list) ? AddItem(list, text) : -1;
+}
+int PlatListGetCount(WindowHandle list) {
+    return IsList(list) ? static_cast<int>(list->items.size()) : 0;
+}
+int PlatListGetCurSel(WindowHandle list) {
+    return IsList(list) ? list->cursel : -1;
+}
 void PlatListSetCurSel(WindowHandle list, int index) {
     if (IsList(list)) SetSel(list, index);
 }
@@ -753,7 +808,9 @@ int PlatComboAddString(WindowHandle combo, const char* text) {
 int PlatComboGetCount(WindowHandle combo) {
     return IsCombo(combo) ? static_cast<int>(combo->items.size()) : 0;
 }
-int PlatComboGetCurSel(WindowHandle combo) { return IsCombo(combo) ? combo->cursel : -1; }
+int PlatComboGetCurSel(WindowHandle combo) {
+    return IsCombo(combo) ? combo->cursel : -1;
+}
 void PlatComboSetCurSel(WindowHandle combo, int index) {
     if (IsCombo(combo)) SetSel(combo, index);
 }
@@ -777,7 +834,8 @@ void PlatSetMenu(WindowHandle w, const PlatMenuResource* menu) {
     w->menustate.clear();
     if (menu && menu->items)
         for (int i = 0; i < menu->count; ++i)
-            if (menu->items[i].kind == PlatMenuKind::Item) w->menustate[menu->items[i].id] = PlatMenuState{};
+            if (menu->items[i].kind == PlatMenuKind::Item)
+                w->menustate[menu->items[i].id] = PlatMenuState{};
     if (backend) backend->MenuChanged(w);
 }
 
@@ -820,8 +878,12 @@ void PlatSetAccelerators(WindowHandle w, const PlatAccelResource* table) {
 // 8-point dialog font is 6 x 13 pixels, and a dialog unit is a quarter of its
 // width and an eighth of its height.
 void PlatDialogUnitsToPixels(int* x, int* y) {
-    if (x) *x = static_cast<int>(std::clamp(static_cast<long long>(*x) * 6 / 4, -1000000LL, 1000000LL));
-    if (y) *y = static_cast<int>(std::clamp(static_cast<long long>(*y) * 13 / 8, -1000000LL, 1000000LL));
+    if (x)
+        *x =
+            static_cast<int>(std::clamp(static_cast<long long>(*x) * 6 / 4, -1000000LL, 1000000LL));
+    if (y)
+        *y = static_cast<int>(
+            std::clamp(static_cast<long long>(*y) * 13 / 8, -1000000LL, 1000000LL));
 }
 
 static void DluRect(int x, int y, int cx, int cy, int* px, int* py, int* pw, int* ph) {
@@ -835,7 +897,8 @@ static void DluRect(int x, int y, int cx, int cy, int* px, int* py, int* pw, int
 
 intptr_t PlatDialogBox(void*, const PlatDialogTemplate* tmpl, WindowHandle owner, DialogProc proc,
                        LParam initparam) {
-    if (!backend || !tmpl || !proc || (tmpl->count > 0 && !tmpl->items) || tmpl->count < 0) return -1;
+    if (!backend || !tmpl || !proc || (tmpl->count > 0 && !tmpl->items) || tmpl->count < 0)
+        return -1;
     PlatWindow* prevfocus = focus;
     PlatWindow* dlg = NewRecord(nullptr);
     dlg->isdialog = true;
@@ -889,12 +952,14 @@ void PlatEndDialog(WindowHandle dlg, intptr_t result) {
 // Message boxes and file dialogs
 
 int PlatMessageBox(WindowHandle owner, const char* text, const char* title, unsigned flags) {
-    int fallback = (flags & MB_BUTTONMASK) == MB_YESNO ? IDNO
-                   : ((flags & MB_BUTTONMASK) == MB_OKCANCEL || (flags & MB_BUTTONMASK) == MB_YESNOCANCEL)
-                       ? IDCANCEL
-                       : IDOK;
+    int fallback =
+        (flags & MB_BUTTONMASK) == MB_YESNO ? IDNO
+        : ((flags & MB_BUTTONMASK) == MB_OKCANCEL || (flags & MB_BUTTONMASK) == MB_YESNOCANCEL)
+            ? IDCANCEL
+            : IDOK;
     if (!backend) return fallback;
-    int answer = backend->MessageBox(CoreLive(owner) ? owner : nullptr, text ? text : "", title ? title : "", flags);
+    int answer = backend->MessageBox(CoreLive(owner) ? owner : nullptr, text ? text : "",
+                                     title ? title : "", flags);
     return HasButton(flags, answer) ? answer : fallback;
 }
 
@@ -936,8 +1001,12 @@ static bool FileDialog(bool save, PlatFileDialog* fd) {
     return true;
 }
 
-bool PlatGetOpenFileName(PlatFileDialog* fd) { return FileDialog(false, fd); }
-bool PlatGetSaveFileName(PlatFileDialog* fd) { return FileDialog(true, fd); }
+bool PlatGetOpenFileName(PlatFileDialog* fd) {
+    return FileDialog(false, fd);
+}
+bool PlatGetSaveFileName(PlatFileDialog* fd) {
+    return FileDialog(true, fd);
+}
 
 // ---------------------------------------------------------------------------
 // Timers
@@ -952,7 +1021,9 @@ void PlatKillTimer(WindowHandle w, int id) {
     if (backend && CoreLive(w)) backend->StopTimer(w, id);
 }
 
-uint32_t PlatGetTickCount() { return backend ? backend->TickCount() : 0; }
+uint32_t PlatGetTickCount() {
+    return backend ? backend->TickCount() : 0;
+}
 
 // ---------------------------------------------------------------------------
 // Painting
@@ -964,7 +1035,9 @@ void PlatInvalidateRect(WindowHandle w, const PlatRect*, bool erase) {
     if (backend) backend->Invalidated(w);
 }
 
-void PlatUpdateWindow(WindowHandle w) { CorePaintNow(w); }
+void PlatUpdateWindow(WindowHandle w) {
+    CorePaintNow(w);
+}
 
 DrawContext* PlatBeginPaint(WindowHandle w) {
     if (!CoreLive(w)) return nullptr;
@@ -1018,10 +1091,12 @@ int PlatShowTextFile(WindowHandle owner, const char* path, const char* title) {
     if (PlatReadWholeFile(path, 64L * 1024 * 1024, &data, &size, nullptr) != 0) return -1;
     std::string text(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
     PlatFreeBlock(data);
-    if (backend) backend->ShowTextFile(CoreLive(owner) ? owner : nullptr, path, title ? title : path, text);
+    if (backend)
+        backend->ShowTextFile(CoreLive(owner) ? owner : nullptr, path, title ? title : path, text);
     return 0;
 }
 
 void PlatShowHelp(WindowHandle owner, const char* title, const char* text) {
-    if (backend) backend->ShowHelp(CoreLive(owner) ? owner : nullptr, title ? title : "", text ? text : "");
+    if (backend)
+        backend->ShowHelp(CoreLive(owner) ? owner : nullptr, title ? title : "", text ? text : "");
 }

@@ -42,7 +42,7 @@ struct PlatWindow {
     bool invalid = false;
     bool eraseasked = false;
     bool painting = false;
-    QImage image; // the persistent backing image, client size, RGB32
+    QImage image;            // the persistent backing image, client size, RGB32
     std::vector<DrawOp> ops; // recorded only where the backend asks for it
     const PlatMenuResource* menu = nullptr;
     std::map<int, PlatMenuState> menustate;
@@ -60,7 +60,7 @@ enum class PlatChange { Text, Check, Enabled, Visible, Geometry, Items, Selectio
 // A backend shows the records and runs what waits for a person. The core calls
 // it after it changed a record; the backend turns input back into core calls.
 class PlatBackendImpl {
-public:
+  public:
     virtual ~PlatBackendImpl() = default;
     virtual void Created(PlatWindow* w) = 0;
     virtual void Destroyed(PlatWindow* w) = 0; // record stays until shutdown
@@ -72,7 +72,8 @@ public:
     virtual void MessagePosted() = 0;
     virtual int RunMessageLoop() = 0;
     virtual void QuitPosted(int code) = 0;
-    virtual int MessageBox(PlatWindow* owner, const char* text, const char* title, unsigned flags) = 0;
+    virtual int MessageBox(PlatWindow* owner, const char* text, const char* title,
+                           unsigned flags) = 0;
     // The chosen path; false when cancelled.
     virtual bool FileDialog(const HeadlessFileDialogRequest& req, std::string* chosen) = 0;
     // Runs the dialog until PlatEndDialog ended it.

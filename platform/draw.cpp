@@ -43,7 +43,8 @@ std::unordered_set<DrawContext*> livedcs;
 constexpr size_t kMaxOps = 200000;
 
 QRgb ToQRgb(Colour c) {
-    return qRgb(static_cast<int>(PlatRed(c)), static_cast<int>(PlatGreen(c)), static_cast<int>(PlatBlue(c)));
+    return qRgb(static_cast<int>(PlatRed(c)), static_cast<int>(PlatGreen(c)),
+                static_cast<int>(PlatBlue(c)));
 }
 
 bool Usable(DrawContext* dc) {
@@ -73,8 +74,10 @@ DrawOp BaseOp(DrawOp::Kind kind) {
 void Plot(QImage& img, int x, int y, RasterOp rop, QRgb colour) {
     if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return;
     QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-    if (rop == RasterOp::Not) row[x] = (~row[x] & 0x00FFFFFFu) | 0xFF000000u;
-    else row[x] = colour;
+    if (rop == RasterOp::Not)
+        row[x] = (~row[x] & 0x00FFFFFFu) | 0xFF000000u;
+    else
+        row[x] = colour;
 }
 
 // One pixel of the pen, widened to a square for thick pens.
@@ -87,7 +90,8 @@ void PenDot(DrawContext* dc, int x, int y) {
     int wdt = dc->pen == PenStyle::Dot ? 1 : std::clamp(dc->penwidth, 1, 16);
     int off = wdt / 2;
     for (int dy = 0; dy < wdt; ++dy)
-        for (int dx = 0; dx < wdt; ++dx) Plot(dc->w->image, x - off + dx, y - off + dy, dc->rop, c);
+        for (int dx = 0; dx < wdt; ++dx)
+            Plot(dc->w->image, x - off + dx, y - off + dy, dc->rop, c);
 }
 
 // Bresenham from (x0, y0) towards (x1, y1), leaving out the end point, so
@@ -118,12 +122,17 @@ void FillArea(QImage& img, PlatRect r, RasterOp rop, QRgb c) {
     int l = std::max(0, r.left), t = std::max(0, r.top);
     int rr = std::min(img.width(), r.right), b = std::min(img.height(), r.bottom);
     for (int y = t; y < b; ++y)
-        for (int x = l; x < rr; ++x) Plot(img, x, y, rop, c);
+        for (int x = l; x < rr; ++x)
+            Plot(img, x, y, rop, c);
 }
 
-int Clamp16(int v) { return std::clamp(v, -32768, 32767); }
+int Clamp16(int v) {
+    return std::clamp(v, -32768, 32767);
+}
 
-bool HaveGuiApp() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool HaveGuiApp() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 // The faces the designs name are those of another system; each maps to the
 // bundled face of the same kind, so text looks alike on every machine.
@@ -141,8 +150,8 @@ QFont MakeQFont(FontHandle f) {
                    low.contains(QLatin1String("roman"))) {
             face = low.contains(QLatin1String("sans")) ? face : QStringLiteral("DejaVu Serif");
             hint = low.contains(QLatin1String("sans")) ? QFont::SansSerif : QFont::Serif;
-        } else if (!low.contains(QLatin1String("arial")) && !low.contains(QLatin1String("ms sans")) &&
-                   low != QLatin1String("system")) {
+        } else if (!low.contains(QLatin1String("arial")) &&
+                   !low.contains(QLatin1String("ms sans")) && low != QLatin1String("system")) {
             face = asked;
         }
     }
@@ -151,15 +160,18 @@ QFont MakeQFont(FontHandle f) {
     // A negative height is the characters' own height, a positive one the
     // whole cell's, of which the characters take about four fifths.
     int px = 13;
-    if (f && f->height < 0) px = -f->height;
-    else if (f && f->height > 0) px = std::max(1, f->height * 4 / 5);
+    if (f && f->height < 0)
+        px = -f->height;
+    else if (f && f->height > 0)
+        px = std::max(1, f->height * 4 / 5);
     qf.setPixelSize(std::clamp(px, 1, 500));
     // Plain pixels, so a text's colours can be checked exactly.
     qf.setStyleStrategy(QFont::NoAntialias);
     return qf;
 }
 
-void DrawText(DrawContext* dc, int x, int y, const PlatRect* clip, bool opaque, const char* text, int len) {
+void DrawText(DrawContext* dc, int x, int y, const PlatRect* clip, bool opaque, const char* text,
+              int len) {
     if (!Usable(dc)) return;
     if (!text) len = 0;
     if (len < 0) len = text ? static_cast<int>(strnlen(text, 1 << 20)) : 0;
@@ -186,7 +198,9 @@ void DrawText(DrawContext* dc, int x, int y, const PlatRect* clip, bool opaque, 
     QPainter p(&img);
     QFont qf = MakeQFont(dc->font);
     p.setFont(qf);
-    if (clip) p.setClipRect(QRect(clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top));
+    if (clip)
+        p.setClipRect(
+            QRect(clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top));
     QFontMetrics fm(qf);
     QString qs = QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
     QRect box(x, y, fm.horizontalAdvance(qs), fm.height());
@@ -212,17 +226,21 @@ void CoreFreeDC(DrawContext* dc) {
     delete dc;
 }
 
-WindowHandle CoreDCWindow(DrawContext* dc) { return dc && livedcs.count(dc) ? dc->w : nullptr; }
+WindowHandle CoreDCWindow(DrawContext* dc) {
+    return dc && livedcs.count(dc) ? dc->w : nullptr;
+}
 
 void CoreFillImage(WindowHandle w, Colour c) {
     if (CoreLive(w) && !w->image.isNull()) w->image.fill(ToQRgb(c));
 }
 
 Colour CoreImagePixel(WindowHandle w, int x, int y) {
-    if (!CoreLive(w) || w->image.isNull() || x < 0 || y < 0 || x >= w->image.width() || y >= w->image.height())
+    if (!CoreLive(w) || w->image.isNull() || x < 0 || y < 0 || x >= w->image.width() ||
+        y >= w->image.height())
         return 0;
     QRgb p = w->image.pixel(x, y);
-    return PlatRGB(static_cast<unsigned>(qRed(p)), static_cast<unsigned>(qGreen(p)), static_cast<unsigned>(qBlue(p)));
+    return PlatRGB(static_cast<unsigned>(qRed(p)), static_cast<unsigned>(qGreen(p)),
+                   static_cast<unsigned>(qBlue(p)));
 }
 
 void PlatSelectPen(DrawContext* dc, PenStyle style, int width, Colour colour) {
@@ -295,7 +313,8 @@ void PlatRectangle(DrawContext* dc, int left, int top, int right, int bottom) {
     if (r - l == 1 || b - t == 1) {
         // A one-pixel-thin rectangle: each pixel once.
         for (int y = t; y < b; ++y)
-            for (int x = l; x < r; ++x) PenDot(dc, x, y);
+            for (int x = l; x < r; ++x)
+                PenDot(dc, x, y);
     } else {
         Segment(dc, l, t, r - 1, t);
         Segment(dc, r - 1, t, r - 1, b - 1);
@@ -342,7 +361,9 @@ FontHandle PlatCreateFont(int height, const char* facename) {
     return new PlatFont{height, facename};
 }
 
-void PlatDeleteFont(FontHandle font) { delete font; }
+void PlatDeleteFont(FontHandle font) {
+    delete font;
+}
 
 FontHandle PlatSelectFont(DrawContext* dc, FontHandle font) {
     if (!Usable(dc)) return nullptr;
@@ -355,14 +376,15 @@ void PlatTextOut(DrawContext* dc, int x, int y, const char* text, int len) {
     DrawText(dc, x, y, nullptr, false, text, len);
 }
 
-void PlatExtTextOut(DrawContext* dc, int x, int y, const PlatRect* clip, bool opaque, const char* text,
-                    int len) {
+void PlatExtTextOut(DrawContext* dc, int x, int y, const PlatRect* clip, bool opaque,
+                    const char* text, int len) {
     DrawText(dc, x, y, clip, opaque, text, len);
 }
 
 void PlatDrawBitmap(DrawContext* dc, int destx, int desty, int srcw, int srch, int srcx, int srcy,
                     const unsigned char* bits, int srcwidth, int srcheight) {
-    if (!Usable(dc) || !bits || srcwidth <= 0 || srcheight <= 0 || srcwidth > 65536 || srcheight > 65536)
+    if (!Usable(dc) || !bits || srcwidth <= 0 || srcheight <= 0 || srcwidth > 65536 ||
+        srcheight > 65536)
         return;
     DrawOp op = BaseOp(DrawOp::Bitmap);
     op.rect = PlatRect{destx, desty, destx + std::max(0, srcw), desty + std::max(0, srch)};
@@ -399,8 +421,10 @@ void PlatDrawBitmap(DrawContext* dc, int destx, int desty, int srcw, int srch, i
     if (w <= 0 || h <= 0) return;
     size_t stride = static_cast<size_t>(srcwidth) * 3;
     for (long y = 0; y < h; ++y) {
-        const unsigned char* src = bits + static_cast<size_t>(sy0 + y) * stride + static_cast<size_t>(sx0) * 3;
+        const unsigned char* src =
+            bits + static_cast<size_t>(sy0 + y) * stride + static_cast<size_t>(sx0) * 3;
         QRgb* dst = reinterpret_cast<QRgb*>(img.scanLine(static_cast<int>(dy0 + y))) + dx0;
-        for (long x = 0; x < w; ++x) dst[x] = qRgb(src[x * 3 + 2], src[x * 3 + 1], src[x * 3]);
+        for (long x = 0; x < w; ++x)
+            dst[x] = qRgb(src[x * 3 + 2], src[x * 3 + 1], src[x * 3]);
     }
 }

@@ -46,7 +46,8 @@ void PlatInjectFault(PlatFault kind, int nth, bool persistent) {
 }
 
 void PlatClearFaults() {
-    for (FaultPlan& p : faults) p = FaultPlan{};
+    for (FaultPlan& p : faults)
+        p = FaultPlan{};
 }
 
 // ---------------------------------------------------------------------------
@@ -72,13 +73,15 @@ static bool ResolveComponents(const char* path, std::string* real) {
     const char* p = path;
     if (*p == '/') {
         cur = "/";
-        while (*p == '/') ++p;
+        while (*p == '/')
+            ++p;
     }
     while (*p) {
         const char* e = std::strchr(p, '/');
         std::string comp = e ? std::string(p, static_cast<size_t>(e - p)) : std::string(p);
         p = e ? e : p + comp.size();
-        while (*p == '/') ++p;
+        while (*p == '/')
+            ++p;
         if (comp.empty()) continue;
         std::string base = cur.empty() ? std::string() : cur;
         if (!base.empty() && base.back() != '/') base += '/';
@@ -230,7 +233,8 @@ int PlatReadWholeFile(const char* path, long maxsize, unsigned char** data, long
             long grow = cap < 4096 ? 4096 : cap;
             long next = cap > maxsize - grow ? maxsize + 1 : cap + grow;
             if (next <= cap) next = cap + 1;
-            auto* nb = static_cast<unsigned char*>(std::realloc(buf, static_cast<size_t>(next) + 1));
+            auto* nb =
+                static_cast<unsigned char*>(std::realloc(buf, static_cast<size_t>(next) + 1));
             if (!nb) {
                 failed = true;
                 break;
@@ -266,7 +270,9 @@ int PlatReadWholeFile(const char* path, long maxsize, unsigned char** data, long
     return 0;
 }
 
-void PlatFreeBlock(unsigned char* data) { std::free(data); }
+void PlatFreeBlock(unsigned char* data) {
+    std::free(data);
+}
 
 // ---------------------------------------------------------------------------
 // Safe save: a temporary file beside the target, every write checked, synced,
@@ -350,7 +356,8 @@ int PlatSaveCommit(PlatSave* s) {
     }
     // Make the rename itself durable.
     size_t slash = s->target.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : s->target.substr(0, slash + 1);
+    std::string dir =
+        slash == std::string::npos ? std::string(".") : s->target.substr(0, slash + 1);
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {
         (void)::fsync(dfd);

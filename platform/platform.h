@@ -32,16 +32,26 @@ using Colour = uint32_t;
 constexpr Colour PlatRGB(unsigned r, unsigned g, unsigned b) {
     return (r & 0xFFu) | ((g & 0xFFu) << 8) | ((b & 0xFFu) << 16);
 }
-constexpr unsigned PlatRed(Colour c) { return c & 0xFFu; }
-constexpr unsigned PlatGreen(Colour c) { return (c >> 8) & 0xFFu; }
-constexpr unsigned PlatBlue(Colour c) { return (c >> 16) & 0xFFu; }
+constexpr unsigned PlatRed(Colour c) {
+    return c & 0xFFu;
+}
+constexpr unsigned PlatGreen(Colour c) {
+    return (c >> 8) & 0xFFu;
+}
+constexpr unsigned PlatBlue(Colour c) {
+    return (c >> 16) & 0xFFu;
+}
 
 struct PlatRect {
     int left, top, right, bottom; // right and bottom exclusive
 };
 
-constexpr unsigned LoWord(uintptr_t v) { return static_cast<unsigned>(v & 0xFFFFu); }
-constexpr unsigned HiWord(uintptr_t v) { return static_cast<unsigned>((v >> 16) & 0xFFFFu); }
+constexpr unsigned LoWord(uintptr_t v) {
+    return static_cast<unsigned>(v & 0xFFFFu);
+}
+constexpr unsigned HiWord(uintptr_t v) {
+    return static_cast<unsigned>((v >> 16) & 0xFFFFu);
+}
 // Mouse positions travel in lParam: x in the low 16 bits, y in the high 16 bits.
 constexpr LParam MakeLParam(int lo, int hi) {
     return static_cast<LParam>((static_cast<uint32_t>(lo) & 0xFFFFu) |
@@ -51,8 +61,12 @@ constexpr WParam MakeWParam(unsigned lo, unsigned hi) {
     return static_cast<WParam>((lo & 0xFFFFu) | ((hi & 0xFFFFu) << 16));
 }
 // The signed coordinates of a mouse message.
-constexpr int GetXLParam(LParam lp) { return static_cast<int16_t>(lp & 0xFFFF); }
-constexpr int GetYLParam(LParam lp) { return static_cast<int16_t>((lp >> 16) & 0xFFFF); }
+constexpr int GetXLParam(LParam lp) {
+    return static_cast<int16_t>(lp & 0xFFFF);
+}
+constexpr int GetYLParam(LParam lp) {
+    return static_cast<int16_t>((lp >> 16) & 0xFFFF);
+}
 
 // ---------------------------------------------------------------------------
 // Messages
@@ -122,8 +136,8 @@ constexpr unsigned WS_TABSTOP = 0x00010000u;
 struct PlatWindowClass {
     const char* name;
     WindowProc proc;
-    bool dblclks;          // deliver WM_LBUTTONDBLCLK (otherwise a second down)
-    bool hasbackground;    // erase to background on invalidation with erase
+    bool dblclks;       // deliver WM_LBUTTONDBLCLK (otherwise a second down)
+    bool hasbackground; // erase to background on invalidation with erase
     Colour background;
 };
 
@@ -133,8 +147,8 @@ int PlatRegisterClass(const PlatWindowClass* wc); // 0 or -1
 // procedure gets WM_CREATE before this returns (returning -1 from it refuses
 // the window). Width and height are the client area's; a top-level window's
 // frame and menu bar come on top. A window is painted first once it shows.
-WindowHandle PlatCreateWindow(const char* classname, const char* title, unsigned style, int x, int y,
-                              int width, int height, WindowHandle parent, int id);
+WindowHandle PlatCreateWindow(const char* classname, const char* title, unsigned style, int x,
+                              int y, int width, int height, WindowHandle parent, int id);
 void PlatShowWindow(WindowHandle hwnd, bool show);
 void PlatDestroyWindow(WindowHandle hwnd); // WM_DESTROY to it and its children
 bool PlatIsWindow(WindowHandle hwnd);
@@ -322,7 +336,7 @@ struct PlatFileDialog {
     int filterindex;    // 1 = first pair
     char* file;         // in: proposed name; out: the chosen path
     int filesize;
-    char* filetitle;    // out: the chosen name without its directory (may be null)
+    char* filetitle; // out: the chosen name without its directory (may be null)
     int filetitlesize;
     const char* initialdir;
     unsigned flags;
@@ -411,17 +425,17 @@ int PlatResolvePath(const char* path, char* out, size_t outsize);
 bool PlatFileExists(const char* path); // with the case rule; not a directory
 bool PlatDirExists(const char* path);  // with the case rule
 
-PlatFile* PlatOpenRead(const char* path);  // null on failure
-PlatFile* PlatOpenWrite(const char* path); // create or truncate; null on failure
-long PlatFileSize(PlatFile* f);            // -1 on failure
+PlatFile* PlatOpenRead(const char* path);             // null on failure
+PlatFile* PlatOpenWrite(const char* path);            // create or truncate; null on failure
+long PlatFileSize(PlatFile* f);                       // -1 on failure
 long PlatRead(PlatFile* f, void* buf, long n);        // bytes read
 long PlatWrite(PlatFile* f, const void* buf, long n); // bytes written
 int PlatFlush(PlatFile* f);                           // 0 or -1
 int PlatClose(PlatFile* f);                           // 0 or -1
 
 // Reads a whole file of at most maxsize bytes into a new block (free it with
-// PlatFreeBlock; a NUL follows the data). Returns 0; -1 when it cannot be opened (*toolarge false) or
-// is larger than maxsize (*toolarge true), or the read fell short.
+// PlatFreeBlock; a NUL follows the data). Returns 0; -1 when it cannot be opened (*toolarge false)
+// or is larger than maxsize (*toolarge true), or the read fell short.
 int PlatReadWholeFile(const char* path, long maxsize, unsigned char** data, long* size,
                       bool* toolarge);
 void PlatFreeBlock(unsigned char* data);
@@ -430,10 +444,10 @@ void PlatFreeBlock(unsigned char* data);
 // flushed and synced, then renamed over it. A failed save never touches the
 // previous file.
 struct PlatSave;
-PlatSave* PlatSaveBegin(const char* path); // null when it cannot be created
+PlatSave* PlatSaveBegin(const char* path);                // null when it cannot be created
 long PlatSaveWrite(PlatSave* s, const void* buf, long n); // bytes written
-int PlatSaveCommit(PlatSave* s);  // 0, or -1 (then the old file stays and s is freed)
-void PlatSaveAbort(PlatSave* s);  // drop the temporary file
+int PlatSaveCommit(PlatSave* s); // 0, or -1 (then the old file stays and s is freed)
+void PlatSaveAbort(PlatSave* s); // drop the temporary file
 // Whole-buffer convenience: 0, or -1 with the old file untouched.
 int PlatSaveFile(const char* path, const void* data, long size);
 

@@ -6,9 +6,9 @@
 #include "support/testutil.h"
 
 #include <csignal>
-#include <dirent.h>
 #include <cstdint>
 #include <cstring>
+#include <dirent.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -19,7 +19,7 @@
 namespace {
 
 class FaultGuard {
-public:
+  public:
     ~FaultGuard() { PlatClearFaults(); }
 };
 
@@ -270,7 +270,8 @@ TEST(PlatformDriver, DefaultAnswersPerButtonSet) {
         {MB_YESNO | MB_ICONINFORMATION, IDNO},
     };
     HeadlessSetDriver(nullptr);
-    for (auto& c : cases) EXPECT_EQ(PlatMessageBox(nullptr, "t", "T", c.flags), c.answer) << c.flags;
+    for (auto& c : cases)
+        EXPECT_EQ(PlatMessageBox(nullptr, "t", "T", c.flags), c.answer) << c.flags;
 }
 
 TEST(PlatformDriver, ScriptedDriverRecordsAndAnswers) {
@@ -279,7 +280,8 @@ TEST(PlatformDriver, ScriptedDriverRecordsAndAnswers) {
     d.onbox = [&](const HeadlessMessageBox& b) { echoed.push_back(b.title + ": " + b.text); };
     d.answers = {IDYES, IDOK /* not a button of Yes/No: the default instead */};
     HeadlessSetDriver(&d);
-    EXPECT_EQ(PlatMessageBox(nullptr, "Save changes?", "Script", MB_YESNOCANCEL | MB_ICONQUESTION), IDYES);
+    EXPECT_EQ(PlatMessageBox(nullptr, "Save changes?", "Script", MB_YESNOCANCEL | MB_ICONQUESTION),
+              IDYES);
     EXPECT_EQ(PlatMessageBox(nullptr, "Sure?", "Q", MB_YESNO), IDNO);
     EXPECT_EQ(PlatMessageBox(nullptr, "Done", "Info", MB_OK | MB_ICONINFORMATION), IDOK);
     HeadlessSetDriver(nullptr);
@@ -288,7 +290,8 @@ TEST(PlatformDriver, ScriptedDriverRecordsAndAnswers) {
     EXPECT_EQ(d.boxes[0].flags, MB_YESNOCANCEL | MB_ICONQUESTION);
     EXPECT_EQ(d.boxes[0].answer, IDYES);
     EXPECT_EQ(d.boxes[2].answer, IDOK);
-    EXPECT_EQ(echoed, (std::vector<std::string>{"Script: Save changes?", "Q: Sure?", "Info: Done"}));
+    EXPECT_EQ(echoed,
+              (std::vector<std::string>{"Script: Save changes?", "Q: Sure?", "Info: Done"}));
 }
 
 TEST(PlatformDriver, FileDialogs) {
@@ -312,7 +315,7 @@ TEST(PlatformDriver, FileDialogs) {
     fd.flags = OFN_OVERWRITEPROMPT;
     EXPECT_FALSE(PlatGetSaveFileName(&fd));
     EXPECT_STREQ(file, "/data/title/PLAY.SCR"); // untouched on cancel
-    EXPECT_FALSE(PlatGetSaveFileName(&fd));      // too long for the buffer
+    EXPECT_FALSE(PlatGetSaveFileName(&fd));     // too long for the buffer
     HeadlessSetDriver(nullptr);
 
     ASSERT_EQ(d.filedialogs.size(), 3u);
@@ -377,7 +380,7 @@ std::vector<std::pair<unsigned, unsigned>> Commands() {
 }
 
 class PlatformWindows : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         got.clear();
         onmsg = nullptr;
@@ -434,7 +437,8 @@ TEST_F(PlatformWindows, CreateComesBeforeTheFirstPaintAndPostedAfterSent) {
 }
 
 TEST_F(PlatformWindows, QuitAndDestroy) {
-    WindowHandle child = PlatCreateWindow("TestWnd", "", WS_CHILD | WS_VISIBLE, 1, 2, 10, 10, main, 7);
+    WindowHandle child =
+        PlatCreateWindow("TestWnd", "", WS_CHILD | WS_VISIBLE, 1, 2, 10, 10, main, 7);
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(PlatGetDlgItem(main, 7), child);
     EXPECT_EQ(PlatGetParent(child), main);
@@ -488,11 +492,15 @@ TEST_F(PlatformWindows, MouseMessagesPackThePosition) {
 }
 
 TEST_F(PlatformWindows, ControlsKeepStateAndNotifyTheParent) {
-    WindowHandle edit = PlatCreateControl(main, PlatControlKind::Edit, 10, "12", 0, 0, 40, 12, ES_RIGHT);
+    WindowHandle edit =
+        PlatCreateControl(main, PlatControlKind::Edit, 10, "12", 0, 0, 40, 12, ES_RIGHT);
     WindowHandle edit2 = PlatCreateControl(main, PlatControlKind::Edit, 11, "", 0, 14, 40, 12, 0);
-    WindowHandle btn = PlatCreateControl(main, PlatControlKind::PushButton, 20, "Go", 0, 0, 40, 12, 0);
-    WindowHandle autobox = PlatCreateControl(main, PlatControlKind::AutoCheckBox, 30, "A", 0, 0, 9, 9, 0);
-    WindowHandle handbox = PlatCreateControl(main, PlatControlKind::CheckBox, 31, "H", 0, 0, 9, 9, 0);
+    WindowHandle btn =
+        PlatCreateControl(main, PlatControlKind::PushButton, 20, "Go", 0, 0, 40, 12, 0);
+    WindowHandle autobox =
+        PlatCreateControl(main, PlatControlKind::AutoCheckBox, 30, "A", 0, 0, 9, 9, 0);
+    WindowHandle handbox =
+        PlatCreateControl(main, PlatControlKind::CheckBox, 31, "H", 0, 0, 9, 9, 0);
     PlatCreateControl(main, PlatControlKind::AutoRadioButton, 40, "r1", 0, 0, 9, 9, 0);
     PlatCreateControl(main, PlatControlKind::AutoRadioButton, 41, "r2", 0, 0, 9, 9, 0);
     WindowHandle bar = PlatCreateControl(main, PlatControlKind::ScrollBarV, 50, "", 0, 0, 9, 90, 0);
@@ -507,8 +515,12 @@ TEST_F(PlatformWindows, ControlsKeepStateAndNotifyTheParent) {
         bool issigned;
         bool ok;
         int value;
-    } ints[] = {{"-5", true, true, -5}, {"-5", false, false, 0}, {"2147483647", true, true, 2147483647},
-                {"2147483648", true, false, 0}, {"-2147483648", true, true, INT32_MIN}, {"12x", true, false, 0},
+    } ints[] = {{"-5", true, true, -5},
+                {"-5", false, false, 0},
+                {"2147483647", true, true, 2147483647},
+                {"2147483648", true, false, 0},
+                {"-2147483648", true, true, INT32_MIN},
+                {"12x", true, false, 0},
                 {"", true, false, 0}};
     for (auto& c : ints) {
         PlatSetDlgItemText(main, 10, c.text);
@@ -532,8 +544,11 @@ TEST_F(PlatformWindows, ControlsKeepStateAndNotifyTheParent) {
     HeadlessFocus(edit2);
     EXPECT_EQ(PlatGetFocus(), edit2);
     HeadlessClick(main, 20);
-    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{
-                              {10, EN_CHANGE}, {10, EN_SETFOCUS}, {10, EN_KILLFOCUS}, {11, EN_SETFOCUS}, {20, BN_CLICKED}}));
+    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{{10, EN_CHANGE},
+                                                                      {10, EN_SETFOCUS},
+                                                                      {10, EN_KILLFOCUS},
+                                                                      {11, EN_SETFOCUS},
+                                                                      {20, BN_CLICKED}}));
     EXPECT_EQ(got.back().lp, reinterpret_cast<LParam>(btn));
 
     // Check boxes: the automatic one toggles itself, the other waits for its owner.
@@ -576,11 +591,13 @@ TEST_F(PlatformWindows, ControlsKeepStateAndNotifyTheParent) {
 }
 
 TEST_F(PlatformWindows, ListsAndCombos) {
-    WindowHandle list =
-        PlatCreateControl(main, PlatControlKind::ListBox, 60, "", 0, 0, 50, 50, LBS_SORT | LBS_NOTIFY | LBS_MULTICOLUMN);
+    WindowHandle list = PlatCreateControl(main, PlatControlKind::ListBox, 60, "", 0, 0, 50, 50,
+                                          LBS_SORT | LBS_NOTIFY | LBS_MULTICOLUMN);
     WindowHandle plain = PlatCreateControl(main, PlatControlKind::ListBox, 61, "", 0, 0, 50, 50, 0);
-    WindowHandle combo = PlatCreateControl(main, PlatControlKind::ComboDropDown, 70, "", 0, 0, 50, 50, 0);
-    for (const char* s : {"beta", "Alpha", "gamma", "ALPHA2"}) PlatListAddString(list, s);
+    WindowHandle combo =
+        PlatCreateControl(main, PlatControlKind::ComboDropDown, 70, "", 0, 0, 50, 50, 0);
+    for (const char* s : {"beta", "Alpha", "gamma", "ALPHA2"})
+        PlatListAddString(list, s);
     EXPECT_EQ(PlatListAddString(list, "Delta"), 3);
     const char* sorted[] = {"Alpha", "ALPHA2", "beta", "Delta", "gamma"};
     ASSERT_EQ(PlatListGetCount(list), 5);
@@ -602,7 +619,8 @@ TEST_F(PlatformWindows, ListsAndCombos) {
     EXPECT_EQ(PlatListGetCurSel(list), -1);
     got.clear();
     HeadlessDoubleClickItem(main, 60, 1);
-    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{{60, LBN_SELCHANGE}, {60, LBN_DBLCLK}}));
+    EXPECT_EQ(Commands(),
+              (std::vector<std::pair<unsigned, unsigned>>{{60, LBN_SELCHANGE}, {60, LBN_DBLCLK}}));
     EXPECT_EQ(PlatListGetCurSel(list), 1);
     PlatListReset(list);
     EXPECT_EQ(PlatListGetCount(list), 0);
@@ -615,7 +633,8 @@ TEST_F(PlatformWindows, ListsAndCombos) {
     got.clear();
     HeadlessSelect(main, 70, 0);
     HeadlessType(main, 70, "typed");
-    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{{70, CBN_SELCHANGE}, {70, CBN_EDITCHANGE}}));
+    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{{70, CBN_SELCHANGE},
+                                                                      {70, CBN_EDITCHANGE}}));
     PlatGetWindowText(combo, buf, sizeof buf);
     EXPECT_STREQ(buf, "typed");
     EXPECT_EQ(PlatComboGetCount(combo), 2);
@@ -667,7 +686,8 @@ const PlatDialogItem dlgitems[] = {
     {PlatControlKind::DefPushButton, IDOK, "OK", 10, 40, 40, 14, WS_TABSTOP},
     {PlatControlKind::PushButton, IDCANCEL, "Cancel", 60, 40, 40, 14, WS_TABSTOP},
 };
-const PlatDialogTemplate dlgtmpl{"TESTDLG", "Test dialog", 0, 0, 120, 60, "MS Sans Serif", 8, dlgitems, 5};
+const PlatDialogTemplate dlgtmpl{"TESTDLG", "Test dialog",   0, 0,        120,
+                                 60,        "MS Sans Serif", 8, dlgitems, 5};
 
 std::string dlgname; // what OK read from the edit
 int dlgclose = 0;
@@ -727,7 +747,8 @@ TEST_F(PlatformWindows, DialogRunsItsProcedure) {
         EXPECT_FALSE(HeadlessDialogOpen(dlg));
     });
     got.clear();
-    intptr_t r = PlatDialogBox(nullptr, &dlgtmpl, main, TestDlgProc, reinterpret_cast<LParam>("initial"));
+    intptr_t r =
+        PlatDialogBox(nullptr, &dlgtmpl, main, TestDlgProc, reinterpret_cast<LParam>("initial"));
     EXPECT_EQ(r, IDOK);
     EXPECT_EQ(dlgname, "from 99");
     ASSERT_FALSE(got.empty());
@@ -745,7 +766,9 @@ TEST_F(PlatformWindows, DialogRunsItsProcedure) {
 }
 
 namespace {
-LResult IgnoringDlgProc(WindowHandle, unsigned, WParam, LParam) { return 0; }
+LResult IgnoringDlgProc(WindowHandle, unsigned, WParam, LParam) {
+    return 0;
+}
 } // namespace
 
 TEST_F(PlatformWindows, DialogThatIgnoresEverythingStillEnds) {
@@ -844,17 +867,20 @@ TEST_F(PlatformWindows, RubberBandDrawnTwiceLeavesTheImage) {
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; x += 8) {
             PlatRect r{x, y, x + 4, y + 1};
-            PlatFillRect(dc, &r, PlatRGB(static_cast<unsigned>(x * 4), static_cast<unsigned>(y * 5), 77));
+            PlatFillRect(dc, &r,
+                         PlatRGB(static_cast<unsigned>(x * 4), static_cast<unsigned>(y * 5), 77));
         }
     std::vector<Colour> before;
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) before.push_back(HeadlessPixel(main, x, y));
+        for (int x = 0; x < 64; ++x)
+            before.push_back(HeadlessPixel(main, x, y));
     PlatSetROP2(dc, RasterOp::Not);
     PlatSelectPen(dc, PenStyle::Dot, 1, 0);
     PlatSelectNullBrush(dc);
     struct {
         int l, t, r, b;
-    } bands[] = {{5, 5, 40, 30}, {40, 30, 5, 5}, {10, 10, 11, 40}, {-5, -5, 100, 100}, {3, 3, 3, 9}};
+    } bands[] = {
+        {5, 5, 40, 30}, {40, 30, 5, 5}, {10, 10, 11, 40}, {-5, -5, 100, 100}, {3, 3, 3, 9}};
     for (auto& b : bands) {
         PlatRectangle(dc, b.l, b.t, b.r, b.b);
         if (b.l == 5 && b.t == 5) {
@@ -864,7 +890,9 @@ TEST_F(PlatformWindows, RubberBandDrawnTwiceLeavesTheImage) {
     }
     PlatReleaseDC(main, dc);
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) ASSERT_EQ(HeadlessPixel(main, x, y), before[static_cast<size_t>(y * 64 + x)]) << x << "," << y;
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(HeadlessPixel(main, x, y), before[static_cast<size_t>(y * 64 + x)])
+                << x << "," << y;
 }
 
 TEST_F(PlatformWindows, BitmapCopyAndText) {
@@ -874,7 +902,7 @@ TEST_F(PlatformWindows, BitmapCopyAndText) {
     std::vector<unsigned char> pic;
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) {
-            pic.push_back(static_cast<unsigned char>(10 * x)); // blue
+            pic.push_back(static_cast<unsigned char>(10 * x));  // blue
             pic.push_back(static_cast<unsigned char>(100 + y)); // green
             pic.push_back(200);                                 // red
         }

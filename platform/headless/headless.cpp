@@ -40,7 +40,7 @@ int DefaultAnswer(unsigned flags) {
 }
 
 class HeadlessBackend : public PlatBackendImpl {
-public:
+  public:
     ~HeadlessBackend() override {
         timers.clear();
         viewers.clear();
@@ -48,7 +48,8 @@ public:
     }
     void Created(PlatWindow*) override {}
     void Destroyed(PlatWindow* w) override {
-        for (auto it = timers.begin(); it != timers.end();) it = it->first.first == w ? timers.erase(it) : std::next(it);
+        for (auto it = timers.begin(); it != timers.end();)
+            it = it->first.first == w ? timers.erase(it) : std::next(it);
     }
     void Changed(PlatWindow*, PlatChange) override {}
     void MenuChanged(PlatWindow*) override {}
@@ -69,14 +70,16 @@ public:
             if (timers.empty()) return -1;
             auto next = timers.begin();
             for (auto it = timers.begin(); it != timers.end(); ++it)
-                if (static_cast<int32_t>(it->second.due - ticks) < static_cast<int32_t>(next->second.due - ticks))
+                if (static_cast<int32_t>(it->second.due - ticks) <
+                    static_cast<int32_t>(next->second.due - ticks))
                     next = it;
             if (static_cast<int32_t>(next->second.due - ticks) > 0) ticks = next->second.due;
             HeadlessFireTimer(next->first.first, next->first.second);
         }
     }
 
-    int MessageBox(PlatWindow* owner, const char* text, const char* title, unsigned flags) override {
+    int MessageBox(PlatWindow* owner, const char* text, const char* title,
+                   unsigned flags) override {
         HeadlessMessageBox box{owner, text, title, flags, 0};
         return driver->OnMessageBox(box);
     }
@@ -104,7 +107,8 @@ public:
     }
     void StopTimer(PlatWindow* w, int id) override { timers.erase({w, id}); }
     uint32_t TickCount() override { return ticks; }
-    void ShowTextFile(PlatWindow* owner, const char* path, const char* title, const std::string& text) override {
+    void ShowTextFile(PlatWindow* owner, const char* path, const char* title,
+                      const std::string& text) override {
         viewers.push_back(HeadlessViewer{owner, path ? path : "", title ? title : "", text});
     }
     void ShowHelp(PlatWindow* owner, const char* title, const char* text) override {
@@ -128,13 +132,17 @@ PlatBackendImpl* MakeHeadlessBackend() {
 // ---------------------------------------------------------------------------
 // Drivers
 
-int HeadlessDriver::OnMessageBox(const HeadlessMessageBox& box) { return DefaultAnswer(box.flags); }
+int HeadlessDriver::OnMessageBox(const HeadlessMessageBox& box) {
+    return DefaultAnswer(box.flags);
+}
 
 std::optional<std::string> HeadlessDriver::OnFileDialog(const HeadlessFileDialogRequest&) {
     return std::nullopt;
 }
 
-void HeadlessDriver::OnDialog(WindowHandle dlg, const PlatDialogTemplate*) { HeadlessCloseBox(dlg); }
+void HeadlessDriver::OnDialog(WindowHandle dlg, const PlatDialogTemplate*) {
+    HeadlessCloseBox(dlg);
+}
 
 int ScriptedDriver::OnMessageBox(const HeadlessMessageBox& box) {
     HeadlessMessageBox rec = box;
@@ -168,14 +176,22 @@ void ScriptedDriver::OnDialog(WindowHandle dlg, const PlatDialogTemplate* tmpl) 
     if (act) act(dlg);
 }
 
-void HeadlessSetDriver(HeadlessDriver* d) { driver = d ? d : &defaultdriver; }
-HeadlessDriver* HeadlessGetDriver() { return driver; }
+void HeadlessSetDriver(HeadlessDriver* d) {
+    driver = d ? d : &defaultdriver;
+}
+HeadlessDriver* HeadlessGetDriver() {
+    return driver;
+}
 
 // ---------------------------------------------------------------------------
 // Clock, queue, timers
 
-void HeadlessSetTickCount(uint32_t ms) { ticks = ms; }
-void HeadlessAdvanceTicks(uint32_t ms) { ticks += ms; } // unsigned: wraps at 2^32
+void HeadlessSetTickCount(uint32_t ms) {
+    ticks = ms;
+}
+void HeadlessAdvanceTicks(uint32_t ms) {
+    ticks += ms;
+} // unsigned: wraps at 2^32
 
 int HeadlessPump() {
     int total = 0;
@@ -189,9 +205,13 @@ int HeadlessPump() {
     return total;
 }
 
-bool HeadlessQuitPosted(int* exitcode) { return CoreQuit(exitcode); }
+bool HeadlessQuitPosted(int* exitcode) {
+    return CoreQuit(exitcode);
+}
 
-bool HeadlessTimerActive(WindowHandle w, int id) { return timers.count({w, id}) != 0; }
+bool HeadlessTimerActive(WindowHandle w, int id) {
+    return timers.count({w, id}) != 0;
+}
 
 unsigned HeadlessTimerInterval(WindowHandle w, int id) {
     auto it = timers.find({w, id});
@@ -206,24 +226,36 @@ bool HeadlessFireTimer(WindowHandle w, int id) {
     return true;
 }
 
-void HeadlessFailNextTimer() { failnexttimer = true; }
+void HeadlessFailNextTimer() {
+    failnexttimer = true;
+}
 
 // ---------------------------------------------------------------------------
 // Input
 
-void HeadlessClick(WindowHandle parent, int id) { CoreClick(PlatGetDlgItem(parent, id)); }
+void HeadlessClick(WindowHandle parent, int id) {
+    CoreClick(PlatGetDlgItem(parent, id));
+}
 
-void HeadlessType(WindowHandle parent, int id, const char* text) { CoreUserText(PlatGetDlgItem(parent, id), text); }
+void HeadlessType(WindowHandle parent, int id, const char* text) {
+    CoreUserText(PlatGetDlgItem(parent, id), text);
+}
 
-void HeadlessFocus(WindowHandle control) { CoreUserFocus(control); }
+void HeadlessFocus(WindowHandle control) {
+    CoreUserFocus(control);
+}
 
-void HeadlessSelect(WindowHandle parent, int id, int index) { CoreUserSelect(PlatGetDlgItem(parent, id), index); }
+void HeadlessSelect(WindowHandle parent, int id, int index) {
+    CoreUserSelect(PlatGetDlgItem(parent, id), index);
+}
 
 void HeadlessDoubleClickItem(WindowHandle parent, int id, int index) {
     CoreUserDoubleClick(PlatGetDlgItem(parent, id), index);
 }
 
-void HeadlessScroll(WindowHandle bar, unsigned code, int pos) { CoreUserScroll(bar, code, pos); }
+void HeadlessScroll(WindowHandle bar, unsigned code, int pos) {
+    CoreUserScroll(bar, code, pos);
+}
 
 void HeadlessMouse(WindowHandle w, unsigned msg, int x, int y) {
     switch (msg) {
@@ -247,11 +279,17 @@ void HeadlessMouse(WindowHandle w, unsigned msg, int x, int y) {
     CoreUserMouse(w, msg, x, y, keys);
 }
 
-bool HeadlessKey(WindowHandle top, int key) { return CoreUserKey(top, key); }
+bool HeadlessKey(WindowHandle top, int key) {
+    return CoreUserKey(top, key);
+}
 
-void HeadlessCloseBox(WindowHandle w) { CoreUserClose(w); }
+void HeadlessCloseBox(WindowHandle w) {
+    CoreUserClose(w);
+}
 
-bool HeadlessDialogOpen(WindowHandle dlg) { return CoreLive(dlg) && dlg->isdialog && !dlg->dialogended; }
+bool HeadlessDialogOpen(WindowHandle dlg) {
+    return CoreLive(dlg) && dlg->isdialog && !dlg->dialogended;
+}
 
 // ---------------------------------------------------------------------------
 // Drawing records and viewers
@@ -265,16 +303,24 @@ void HeadlessClearDrawOps(WindowHandle w) {
     if (CoreLive(w)) w->ops.clear();
 }
 
-Colour HeadlessPixel(WindowHandle w, int x, int y) { return CoreImagePixel(w, x, y); }
+Colour HeadlessPixel(WindowHandle w, int x, int y) {
+    return CoreImagePixel(w, x, y);
+}
 
 bool HeadlessSaveImage(WindowHandle w, const char* pngpath) {
     if (!CoreLive(w) || w->image.isNull() || !pngpath) return false;
     return w->image.save(QString::fromLocal8Bit(pngpath), "PNG");
 }
 
-const HeadlessViewer* HeadlessLastTextViewer() { return viewers.empty() ? nullptr : &viewers.back(); }
-const HeadlessViewer* HeadlessLastHelp() { return helps.empty() ? nullptr : &helps.back(); }
-int HeadlessTextViewerCount() { return static_cast<int>(viewers.size()); }
+const HeadlessViewer* HeadlessLastTextViewer() {
+    return viewers.empty() ? nullptr : &viewers.back();
+}
+const HeadlessViewer* HeadlessLastHelp() {
+    return helps.empty() ? nullptr : &helps.back();
+}
+int HeadlessTextViewerCount() {
+    return static_cast<int>(viewers.size());
+}
 void HeadlessClearViewers() {
     viewers.clear();
     helps.clear();

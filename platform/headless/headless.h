@@ -39,7 +39,7 @@ struct HeadlessFileDialogRequest {
 // with OK (Cancel where there is no OK, No where there is neither), cancel a
 // file dialog and close a dialog by its close box.
 class HeadlessDriver {
-public:
+  public:
     virtual ~HeadlessDriver() = default;
     virtual int OnMessageBox(const HeadlessMessageBox& box);
     // Return the chosen path, or nothing for Cancel.
@@ -53,7 +53,7 @@ public:
 // A driver that records every message box and file dialog and takes its
 // answers from queues filled by the test; an empty queue gives the default.
 class ScriptedDriver : public HeadlessDriver {
-public:
+  public:
     std::vector<HeadlessMessageBox> boxes;
     std::vector<HeadlessFileDialogRequest> filedialogs;
     std::vector<std::string> dialogs; // template names, in the order opened
@@ -87,13 +87,13 @@ bool HeadlessQuitPosted(int* exitcode);
 bool HeadlessTimerActive(WindowHandle hwnd, int id);
 unsigned HeadlessTimerInterval(WindowHandle hwnd, int id);
 bool HeadlessFireTimer(WindowHandle hwnd, int id); // WM_TIMER if the timer is set
-void HeadlessFailNextTimer(); // the next PlatSetTimer reports failure
+void HeadlessFailNextTimer();                      // the next PlatSetTimer reports failure
 
 // Input, through the same core calls the Qt widgets make.
-void HeadlessClick(WindowHandle dlgorparent, int controlid);  // a push button, check box, radio
+void HeadlessClick(WindowHandle dlgorparent, int controlid); // a push button, check box, radio
 void HeadlessType(WindowHandle dlgorparent, int controlid, const char* text); // replace text
 void HeadlessFocus(WindowHandle control); // kill-focus to the old edit, set-focus to the new
-void HeadlessSelect(WindowHandle dlgorparent, int controlid, int index); // list or combo
+void HeadlessSelect(WindowHandle dlgorparent, int controlid, int index);          // list or combo
 void HeadlessDoubleClickItem(WindowHandle dlgorparent, int controlid, int index); // list box
 void HeadlessScroll(WindowHandle bar, unsigned code, int pos);
 void HeadlessMouse(WindowHandle hwnd, unsigned msg, int x, int y);
@@ -105,20 +105,21 @@ bool HeadlessDialogOpen(WindowHandle dlg);
 // Drawing records.
 struct DrawOp {
     enum Kind { Fill, Line, Rectangle, Text, Bitmap } kind;
-    PlatRect rect;      // Fill, Rectangle, Bitmap: the area; Line: from (left, top) to (right, bottom); Text: clip or position
-    PenStyle pen;       // Line, Rectangle
-    Colour colour;      // Fill colour, pen colour, text colour
-    Colour bkcolour;    // Text
-    RasterOp rop;       // Line, Rectangle
-    bool nullbrush;     // Rectangle
-    std::string text;   // Text
-    std::string font;   // Text: face name and height, "" for the system font
+    PlatRect rect; // Fill, Rectangle, Bitmap: the area; Line: from (left, top) to (right, bottom);
+                   // Text: clip or position
+    PenStyle pen;  // Line, Rectangle
+    Colour colour; // Fill colour, pen colour, text colour
+    Colour bkcolour;  // Text
+    RasterOp rop;     // Line, Rectangle
+    bool nullbrush;   // Rectangle
+    std::string text; // Text
+    std::string font; // Text: face name and height, "" for the system font
     int fontheight;
-    int x, y;           // Text: the position given
-    bool clipped;       // Text: drawn with a clip rectangle (rect)
-    bool opaque;        // Text: background filled
-    Colour brush;       // Rectangle: the fill when nullbrush is false
-    int srcx, srcy;     // Bitmap: top-left of the block in the picture
+    int x, y;       // Text: the position given
+    bool clipped;   // Text: drawn with a clip rectangle (rect)
+    bool opaque;    // Text: background filled
+    Colour brush;   // Rectangle: the fill when nullbrush is false
+    int srcx, srcy; // Bitmap: top-left of the block in the picture
 };
 const std::vector<DrawOp>& HeadlessDrawOps(WindowHandle hwnd);
 void HeadlessClearDrawOps(WindowHandle hwnd);
@@ -132,9 +133,9 @@ void HeadlessFailNextFont();
 // What the text viewer and the help window were asked to show.
 struct HeadlessViewer {
     WindowHandle owner;
-    std::string path;  // text viewer: the file as asked; help: ""
+    std::string path; // text viewer: the file as asked; help: ""
     std::string title;
-    std::string text;  // the file's contents, or the help text
+    std::string text; // the file's contents, or the help text
 };
 const HeadlessViewer* HeadlessLastTextViewer(); // null when none was opened
 const HeadlessViewer* HeadlessLastHelp();

@@ -48,8 +48,12 @@ namespace {
 
 const char* const kRecProp = "quorvane_rec";
 
-QString FromBytes(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
-std::string ToBytes(const QString& s) { return s.toLatin1().toStdString(); }
+QString FromBytes(const std::string& s) {
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string ToBytes(const QString& s) {
+    return s.toLatin1().toStdString();
+}
 
 // A label shows "&" as the mnemonic mark; a doubled one is a plain "&".
 QString LabelText(const std::string& s) {
@@ -78,7 +82,9 @@ PlatWindow* RecOf(const QObject* o) {
     return nullptr;
 }
 
-void Tag(QObject* o, PlatWindow* w) { o->setProperty(kRecProp, QVariant::fromValue(reinterpret_cast<quintptr>(w))); }
+void Tag(QObject* o, PlatWindow* w) {
+    o->setProperty(kRecProp, QVariant::fromValue(reinterpret_cast<quintptr>(w)));
+}
 
 int suppressinput = 0; // while the backend itself moves widgets around
 
@@ -92,7 +98,7 @@ struct Guard {
 // The client area of a window: shows the backing image and turns mouse events
 // into messages. WM_PAINT is sent from here when the record is invalid.
 class Canvas : public QWidget {
-public:
+  public:
     Canvas(PlatWindow* w, QWidget* parent) : QWidget(parent), rec(w) {
         Tag(this, w);
         setMouseTracking(true);
@@ -102,7 +108,7 @@ public:
     PlatWindow* rec;
     bool inpaint = false;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         if (!CoreLive(rec)) return;
         if (rec->invalid && !inpaint) {
@@ -129,16 +135,22 @@ protected:
         CoreUserMouse(rec, msg, p.x(), p.y(), Keys(e));
     }
     void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) Send(e, WM_LBUTTONDOWN);
-        else if (e->button() == Qt::RightButton) Send(e, WM_RBUTTONDOWN);
+        if (e->button() == Qt::LeftButton)
+            Send(e, WM_LBUTTONDOWN);
+        else if (e->button() == Qt::RightButton)
+            Send(e, WM_RBUTTONDOWN);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) Send(e, WM_LBUTTONUP);
-        else if (e->button() == Qt::RightButton) Send(e, WM_RBUTTONUP);
+        if (e->button() == Qt::LeftButton)
+            Send(e, WM_LBUTTONUP);
+        else if (e->button() == Qt::RightButton)
+            Send(e, WM_RBUTTONUP);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) Send(e, WM_LBUTTONDBLCLK);
-        else if (e->button() == Qt::RightButton) Send(e, WM_RBUTTONDOWN);
+        if (e->button() == Qt::LeftButton)
+            Send(e, WM_LBUTTONDBLCLK);
+        else if (e->button() == Qt::RightButton)
+            Send(e, WM_RBUTTONDOWN);
     }
     void mouseMoveEvent(QMouseEvent* e) override { Send(e, WM_MOUSEMOVE); }
 };
@@ -146,19 +158,21 @@ protected:
 // A top-level window: the menu bar above the client area. Its close box asks
 // the window procedure.
 class Frame : public QWidget {
-public:
+  public:
     explicit Frame(PlatWindow* w) : QWidget(nullptr, Qt::Window), rec(w) { Tag(this, w); }
     PlatWindow* rec;
     Canvas* canvas = nullptr;
     QMenuBar* menubar = nullptr;
-    int MenuHeight() const { return menubar && !menubar->isHidden() ? menubar->sizeHint().height() : 0; }
+    int MenuHeight() const {
+        return menubar && !menubar->isHidden() ? menubar->sizeHint().height() : 0;
+    }
     void Layout() {
         int mh = MenuHeight();
         if (menubar) menubar->setGeometry(0, 0, width(), mh);
         if (canvas) canvas->setGeometry(0, mh, width(), std::max(0, height() - mh));
     }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         if (CoreLive(rec)) CoreUserClose(rec);
@@ -168,7 +182,8 @@ protected:
         if (suppressinput || !CoreLive(rec) || !canvas) return;
         // The user resized the frame: the client area follows.
         int cw = canvas->width(), ch = canvas->height();
-        if (cw == rec->rect.right - rec->rect.left && ch == rec->rect.bottom - rec->rect.top) return;
+        if (cw == rec->rect.right - rec->rect.left && ch == rec->rect.bottom - rec->rect.top)
+            return;
         rec->rect.right = rec->rect.left + cw;
         rec->rect.bottom = rec->rect.top + ch;
         CoreEnsureImage(rec);
@@ -177,7 +192,7 @@ protected:
 };
 
 class Dialog : public QDialog {
-public:
+  public:
     Dialog(PlatWindow* w, QWidget* parent) : QDialog(parent), rec(w) {
         Tag(this, w);
         setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -185,7 +200,7 @@ public:
     PlatWindow* rec;
     QEventLoop* loop = nullptr;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         if (CoreLive(rec) && !rec->dialogended) CoreUserClose(rec);
@@ -206,7 +221,7 @@ struct Entry {
 };
 
 class QtBackend : public PlatBackendImpl, public QObject {
-public:
+  public:
     QtBackend() {
         qApp->installEventFilter(this);
         // The program ends on its quit message, not when a last window hides
@@ -221,7 +236,8 @@ public:
     ~QtBackend() override {
         QObject::disconnect(focusconn);
         qApp->removeEventFilter(this);
-        for (auto& [key, t] : timers) delete t;
+        for (auto& [key, t] : timers)
+            delete t;
         timers.clear();
         for (auto& v : viewers)
             if (v) delete v.data();
@@ -233,7 +249,8 @@ public:
 
     QWidget* WidgetOf(PlatWindow* w) {
         auto it = entries.find(w);
-        return it == entries.end() ? nullptr : (it->second.client ? it->second.client : it->second.widget);
+        return it == entries.end() ? nullptr
+                                   : (it->second.client ? it->second.client : it->second.widget);
     }
     QWidget* FrameOf(PlatWindow* w) {
         auto it = entries.find(w);
@@ -253,7 +270,8 @@ public:
             int pt = t && t->fontsize > 0 ? t->fontsize : 8;
             f.setPixelSize(std::clamp(pt * 4 / 3, 8, 48));
             d->setFont(f);
-            d->setFixedSize(std::max(1, w->rect.right - w->rect.left), std::max(1, w->rect.bottom - w->rect.top));
+            d->setFixedSize(std::max(1, w->rect.right - w->rect.left),
+                            std::max(1, w->rect.bottom - w->rect.top));
             d->move(w->rect.left, w->rect.top);
             e.widget = d;
             e.client = d;
@@ -274,7 +292,8 @@ public:
                 e.client = fr->canvas;
             } else {
                 auto* c = new Canvas(w, parent);
-                c->setGeometry(w->rect.left, w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+                c->setGeometry(w->rect.left, w->rect.top, w->rect.right - w->rect.left,
+                               w->rect.bottom - w->rect.top);
                 e.widget = c;
                 e.client = c;
             }
@@ -320,12 +339,23 @@ public:
                 if (suppressinput || !CoreLive(c)) return;
                 unsigned code;
                 switch (action) {
-                case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-                case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-                case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-                case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-                case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-                default: return;
+                case QAbstractSlider::SliderSingleStepAdd:
+                    code = SB_LINEDOWN;
+                    break;
+                case QAbstractSlider::SliderSingleStepSub:
+                    code = SB_LINEUP;
+                    break;
+                case QAbstractSlider::SliderPageStepAdd:
+                    code = SB_PAGEDOWN;
+                    break;
+                case QAbstractSlider::SliderPageStepSub:
+                    code = SB_PAGEUP;
+                    break;
+                case QAbstractSlider::SliderMove:
+                    code = SB_THUMBTRACK;
+                    break;
+                default:
+                    return;
                 }
                 int pos = sb->sliderPosition();
                 {
@@ -435,8 +465,9 @@ public:
     }
 
     void SyncAll(PlatWindow* w) {
-        for (PlatChange ch : {PlatChange::Text, PlatChange::Check, PlatChange::Enabled, PlatChange::Items,
-                              PlatChange::Selection, PlatChange::Scroll, PlatChange::Limit})
+        for (PlatChange ch :
+             {PlatChange::Text, PlatChange::Check, PlatChange::Enabled, PlatChange::Items,
+              PlatChange::Selection, PlatChange::Scroll, PlatChange::Limit})
             Changed(w, ch);
     }
 
@@ -482,7 +513,8 @@ public:
             } else if (auto* cb = qobject_cast<QComboBox*>(wd)) {
                 if (cb->isEditable()) {
                     QSignalBlocker b2(cb->lineEdit());
-                    if (cb->currentText() != FromBytes(w->text)) cb->setEditText(FromBytes(w->text));
+                    if (cb->currentText() != FromBytes(w->text))
+                        cb->setEditText(FromBytes(w->text));
                 }
             }
             break;
@@ -506,7 +538,8 @@ public:
             } else if (w->isdialog) {
                 wd->setFixedSize(std::max(1, wdt), std::max(1, ht));
             } else {
-                if (qobject_cast<QComboBox*>(wd)) ht = std::min(ht, std::max(wd->sizeHint().height(), 1));
+                if (qobject_cast<QComboBox*>(wd))
+                    ht = std::min(ht, std::max(wd->sizeHint().height(), 1));
                 wd->setGeometry(w->rect.left, w->rect.top, wdt, ht);
             }
             break;
@@ -518,16 +551,20 @@ public:
                 int n = lw->count();
                 if (static_cast<size_t>(n) + 1 == w->items.size()) {
                     int at = 0;
-                    while (at < n && lw->item(at)->text() == FromBytes(w->items[static_cast<size_t>(at)])) ++at;
+                    while (at < n &&
+                           lw->item(at)->text() == FromBytes(w->items[static_cast<size_t>(at)]))
+                        ++at;
                     lw->insertItem(at, FromBytes(w->items[static_cast<size_t>(at)]));
                 } else {
                     lw->clear();
-                    for (const auto& s : w->items) lw->addItem(FromBytes(s));
+                    for (const auto& s : w->items)
+                        lw->addItem(FromBytes(s));
                 }
                 lw->setCurrentRow(w->cursel);
             } else if (auto* cb = qobject_cast<QComboBox*>(wd)) {
                 cb->clear();
-                for (const auto& s : w->items) cb->addItem(FromBytes(s));
+                for (const auto& s : w->items)
+                    cb->addItem(FromBytes(s));
                 cb->setCurrentIndex(w->cursel);
                 if (cb->isEditable()) cb->setEditText(FromBytes(w->text));
             }
@@ -549,7 +586,8 @@ public:
             }
             break;
         case PlatChange::Limit:
-            if (auto* le = qobject_cast<QLineEdit*>(wd)) le->setMaxLength(w->limit > 0 ? w->limit : 32767);
+            if (auto* le = qobject_cast<QLineEdit*>(wd))
+                le->setMaxLength(w->limit > 0 ? w->limit : 32767);
             else if (auto* cb = qobject_cast<QComboBox*>(wd); cb && cb->lineEdit())
                 cb->lineEdit()->setMaxLength(w->limit > 0 ? w->limit : 32767);
             break;
@@ -576,7 +614,8 @@ public:
                     QString text = m.text ? QString::fromLatin1(m.text) : QString();
                     switch (m.kind) {
                     case PlatMenuKind::Popup: {
-                        QMenu* sub = stack.empty() ? fr->menubar->addMenu(text) : stack.back()->addMenu(text);
+                        QMenu* sub = stack.empty() ? fr->menubar->addMenu(text)
+                                                   : stack.back()->addMenu(text);
                         stack.push_back(sub);
                         break;
                     }
@@ -584,13 +623,16 @@ public:
                         if (!stack.empty()) stack.pop_back();
                         break;
                     case PlatMenuKind::Separator:
-                        if (!stack.empty()) stack.back()->addSeparator();
-                        else fr->menubar->addSeparator();
+                        if (!stack.empty())
+                            stack.back()->addSeparator();
+                        else
+                            fr->menubar->addSeparator();
                         break;
                     case PlatMenuKind::Item: {
                         // The text after the tab shows as the shortcut; the
                         // accelerator table, not the action, handles the key.
-                        QAction* a = stack.empty() ? fr->menubar->addAction(text) : stack.back()->addAction(text);
+                        QAction* a = stack.empty() ? fr->menubar->addAction(text)
+                                                   : stack.back()->addAction(text);
                         a->setCheckable(true);
                         int id = m.id;
                         QObject::connect(a, &QAction::triggered, [w, id] {
@@ -663,7 +705,8 @@ public:
         if (!loops.empty()) loops.back()->exit(code);
     }
 
-    int MessageBox(PlatWindow* owner, const char* text, const char* title, unsigned flags) override {
+    int MessageBox(PlatWindow* owner, const char* text, const char* title,
+                   unsigned flags) override {
         QWidget* parent = owner ? FrameOf(CoreTopLevel(owner)) : nullptr;
         if (QWidget* modal = QApplication::activeModalWidget()) parent = modal;
         QMessageBox box(parent);
@@ -671,11 +714,20 @@ public:
         box.setTextFormat(Qt::PlainText); // a "<" in a path is no markup
         box.setText(QString::fromLatin1(text));
         switch (flags & MB_ICONMASK) {
-        case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-        case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-        case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-        default: break;
+        case MB_ICONHAND:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONEXCLAMATION:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONINFORMATION:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
         }
         switch (flags & MB_BUTTONMASK) {
         case MB_OKCANCEL:
@@ -697,10 +749,14 @@ public:
         }
         int r = box.exec();
         switch (r) {
-        case QMessageBox::Ok: return IDOK;
-        case QMessageBox::Yes: return IDYES;
-        case QMessageBox::No: return IDNO;
-        default: return IDCANCEL;
+        case QMessageBox::Ok:
+            return IDOK;
+        case QMessageBox::Yes:
+            return IDYES;
+        case QMessageBox::No:
+            return IDNO;
+        default:
+            return IDCANCEL;
         }
     }
 
@@ -713,7 +769,8 @@ public:
             QString n = QString::fromLatin1(name.c_str()).trimmed();
             int open = static_cast<int>(n.lastIndexOf(QLatin1Char('(')));
             if (n.endsWith(QLatin1Char(')')) && open >= 0) n = n.left(open).trimmed();
-            QString p = QString::fromLatin1(pattern.c_str()).replace(QLatin1Char(';'), QLatin1Char(' '));
+            QString p =
+                QString::fromLatin1(pattern.c_str()).replace(QLatin1Char(';'), QLatin1Char(' '));
             filters << QStringLiteral("%1 (%2)").arg(n, p);
         }
         if (!filters.isEmpty()) {
@@ -722,14 +779,16 @@ public:
                 fd.selectNameFilter(filters[req.filterindex - 1]);
         }
         fd.setWindowTitle(req.save ? QStringLiteral("Save As") : QStringLiteral("Open"));
-        if (!req.initialdir.empty()) fd.setDirectory(QString::fromLocal8Bit(req.initialdir.c_str()));
+        if (!req.initialdir.empty())
+            fd.setDirectory(QString::fromLocal8Bit(req.initialdir.c_str()));
         if (req.save) {
             fd.setAcceptMode(QFileDialog::AcceptSave);
             fd.setFileMode(QFileDialog::AnyFile);
             if (!(req.flags & OFN_OVERWRITEPROMPT)) fd.setOption(QFileDialog::DontConfirmOverwrite);
         } else {
             fd.setAcceptMode(QFileDialog::AcceptOpen);
-            fd.setFileMode((req.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+            fd.setFileMode((req.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                           : QFileDialog::AnyFile);
         }
         if (!req.proposed.empty()) fd.selectFile(QString::fromLocal8Bit(req.proposed.c_str()));
         if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return false;
@@ -793,11 +852,13 @@ public:
         v->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         v->setPlainText(text);
         v->resize(640, 480);
-        if (QWidget* o = owner ? FrameOf(CoreTopLevel(owner)) : nullptr) v->move(o->pos() + QPoint(40, 40));
+        if (QWidget* o = owner ? FrameOf(CoreTopLevel(owner)) : nullptr)
+            v->move(o->pos() + QPoint(40, 40));
         v->show();
         viewers.push_back(QPointer<QWidget>(v));
     }
-    void ShowTextFile(PlatWindow* owner, const char* path, const char* title, const std::string& text) override {
+    void ShowTextFile(PlatWindow* owner, const char* path, const char* title,
+                      const std::string& text) override {
         (void)path;
         ShowViewer(owner, QString::fromLatin1(title), FromBytes(text));
     }
@@ -823,9 +884,12 @@ public:
         if (!top || !top->accel) return false;
         int key = -1;
         int k = ke->key();
-        if ((ke->modifiers() & Qt::ControlModifier) && k >= Qt::Key_A && k <= Qt::Key_Z) key = k - Qt::Key_A + 1;
-        else if (k == Qt::Key_Return || k == Qt::Key_Enter) key = VK_RETURN;
-        else if (k == Qt::Key_F1) key = VK_F1;
+        if ((ke->modifiers() & Qt::ControlModifier) && k >= Qt::Key_A && k <= Qt::Key_Z)
+            key = k - Qt::Key_A + 1;
+        else if (k == Qt::Key_Return || k == Qt::Key_Enter)
+            key = VK_RETURN;
+        else if (k == Qt::Key_F1)
+            key = VK_F1;
         if (key < 0) return false;
         return CoreUserKey(top, key);
     }
@@ -849,8 +913,10 @@ PlatBackendImpl* MakeQtBackend(int* argc, char** argv) {
         static int fallbackargc = 1;
         static char name[] = "quorvane";
         static char* fallbackargv[] = {name, nullptr};
-        if (argc && argv) ownqapp = new QApplication(*argc, argv);
-        else ownqapp = new QApplication(fallbackargc, fallbackargv);
+        if (argc && argv)
+            ownqapp = new QApplication(*argc, argv);
+        else
+            ownqapp = new QApplication(fallbackargc, fallbackargv);
     } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         return nullptr; // widgets need a widget application
     }
@@ -864,5 +930,9 @@ void FreeQtBackend() {
     ownqapp = nullptr;
 }
 
-QWidget* PlatQtWidget(WindowHandle w) { return qtbackend && CoreLive(w) ? qtbackend->WidgetOf(w) : nullptr; }
-QWidget* PlatQtFrame(WindowHandle w) { return qtbackend && CoreLive(w) ? qtbackend->FrameOf(w) : nullptr; }
+QWidget* PlatQtWidget(WindowHandle w) {
+    return qtbackend && CoreLive(w) ? qtbackend->WidgetOf(w) : nullptr;
+}
+QWidget* PlatQtFrame(WindowHandle w) {
+    return qtbackend && CoreLive(w) ? qtbackend->FrameOf(w) : nullptr;
+}

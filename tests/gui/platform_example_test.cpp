@@ -10,8 +10,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -49,7 +49,8 @@ const PlatDialogItem items[] = {
     {PlatControlKind::DefPushButton, IDOK, "OK", 46, 84, 50, 14, WS_TABSTOP},
     {PlatControlKind::PushButton, IDCANCEL, "Cancel", 100, 84, 50, 14, WS_TABSTOP},
 };
-const PlatDialogTemplate tmpl{"EXAMPLE", "Example dialog", 40, 60, 158, 104, "MS Sans Serif", 8, items, 7};
+const PlatDialogTemplate tmpl{"EXAMPLE", "Example dialog", 40, 60,    158,
+                              104,       "MS Sans Serif",  8,  items, 7};
 
 QImage Shot(WindowHandle main, WindowHandle dlg) {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -74,9 +75,11 @@ QImage shot;
 LResult ExampleDlgProc(WindowHandle dlg, unsigned msg, WParam wp, LParam) {
     if (msg == WM_INITDIALOG) {
         WindowHandle list = PlatGetDlgItem(dlg, 103), combo = PlatGetDlgItem(dlg, 104);
-        for (const char* s : {"menu.mnu", "intro.scr", "Branch.scr"}) PlatListAddString(list, s);
+        for (const char* s : {"menu.mnu", "intro.scr", "Branch.scr"})
+            PlatListAddString(list, s);
         PlatListSetCurSel(list, 1);
-        for (const char* s : {"Normal", "Fast"}) PlatComboAddString(combo, s);
+        for (const char* s : {"Normal", "Fast"})
+            PlatComboAddString(combo, s);
         PlatComboSetCurSel(combo, 0);
         PlatCheckDlgButton(dlg, 102, 1);
         // Let the dialog come up and paint before the shot.
@@ -107,13 +110,14 @@ TEST(PlatformExample, WindowWithDialogScreenshot) {
     PlatWindowClass wc{"ExampleWnd", ExampleProc, false, true, PlatRGB(0, 0, 0)};
     ASSERT_EQ(PlatRegisterClass(&wc), 0);
     static const PlatMenuItem menu[] = {
-        {PlatMenuKind::Popup, 0, "&File"}, {PlatMenuKind::Item, 1, "&Open...\tCtrl+O"},
-        {PlatMenuKind::Separator, 0, nullptr}, {PlatMenuKind::Item, 2, "E&xit"}, {PlatMenuKind::EndPopup, 0, nullptr},
-        {PlatMenuKind::Popup, 0, "&Play"}, {PlatMenuKind::Item, 3, "&Start"}, {PlatMenuKind::EndPopup, 0, nullptr},
+        {PlatMenuKind::Popup, 0, "&File"},     {PlatMenuKind::Item, 1, "&Open...\tCtrl+O"},
+        {PlatMenuKind::Separator, 0, nullptr}, {PlatMenuKind::Item, 2, "E&xit"},
+        {PlatMenuKind::EndPopup, 0, nullptr},  {PlatMenuKind::Popup, 0, "&Play"},
+        {PlatMenuKind::Item, 3, "&Start"},     {PlatMenuKind::EndPopup, 0, nullptr},
     };
     static const PlatMenuResource res{"EXAMPLEMENU", menu, 8};
-    WindowHandle main = PlatCreateWindow("ExampleWnd", "Quorvane example", WS_OVERLAPPEDWINDOW, 20, 20, 384, 280,
-                                         nullptr, 0);
+    WindowHandle main = PlatCreateWindow("ExampleWnd", "Quorvane example", WS_OVERLAPPEDWINDOW, 20,
+                                         20, 384, 280, nullptr, 0);
     ASSERT_NE(main, nullptr);
     PlatSetMenu(main, &res);
     PlatShowWindow(main, true);
@@ -126,7 +130,8 @@ TEST(PlatformExample, WindowWithDialogScreenshot) {
     ASSERT_TRUE(shot.save(QString::fromStdString(path), "PNG"));
     // The picture shows through where the frame's client area lies.
     QWidget* canvas = PlatQtWidget(main);
-    QPoint c = canvas->mapTo(PlatQtFrame(main), QPoint(300, 250)) + PlatQtFrame(main)->geometry().topLeft();
+    QPoint c = canvas->mapTo(PlatQtFrame(main), QPoint(300, 250)) +
+               PlatQtFrame(main)->geometry().topLeft();
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         QRgb px = shot.pixel(c);
         EXPECT_EQ(qRed(px), 40 + (300 + 250) / 6);

@@ -10,17 +10,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -55,15 +55,17 @@ std::vector<std::pair<unsigned, unsigned>> Commands() {
 }
 
 void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
 }
 
 void Click(QWidget* w, QPoint at) {
     QPointF p(at);
-    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &release);
 }
 
@@ -75,13 +77,14 @@ void Key(QWidget* w, int key, Qt::KeyboardModifiers mods, const QString& text) {
 }
 
 class QtBackend : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         got.clear();
         onmsg = nullptr;
         PlatWindowClass wc{"QtTestWnd", Proc, true, true, PlatRGB(0, 0, 0)};
         ASSERT_EQ(PlatRegisterClass(&wc), 0);
-        main = PlatCreateWindow("QtTestWnd", "Main", WS_OVERLAPPEDWINDOW, 10, 10, 420, 320, nullptr, 0);
+        main = PlatCreateWindow("QtTestWnd", "Main", WS_OVERLAPPEDWINDOW, 10, 10, 420, 320, nullptr,
+                                0);
         ASSERT_NE(main, nullptr);
         PlatShowWindow(main, true);
         PlatQtFrame(main)->activateWindow();
@@ -98,7 +101,8 @@ protected:
 } // namespace
 
 TEST_F(QtBackend, ClickOnARealButtonAndOnTheClientArea) {
-    WindowHandle btn = PlatCreateControl(main, PlatControlKind::PushButton, 42, "&Go", 300, 10, 80, 24, 0);
+    WindowHandle btn =
+        PlatCreateControl(main, PlatControlKind::PushButton, 42, "&Go", 300, 10, 80, 24, 0);
     QWidget* qb = PlatQtWidget(btn);
     ASSERT_TRUE(qobject_cast<QPushButton*>(qb));
     EXPECT_TRUE(qb->isVisible());
@@ -121,8 +125,10 @@ TEST_F(QtBackend, TypingFocusAndAccelerators) {
     static const PlatAccel keys[] = {{'X' - 64, 501}, {VK_F1, 502}};
     static const PlatAccelResource accel{"ACC", keys, 2};
     PlatSetAccelerators(main, &accel);
-    WindowHandle e1 = PlatCreateControl(main, PlatControlKind::Edit, 11, "", 10, 10, 100, 20, ES_NOBORDER);
-    WindowHandle e2 = PlatCreateControl(main, PlatControlKind::Edit, 12, "", 10, 40, 100, 20, ES_RIGHT);
+    WindowHandle e1 =
+        PlatCreateControl(main, PlatControlKind::Edit, 11, "", 10, 10, 100, 20, ES_NOBORDER);
+    WindowHandle e2 =
+        PlatCreateControl(main, PlatControlKind::Edit, 12, "", 10, 40, 100, 20, ES_RIGHT);
     auto* q1 = qobject_cast<QLineEdit*>(PlatQtWidget(e1));
     auto* q2 = qobject_cast<QLineEdit*>(PlatQtWidget(e2));
     ASSERT_TRUE(q1 && q2);
@@ -140,14 +146,18 @@ TEST_F(QtBackend, TypingFocusAndAccelerators) {
     q2->setFocus(Qt::TabFocusReason);
     Settle();
     EXPECT_EQ(PlatGetFocus(), e2);
-    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{
-                              {11, EN_SETFOCUS}, {11, EN_CHANGE}, {11, EN_CHANGE}, {11, EN_KILLFOCUS}, {12, EN_SETFOCUS}}));
+    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{{11, EN_SETFOCUS},
+                                                                      {11, EN_CHANGE},
+                                                                      {11, EN_CHANGE},
+                                                                      {11, EN_KILLFOCUS},
+                                                                      {12, EN_SETFOCUS}}));
 
     // The program moving the focus notifies once, in the same order.
     got.clear();
     PlatSetFocus(e1);
     Settle();
-    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{{12, EN_KILLFOCUS}, {11, EN_SETFOCUS}}));
+    EXPECT_EQ(Commands(),
+              (std::vector<std::pair<unsigned, unsigned>>{{12, EN_KILLFOCUS}, {11, EN_SETFOCUS}}));
     EXPECT_TRUE(q1->hasFocus());
 
     // Ctrl+X in the edit is the window's command, not a cut.
@@ -184,13 +194,22 @@ const PlatDialogItem allitems[] = {
     {PlatControlKind::ComboDropDown, 213, "", 70, 74, 60, 50, 0},
     {PlatControlKind::ComboDropList, 214, "", 70, 92, 60, 50, 0},
 };
-const PlatDialogTemplate alltmpl{"ALLKINDS", "Every control", 10, 10, 170, 120, "MS Sans Serif", 8, allitems,
+const PlatDialogTemplate alltmpl{"ALLKINDS",
+                                 "Every control",
+                                 10,
+                                 10,
+                                 170,
+                                 120,
+                                 "MS Sans Serif",
+                                 8,
+                                 allitems,
                                  static_cast<int>(sizeof allitems / sizeof allitems[0])};
 
 } // namespace
 
 TEST_F(QtBackend, AWindowComingUpKeepsTheFocusToItself) {
-    WindowHandle top = PlatCreateWindow("QtTestWnd", "Second", WS_OVERLAPPEDWINDOW, 50, 50, 200, 100, nullptr, 0);
+    WindowHandle top =
+        PlatCreateWindow("QtTestWnd", "Second", WS_OVERLAPPEDWINDOW, 50, 50, 200, 100, nullptr, 0);
     PlatCreateControl(top, PlatControlKind::Edit, 21, "", 10, 10, 100, 20, 0);
     got.clear();
     PlatShowWindow(top, true);
@@ -262,23 +281,25 @@ TEST_F(QtBackend, TemplateWithEveryControlKindBuilds) {
 }
 
 TEST_F(QtBackend, PlaneCopiedToAWindowShowsItsPixels) {
-    WindowHandle view = PlatCreateWindow("QtTestWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 384, 280, main, 1);
+    WindowHandle view =
+        PlatCreateWindow("QtTestWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 384, 280, main, 1);
     Settle();
     // A 384 x 280 plane, 1152 bytes a row of blue, green, red.
     std::vector<unsigned char> plane(384 * 280 * 3);
     for (int y = 0; y < 280; ++y)
         for (int x = 0; x < 384; ++x) {
             unsigned char* p = &plane[static_cast<size_t>(y) * 1152 + static_cast<size_t>(x) * 3];
-            p[0] = static_cast<unsigned char>(x);       // blue
-            p[1] = static_cast<unsigned char>(y);       // green
-            p[2] = static_cast<unsigned char>(x ^ y);   // red
+            p[0] = static_cast<unsigned char>(x);     // blue
+            p[1] = static_cast<unsigned char>(y);     // green
+            p[2] = static_cast<unsigned char>(x ^ y); // red
         }
     DrawContext* dc = PlatGetDC(view);
     PlatDrawBitmap(dc, 0, 0, 384, 280, 0, 0, plane.data(), 384, 280);
     PlatReleaseDC(view, dc);
     QImage shot = PlatQtWidget(view)->grab().toImage();
     ASSERT_EQ(shot.size(), QSize(384, 280));
-    for (QPoint p : {QPoint(0, 0), QPoint(383, 0), QPoint(0, 279), QPoint(383, 279), QPoint(200, 117)}) {
+    for (QPoint p :
+         {QPoint(0, 0), QPoint(383, 0), QPoint(0, 279), QPoint(383, 279), QPoint(200, 117)}) {
         QRgb c = shot.pixel(p);
         EXPECT_EQ(qBlue(c), p.x() & 0xFF) << p.x() << "," << p.y();
         EXPECT_EQ(qGreen(c), p.y() & 0xFF);
@@ -336,7 +357,8 @@ TEST_F(QtBackend, TimerKeepsFiringWhileAMessageBoxIsOpen) {
 }
 
 TEST_F(QtBackend, PaintingEraseAndMenus) {
-    WindowHandle view = PlatCreateWindow("QtTestWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 40, main, 2);
+    WindowHandle view =
+        PlatCreateWindow("QtTestWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 40, main, 2);
     int paints = 0;
     onmsg = [&](WindowHandle w, unsigned msg, WParam, LParam) {
         if (w == view && msg == WM_PAINT) ++paints;
@@ -380,7 +402,8 @@ TEST_F(QtBackend, PaintingEraseAndMenus) {
 }
 
 TEST_F(QtBackend, FileDialogAndTextViewer) {
-    QString dir = QDir::tempPath() + "/quorvane_qt_" + QString::number(QCoreApplication::applicationPid());
+    QString dir =
+        QDir::tempPath() + "/quorvane_qt_" + QString::number(QCoreApplication::applicationPid());
     QDir().mkpath(dir);
     QFile f(dir + "/ANALYSIS.TXT");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -417,7 +440,8 @@ TEST_F(QtBackend, FileDialogAndTextViewer) {
     ASSERT_EQ(PlatShowTextFile(main, lower.constData(), "Analysis"), 0);
     QPlainTextEdit* viewer = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* v = qobject_cast<QPlainTextEdit*>(w); v && w->windowTitle() == "Analysis") viewer = v;
+        if (auto* v = qobject_cast<QPlainTextEdit*>(w); v && w->windowTitle() == "Analysis")
+            viewer = v;
     ASSERT_TRUE(viewer);
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_TRUE(viewer->isReadOnly());
@@ -427,9 +451,12 @@ TEST_F(QtBackend, FileDialogAndTextViewer) {
 }
 
 TEST_F(QtBackend, ScrollBarListAndComboInput) {
-    WindowHandle bar = PlatCreateControl(main, PlatControlKind::ScrollBarV, 31, "", 400, 0, 16, 200, 0);
-    WindowHandle list = PlatCreateControl(main, PlatControlKind::ListBox, 32, "", 10, 10, 100, 80, LBS_NOTIFY);
-    WindowHandle combo = PlatCreateControl(main, PlatControlKind::ComboDropList, 33, "", 10, 100, 100, 80, 0);
+    WindowHandle bar =
+        PlatCreateControl(main, PlatControlKind::ScrollBarV, 31, "", 400, 0, 16, 200, 0);
+    WindowHandle list =
+        PlatCreateControl(main, PlatControlKind::ListBox, 32, "", 10, 10, 100, 80, LBS_NOTIFY);
+    WindowHandle combo =
+        PlatCreateControl(main, PlatControlKind::ComboDropList, 33, "", 10, 100, 100, 80, 0);
     PlatSetScrollRange(bar, 0, 100, true);
     PlatSetScrollPos(bar, 10, true);
     for (const char* s : {"one", "two", "three"}) {
