@@ -201,6 +201,8 @@ constexpr unsigned LBS_MULTICOLUMN = 0x0200u;
 WindowHandle PlatCreateControl(WindowHandle parent, PlatControlKind kind, int id, const char* text,
                                int x, int y, int width, int height, unsigned style);
 
+// Texts and states set by the program notify nobody; only input (the user,
+// or the headless driver's calls) sends EN_CHANGE, BN_CLICKED and the rest.
 void PlatSetWindowText(WindowHandle hwnd, const char* text);
 int PlatGetWindowText(WindowHandle hwnd, char* buf, int bufsize); // length copied
 void PlatSetDlgItemText(WindowHandle dlg, int id, const char* text);
