@@ -340,16 +340,40 @@ TEST_F(QtBackend, TimerKeepsFiringWhileAMessageBoxIsOpen) {
     };
     ASSERT_NE(PlatSetTimer(main, 7, 33), 0);
     // A stuck timer fails the test instead of hanging it.
-    QTimer::singleShot(10000, [&] {
+    static WindowHandle opendlg;
+    opendlg = nullptr;
+    QTimer stuck; // ends with the test, so it never fires into a later one
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [&] {
         loop.quit();
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->done(0);
+        PlatEndDialog(opendlg, -1);
     });
+    stuck.start(10000);
     loop.exec();
     EXPECT_EQ(ticks, 3);
     boxopen = true;
     EXPECT_EQ(PlatMessageBox(main, "Playing", "Quorvane", MB_OK | MB_ICONINFORMATION), IDOK);
     boxopen = false;
     EXPECT_EQ(duringbox, 3);
+
+    // And while a modal dialog runs.
+    static int dialogticks;
+    dialogticks = 0;
+    onmsg = [](WindowHandle, unsigned msg, WParam wp, LParam) {
+        if (msg == WM_TIMER && wp == 7 && opendlg && ++dialogticks == 3) PlatEndDialog(opendlg, 4);
+    };
+    static const PlatDialogItem one[] = {
+        {PlatControlKind::PushButton, IDOK, "OK", 4, 4, 40, 14, 0}};
+    static const PlatDialogTemplate small{"SMALL", "Small",         0, 0,   60,
+                                          30,      "MS Sans Serif", 8, one, 1};
+    auto dlgproc = [](WindowHandle dlg, unsigned msg, WParam, LParam) -> LResult {
+        if (msg == WM_INITDIALOG) opendlg = dlg;
+        return 0;
+    };
+    EXPECT_EQ(PlatDialogBox(nullptr, &small, main, dlgproc, 0), 4);
+    EXPECT_EQ(dialogticks, 3);
+    onmsg = [&](WindowHandle, unsigned msg, WParam, LParam) { ticks += msg == WM_TIMER; };
     PlatKillTimer(main, 7);
     int before = ticks;
     Settle();
