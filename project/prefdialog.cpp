@@ -153,6 +153,9 @@ LResult DLG_PREFProc(WindowHandle hwndDlg, unsigned msg, WParam wparam, LParam l
         case IDC_PREFMPEG:
             PlatCheckDlgButton(hwndDlg, IDC_PREFMPEG, PlatIsDlgButtonChecked(hwndDlg, IDC_PREFMPEG) ? 0 : 1);
             return 1;
+        case IDCANCEL: // Escape: as the close box
+            PlatEndDialog(hwndDlg, IDCANCEL);
+            return 1;
         default: return 0;
         }
     case WM_CLOSE:

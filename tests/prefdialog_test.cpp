@@ -156,15 +156,23 @@ TEST_F(PrefDialog, OkStoresWhatWasTyped) {
 
 // The close box drops typing, but not what Save as already stored, even
 // with its file dialog cancelled.
+// Escape reaches the procedure as Cancel and ends the dialog as the close box
+// does.
 TEST_F(PrefDialog, CloseBoxDropsOnlyWhatWasTypedSince) {
-    Run([](WindowHandle dlg) {
-        HeadlessType(dlg, IDC_PREFPC0, "/dropped");
-        HeadlessType(dlg, IDC_PREFDURATION, "09:00");
-        HeadlessCloseBox(dlg);
-        EXPECT_FALSE(HeadlessDialogOpen(dlg));
-    });
-    EXPECT_STREQ(theprefs.pcpaths[0], "/title/h0/");
-    EXPECT_EQ(scriptdefdur, 60);
+    const std::function<void(WindowHandle)> closers[] = {
+        [](WindowHandle dlg) { HeadlessCloseBox(dlg); },
+        [](WindowHandle dlg) { PlatSendMessage(dlg, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0); },
+    };
+    for (const auto& close : closers) {
+        Run([&](WindowHandle dlg) {
+            HeadlessType(dlg, IDC_PREFPC0, "/dropped");
+            HeadlessType(dlg, IDC_PREFDURATION, "09:00");
+            close(dlg);
+            EXPECT_FALSE(HeadlessDialogOpen(dlg));
+        });
+        EXPECT_STREQ(theprefs.pcpaths[0], "/title/h0/");
+        EXPECT_EQ(scriptdefdur, 60);
+    }
 
     driver.files.push_back(std::nullopt);
     Run([](WindowHandle dlg) {
