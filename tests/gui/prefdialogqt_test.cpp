@@ -127,6 +127,21 @@ TEST(PrefDialogQt, BuildsWithEveryControlAndStoresWhatIsTyped) {
     EXPECT_STREQ(theprefs.pcpaths[0], "/title/h0/");
     EXPECT_EQ(scriptdefdur, 90);
     EXPECT_EQ(theprefs.mpegplay, 1);
+
+    // Escape in a real edit box ends the dialog without storing the typing.
+    prefdlg = nullptr;
+    QTimer::singleShot(0, [] {
+        ASSERT_NE(prefdlg, nullptr);
+        QWidget* box = PlatQtWidget(PlatGetDlgItem(prefdlg, IDC_PREFPC0));
+        TypeInto(box, "/escaped");
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    });
+    QTimer::singleShot(10000, [] {
+        if (prefdlg && PlatIsWindow(prefdlg)) PlatEndDialog(prefdlg, -2);
+    });
+    EXPECT_EQ(PlatDialogBox(nullptr, &DLG_PREFtemplate, nullptr, KeepHandleProc, 0), IDCANCEL);
+    EXPECT_STREQ(theprefs.pcpaths[0], "/title/h0/");
     FreePrefs();
 }
 
