@@ -148,6 +148,36 @@ TEST_F(PictureFiles, NameIsNotChangedAndOverlongNamesFail) {
     std::string longname(300, 'x');
     longname.replace(longname.size() - 4, 4, ".cl8");
     EXPECT_EQ(DisplayLoad(longname.c_str(), plane.p(), 0, 0), -1);
+
+    // At the limit: a name of 255 characters opens, one of 256 does not,
+    // though both files exist (a directory keeps each component legal).
+    std::filesystem::create_directory("d");
+    for (size_t total : {size_t{255}, size_t{256}}) {
+        std::string atlimit = "d/" + std::string(total - 6, 'y') + ".cl8";
+        ASSERT_EQ(atlimit.size(), total);
+        WritePicFile(dir_.file(atlimit), PicSolid(1, 1, 4, 5, 6));
+        Plane p;
+        EXPECT_EQ(DisplayLoad(atlimit.c_str(), p.p(), 0, 0), total == 255 ? 0 : -1) << total;
+        EXPECT_EQ(p.at(0, 0), total == 255 ? 0x040506u : kUntouched) << total;
+    }
+}
+
+TEST_F(PictureFiles, FilesUpTo64MiBAreRead) {
+    // A picture padded with a large unknown chunk to exactly 64 MiB still
+    // draws; one byte more and the file is refused unread.
+    const long limit = 64L * 1024 * 1024;
+    std::string pic = PicFileBytes(PicSolid(1, 1, 7, 8, 9));
+    for (long size : {limit, limit + 1}) {
+        std::string bytes = pic + "JUNK";
+        const uint32_t s = static_cast<uint32_t>(size - static_cast<long>(bytes.size()) - 4);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>((s >> shift) & 0xFF);
+        WriteFileBytes(dir_.file("big.cl8"), bytes);
+        std::filesystem::resize_file(dir_.file("big.cl8"), static_cast<uintmax_t>(size));
+        Plane plane;
+        EXPECT_EQ(DisplayLoad("big.cl8", plane.p(), 0, 0), size == limit ? 0 : -1) << size;
+        EXPECT_EQ(plane.at(0, 0), size == limit ? 0x070809u : kUntouched) << size;
+    }
 }
 
 TEST_F(PictureFiles, FailuresLeaveThePlaneUnchanged) {
