@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -37,6 +38,12 @@ void CliSetHome(const QString& home) {
     }
     QByteArray h = home.toLocal8Bit();
     if (!h.endsWith('/')) h += '/';
+    // A cut directory would put the log and the report somewhere else.
+    if (static_cast<size_t>(h.size()) >= sizeof defpname) {
+        std::fprintf(stderr, "quorvane-cli: home directory path too long (at most %zu characters)\n",
+                     sizeof defpname - 1);
+        std::exit(2);
+    }
     std::snprintf(defpname, sizeof defpname, "%s", h.constData());
 }
 
