@@ -19,6 +19,17 @@ static void MERepaint(bool display, bool branchviewer) {
 
 static bool MEPrefsReady() { return theprefs.quopaths[0] != nullptr; }
 
+// The menu file separates words by spaces and lines by carriage returns, so
+// a name holding either would come back cut in two. Empty names and
+// directories are written as "/" and cannot do harm. False, with the box
+// that says so, for a name the file could not hold.
+static bool MEOneWord(const char* name) {
+    size_t n = std::strlen(name);
+    if (n == 0 || name[n - 1] == '/' || std::strpbrk(name, " \r\n") == nullptr) return true;
+    PlatMessageBox(nullptr, "Names in a menu cannot contain spaces", "Menu Creator", MB_OK);
+    return false;
+}
+
 // A chosen PC file as a target path in the form the menus keep: prefix,
 // upper-case directories, lower-case name. 0, or -1 (with the box that says
 // so) when the file lies in no mapped directory.
@@ -29,6 +40,7 @@ static int METoTarget(const char* pcpath, char* out, size_t outsize) {
         return -1;
     }
     MakeFilenameLower(target);
+    if (!MEOneWord(target)) return -1;
     CopyField(out, outsize, target);
     return 0;
 }
@@ -138,15 +150,16 @@ LResult MEMainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*lpar
             return 1;
         }
         case IDOK: {
+            char branch[128] = "";
+            if (WindowHandle combo = PlatGetDlgItem(hwnd, IDC_MEBRANCH))
+                PlatGetWindowText(combo, branch, sizeof branch);
+            if (!MEOneWord(branch)) return 1; // the dialog stays open to mend it
             r->returner = PlatIsDlgButtonChecked(hwnd, IDC_MERETURN) ? 255 : 0;
             r->transparent = PlatIsDlgButtonChecked(hwnd, IDC_METRANSPARENT) ? 255 : 0;
             uint8_t act = 0;
             for (const auto& e : meevents)
                 if (PlatIsDlgButtonChecked(hwnd, e.id)) act = static_cast<uint8_t>(act | e.bit);
             r->activator = act;
-            char branch[128] = "";
-            if (WindowHandle combo = PlatGetDlgItem(hwnd, IDC_MEBRANCH))
-                PlatGetWindowText(combo, branch, sizeof branch);
             CopyField(r->menubranchto, sizeof r->menubranchto, branch);
             // Y is held to the same 766 as X, as the menus of old were made.
             const long x = std::clamp(MEEditNumber(hwnd, IDC_MEXPOS), 0L, 766L);
@@ -198,9 +211,10 @@ LResult METimeoutProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*l
             return 1;
         }
         case IDOK: {
-            timeoutreturn = PlatIsDlgButtonChecked(hwnd, IDC_METIMERETURN) ? -1 : 0;
             char file[128] = "";
             PlatGetDlgItemText(hwnd, IDC_METIMEFILE, file, sizeof file);
+            if (!MEOneWord(file)) return 1; // the dialog stays open to mend it
+            timeoutreturn = PlatIsDlgButtonChecked(hwnd, IDC_METIMERETURN) ? -1 : 0;
             size_t n = std::strlen(file);
             // A directory alone means no timeout script.
             if (n > 0 && file[n - 1] == '/') file[0] = '\0';

@@ -269,6 +269,73 @@ TEST_F(MenuDialogs, TimeoutBrowseIsKeptEvenWhenClosed) {
     EXPECT_EQ(driver.filedialogs[0].initialdir, Pc("SCRIPTS"));
 }
 
+// A menu file separates its words by spaces, so a name holding one would
+// come back from the file cut in two: OK refuses it and the dialog stays open.
+TEST_F(MenuDialogs, OkRefusesANameWithASpaceAndStaysOpen) {
+    const std::vector<std::string> refused{"Menu Creator: Names in a menu cannot contain spaces"};
+    bool open = false;
+    Properties([&](WindowHandle dlg) {
+        HeadlessClick(dlg, IDC_METRANSPARENT);
+        PlatSetWindowText(PlatGetDlgItem(dlg, IDC_MEBRANCH), "/cd/SCRIPTS/my intro");
+        HeadlessClick(dlg, IDOK);
+        open = HeadlessDialogOpen(dlg);
+        EXPECT_STREQ(mmenulinept[0]->menubranchto, "/cd/SCRIPTS/intro");
+        EXPECT_EQ(mmenulinept[0]->transparent, 0);
+        // A directory alone is written "/", so a space in it does no harm.
+        PlatSetWindowText(PlatGetDlgItem(dlg, IDC_MEBRANCH), "/cd/MY SCRIPTS/");
+        HeadlessClick(dlg, IDOK);
+    });
+    EXPECT_TRUE(open);
+    EXPECT_EQ(MenuBoxes(driver), refused);
+    EXPECT_STREQ(mmenulinept[0]->menubranchto, "/cd/MY SCRIPTS/");
+    EXPECT_EQ(mmenulinept[0]->transparent, 255);
+
+    driver.boxes.clear();
+    CopyField(timeoutname, sizeof timeoutname, "/cd/SCRIPTS/idle");
+    timeoutreturn = 0;
+    open = false;
+    driver.dialogactions.push_back([&](WindowHandle d) {
+        HeadlessType(d, IDC_METIMEFILE, "/cd/SCRIPTS/my idle");
+        HeadlessClick(d, IDC_METIMERETURN);
+        HeadlessClick(d, IDOK);
+        open = HeadlessDialogOpen(d);
+        HeadlessCloseBox(d);
+    });
+    MESetTimeout(nullptr);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(MenuBoxes(driver), refused);
+    EXPECT_STREQ(timeoutname, "/cd/SCRIPTS/idle");
+    EXPECT_EQ(timeoutreturn, 0);
+}
+
+TEST_F(MenuDialogs, ChosenFilesWithASpaceKeepThePreviousName) {
+    const std::vector<std::string> refused{"Menu Creator: Names in a menu cannot contain spaces"};
+    WriteFileBytes(Pc("SCRIPTS/MY NEXT.SCR"), "");
+    driver.files.push_back(Pc("SCRIPTS/MY NEXT.SCR"));
+    driver.files.push_back(Pc("SCRIPTS/MY NEXT.SCR"));
+    Properties([&](WindowHandle dlg) {
+        HeadlessClick(dlg, IDC_MEBROWSE);
+        HeadlessCloseBox(dlg);
+    });
+    EXPECT_STREQ(mmenulinept[0]->menubranchto, "/cd/SCRIPTS/intro");
+    CopyField(timeoutname, sizeof timeoutname, "/cd/SCRIPTS/idle");
+    driver.dialogactions.push_back([&](WindowHandle d) {
+        HeadlessClick(d, IDC_METIMEBROWSE);
+        EXPECT_EQ(Text(d, IDC_METIMEFILE), "/cd/SCRIPTS/idle");
+        HeadlessCloseBox(d);
+    });
+    MESetTimeout(nullptr);
+    EXPECT_STREQ(timeoutname, "/cd/SCRIPTS/idle");
+
+    WritePicFile(Pc("PICS/BACK.D"), PicSolid(384, 280, 200, 100, 50));
+    ASSERT_EQ(MESetVideo(Pc("PICS/BACK.D").c_str()), 0);
+    WritePicFile(Pc("PICS/MY BACK.D"), PicSolid(384, 280, 1, 2, 3));
+    EXPECT_EQ(MESetVideo(Pc("PICS/MY BACK.D").c_str()), -1);
+    EXPECT_STREQ(menuvideo, "/cd/PICS/back.d");
+    EXPECT_EQ(PlanePixel(ActualPlane, 10, 10), 0xC86432u);
+    EXPECT_EQ(MenuBoxes(driver), (std::vector<std::string>{refused[0], refused[0], refused[0]}));
+}
+
 TEST_F(MenuDialogs, BackgroundPicture) {
     // No picture yet: entering the Menu Creator shows black.
     std::memset(ActualPlane, 0x77, PLANESIZE);
