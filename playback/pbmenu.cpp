@@ -173,10 +173,15 @@ void PBWaitCommand(const SCRIPTLINE* line, const char* name) {
     if (!line || line->filename[0] == '\0') {
         // The hotspots of the last menu are forgotten too, so nothing under
         // the pointer highlights while the user is asked only to continue.
+        // A transparent hotspot lit at this moment could then never be put
+        // out by the pointer, so the picture is composed afresh instead.
+        const bool lit = pbmenu && pbactivehotspot >= 0 && pbactivehotspot < pbnumhotspots &&
+                         pbactivehotspot < MAXHOTSPOTS && pbmenu[pbactivehotspot].transparent != 0;
         CopyField(pbmenuname, sizeof pbmenuname, PBWAITTEXT);
         playingstate = PBSTATE_WAITING;
         pbactivehotspot = -1;
         pbnumhotspots = 0;
+        if (lit) PlaybkRealiseDisplay();
     } else if (PBLoadMMenu(name) == 0) {
         CopyField(pbmenuname, sizeof pbmenuname, name);
         playingstate = PBSTATE_WAITING;

@@ -356,6 +356,25 @@ TEST_F(PbMenuTest, WaitWithoutMenuContinuesOnAnyButtonAndHighlightsNothing) {
     EXPECT_STREQ(pbmenuname, PBWAITTEXT);
 }
 
+TEST_F(PbMenuTest, WaitWithoutMenuPutsOutAHotspotLitBeforeIt) {
+    // The pointer rests on a transparent hotspot of a menu when a plain wait
+    // begins: with the hotspots gone no pointer movement could restore the
+    // shown plane, so the wait itself must.
+    Menu("m.mnu", "TREGION /cd/sub NO_RETURN D_RECT 0 0 768 560 4\r");
+    Script("main", {"0\tCut\t/cd/red.cl8", "0\tBackground\t/cd/blue.cl8", "0\tMenu\t/cd/m.mnu", "2\tWait",
+                    "3\tOff"});
+    ASSERT_EQ(StartAndPlay("/cd/main"), 0);
+    Step();
+    Mouse(WM_MOUSEMOVE, 100, 100);
+    ASSERT_EQ(PbPixel(ActualPlane, 100, 50), 0x0000FFu);
+    Steps(3);
+    ASSERT_EQ(playingstate, PBSTATE_WAITING);
+    EXPECT_EQ(std::memcmp(ActualPlane, FrontPlane, PLANESIZE), 0);
+    EXPECT_EQ(HeadlessPixel(cdidispwnd, 100, 20 + 50), PlatRGB(255, 0, 0)) << "shown at once";
+    Mouse(WM_MOUSEMOVE, 101, 101);
+    EXPECT_EQ(PbPixel(ActualPlane, 100, 50), 0xFF0000u);
+}
+
 TEST_F(PbMenuTest, MissingMenuIsLoggedAndTheScriptRunsOn) {
     for (const char* cmd : {"Wait", "Menu"}) {
         SCOPED_TRACE(cmd);
