@@ -123,6 +123,9 @@ static void FillRect(const SCRIPTLINE* line, unsigned char* plane) {
     if (y0 < 0) y0 = 0;
     if (x1 > PLANEWIDTH) x1 = PLANEWIDTH;
     if (y1 > PLANEHEIGHT) y1 = PLANEHEIGHT;
+    // A rectangle that starts beyond the right edge must not even form its
+    // row pointers past the plane.
+    if (x0 >= x1 || y0 >= y1) return;
     for (int64_t row = y0; row < y1; ++row) {
         unsigned char* p = plane + row * PLANEROWBYTES + x0 * 3;
         for (int64_t col = x0; col < x1; ++col, p += 3) {

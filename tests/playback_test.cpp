@@ -459,7 +459,8 @@ TEST_F(Interp, RectanglesAreHalvedAndClipped) {
         {"0 0", "768 560", 0, 0, 384, 280},  {"700 500", "200 200", 350, 250, 384, 280},
         {"1 1", "1 1", 0, 0, 0, 0},          {"-20 -20", "60 60", 0, 0, 20, 20},
         {"100", "50 20", 50, 0, 75, 10},     {"10 10", "40", 0, 0, 0, 0},
-        {"10 20", "100 120", 5, 10, 55, 70},
+        {"10 20", "100 120", 5, 10, 55, 70}, {"800 20", "100 100", 0, 0, 0, 0},
+        {"2000000000 0", "2000000000 40", 0, 0, 0, 0},
     };
     PbExec("Rectcolor", "", "", "Yellow");
     for (const Case& c : cases) {
@@ -533,6 +534,16 @@ TEST_F(Interp, TextMakesTheFontButLeavesThePlanes) {
     EXPECT_EQ(LogBody(), "");
     PlaybkStop();
     EXPECT_EQ(courfont, nullptr);
+}
+
+TEST_F(Interp, AFontThatCannotBeMadeIsLoggedAndTriedAgain) {
+    HeadlessFailNextFont();
+    EXPECT_EQ(PbExec("Text", "", "^Hi^", "10", "20"), PBX_CHANGED);
+    EXPECT_EQ(courfont, nullptr);
+    EXPECT_EQ(PbExec("Text_bg", "", "^Hi^", "10", "20"), PBX_CHANGED);
+    EXPECT_NE(courfont, nullptr);
+    // The message has no line break of its own.
+    EXPECT_EQ(LogBody(), "Can't load Courier New as font - text error");
 }
 
 TEST_F(Interp, OnlyTheListedKeywordsAreHandled) {
