@@ -45,6 +45,18 @@ static int METoTarget(const char* pcpath, char* out, size_t outsize) {
     return 0;
 }
 
+// The dialogs and the picture mark the menu altered when they change what
+// its file would hold, so that File New and Exit ask before dropping it.
+static void MEMarkIfChanged(const char* before, const char* after) {
+    if (std::strcmp(before, after) != 0) menualtered = 1;
+}
+
+static bool MESameRecord(const MMENU& a, const MMENU& b) {
+    return a.xpos1 == b.xpos1 && a.ypos1 == b.ypos1 && a.xpos2 == b.xpos2 && a.ypos2 == b.ypos2 &&
+           a.activator == b.activator && (a.transparent != 0) == (b.transparent != 0) &&
+           (a.returner != 0) == (b.returner != 0) && std::strcmp(a.menubranchto, b.menubranchto) == 0;
+}
+
 // Offers the scripts directory in the open-file dialog; the chosen PC path,
 // at most 127 characters, lands in name. Returns true when one was chosen.
 static bool MEBrowseScript(WindowHandle owner, char* name, int namesize) {
@@ -144,8 +156,11 @@ LResult MEMainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*lpar
             return 1;
         case IDC_MEBROWSE: {
             char name[128];
+            char before[sizeof r->menubranchto];
+            CopyFieldN(before, sizeof before, r->menubranchto, sizeof r->menubranchto);
             if (MEBrowseScript(hwnd, name, sizeof name))
                 METoTarget(name, r->menubranchto, sizeof r->menubranchto);
+            MEMarkIfChanged(before, r->menubranchto);
             if (WindowHandle combo = PlatGetDlgItem(hwnd, IDC_MEBRANCH)) PlatSetWindowText(combo, r->menubranchto);
             return 1;
         }
@@ -154,6 +169,7 @@ LResult MEMainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*lpar
             if (WindowHandle combo = PlatGetDlgItem(hwnd, IDC_MEBRANCH))
                 PlatGetWindowText(combo, branch, sizeof branch);
             if (!MEOneWord(branch)) return 1; // the dialog stays open to mend it
+            MMENU before = *r;
             r->returner = PlatIsDlgButtonChecked(hwnd, IDC_MERETURN) ? 255 : 0;
             r->transparent = PlatIsDlgButtonChecked(hwnd, IDC_METRANSPARENT) ? 255 : 0;
             uint8_t act = 0;
@@ -172,6 +188,7 @@ LResult MEMainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*lpar
             r->ypos1 = static_cast<uint16_t>(y);
             r->xpos2 = static_cast<uint16_t>(std::min(w + x, 767L));
             r->ypos2 = static_cast<uint16_t>(std::min(h + y, 559L));
+            if (!MESameRecord(before, *r)) menualtered = 1;
             PlatEndDialog(hwnd, IDOK);
             return 1;
         }
@@ -206,7 +223,10 @@ LResult METimeoutProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*l
         switch (LoWord(wparam)) {
         case IDC_METIMEBROWSE: {
             char name[128];
+            char before[sizeof timeoutname];
+            CopyField(before, sizeof before, timeoutname);
             if (MEBrowseScript(hwnd, name, sizeof name)) METoTarget(name, timeoutname, sizeof timeoutname);
+            MEMarkIfChanged(before, timeoutname);
             PlatSetDlgItemText(hwnd, IDC_METIMEFILE, timeoutname);
             return 1;
         }
@@ -214,11 +234,16 @@ LResult METimeoutProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*l
             char file[128] = "";
             PlatGetDlgItemText(hwnd, IDC_METIMEFILE, file, sizeof file);
             if (!MEOneWord(file)) return 1; // the dialog stays open to mend it
+            char before[sizeof timeoutname];
+            CopyField(before, sizeof before, timeoutname);
+            const bool returnbefore = timeoutreturn != 0;
             timeoutreturn = PlatIsDlgButtonChecked(hwnd, IDC_METIMERETURN) ? -1 : 0;
+            if (returnbefore != (timeoutreturn != 0)) menualtered = 1;
             size_t n = std::strlen(file);
             // A directory alone means no timeout script.
             if (n > 0 && file[n - 1] == '/') file[0] = '\0';
             CopyField(timeoutname, sizeof timeoutname, file);
+            MEMarkIfChanged(before, timeoutname);
             PlatEndDialog(hwnd, IDOK);
             return 1;
         }
@@ -255,6 +280,8 @@ int MESetVideo(const char* videoname) {
     }
     char target[128] = "";
     char pcpath[256];
+    char before[sizeof menuvideo];
+    CopyField(before, sizeof before, menuvideo);
     bool mapped;
     if (videoname) {
         // A file from the dialog is already a PC path; it must also have a
@@ -268,11 +295,15 @@ int MESetVideo(const char* videoname) {
     if (!mapped || !FrontPlane || DisplayLoad(pcpath, FrontPlane, 0, 0) != 0) {
         PlatMessageBox(nullptr, "Couldn't load picture for menu", "Menu Creator", MB_OK);
         CopyField(menuvideo, sizeof menuvideo, "");
+        if (videoname) MEMarkIfChanged(before, menuvideo);
         if (FrontPlane && ActualPlane) std::memcpy(ActualPlane, FrontPlane, PLANESIZE);
         MERepaint(true, false);
         return -1;
     }
-    if (videoname) CopyField(menuvideo, sizeof menuvideo, target);
+    if (videoname) {
+        CopyField(menuvideo, sizeof menuvideo, target);
+        MEMarkIfChanged(before, menuvideo);
+    }
     if (ActualPlane) std::memcpy(ActualPlane, FrontPlane, PLANESIZE);
     MERepaint(true, true);
     return 0;

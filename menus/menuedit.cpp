@@ -225,5 +225,8 @@ void MECutHotspot() {
         std::memcpy(mmenulinept[i], mmenulinept[i + 1], sizeof(MMENU));
     --numhotspots;
     activehotspot = -1;
+    // A hotspot gone is a change to save like any other: unmarked, File New
+    // or Exit would drop it without asking.
+    menualtered = 1;
     MERepaint(true, true);
 }

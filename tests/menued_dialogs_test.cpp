@@ -134,6 +134,7 @@ TEST_F(MenuDialogs, OkStoresFlagsEventsAndTheTypedBranch) {
     EXPECT_EQ(r->returner, 0);
     EXPECT_EQ(r->activator, ACT_LUP | ACT_RDOWN);
     EXPECT_EQ(std::string(r->menubranchto), std::string(127, 'z'));
+    EXPECT_EQ(menualtered, 1);
 }
 
 TEST_F(MenuDialogs, ChoosingASpecialTargetFromTheList) {
@@ -168,6 +169,7 @@ TEST_F(MenuDialogs, CloseBoxDiscardsEverythingButABrowsedBranch) {
     EXPECT_STREQ(mmenulinept[0]->menubranchto, "/cd/SCRIPTS/next.scr");
     EXPECT_EQ(Rect(), (std::vector<int>{100, 80, 300, 200}));
     EXPECT_EQ(mmenulinept[0]->transparent, 0);
+    EXPECT_EQ(menualtered, 1); // the browsed branch is a change to save
 }
 
 TEST_F(MenuDialogs, BrowseOutsideTheProjectKeepsTheBranch) {
@@ -185,6 +187,7 @@ TEST_F(MenuDialogs, BrowseOutsideTheProjectKeepsTheBranch) {
     EXPECT_EQ(MenuBoxes(driver), std::vector<std::string>{"Menu Creator: File is outside the project's paths"});
     EXPECT_EQ(shown, "/cd/SCRIPTS/intro");
     EXPECT_STREQ(mmenulinept[0]->menubranchto, "/cd/SCRIPTS/intro");
+    EXPECT_EQ(menualtered, 0);
 }
 
 TEST_F(MenuDialogs, TimeoutDialog) {
@@ -196,45 +199,47 @@ TEST_F(MenuDialogs, TimeoutDialog) {
         std::string shown;
         std::string after;
         int afterreturn;
+        int altered; // a change the menu file would show
     } cases[] = {
-        {"OkOnTheDefaultDirectory", "", 0, [](WindowHandle d) { HeadlessClick(d, IDOK); }, "/cd/SCRIPTS/", "", 0},
+        {"OkOnTheDefaultDirectory", "", 0, [](WindowHandle d) { HeadlessClick(d, IDOK); }, "/cd/SCRIPTS/", "", 0, 0},
         {"TypedNameWithReturn", "", 0,
          [](WindowHandle d) {
              HeadlessType(d, IDC_METIMEFILE, "/cd/SCRIPTS/idle");
              HeadlessClick(d, IDC_METIMERETURN);
              HeadlessClick(d, IDOK);
          },
-         "/cd/SCRIPTS/", "/cd/SCRIPTS/idle", -1},
+         "/cd/SCRIPTS/", "/cd/SCRIPTS/idle", -1, 1},
         {"DirectoryClearsIt", "/cd/SCRIPTS/idle", 1,
          [](WindowHandle d) {
              HeadlessType(d, IDC_METIMEFILE, "/cd/OTHER/");
              HeadlessClick(d, IDC_METIMERETURN);
              HeadlessClick(d, IDOK);
          },
-         "/cd/SCRIPTS/idle", "", 0},
+         "/cd/SCRIPTS/idle", "", 0, 1},
         {"CloseBoxDiscardsTyping", "/cd/SCRIPTS/idle", 1,
          [](WindowHandle d) {
              HeadlessType(d, IDC_METIMEFILE, "/cd/SCRIPTS/other");
              HeadlessCloseBox(d);
          },
-         "/cd/SCRIPTS/idle", "/cd/SCRIPTS/idle", 1},
+         "/cd/SCRIPTS/idle", "/cd/SCRIPTS/idle", 1, 0},
         {"EscapeDiscardsTyping", "/cd/SCRIPTS/idle", 0,
          [](WindowHandle d) {
              HeadlessType(d, IDC_METIMEFILE, "/cd/SCRIPTS/other");
              PlatSendMessage(d, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
              EXPECT_FALSE(HeadlessDialogOpen(d));
          },
-         "/cd/SCRIPTS/idle", "/cd/SCRIPTS/idle", 0},
+         "/cd/SCRIPTS/idle", "/cd/SCRIPTS/idle", 0, 0},
         {"LongNameIsCut", "", 0,
          [](WindowHandle d) {
              HeadlessType(d, IDC_METIMEFILE, std::string(300, 'n').c_str());
              HeadlessClick(d, IDOK);
          },
-         "/cd/SCRIPTS/", std::string(127, 'n'), 0},
+         "/cd/SCRIPTS/", std::string(127, 'n'), 0, 1},
     };
     for (const auto& c : cases) {
         CopyField(timeoutname, sizeof timeoutname, c.before);
         timeoutreturn = c.beforereturn;
+        menualtered = 0;
         std::string shown;
         int checked = -1;
         driver.dialogs.clear();
@@ -249,8 +254,8 @@ TEST_F(MenuDialogs, TimeoutDialog) {
         EXPECT_EQ(checked, c.beforereturn ? 1 : 0) << c.name;
         EXPECT_EQ(std::string(timeoutname), c.after) << c.name;
         EXPECT_EQ(timeoutreturn, c.afterreturn) << c.name;
+        EXPECT_EQ(menualtered, c.altered) << c.name;
     }
-    EXPECT_EQ(menualtered, 0);
 }
 
 TEST_F(MenuDialogs, TimeoutBrowseIsKeptEvenWhenClosed) {
@@ -265,6 +270,7 @@ TEST_F(MenuDialogs, TimeoutBrowseIsKeptEvenWhenClosed) {
     MESetTimeout(nullptr);
     EXPECT_EQ(shown, "/cd/SCRIPTS/idle.scr");
     EXPECT_STREQ(timeoutname, "/cd/SCRIPTS/idle.scr");
+    EXPECT_EQ(menualtered, 1);
     ASSERT_EQ(driver.filedialogs.size(), 1u);
     EXPECT_EQ(driver.filedialogs[0].initialdir, Pc("SCRIPTS"));
 }
@@ -347,6 +353,8 @@ TEST_F(MenuDialogs, BackgroundPicture) {
     EXPECT_EQ(MESetVideo(Pc("PICS/BACK.D").c_str()), 0);
     EXPECT_STREQ(menuvideo, "/cd/PICS/back.d");
     EXPECT_EQ(PlanePixel(ActualPlane, 10, 10), 0xC86432u);
+    EXPECT_EQ(menualtered, 1);
+    menualtered = 0;
 
     // Shown again from the name alone.
     std::memset(FrontPlane, 0, PLANESIZE);
@@ -354,6 +362,7 @@ TEST_F(MenuDialogs, BackgroundPicture) {
     EXPECT_EQ(MESetVideo(nullptr), 0);
     EXPECT_EQ(PlanePixel(ActualPlane, 300, 200), 0xC86432u);
     EXPECT_TRUE(driver.boxes.empty());
+    EXPECT_EQ(menualtered, 0);
 
     // Outside the project: reported, the picture and its name stay.
     TempDir other;
@@ -362,6 +371,7 @@ TEST_F(MenuDialogs, BackgroundPicture) {
     EXPECT_EQ(MenuBoxes(driver), std::vector<std::string>{"Menu Creator: File is outside the project's paths"});
     EXPECT_STREQ(menuvideo, "/cd/PICS/back.d");
     EXPECT_EQ(PlanePixel(ActualPlane, 300, 200), 0xC86432u);
+    EXPECT_EQ(menualtered, 0);
 
     // A file that is no picture: reported, and the menu has none.
     driver.boxes.clear();
@@ -369,7 +379,7 @@ TEST_F(MenuDialogs, BackgroundPicture) {
     EXPECT_EQ(MESetVideo(Pc("PICS/BAD.D").c_str()), -1);
     EXPECT_EQ(MenuBoxes(driver), std::vector<std::string>{"Menu Creator: Couldn't load picture for menu"});
     EXPECT_STREQ(menuvideo, "");
-    EXPECT_EQ(menualtered, 0);
+    EXPECT_EQ(menualtered, 1); // the menu lost its picture's name
 }
 
 // The panel's texts with their positions and colours, in drawing order.

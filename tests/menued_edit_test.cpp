@@ -310,8 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"BackOfTheFirst", MEHotspotBack, 3, 0, {"B", "C", "A"}, 2, 1},
                       OrderCase{"BackOfTheLastStillAlters", MEHotspotBack, 3, 2, {"A", "B", "C"}, 2, 1},
                       OrderCase{"BackOfASingleHotspot", MEHotspotBack, 1, 0, {"A"}, 0, 0},
-                      OrderCase{"CutTheMiddle", MECutHotspot, 3, 1, {"A", "C"}, -1, 0},
-                      OrderCase{"CutTheLast", MECutHotspot, 3, 2, {"A", "B"}, -1, 0},
+                      OrderCase{"CutTheMiddle", MECutHotspot, 3, 1, {"A", "C"}, -1, 1},
+                      OrderCase{"CutTheLast", MECutHotspot, 3, 2, {"A", "B"}, -1, 1},
                       OrderCase{"CutWithoutSelection", MECutHotspot, 3, -1, {"A", "B", "C"}, -1, 0}),
     [](const ::testing::TestParamInfo<OrderCase>& p) { return std::string(p.param.name); });
 
