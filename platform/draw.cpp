@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -40,6 +41,7 @@ struct DrawContext {
 namespace {
 
 std::unordered_set<DrawContext*> livedcs;
+std::unordered_set<PlatFont*> livefonts; // a deleted or foreign handle is never dereferenced
 constexpr size_t kMaxOps = 200000;
 
 QRgb ToQRgb(Colour c) {
@@ -174,9 +176,9 @@ void DrawText(DrawContext* dc, int x, int y, const PlatRect* clip, bool opaque, 
               int len) {
     if (!Usable(dc)) return;
     if (!text) len = 0;
-    if (len < 0) len = text ? static_cast<int>(strnlen(text, 1 << 20)) : 0;
+    // The text ends at its terminator even where the length says more.
+    if (text) len = static_cast<int>(strnlen(text, len < 0 ? 1u << 20 : static_cast<size_t>(len)));
     std::string s(text ? text : "", static_cast<size_t>(len));
-    s = s.substr(0, strnlen(s.c_str(), s.size()));
     DrawOp op = BaseOp(DrawOp::Text);
     op.rect = clip ? *clip : PlatRect{x, y, x, y};
     op.colour = dc->textcolour;
@@ -195,12 +197,17 @@ void DrawText(DrawContext* dc, int x, int y, const PlatRect* clip, bool opaque, 
     QImage& img = dc->w->image;
     if (clip && opaque) FillArea(img, *clip, RasterOp::CopyPen, ToQRgb(dc->bkcolour));
     if (!HaveGuiApp() || s.empty()) return;
+    // Far outside the image nothing shows; held to 16 bits, no sum overflows.
+    x = Clamp16(x);
+    y = Clamp16(y);
     QPainter p(&img);
     QFont qf = MakeQFont(dc->font);
     p.setFont(qf);
-    if (clip)
-        p.setClipRect(
-            QRect(clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top));
+    if (clip) {
+        int l = Clamp16(clip->left), t = Clamp16(clip->top);
+        p.setClipRect(QRect(l, t, std::max(0, Clamp16(clip->right) - l),
+                            std::max(0, Clamp16(clip->bottom) - t)));
+    }
     QFontMetrics fm(qf);
     QString qs = QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
     QRect box(x, y, fm.horizontalAdvance(qs), fm.height());
@@ -358,17 +365,24 @@ BkMode PlatSetBkMode(DrawContext* dc, BkMode mode) {
 FontHandle PlatCreateFont(int height, const char* facename) {
     if (CoreTakeFontFailure()) return nullptr;
     if (!facename || !*facename || height < -1000 || height > 1000) return nullptr;
-    return new PlatFont{height, facename};
+    auto* f = new PlatFont{height, facename};
+    livefonts.insert(f);
+    return f;
 }
 
+// A font deleted while a context holds it leaves that context on the system
+// font.
 void PlatDeleteFont(FontHandle font) {
+    if (!font || !livefonts.erase(font)) return;
+    for (DrawContext* dc : livedcs)
+        if (dc->font == font) dc->font = nullptr;
     delete font;
 }
 
 FontHandle PlatSelectFont(DrawContext* dc, FontHandle font) {
     if (!Usable(dc)) return nullptr;
     FontHandle old = dc->font;
-    dc->font = font;
+    dc->font = font && livefonts.count(font) ? font : nullptr;
     return old;
 }
 
@@ -387,7 +401,11 @@ void PlatDrawBitmap(DrawContext* dc, int destx, int desty, int srcw, int srch, i
         srcheight > 65536)
         return;
     DrawOp op = BaseOp(DrawOp::Bitmap);
-    op.rect = PlatRect{destx, desty, destx + std::max(0, srcw), desty + std::max(0, srch)};
+    auto end = [](int from, int len) {
+        return static_cast<int>(std::min<long long>(
+            static_cast<long long>(from) + std::max(0, len), INT_MAX));
+    };
+    op.rect = PlatRect{destx, desty, end(destx, srcw), end(desty, srch)};
     op.srcx = srcx;
     op.srcy = srcy;
     Record(dc, op);

@@ -949,6 +949,43 @@ TEST_F(PlatformWindows, BitmapCopyAndText) {
     EXPECT_EQ(HeadlessPixel(main, 60, 35), PlatRGB(0, 0, 255));
 }
 
+// Handles and arguments a caller got wrong draw nothing wrong: a font deleted
+// while selected, a length past the text's end, coordinates at the ends of
+// the int range (the sanitizer build reports any overrun or overflow here).
+TEST_F(PlatformWindows, DrawingSurvivesStaleFontsAndWildArguments) {
+    PlatShowWindow(main, true);
+    HeadlessPump();
+    HeadlessClearDrawOps(main);
+    const Colour blue = PlatRGB(0, 0, 255);
+    DrawContext* dc = PlatGetDC(main);
+    unsigned char pic[3 * 4] = {};
+    PlatDrawBitmap(dc, INT32_MAX - 1, INT32_MAX - 1, 4, 1, 0, 0, pic, 4, 1);
+    PlatDrawBitmap(dc, 1, 0, INT32_MAX, 1, 0, 0, pic, 4, 1);
+    PlatRect huge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    PlatExtTextOut(dc, INT32_MAX, INT32_MAX, &huge, false, "x", 1);
+    PlatTextOut(dc, INT32_MIN, INT32_MAX, "x", 1);
+    EXPECT_EQ(HeadlessDrawOps(main).size(), 4u);
+    EXPECT_EQ(HeadlessDrawOps(main)[1].rect.right, INT32_MAX);
+    // Only the second copy lands: the picture's four black pixels at (1, 0).
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(HeadlessPixel(main, x, y), y == 0 && x >= 1 && x <= 4 ? 0 : blue)
+                << x << "," << y;
+
+    FontHandle f = PlatCreateFont(-10, "DejaVu Sans");
+    ASSERT_NE(f, nullptr);
+    PlatSelectFont(dc, f);
+    PlatDeleteFont(f);
+    PlatDeleteFont(f); // a second delete of the same handle is ignored
+    EXPECT_EQ(PlatSelectFont(dc, nullptr), nullptr); // the dead font is no longer selected
+    PlatSelectFont(dc, f);
+    char shorttext[3] = {'a', 'b', '\0'};
+    PlatTextOut(dc, 2, 2, shorttext, 64);
+    PlatReleaseDC(main, dc);
+    EXPECT_EQ(HeadlessDrawOps(main).back().text, "ab");
+    EXPECT_EQ(HeadlessDrawOps(main).back().font, ""); // drawn with the system font
+}
+
 TEST_F(PlatformWindows, ViewersRecordWhatWasAsked) {
     TempDir t;
     WriteFileBytes(t.file("PLAYBK.TXT"), "log line\n");
