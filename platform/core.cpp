@@ -334,14 +334,18 @@ void CoreUserSelect(WindowHandle c, int index) {
     c->cursel = index;
     if (IsCombo(c)) c->text = index >= 0 ? c->items[static_cast<size_t>(index)] : std::string();
     Changed(c, PlatChange::Selection);
-    CoreNotifyParent(c, IsList(c) ? LBN_SELCHANGE : CBN_SELCHANGE);
+    // A list box tells its parent only when made with the notify style.
+    if (IsCombo(c))
+        CoreNotifyParent(c, CBN_SELCHANGE);
+    else if (c->style & LBS_NOTIFY)
+        CoreNotifyParent(c, LBN_SELCHANGE);
 }
 
 void CoreUserDoubleClick(WindowHandle c, int index) {
     if (!IsList(c) || !c->enabled) return;
     if (index < 0 || index >= static_cast<int>(c->items.size())) return;
     if (c->cursel != index) CoreUserSelect(c, index);
-    if (CoreLive(c)) CoreNotifyParent(c, LBN_DBLCLK);
+    if (CoreLive(c) && (c->style & LBS_NOTIFY)) CoreNotifyParent(c, LBN_DBLCLK);
 }
 
 void CoreUserScroll(WindowHandle bar, unsigned code, int pos) {

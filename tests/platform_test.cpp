@@ -622,6 +622,12 @@ TEST_F(PlatformWindows, ListsAndCombos) {
     EXPECT_EQ(Commands(),
               (std::vector<std::pair<unsigned, unsigned>>{{60, LBN_SELCHANGE}, {60, LBN_DBLCLK}}));
     EXPECT_EQ(PlatListGetCurSel(list), 1);
+    // A list made without the notify style keeps its selection to itself.
+    got.clear();
+    HeadlessDoubleClickItem(main, 61, 0);
+    HeadlessSelect(main, 61, 1);
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_EQ(PlatListGetCurSel(plain), 1);
     PlatListReset(list);
     EXPECT_EQ(PlatListGetCount(list), 0);
 
