@@ -317,6 +317,8 @@ void CoreUserText(WindowHandle c, const char* text) {
         Changed(c, PlatChange::Text);
         CoreNotifyParent(c, EN_CHANGE);
     } else if (c->kind == PlatControlKind::ComboDropDown) {
+        if (c->limit > 0 && t.size() > static_cast<size_t>(c->limit))
+            t.resize(static_cast<size_t>(c->limit));
         c->text = t;
         Changed(c, PlatChange::Text);
         CoreNotifyParent(c, CBN_EDITCHANGE);

@@ -646,6 +646,11 @@ TEST_F(PlatformWindows, ListsAndCombos) {
     EXPECT_EQ(PlatComboGetCount(combo), 2);
     PlatComboGetText(combo, 0, buf, sizeof buf);
     EXPECT_STREQ(buf, "one");
+    // The length limit holds for the combo box's edit field as for an edit.
+    PlatEditSetLimit(combo, 3);
+    HeadlessType(main, 70, "abcdef");
+    PlatGetWindowText(combo, buf, sizeof buf);
+    EXPECT_STREQ(buf, "abc");
 }
 
 TEST_F(PlatformWindows, MenusAndAccelerators) {
