@@ -874,13 +874,16 @@ class QtBackend : public PlatBackendImpl, public QObject {
     }
 
     // Accelerators: before any widget sees the key, for the top-level window
-    // that holds the focus.
+    // that holds the focus. A message box or file dialog over that window is
+    // a window of its own: its keys stay its own, as in any modal loop.
     bool eventFilter(QObject* obj, QEvent* ev) override {
         if (ev->type() != QEvent::KeyPress || suppressinput) return false;
         auto* ke = static_cast<QKeyEvent*>(ev);
         auto* wd = qobject_cast<QWidget*>(obj);
         if (!wd) return false;
-        PlatWindow* top = CoreTopLevel(RecOf(wd->window()));
+        QWidget* win = wd->window();
+        if (!win || !win->property(kRecProp).isValid()) return false;
+        PlatWindow* top = CoreTopLevel(RecOf(win));
         if (!top || !top->accel) return false;
         int key = -1;
         int k = ke->key();

@@ -176,6 +176,39 @@ TEST_F(QtBackend, TypingFocusAndAccelerators) {
     EXPECT_EQ(q2->text(), "set");
 }
 
+// A message box over the main window takes its own keys: Enter answers it,
+// and the main window's accelerators wait until it is gone.
+TEST_F(QtBackend, AcceleratorsStayOutOfAMessageBox) {
+    static const PlatAccel keys[] = {{'X' - 64, 521}, {VK_RETURN, 523}};
+    static const PlatAccelResource accel{"ACC2", keys, 2};
+    PlatSetAccelerators(main, &accel);
+    got.clear();
+    QTimer press;
+    press.setSingleShot(true);
+    QObject::connect(&press, &QTimer::timeout, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        QWidget* to = box->focusWidget() ? box->focusWidget() : box;
+        Key(to, Qt::Key_X, Qt::ControlModifier, QString(QChar(24)));
+        Key(to, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    });
+    QTimer stuck; // a box the keys did not close fails the test instead of hanging it
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->done(QMessageBox::Cancel);
+    });
+    press.start(50);
+    stuck.start(5000);
+    EXPECT_EQ(PlatMessageBox(main, "Replace it?", "Quorvane", MB_OKCANCEL | MB_ICONQUESTION),
+              IDOK);
+    EXPECT_TRUE(Commands().empty());
+    // Back on the main window the keys are its commands again.
+    Key(PlatQtFrame(main), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{{523, 1}}));
+    PlatSetAccelerators(main, nullptr);
+}
+
 namespace {
 
 const PlatDialogItem allitems[] = {
