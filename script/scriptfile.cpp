@@ -180,7 +180,9 @@ int ParseScriptText(char* loadpt, long size, char* destpt, int maxlines) {
         if (!blank) {
             char ender = *c.p;
             *c.p = '\0'; // ends the start token in place, as callers allow
-            long start = ParseTime(tok);
+            // A NUL of the file inside the token would hide the rest of it
+            // from ParseTime; such a token is no timecode.
+            long start = std::memchr(tok, 0, static_cast<size_t>(c.p - tok)) ? -1 : ParseTime(tok);
             *c.p = ender;
             if (start < 0) break;
             RenderTime(rec->start, start);

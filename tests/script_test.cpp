@@ -247,6 +247,8 @@ TEST(ScriptReader, LineKinds) {
         {"00:00 Cut\r00:10", 1, {{"00:00", "", "Cut", "", "", "", ""}}, 0},
         {";COMPACTED", 0, {}, 1},
         {"", 0, {}, 0},
+        // A NUL inside a start token makes it no timecode.
+        {std::string("00:00 Cut\r00:1\0x Cut\r00:20 Cut\r", 31), 1, {{"00:00", "", "Cut", "", "", "", ""}}, 0},
     };
     for (const Case& c : cases) {
         ScriptBuffer buf;
