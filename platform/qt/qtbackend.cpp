@@ -633,10 +633,13 @@ class QtBackend : public PlatBackendImpl, public QObject {
                         // accelerator table, not the action, handles the key.
                         QAction* a = stack.empty() ? fr->menubar->addAction(text)
                                                    : stack.back()->addAction(text);
-                        a->setCheckable(true);
                         int id = m.id;
-                        QObject::connect(a, &QAction::triggered, [w, id] {
+                        QPointer<QAction> self(a);
+                        QObject::connect(a, &QAction::triggered, [w, id, self] {
                             if (CoreLive(w)) CoreUserMenu(w, id);
+                            // Qt toggles a checkable item on its own; the mark
+                            // is the program's, so show the record again.
+                            if (self && CoreLive(w)) SyncAction(w, id, self);
                         });
                         e.actions[id] = a;
                         break;
@@ -649,13 +652,18 @@ class QtBackend : public PlatBackendImpl, public QObject {
             fr->resize(w->rect.right - w->rect.left, client + fr->MenuHeight());
             fr->Layout();
         }
-        for (auto& [id, a] : e.actions) {
-            auto st = w->menustate.find(id);
-            if (st == w->menustate.end()) continue;
-            QSignalBlocker b(a);
-            a->setChecked(st->second.checked);
-            a->setEnabled(st->second.enabled);
-        }
+        for (auto& [id, a] : e.actions)
+            SyncAction(w, id, a);
+    }
+
+    // Only a checked item is checkable, so an unchecked one shows no empty box.
+    static void SyncAction(PlatWindow* w, int id, QAction* a) {
+        auto st = w->menustate.find(id);
+        if (st == w->menustate.end()) return;
+        QSignalBlocker b(a);
+        a->setCheckable(st->second.checked);
+        a->setChecked(st->second.checked);
+        a->setEnabled(st->second.enabled);
     }
 
     void FocusChanged(PlatWindow* w) override {

@@ -456,6 +456,17 @@ TEST_F(QtBackend, PaintingEraseAndMenus) {
     got.clear();
     acts[1]->trigger();
     EXPECT_EQ(Commands(), (std::vector<std::pair<unsigned, unsigned>>{{302, 0}}));
+    // Only the program checks an item: a click the procedure leaves alone
+    // leaves the mark as the record has it, and an unchecked item shows none.
+    EXPECT_TRUE(acts[1]->isChecked());
+    PlatEnableMenuItem(main, 301, true);
+    acts[0]->trigger();
+    EXPECT_FALSE(acts[0]->isChecked());
+    EXPECT_FALSE(acts[0]->isCheckable());
+    PlatCheckMenuItem(main, 302, false);
+    EXPECT_FALSE(acts[1]->isCheckable());
+    PlatCheckMenuItem(main, 301, true);
+    EXPECT_TRUE(acts[0]->isChecked());
 }
 
 TEST_F(QtBackend, FileDialogAndTextViewer) {
