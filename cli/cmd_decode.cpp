@@ -20,7 +20,11 @@ static const char DECODEHELP[] =
     "file PLANE. --style picks the DYUV style (default normal). --raw writes the\n"
     "plane's bytes as held (blue, green, red, rows top to bottom); --png writes\n"
     "it as an RGB PNG. Exit status 0 when the picture loaded, 1 when it did not\n"
-    "(then nothing is written) or an output could not be written, 2 on wrong usage.\n";
+    "(then nothing is written) or an output could not be written, 2 on wrong usage.\n"
+    "\n"
+    "As the player does, a name ending in .mmm or .qhy (either case) opens the .d\n"
+    "file of that name, and one ending in .rl3 opens the .cl4 file: keep RL3\n"
+    "pictures under another extension.\n";
 
 static bool ParseAt(const QString& text, int* x, int* y) {
     QStringList parts = text.split(',');
