@@ -22,8 +22,8 @@ static const char DECODEHELP[] =
     "it as an RGB PNG. Exit status 0 when the picture loaded, 1 when it did not\n"
     "(then nothing is written) or an output could not be written, 2 on wrong usage.\n"
     "\n"
-    "As the player does, a name ending in .mmm or .qhy (either case) opens the .d\n"
-    "file of that name, and one ending in .rl3 opens the .cl4 file: keep RL3\n"
+    "Names are substituted as in playback: one ending in .mmm or .qhy (either case)\n"
+    "opens the .d file of that name, one ending in .rl3 the .cl4 file; keep RL3\n"
     "pictures under another extension.\n";
 
 static bool ParseAt(const QString& text, int* x, int* y) {
