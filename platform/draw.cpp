@@ -402,8 +402,8 @@ void PlatDrawBitmap(DrawContext* dc, int destx, int desty, int srcw, int srch, i
         return;
     DrawOp op = BaseOp(DrawOp::Bitmap);
     auto end = [](int from, int len) {
-        return static_cast<int>(std::min<long long>(
-            static_cast<long long>(from) + std::max(0, len), INT_MAX));
+        return static_cast<int>(
+            std::min<long long>(static_cast<long long>(from) + std::max(0, len), INT_MAX));
     };
     op.rect = PlatRect{destx, desty, end(destx, srcw), end(desty, srch)};
     op.srcx = srcx;

@@ -200,8 +200,7 @@ TEST_F(QtBackend, AcceleratorsStayOutOfAMessageBox) {
     });
     press.start(50);
     stuck.start(5000);
-    EXPECT_EQ(PlatMessageBox(main, "Replace it?", "Quorvane", MB_OKCANCEL | MB_ICONQUESTION),
-              IDOK);
+    EXPECT_EQ(PlatMessageBox(main, "Replace it?", "Quorvane", MB_OKCANCEL | MB_ICONQUESTION), IDOK);
     EXPECT_TRUE(Commands().empty());
     // Back on the main window the keys are its commands again.
     Key(PlatQtFrame(main), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
