@@ -256,11 +256,14 @@ long FormatScriptLine(const SCRIPTLINE* rec, char* out, long outsize) {
         Append(out, outsize, len, ok, " ");
         put(rec->param1, sizeof rec->param1);
         if (rec->param2[0]) {
-            // The reader ends param1 of these classes only at two spaces.
+            // The reader ends param1 of these classes only at two spaces, and
+            // so it does for a rectangle whose first parameter it takes as a path.
             char command[sizeof rec->command];
             CopyFieldN(command, sizeof command, rec->command, SlotLen(rec->command, sizeof rec->command));
             SepClass cls = ClassOf(command);
-            Append(out, outsize, len, ok, cls == CLASS_TRANSP || cls == CLASS_MOVIE ? "  " : " ");
+            char first = rec->filepath[0] ? rec->filepath[0] : rec->filename[0];
+            bool rectpath = cls == CLASS_RECT && (first == '/' || first == '$');
+            Append(out, outsize, len, ok, cls == CLASS_TRANSP || cls == CLASS_MOVIE || rectpath ? "  " : " ");
             put(rec->param2, sizeof rec->param2);
         }
     }

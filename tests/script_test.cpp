@@ -355,7 +355,11 @@ TEST(ScriptFile, SaveScriptKeepsTwoFieldClassesApart) {
         {"01:00", "01:00", "Dyuvmovie5", "/cd/", "m.dyv", "5 6", "7"},
         {"02:00", "01:00", "Clutcycle", "", "abc", "1", "2"},
         {"03:00", "01:00", "Cut", "/cd/pics/", "", "9", ""},
-        {"04:00", "", "Text", "", "^Hi there^", "10", "20"},
+        {"04:00", "01:00", "Text", "", "^Hi there^", "10", "20"},
+        // A rectangle after a path ends param1 at two spaces too; without one
+        // the single space stays.
+        {"05:00", "01:00", "Rect", "", "$half", "10 20", "100 120"},
+        {"06:00", "", "Rect_bg", "", "", "10 20", "100 120"},
     };
     for (size_t i = 0; i < recs.size(); ++i) SetRecord(&buf.recs()[i], recs[i]);
     iscompressed = 0;
@@ -365,7 +369,9 @@ TEST(ScriptFile, SaveScriptKeepsTwoFieldClassesApart) {
                                                WrittenLine("01:00", "Dyuvmovie5", "/cd/m.dyv 5 6  7"),
                                                WrittenLine("02:00", "Clutcycle", "abc 1 2"),
                                                WrittenLine("03:00", "Cut", "/cd/pics/  9"),
-                                               WrittenLine("04:00", "Text", "^Hi there^ 10 20"), ""}));
+                                               WrittenLine("04:00", "Text", "^Hi there^ 10 20"),
+                                               WrittenLine("05:00", "Rect", "$half 10 20  100 120"),
+                                               WrittenLine("06:00", "Rect_bg", " 10 20 100 120"), ""}));
     ScriptBuffer back;
     ASSERT_EQ(LoadScript(path.c_str(), back.data(), SCRIPTBUFSIZE), 0);
     EXPECT_EQ(ScriptRecords(back.data()), recs);
