@@ -7,6 +7,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "playback/pbmenu.h"
+#include "playback/headlessplay.h"
 #include "playback/playbk.h"
 #include "project/appstate.h"
 #include "project/prefs.h"
@@ -44,50 +45,10 @@ static const char PLAYHELP[] =
 
 namespace {
 
-enum class ActKind { Play, Stop, Mouse, Click };
-struct Action {
-    ActKind kind;
-    unsigned msg;
-    int x, y;
-};
 struct Snap {
     bool raw;
     std::string path;
 };
-
-LResult MainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
-    if (msg == WM_TIMER && wparam == 1 && mulMode == 0) {
-        if (Playbkinterrupt() != 0) PlatKillTimer(hwnd, 1);
-        return 0;
-    }
-    return PlatDefWindowProc(hwnd, msg, wparam, lparam);
-}
-
-// The CD-i display passes the mouse to playback in Playback mode and shows
-// ActualPlane below its title bar.
-LResult DisplayProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
-    switch (msg) {
-    case WM_MOUSEMOVE:
-        if (mulMode == 0) PlaybkMouseMove(hwnd, msg, wparam, lparam);
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-        if (mulMode == 0) PlaybkButton(hwnd, msg, wparam, lparam);
-        return 0;
-    case WM_PAINT: {
-        DrawContext* dc = PlatBeginPaint(hwnd);
-        if (dc && ActualPlane)
-            PlatDrawBitmap(dc, 0, 20, PLANEWIDTH, PLANEHEIGHT, 0, 0, ActualPlane, PLANEWIDTH,
-                           PLANEHEIGHT);
-        PlatEndPaint(hwnd, dc);
-        return 0;
-    }
-    default:
-        return PlatDefWindowProc(hwnd, msg, wparam, lparam);
-    }
-}
 
 bool ParseStep(const QString& text, long* step, QString* rest) {
     int colon = text.indexOf(':');
@@ -100,50 +61,6 @@ bool ParseStep(const QString& text, long* step, QString* rest) {
     return true;
 }
 
-bool ParseAction(const QString& text, Action* act) {
-    if (text == "play") {
-        *act = {ActKind::Play, 0, 0, 0};
-        return true;
-    }
-    if (text == "stop") {
-        *act = {ActKind::Stop, 0, 0, 0};
-        return true;
-    }
-    int colon = text.indexOf(':');
-    if (colon <= 0) return false;
-    QString name = text.left(colon);
-    QStringList xy = text.mid(colon + 1).split(',');
-    if (xy.size() != 2) return false;
-    bool okx = false, oky = false;
-    int x = xy[0].toInt(&okx), y = xy[1].toInt(&oky);
-    if (!okx || !oky || x < -32768 || x > 32767 || y < -32768 || y > 32767) return false;
-    static const std::map<QString, unsigned> msgs = {
-        {"move", WM_MOUSEMOVE},    {"down", WM_LBUTTONDOWN}, {"up", WM_LBUTTONUP},
-        {"rdown", WM_RBUTTONDOWN}, {"rup", WM_RBUTTONUP},    {"click", WM_LBUTTONDOWN}};
-    auto it = msgs.find(name);
-    if (it == msgs.end()) return false;
-    *act = {name == "click" ? ActKind::Click : ActKind::Mouse, it->second, x, y};
-    return true;
-}
-
-void RunAction(const Action& a) {
-    switch (a.kind) {
-    case ActKind::Play:
-        Playbkpp();
-        break;
-    case ActKind::Stop:
-        PlaybkStop();
-        break;
-    case ActKind::Mouse:
-        HeadlessMouse(cdidispwnd, a.msg, a.x, a.y);
-        break;
-    case ActKind::Click:
-        HeadlessMouse(cdidispwnd, WM_LBUTTONDOWN, a.x, a.y);
-        HeadlessMouse(cdidispwnd, WM_LBUTTONUP, a.x, a.y);
-        break;
-    }
-}
-
 bool WriteSnap(const Snap& s) {
     if (s.raw) {
         FILE* f = std::fopen(s.path.c_str(), "wb");
@@ -151,17 +68,7 @@ bool WriteSnap(const Snap& s) {
         bool ok = std::fwrite(ActualPlane, 1, PLANESIZE, f) == static_cast<size_t>(PLANESIZE);
         return std::fclose(f) == 0 && ok;
     }
-    QImage img(PLANEWIDTH, PLANEHEIGHT, QImage::Format_RGB888);
-    for (int y = 0; y < PLANEHEIGHT; ++y) {
-        const unsigned char* src = ActualPlane + static_cast<long>(y) * PLANEROWBYTES;
-        unsigned char* dst = img.scanLine(y);
-        for (int x = 0; x < PLANEWIDTH; ++x) {
-            dst[x * 3] = src[x * 3 + 2];
-            dst[x * 3 + 1] = src[x * 3 + 1];
-            dst[x * 3 + 2] = src[x * 3];
-        }
-    }
-    return img.save(QString::fromStdString(s.path), "PNG");
+    return PlaneToImage(ActualPlane).save(QString::fromStdString(s.path), "PNG");
 }
 
 int Usage(const char* problem) {
@@ -203,13 +110,16 @@ static int RunPlay(const QStringList& args) {
         ms = parser.value(stepms).toUInt(&ok);
         if (!ok) return Usage("--step-ms wants milliseconds");
     }
-    std::multimap<long, Action> actions;
+    HeadlessPlayRun run;
+    run.maxsteps = maxsteps;
+    run.stepms = ms;
     for (const QString& v : parser.values(at)) {
         long s;
         QString rest;
-        Action a;
-        if (!ParseStep(v, &s, &rest) || !ParseAction(rest, &a)) return Usage("bad --at");
-        actions.emplace(s, a);
+        PlayAction a;
+        if (!ParseStep(v, &s, &rest) || !ParsePlayAction(rest.toStdString(), &a))
+            return Usage("bad --at");
+        run.actions.emplace(s, a);
     }
     std::multimap<long, Snap> snaps;
     for (int raw = 0; raw < 2; ++raw) {
@@ -241,37 +151,19 @@ static int RunPlay(const QStringList& args) {
         return 1;
     }
 
-    static const PlatWindowClass mainclass = {"QuorvanePlayMain", MainProc, false, false, 0};
-    static const PlatWindowClass dispclass = {"QuorvanePlayDisplay", DisplayProc, false, false, 0};
-    PlatRegisterClass(&mainclass);
-    PlatRegisterClass(&dispclass);
-    hwndmain = PlatCreateWindow("QuorvanePlayMain", "Quorvane", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480,
-                                nullptr, 0);
-    cdidispwnd = PlatCreateWindow("QuorvanePlayDisplay", "", WS_CHILD | WS_VISIBLE, 0, 0,
-                                  PLANEWIDTH, PLANEHEIGHT + 20, hwndmain, 1);
-    mulMode = 0;
-
-    uint32_t clock = 0;
-    HeadlessSetTickCount(clock);
-    QByteArray script = parser.positionalArguments()[0].toLocal8Bit();
-    long ran = 0;
-    if (PlaybkStart(hwndmain, script.constData()) == 0) {
-        Playbkpp();
-        for (long s = 1; s <= maxsteps && playingback; ++s) {
-            auto range = actions.equal_range(s);
-            for (auto it = range.first; it != range.second; ++it)
-                RunAction(it->second);
-            clock += ms;
-            HeadlessSetTickCount(clock);
-            if (!HeadlessFireTimer(hwndmain, 1) && playingback) Playbkinterrupt();
-            ran = s;
-            auto sr = snaps.equal_range(s);
-            for (auto it = sr.first; it != sr.second; ++it)
-                if (!WriteSnap(it->second))
-                    std::fprintf(stderr, "quorvane-cli play: cannot write %s\n",
-                                 it->second.path.c_str());
-        }
+    if (HeadlessPlayOpen() != 0) {
+        std::fprintf(stderr, "quorvane-cli play: cannot make the display windows\n");
+        FreePlanes();
+        return 1;
     }
+    run.afterstep = [&snaps](long step) {
+        auto sr = snaps.equal_range(step);
+        for (auto it = sr.first; it != sr.second; ++it)
+            if (!WriteSnap(it->second))
+                std::fprintf(stderr, "quorvane-cli play: cannot write %s\n", it->second.path.c_str());
+    };
+    QByteArray script = parser.positionalArguments()[0].toLocal8Bit();
+    long ran = HeadlessPlay(script.constData(), run);
     for (const auto& [s, sn] : snaps)
         if (s > ran)
             std::fprintf(stderr, "quorvane-cli play: no step %ld ran for %s\n", s, sn.path.c_str());
@@ -281,9 +173,7 @@ static int RunPlay(const QStringList& args) {
     bool error = false;
     for (const HeadlessMessageBox& b : driver->boxes)
         if (b.title == "Error") error = true;
-    PlaybkStop();
-    PlatDestroyWindow(hwndmain);
-    hwndmain = cdidispwnd = nullptr;
+    HeadlessPlayClose();
     FreePlanes();
     return error ? 1 : 0;
 }

@@ -19,6 +19,7 @@
 // expected one as NAME.actual.png.
 #include "picture/display.h"
 #include "platform/headless/headless.h"
+#include "playback/headlessplay.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
 #include "project/appstate.h"
@@ -43,16 +44,10 @@ namespace {
 
 const std::string GOLDENDIR = std::string(QUORVANE_SOURCE_DIR) + "/tests/golden/";
 
-struct Action {
-    unsigned msg; // 0: play, 1: stop, else a mouse message
-    bool click;
-    int x, y;
-};
-
 struct PlayRun {
     std::string script;
     long steps = 200;
-    std::multimap<long, Action> actions;
+    std::multimap<long, PlayAction> actions;
     std::multimap<long, std::string> snaps;
 };
 
@@ -68,23 +63,6 @@ std::vector<std::string> ListCases() {
         if (e.is_directory() && std::filesystem::exists(e.path() / "case.txt")) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-bool ParseAction(const std::string& text, Action* a) {
-    if (text == "play" || text == "stop") {
-        *a = {text == "play" ? 0u : 1u, false, 0, 0};
-        return true;
-    }
-    static const std::map<std::string, unsigned> msgs = {{"move", WM_MOUSEMOVE},    {"down", WM_LBUTTONDOWN},
-                                                         {"up", WM_LBUTTONUP},      {"rdown", WM_RBUTTONDOWN},
-                                                         {"rup", WM_RBUTTONUP},     {"click", WM_LBUTTONDOWN}};
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos) return false;
-    auto it = msgs.find(text.substr(0, colon));
-    int x = 0, y = 0;
-    if (it == msgs.end() || std::sscanf(text.c_str() + colon + 1, "%d,%d", &x, &y) != 2) return false;
-    *a = {it->second, it->first == "click", x, y};
-    return true;
 }
 
 // Reads case.txt; an error text on a line it cannot read.
@@ -112,8 +90,8 @@ std::string ParseCase(const std::string& path, std::vector<PlayRun>* runs) {
         std::string arg;
         if (!(ws >> step >> arg) || step < 1) return where + ": wants STEP and an argument";
         if (word == "at") {
-            Action a;
-            if (!ParseAction(arg, &a)) return where + ": bad action " + arg;
+            PlayAction a;
+            if (!ParsePlayAction(arg, &a)) return where + ": bad action " + arg;
             runs->back().actions.emplace(step, a);
         } else if (word == "snap") {
             runs->back().snaps.emplace(step, arg);
@@ -122,44 +100,6 @@ std::string ParseCase(const std::string& path, std::vector<PlayRun>* runs) {
         }
     }
     return runs->empty() ? "case.txt has no run" : "";
-}
-
-LResult MainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
-    if (msg == WM_TIMER && wparam == 1 && mulMode == 0) {
-        if (Playbkinterrupt() != 0) PlatKillTimer(hwnd, 1);
-        return 0;
-    }
-    return PlatDefWindowProc(hwnd, msg, wparam, lparam);
-}
-
-// The CD-i display's routing of the mouse in Playback mode.
-LResult DisplayProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
-    switch (msg) {
-    case WM_MOUSEMOVE:
-        if (mulMode == 0) PlaybkMouseMove(hwnd, msg, wparam, lparam);
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-        if (mulMode == 0) PlaybkButton(hwnd, msg, wparam, lparam);
-        return 0;
-    default: return PlatDefWindowProc(hwnd, msg, wparam, lparam);
-    }
-}
-
-QImage PlaneImage(const unsigned char* plane) {
-    QImage img(PLANEWIDTH, PLANEHEIGHT, QImage::Format_RGB888);
-    for (int y = 0; y < PLANEHEIGHT; ++y) {
-        const unsigned char* src = plane + static_cast<long>(y) * PLANEROWBYTES;
-        unsigned char* dst = img.scanLine(y);
-        for (int x = 0; x < PLANEWIDTH; ++x) {
-            dst[x * 3] = src[x * 3 + 2];
-            dst[x * 3 + 1] = src[x * 3 + 1];
-            dst[x * 3 + 2] = src[x * 3];
-        }
-    }
-    return img;
 }
 
 // The log as the author reads it, from the first body line, with the two
@@ -180,14 +120,6 @@ std::string NormalisedLog(const std::string& raw, const std::string& casedir, co
 class GoldenTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        static bool registered = false;
-        if (!registered) {
-            static const PlatWindowClass mainclass = {"GoldenMain", MainProc, false, false, 0};
-            static const PlatWindowClass dispclass = {"GoldenDisplay", DisplayProc, false, false, 0};
-            PlatRegisterClass(&mainclass);
-            PlatRegisterClass(&dispclass);
-            registered = true;
-        }
         if (!theprefsblock) {
             ASSERT_EQ(InitPrefs(), 0);
         }
@@ -203,10 +135,7 @@ protected:
         std::snprintf(theprefs.quopaths[1], PREFTEXTSIZE, "/h0/");
         std::snprintf(theprefs.pcpaths[1], PREFTEXTSIZE, "%s", picsdir.c_str());
         std::snprintf(defpname, sizeof defpname, "%s", home.path().c_str());
-        hwndmain = PlatCreateWindow("GoldenMain", "Quorvane", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, 0);
-        cdidispwnd = PlatCreateWindow("GoldenDisplay", "", WS_CHILD | WS_VISIBLE, 0, 0, PLANEWIDTH,
-                                      PLANEHEIGHT + 20, hwndmain, 1);
-        mulMode = 0;
+        ASSERT_EQ(HeadlessPlayOpen(), 0);
         HeadlessSetDriver(&driver);
         setenv("TZ", "UTC", 1);
         tzset();
@@ -214,16 +143,14 @@ protected:
         PlaybkFixSeed(true, 1);
     }
     void TearDown() override {
-        PlaybkStop();
-        PlatDestroyWindow(hwndmain);
-        hwndmain = cdidispwnd = nullptr;
+        HeadlessPlayClose();
         HeadlessSetDriver(nullptr);
         FreePlanes();
     }
 
     // One snap: compared, or written when updating.
     void Snap(const std::string& name, long step) {
-        const QImage actual = PlaneImage(ActualPlane);
+        const QImage actual = PlaneToImage(ActualPlane);
         const std::string path = casedir + name;
         if (Updating()) {
             EXPECT_TRUE(actual.save(QString::fromStdString(path), "PNG")) << path;
@@ -243,32 +170,14 @@ protected:
     std::string Play(const PlayRun& r, size_t index) {
         std::string out = "== run " + std::to_string(index + 1) + ": " + r.script + "\n";
         driver.boxes.clear();
-        uint32_t clock = 0;
-        HeadlessSetTickCount(clock);
-        long ran = 0;
-        if (PlaybkStart(hwndmain, r.script.c_str()) == 0) {
-            Playbkpp();
-            for (long s = 1; s <= r.steps && playingback; ++s) {
-                auto acts = r.actions.equal_range(s);
-                for (auto it = acts.first; it != acts.second; ++it) {
-                    const Action& a = it->second;
-                    if (a.msg == 0) {
-                        Playbkpp();
-                    } else if (a.msg == 1) {
-                        PlaybkStop();
-                    } else {
-                        HeadlessMouse(cdidispwnd, a.msg, a.x, a.y);
-                        if (a.click) HeadlessMouse(cdidispwnd, WM_LBUTTONUP, a.x, a.y);
-                    }
-                }
-                clock += 33;
-                HeadlessSetTickCount(clock);
-                if (!HeadlessFireTimer(hwndmain, 1) && playingback) Playbkinterrupt();
-                ran = s;
-                auto snaps = r.snaps.equal_range(s);
-                for (auto it = snaps.first; it != snaps.second; ++it) Snap(it->second, s);
-            }
-        }
+        HeadlessPlayRun run;
+        run.maxsteps = r.steps;
+        run.actions = r.actions;
+        run.afterstep = [&](long step) {
+            auto snaps = r.snaps.equal_range(step);
+            for (auto it = snaps.first; it != snaps.second; ++it) Snap(it->second, step);
+        };
+        const long ran = HeadlessPlay(r.script.c_str(), run);
         for (const auto& [s, name] : r.snaps)
             if (s > ran) ADD_FAILURE() << GetParam() << ": playback ended before step " << s << " of " << name;
         char counts[96];

@@ -1,0 +1,143 @@
+// Headless playing of a script: the shell's wiring of timer and mouse.
+#include "playback/headlessplay.h"
+
+#include "picture/display.h"
+#include "platform/headless/headless.h"
+#include "playback/pbmenu.h"
+#include "playback/playbk.h"
+#include "project/appstate.h"
+
+#include <cstdio>
+
+static LResult MainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
+    if (msg == WM_TIMER && wparam == 1 && mulMode == 0) {
+        if (Playbkinterrupt() != 0) PlatKillTimer(hwnd, 1);
+        return 0;
+    }
+    return PlatDefWindowProc(hwnd, msg, wparam, lparam);
+}
+
+// The CD-i display passes the mouse to playback in Playback mode and shows
+// ActualPlane below its title bar.
+static LResult DisplayProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        if (mulMode == 0) PlaybkMouseMove(hwnd, msg, wparam, lparam);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        if (mulMode == 0) PlaybkButton(hwnd, msg, wparam, lparam);
+        return 0;
+    case WM_PAINT: {
+        DrawContext* dc = PlatBeginPaint(hwnd);
+        if (dc && ActualPlane)
+            PlatDrawBitmap(dc, 0, 20, PLANEWIDTH, PLANEHEIGHT, 0, 0, ActualPlane, PLANEWIDTH,
+                           PLANEHEIGHT);
+        PlatEndPaint(hwnd, dc);
+        return 0;
+    }
+    default:
+        return PlatDefWindowProc(hwnd, msg, wparam, lparam);
+    }
+}
+
+bool ParsePlayAction(const std::string& text, PlayAction* act) {
+    if (text == "play" || text == "stop") {
+        *act = {text == "play" ? PlayAction::Play : PlayAction::Stop, 0, 0, 0};
+        return true;
+    }
+    static const std::map<std::string, unsigned> msgs = {
+        {"move", WM_MOUSEMOVE},    {"down", WM_LBUTTONDOWN}, {"up", WM_LBUTTONUP},
+        {"rdown", WM_RBUTTONDOWN}, {"rup", WM_RBUTTONUP},    {"click", WM_LBUTTONDOWN}};
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    auto it = msgs.find(text.substr(0, colon));
+    if (it == msgs.end()) return false;
+    long x = 0, y = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str() + colon + 1, "%ld,%ld%c", &x, &y, &tail) != 2) return false;
+    // Window coordinates travel in 16 bits.
+    if (x < -32768 || x > 32767 || y < -32768 || y > 32767) return false;
+    *act = {it->first == "click" ? PlayAction::Click : PlayAction::Mouse, it->second,
+            static_cast<int>(x), static_cast<int>(y)};
+    return true;
+}
+
+void RunPlayAction(const PlayAction& a) {
+    switch (a.kind) {
+    case PlayAction::Play:
+        Playbkpp();
+        break;
+    case PlayAction::Stop:
+        PlaybkStop();
+        break;
+    case PlayAction::Mouse:
+        HeadlessMouse(cdidispwnd, a.msg, a.x, a.y);
+        break;
+    case PlayAction::Click:
+        HeadlessMouse(cdidispwnd, WM_LBUTTONDOWN, a.x, a.y);
+        HeadlessMouse(cdidispwnd, WM_LBUTTONUP, a.x, a.y);
+        break;
+    }
+}
+
+int HeadlessPlayOpen() {
+    static bool registered = false;
+    if (!registered) {
+        static const PlatWindowClass mainclass = {"QuorvanePlayMain", MainProc, false, false, 0};
+        static const PlatWindowClass dispclass = {"QuorvanePlayDisplay", DisplayProc, false, false,
+                                                  0};
+        if (PlatRegisterClass(&mainclass) != 0 || PlatRegisterClass(&dispclass) != 0) return -1;
+        registered = true;
+    }
+    hwndmain = PlatCreateWindow("QuorvanePlayMain", "Quorvane", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480,
+                                nullptr, 0);
+    cdidispwnd = PlatCreateWindow("QuorvanePlayDisplay", "", WS_CHILD | WS_VISIBLE, 0, 0,
+                                  PLANEWIDTH, PLANEHEIGHT + 20, hwndmain, 1);
+    if (!hwndmain || !cdidispwnd) return -1;
+    mulMode = 0;
+    return 0;
+}
+
+void HeadlessPlayClose() {
+    PlaybkStop();
+    if (hwndmain) PlatDestroyWindow(hwndmain);
+    hwndmain = cdidispwnd = nullptr;
+}
+
+long HeadlessPlay(const char* script, const HeadlessPlayRun& run) {
+    uint32_t clock = 0;
+    HeadlessSetTickCount(clock);
+    long ran = 0;
+    if (PlaybkStart(hwndmain, script) != 0) return 0;
+    Playbkpp();
+    for (long s = 1; s <= run.maxsteps && playingback; ++s) {
+        auto acts = run.actions.equal_range(s);
+        for (auto it = acts.first; it != acts.second; ++it)
+            RunPlayAction(it->second);
+        clock += run.stepms;
+        HeadlessSetTickCount(clock);
+        // The step runs even when the timer is no longer set, as quorvane-cli
+        // has always counted its steps.
+        if (!HeadlessFireTimer(hwndmain, 1) && playingback) Playbkinterrupt();
+        ran = s;
+        if (run.afterstep) run.afterstep(s);
+    }
+    return ran;
+}
+
+QImage PlaneToImage(const unsigned char* plane) {
+    QImage img(PLANEWIDTH, PLANEHEIGHT, QImage::Format_RGB888);
+    for (int y = 0; y < PLANEHEIGHT; ++y) {
+        const unsigned char* src = plane + static_cast<long>(y) * PLANEROWBYTES;
+        unsigned char* dst = img.scanLine(y);
+        for (int x = 0; x < PLANEWIDTH; ++x) {
+            dst[x * 3] = src[x * 3 + 2];
+            dst[x * 3 + 1] = src[x * 3 + 1];
+            dst[x * 3 + 2] = src[x * 3];
+        }
+    }
+    return img;
+}
