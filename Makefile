@@ -18,8 +18,8 @@ CLI = build/default/cli/quorvane-cli
 run: build
 	$(CLI) play /h0/START.SCR --seed 1 \
 	  --at 300:move:250,120 --at 400:click:100,120 --at 700:rup:10,10 \
-	  --snap 100:build/default/demo-0100.png --snap 250:build/default/demo-0250.png \
-	  --snap 450:build/default/demo-0450.png --snap 600:build/default/demo-0600.png
+	  --snap 60:build/default/demo-0060.png --snap 150:build/default/demo-0150.png \
+	  --snap 320:build/default/demo-0320.png --snap 480:build/default/demo-0480.png
 	@echo; cat build/default/cli/PLAYBK.TXT | tr -d '\r'
 	@echo; echo "Frames written to build/default/demo-*.png"
 
