@@ -12,6 +12,7 @@
 #include "project/appstate.h"
 #include "project/prefs.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QImage>
 #include <cstdio>
@@ -41,7 +42,8 @@ static const char PLAYHELP[] =
     "  --seed N            seed of the random numbers instead of the time\n"
     "\n"
     "Prints 'steps=S frames=F playing=P' at the end. Exit status 1 when an \"Error\"\n"
-    "message box was shown, 2 on wrong usage, else 0.\n";
+    "message box was shown, playback could not start or a snapshot could not be\n"
+    "written, 2 on wrong usage, else 0.\n";
 
 namespace {
 
@@ -61,14 +63,14 @@ bool ParseStep(const QString& text, long* step, QString* rest) {
     return true;
 }
 
+// Written through the safe save, so a failed write leaves no cut file.
 bool WriteSnap(const Snap& s) {
-    if (s.raw) {
-        FILE* f = std::fopen(s.path.c_str(), "wb");
-        if (!f) return false;
-        bool ok = std::fwrite(ActualPlane, 1, PLANESIZE, f) == static_cast<size_t>(PLANESIZE);
-        return std::fclose(f) == 0 && ok;
-    }
-    return PlaneToImage(ActualPlane).save(QString::fromStdString(s.path), "PNG");
+    if (s.raw) return PlatSaveFile(s.path.c_str(), ActualPlane, PLANESIZE) == 0;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return PlaneToImage(ActualPlane).save(&buffer, "PNG") &&
+           PlatSaveFile(s.path.c_str(), bytes.constData(), static_cast<long>(bytes.size())) == 0;
 }
 
 int Usage(const char* problem) {
@@ -156,14 +158,20 @@ static int RunPlay(const QStringList& args) {
         FreePlanes();
         return 1;
     }
-    run.afterstep = [&snaps](long step) {
+    bool snapfailed = false;
+    run.afterstep = [&snaps, &snapfailed](long step) {
         auto sr = snaps.equal_range(step);
         for (auto it = sr.first; it != sr.second; ++it)
-            if (!WriteSnap(it->second))
+            if (!WriteSnap(it->second)) {
                 std::fprintf(stderr, "quorvane-cli play: cannot write %s\n", it->second.path.c_str());
+                snapfailed = true;
+            }
     };
     QByteArray script = parser.positionalArguments()[0].toLocal8Bit();
     long ran = HeadlessPlay(script.constData(), run);
+    // A start that worked leaves playback on (no steps asked) or runs step 1.
+    bool startfailed = ran == 0 && !playingback;
+    if (startfailed) std::fprintf(stderr, "quorvane-cli play: playback of %s did not start\n", script.constData());
     for (const auto& [s, sn] : snaps)
         if (s > ran)
             std::fprintf(stderr, "quorvane-cli play: no step %ld ran for %s\n", s, sn.path.c_str());
@@ -175,7 +183,7 @@ static int RunPlay(const QStringList& args) {
         if (b.title == "Error") error = true;
     HeadlessPlayClose();
     FreePlanes();
-    return error ? 1 : 0;
+    return error || startfailed || snapfailed ? 1 : 0;
 }
 
 static CliRegistrar playregistrar({"play", "plays a script headless and reports what it did",

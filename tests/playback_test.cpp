@@ -631,4 +631,25 @@ TEST_F(Playback, CliPlaysClicksSnapsAndReports) {
     EXPECT_EQ(RunPlay("").status, 2);
 }
 
+// Work the tool could not do is no success: a start that failed for want of
+// a log, and a snapshot that could not be written.
+TEST_F(Playback, CliFailsWhenItCannotStartOrSnap) {
+    Script("a.scr", {"0 Rectcolor Blue", "20 Off"});
+    std::string prj = dir.file("t.prj");
+    SaveProject(prj.c_str(), &theprefs);
+
+    CliResult run = RunPlay(dir.file("a.scr") + " --home " + dir.file("none/") + " --project " + prj);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Warning: Can't open 'PLAYBK.TXT' for writing!\nsteps=0 frames=0 playing=0\n");
+
+    std::string common = " --home " + dir.path() + " --project " + prj + " --steps 3";
+    EXPECT_EQ(RunPlay(dir.file("a.scr") + common + " --steps 0").status, 0);
+    for (const char* opt : {" --snap 2:", " --snap-raw 2:"}) {
+        SCOPED_TRACE(opt);
+        run = RunPlay(dir.file("a.scr") + common + opt + dir.file("none/p"));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "steps=3 frames=3 playing=1\n");
+    }
+}
+
 } // namespace
