@@ -30,7 +30,8 @@ static const char SCRIPTHELP[] =
     "Loads the script FILE and prints one line per record, its seven fields\n"
     "(start, duration, command, filepath, filename, param1, param2) separated\n"
     "by tabs, then 'compressed=N result=R lines=L'. With --save, writes the\n"
-    "records to OUT afterwards. Exit status 0 when loading (and saving) worked.\n";
+    "records to OUT afterwards, when the load worked. Exit status 0 when loading\n"
+    "(and saving) worked.\n";
 
 static int RunScript(const QStringList& args) {
     QCommandLineParser parser;
@@ -76,7 +77,13 @@ static int RunScript(const QStringList& args) {
     int status = result == 0 ? 0 : 1;
     if (parser.isSet(save)) {
         QByteArray out = parser.value(save).toLocal8Bit();
-        if (SaveScript(out.constData(), buffer, lines) != 0) status = 1;
+        // What a failed load left is a part of the script at most; written
+        // out it would cut OUT, which may well be FILE itself.
+        if (result != 0)
+            std::fprintf(stderr, "quorvane-cli script: %s did not load; %s is not written\n", file.constData(),
+                         out.constData());
+        else if (SaveScript(out.constData(), buffer, lines) != 0)
+            status = 1;
     }
     std::free(buffer);
     return status;

@@ -434,6 +434,17 @@ TEST(ScriptCli, PrintsRecordsEscapedAndSaves) {
     EXPECT_EQ(run.out, "compressed=0 result=-1 lines=0\n");
     EXPECT_EQ(run.err, "Warning: Unable to open script\n");
 
+    // A load that failed saves nothing: not over the file itself, not over
+    // another.
+    const std::string badtext = ReadFileBytes(dir.file("bad.scr"));
+    run = RunQuorvaneCli("script '" + dir.file("bad.scr") + "' --save '" + dir.file("bad.scr") + "'", err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(ReadFileBytes(dir.file("bad.scr")), badtext);
+    const std::string outtext = ReadFileBytes(dir.file("out.scr"));
+    run = RunQuorvaneCli("script '" + dir.file("none.scr") + "' --save '" + dir.file("out.scr") + "'", err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(ReadFileBytes(dir.file("out.scr")), outtext);
+
     run = RunQuorvaneCli("script '" + dir.file("in.scr") + "' --save '" + dir.file("no/dir/x.scr") + "'", err);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Warning: Error Saving script!\n");
