@@ -42,8 +42,8 @@ static const char PLAYHELP[] =
     "  --seed N            seed of the random numbers instead of the time\n"
     "\n"
     "Prints 'steps=S frames=F playing=P' at the end. Exit status 1 when an \"Error\"\n"
-    "message box was shown, playback could not start or a snapshot could not be\n"
-    "written, 2 on wrong usage, else 0.\n";
+    "message box was shown, the project could not be loaded, playback could not\n"
+    "start or a snapshot could not be written, 2 on wrong usage, else 0.\n";
 
 namespace {
 
@@ -147,7 +147,15 @@ static int RunPlay(const QStringList& args) {
         prj = QByteArray(defpname) + "PROJECTS/DEFAULT.PRJ";
         if (!PlatFileExists(prj.constData())) prj.clear();
     }
-    if (!prj.isEmpty()) LoadProject(prj.constData(), &theprefs);
+    if (!prj.isEmpty()) {
+        // Without its path table no name of the title would map: nothing to play.
+        size_t shown = driver->boxes.size();
+        LoadProject(prj.constData(), &theprefs);
+        if (driver->boxes.size() > shown) {
+            std::fprintf(stderr, "quorvane-cli play: project %s could not be loaded\n", prj.constData());
+            return 1;
+        }
+    }
     if (AllocPlanes() != 0) {
         std::fprintf(stderr, "quorvane-cli play: out of memory\n");
         return 1;

@@ -632,8 +632,8 @@ TEST_F(Playback, CliPlaysClicksSnapsAndReports) {
 }
 
 // Work the tool could not do is no success: a start that failed for want of
-// a log, and a snapshot that could not be written.
-TEST_F(Playback, CliFailsWhenItCannotStartOrSnap) {
+// a log, a project that did not load, a snapshot that could not be written.
+TEST_F(Playback, CliFailsWhenItCannotLoadStartOrSnap) {
     Script("a.scr", {"0 Rectcolor Blue", "20 Off"});
     std::string prj = dir.file("t.prj");
     SaveProject(prj.c_str(), &theprefs);
@@ -641,6 +641,13 @@ TEST_F(Playback, CliFailsWhenItCannotStartOrSnap) {
     CliResult run = RunPlay(dir.file("a.scr") + " --home " + dir.file("none/") + " --project " + prj);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Warning: Can't open 'PLAYBK.TXT' for writing!\nsteps=0 frames=0 playing=0\n");
+
+    WriteFileBytes(dir.file("bad.prj"), "not a project\r\n");
+    for (const char* p : {"bad.prj", "none.prj"}) {
+        run = RunPlay(dir.file("a.scr") + " --home " + dir.path() + " --project " + dir.file(p));
+        EXPECT_EQ(run.status, 1) << p;
+        EXPECT_EQ(run.out.find("steps="), std::string::npos) << p;
+    }
 
     std::string common = " --home " + dir.path() + " --project " + prj + " --steps 3";
     EXPECT_EQ(RunPlay(dir.file("a.scr") + common + " --steps 0").status, 0);
