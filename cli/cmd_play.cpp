@@ -152,7 +152,8 @@ static int RunPlay(const QStringList& args) {
         size_t shown = driver->boxes.size();
         LoadProject(prj.constData(), &theprefs);
         if (driver->boxes.size() > shown) {
-            std::fprintf(stderr, "quorvane-cli play: project %s could not be loaded\n", prj.constData());
+            std::fprintf(stderr, "quorvane-cli play: project %s could not be loaded\n",
+                         prj.constData());
             return 1;
         }
     }
@@ -179,7 +180,9 @@ static int RunPlay(const QStringList& args) {
     long ran = HeadlessPlay(script.constData(), run);
     // A start that worked leaves playback on (no steps asked) or runs step 1.
     bool startfailed = ran == 0 && !playingback;
-    if (startfailed) std::fprintf(stderr, "quorvane-cli play: playback of %s did not start\n", script.constData());
+    if (startfailed)
+        std::fprintf(stderr, "quorvane-cli play: playback of %s did not start\n",
+                     script.constData());
     for (const auto& [s, sn] : snaps)
         if (s > ran)
             std::fprintf(stderr, "quorvane-cli play: no step %ld ran for %s\n", s, sn.path.c_str());

@@ -80,8 +80,8 @@ static int RunScript(const QStringList& args) {
         // What a failed load left is a part of the script at most; written
         // out it would cut OUT, which may well be FILE itself.
         if (result != 0)
-            std::fprintf(stderr, "quorvane-cli script: %s did not load; %s is not written\n", file.constData(),
-                         out.constData());
+            std::fprintf(stderr, "quorvane-cli script: %s did not load; %s is not written\n",
+                         file.constData(), out.constData());
         else if (SaveScript(out.constData(), buffer, lines) != 0)
             status = 1;
     }
