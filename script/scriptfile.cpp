@@ -57,10 +57,14 @@ size_t FieldLength(const Cursor& c, EndRule rule) {
     return n;
 }
 
-// Reads one field into a slot (cut to the slot) and moves past it.
+// Reads one field into a slot (cut to the slot) and moves past it. A cut
+// that ends in a space loses that space: written back before the separator
+// it would make two spaces, which end the field elsewhere on the next read.
 void ReadField(Cursor& c, char* slot, size_t slotsize, EndRule rule) {
     size_t n = FieldLength(c, rule);
-    CopyFieldN(slot, slotsize, c.p, n);
+    size_t kept = CopyFieldN(slot, slotsize, c.p, n);
+    if (kept < n)
+        while (kept > 0 && slot[kept - 1] == ' ') slot[--kept] = '\0';
     c.p += n;
 }
 
@@ -258,12 +262,16 @@ long FormatScriptLine(const SCRIPTLINE* rec, char* out, long outsize) {
         if (rec->param2[0]) {
             // The reader ends param1 of these classes only at two spaces, and
             // so it does for a rectangle whose first parameter it takes as a path.
+            // A rectangle's own first parameter ends at its second single space,
+            // so one holding no space would take param2's first word; two spaces
+            // end it where it ends.
             char command[sizeof rec->command];
             CopyFieldN(command, sizeof command, rec->command, SlotLen(rec->command, sizeof rec->command));
             SepClass cls = ClassOf(command);
             char first = rec->filepath[0] ? rec->filepath[0] : rec->filename[0];
             bool rectpath = cls == CLASS_RECT && (first == '/' || first == '$');
-            Append(out, outsize, len, ok, cls == CLASS_TRANSP || cls == CLASS_MOVIE || rectpath ? "  " : " ");
+            bool rectword = cls == CLASS_RECT && !std::memchr(rec->param1, ' ', SlotLen(rec->param1, sizeof rec->param1));
+            Append(out, outsize, len, ok, cls == CLASS_TRANSP || cls == CLASS_MOVIE || rectpath || rectword ? "  " : " ");
             put(rec->param2, sizeof rec->param2);
         }
     }

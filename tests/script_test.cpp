@@ -214,6 +214,9 @@ TEST(ScriptReader, SeparatorClassesAndFieldRules) {
         {"00:00 Cut\t/" + x250 + "/f", {"00:00", "", "Cut", "/" + x250.substr(0, 198), "f", "", ""}},
         {"00:00 Cut\t/a/" + x250 + " " + x250, {"00:00", "", "Cut", "/a/", x250.substr(0, 39), x250.substr(0, 199), ""}},
         {"00:00 Text\t^" + x250 + "^ 1", {"00:00", "", "Text", "", "^" + x250.substr(0, 37) + "^", "1", ""}},
+        // A cut that ends in a space keeps no trailing space.
+        {"00:00 Rect\t" + x250.substr(0, 198) + " y z", {"00:00", "", "Rect", "", "", x250.substr(0, 198), "z"}},
+        {"00:00 ABCDEFGHIJKLMNOPQR STUV", {"00:00", "", "ABCDEFGHIJKLMNOPQR", "", "", "", ""}},
     };
     for (const Case& c : cases) {
         ScriptBuffer buf;
@@ -359,7 +362,9 @@ TEST(ScriptFile, SaveScriptKeepsTwoFieldClassesApart) {
         // A rectangle after a path ends param1 at two spaces too; without one
         // the single space stays.
         {"05:00", "01:00", "Rect", "", "$half", "10 20", "100 120"},
-        {"06:00", "", "Rect_bg", "", "", "10 20", "100 120"},
+        {"06:00", "01:00", "Rect_bg", "", "", "10 20", "100 120"},
+        // A first parameter without a space must not take the second's first word.
+        {"07:00", "", "Rect", "", "", "10", "20 30"},
     };
     for (size_t i = 0; i < recs.size(); ++i) SetRecord(&buf.recs()[i], recs[i]);
     iscompressed = 0;
@@ -371,7 +376,8 @@ TEST(ScriptFile, SaveScriptKeepsTwoFieldClassesApart) {
                                                WrittenLine("03:00", "Cut", "/cd/pics/  9"),
                                                WrittenLine("04:00", "Text", "^Hi there^ 10 20"),
                                                WrittenLine("05:00", "Rect", "$half 10 20  100 120"),
-                                               WrittenLine("06:00", "Rect_bg", " 10 20 100 120"), ""}));
+                                               WrittenLine("06:00", "Rect_bg", " 10 20 100 120"),
+                                               WrittenLine("07:00", "Rect", " 10  20 30"), ""}));
     ScriptBuffer back;
     ASSERT_EQ(LoadScript(path.c_str(), back.data(), SCRIPTBUFSIZE), 0);
     EXPECT_EQ(ScriptRecords(back.data()), recs);
