@@ -7,7 +7,9 @@
 #include "playback/playbk.h"
 #include "project/appstate.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 static LResult MainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
     if (msg == WM_TIMER && wparam == 1 && mulMode == 0) {
@@ -55,9 +57,16 @@ bool ParsePlayAction(const std::string& text, PlayAction* act) {
     if (colon == std::string::npos) return false;
     auto it = msgs.find(text.substr(0, colon));
     if (it == msgs.end()) return false;
-    long x = 0, y = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str() + colon + 1, "%ld,%ld%c", &x, &y, &tail) != 2) return false;
+    // strtol, not sscanf: a number too large for a long is then a refusal
+    // rather than undefined behaviour.
+    const char* p = text.c_str() + colon + 1;
+    char* end = nullptr;
+    errno = 0;
+    const long x = std::strtol(p, &end, 10);
+    if (end == p || *end != ',' || errno == ERANGE) return false;
+    p = end + 1;
+    const long y = std::strtol(p, &end, 10);
+    if (end == p || *end != '\0' || errno == ERANGE) return false;
     // Window coordinates travel in 16 bits.
     if (x < -32768 || x > 32767 || y < -32768 || y > 32767) return false;
     *act = {it->first == "click" ? PlayAction::Click : PlayAction::Mouse, it->second,

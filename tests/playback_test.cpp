@@ -2,6 +2,7 @@
 // commands and the copy to the CD-i display.
 #include "picture/display.h"
 #include "playback/compose.h"
+#include "playback/headlessplay.h"
 #include "playback/playbk.h"
 #include "project/appstate.h"
 #include "project/prefs.h"
@@ -656,6 +657,45 @@ TEST_F(Playback, CliFailsWhenItCannotLoadStartOrSnap) {
         run = RunPlay(dir.file("a.scr") + common + opt + dir.file("none/p"));
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "steps=3 frames=3 playing=1\n");
+    }
+}
+
+// Actions of the headless player: a number out of 16 bits or out of a long
+// is refused, as is anything after the second number.
+TEST(PlayActionText, AcceptedAndRefused) {
+    struct Case {
+        const char* text;
+        bool ok;
+        PlayAction::Kind kind;
+        unsigned msg;
+        int x, y;
+    } cases[] = {
+        {"play", true, PlayAction::Play, 0, 0, 0},
+        {"stop", true, PlayAction::Stop, 0, 0, 0},
+        {"move:10,20", true, PlayAction::Mouse, WM_MOUSEMOVE, 10, 20},
+        {"rup:-32768,32767", true, PlayAction::Mouse, WM_RBUTTONUP, -32768, 32767},
+        {"click: 5, 6", true, PlayAction::Click, WM_LBUTTONDOWN, 5, 6},
+        {"move:32768,0", false, PlayAction::Play, 0, 0, 0},
+        {"move:0,-32769", false, PlayAction::Play, 0, 0, 0},
+        {"move:99999999999999999999,1", false, PlayAction::Play, 0, 0, 0},
+        {"move:1,-99999999999999999999", false, PlayAction::Play, 0, 0, 0},
+        {"move:1,2x", false, PlayAction::Play, 0, 0, 0},
+        {"move:1 ,2", false, PlayAction::Play, 0, 0, 0},
+        {"move:1,", false, PlayAction::Play, 0, 0, 0},
+        {"move:,1", false, PlayAction::Play, 0, 0, 0},
+        {"drag:1,2", false, PlayAction::Play, 0, 0, 0},
+        {"Play", false, PlayAction::Play, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        PlayAction a{PlayAction::Stop, 77, 77, 77};
+        ASSERT_EQ(ParsePlayAction(c.text, &a), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(a.kind, c.kind) << c.text;
+        if (c.kind == PlayAction::Mouse || c.kind == PlayAction::Click) {
+            EXPECT_EQ(a.msg, c.msg) << c.text;
+            EXPECT_EQ(a.x, c.x) << c.text;
+            EXPECT_EQ(a.y, c.y) << c.text;
+        }
     }
 }
 
