@@ -15,19 +15,6 @@
 
 namespace {
 
-struct Boxes {
-    ScriptedDriver driver;
-    Boxes() { HeadlessSetDriver(&driver); }
-    ~Boxes() {
-        HeadlessSetDriver(nullptr);
-        PlatClearFaults();
-    }
-    size_t count() const { return driver.boxes.size(); }
-    std::string last() const {
-        return driver.boxes.empty() ? "" : driver.boxes.back().title + ": " + driver.boxes.back().text;
-    }
-};
-
 void SetText(char* slot, const char* text) { CopyField(slot, PREFTEXTSIZE, text); }
 
 // A record of the test's own, laid out like theprefs.

@@ -16,20 +16,6 @@ namespace {
 
 using R = RecordFields;
 
-// Installs a recording driver for the message boxes of one test.
-struct Boxes {
-    ScriptedDriver driver;
-    Boxes() { HeadlessSetDriver(&driver); }
-    ~Boxes() {
-        HeadlessSetDriver(nullptr);
-        PlatClearFaults();
-    }
-    size_t count() const { return driver.boxes.size(); }
-    std::string last() const {
-        return driver.boxes.empty() ? "" : driver.boxes.back().title + ": " + driver.boxes.back().text;
-    }
-};
-
 // Parses a text with the reader, the way LoadScript hands it over.
 int Parse(const std::string& text, ScriptBuffer& buf) {
     std::string copy = text;

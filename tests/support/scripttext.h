@@ -2,6 +2,8 @@
 // so tests can state a file and the records it must give in a few lines.
 #pragma once
 
+#include "platform/headless/headless.h"
+
 #include "script/script.h"
 
 #include <array>
@@ -33,3 +35,17 @@ struct ScriptBuffer {
     SCRIPTLINE* recs() { return reinterpret_cast<SCRIPTLINE*>(bytes.data()); }
 };
 
+// Installs a recording driver for the message boxes of one test and clears
+// injected file faults afterwards.
+struct Boxes {
+    ScriptedDriver driver;
+    Boxes() { HeadlessSetDriver(&driver); }
+    ~Boxes() {
+        HeadlessSetDriver(nullptr);
+        PlatClearFaults();
+    }
+    size_t count() const { return driver.boxes.size(); }
+    std::string last() const {
+        return driver.boxes.empty() ? "" : driver.boxes.back().title + ": " + driver.boxes.back().text;
+    }
+};
