@@ -32,21 +32,27 @@ static const char ANTITLE[] = "Quorvane: Analysis";
 static const char ANREPORTNAME[] = "ANALYSIS.TXT";
 
 static const char* const anpicturecommands[] = {
-    "Background", "Cut",        "DV_Cut",     "Curtain Open", "Curtain Close", "DV_Curt_Op", "DV_Curt_Cl",
-    "Dissolve",   "EP_Load",    "Fade Up",    "Wipe LR",      "Wipe RL",       "Wipe TB",    "Wipe BT",
-    "DV_Wipe_LR", "DV_Wipe_RL", "DV_Wipe_TB", "DV_Wipe_BT",   "Partial",
+    "Background", "Cut",        "DV_Cut",     "Curtain Open", "Curtain Close",
+    "DV_Curt_Op", "DV_Curt_Cl", "Dissolve",   "EP_Load",      "Fade Up",
+    "Wipe LR",    "Wipe RL",    "Wipe TB",    "Wipe BT",      "DV_Wipe_LR",
+    "DV_Wipe_RL", "DV_Wipe_TB", "DV_Wipe_BT", "Partial",
 };
-static_assert(sizeof anpicturecommands / sizeof anpicturecommands[0] == 19, "picture-changing commands");
+static_assert(sizeof anpicturecommands / sizeof anpicturecommands[0] == 19,
+              "picture-changing commands");
 
-static const char* const anbranchcommands[] = {"Br_ifeq_r", "Br_ifeq_nr", "Br_alwys_r", "Br_alwys_nr"};
+static const char* const anbranchcommands[] = {"Br_ifeq_r", "Br_ifeq_nr", "Br_alwys_r",
+                                               "Br_alwys_nr"};
 
-static void ANFail(const char* text) { PlatMessageBox(nullptr, text, ANTITLE, MB_OK | MB_ICONWARNING); }
+static void ANFail(const char* text) {
+    PlatMessageBox(nullptr, text, ANTITLE, MB_OK | MB_ICONWARNING);
+}
 
 // Writes to the report as a text file: every line feed goes out as CR LF.
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
-static void ANPrint(const char* fmt, ...) {
+static void
+ANPrint(const char* fmt, ...) {
     if (!anfpt) return;
     va_list ap;
     va_start(ap, fmt);
@@ -80,12 +86,15 @@ template <size_t N> static std::string Slot(const char (&slot)[N]) {
     return std::string(slot, n);
 }
 
-static const SCRIPTLINE* ANRecords() { return reinterpret_cast<const SCRIPTLINE*>(anscriptdata); }
+static const SCRIPTLINE* ANRecords() {
+    return reinterpret_cast<const SCRIPTLINE*>(anscriptdata);
+}
 
 // A target path that maps to no PC path cannot exist on the PC either.
 static bool ANExists(const std::string& target) {
     char pcpath[PATHBUFSIZE];
-    if (ParsePathToPC(target.c_str(), pcpath, theprefs.quopaths, theprefs.pcpaths) != 0) return false;
+    if (ParsePathToPC(target.c_str(), pcpath, theprefs.quopaths, theprefs.pcpaths) != 0)
+        return false;
     PlatFile* f = PlatOpenRead(pcpath);
     if (!f) return false;
     PlatClose(f);
@@ -130,7 +139,8 @@ static std::string ANSecondWord(const char* line, long len) {
     if (!gap) return std::string();
     long from = static_cast<const char*>(gap) - line + 1;
     long to = from;
-    while (to < len && line[to] != '\0') ++to;
+    while (to < len && line[to] != '\0')
+        ++to;
     return std::string(line + from, static_cast<size_t>(to - from));
 }
 
@@ -150,7 +160,8 @@ static void ANScanMenu(long size) {
     long pos = static_cast<const char*>(firstcr) - d + 1;
     while (pos < size) {
         long end = pos;
-        while (end < size && d[end] != '\r') ++end;
+        while (end < size && d[end] != '\r')
+            ++end;
         long len = end - pos;
         bool timeout = len >= 7 && std::memcmp(d + pos, "TIMEOUT", 7) == 0;
         std::string word = ANSecondWord(d + pos, len);
@@ -239,7 +250,8 @@ void ANCheckExists() {
         std::string target = dir + Slot(rec.filename);
         std::string command = Slot(rec.command);
         // Only a full target path (/cd/..., /h0/...) names a file to look for.
-        if (dir.size() >= 4 && dir[0] == '/' && dir[3] == '/' && !ANExists(target)) ANMissing(target);
+        if (dir.size() >= 4 && dir[0] == '/' && dir[3] == '/' && !ANExists(target))
+            ANMissing(target);
         if ((command == "Menu" || command == "Wait") && !dir.empty()) ANCheckMenu(target);
         if (ANIsBranch(command) && ANIsScriptTarget(target)) {
             if (!ANExists(target))
@@ -260,14 +272,15 @@ void ANCheckTiming() {
     for (int n = 0; n + 1 < SCRIPTRECORDS && recs[n].start[0] && recs[n + 1].start[0]; ++n) {
         const SCRIPTLINE& a = recs[n];
         const SCRIPTLINE& b = recs[n + 1];
-        if (!ANCheckMatch(Slot(a.command).c_str()) || !ANCheckMatch(Slot(b.command).c_str())) continue;
+        if (!ANCheckMatch(Slot(a.command).c_str()) || !ANCheckMatch(Slot(b.command).c_str()))
+            continue;
         long ta = ParseTime(Slot(a.start).c_str());
         long tb = ParseTime(Slot(b.start).c_str());
         if (ta < 0 || tb < 0) continue; // not timecodes: nothing to compare
         if (static_cast<long long>(tb) - ta < ANMINFRAMES) {
-            ANPrint("Warning: possible timing error at %s\nbetween %s%s and %s%s\n", Slot(b.start).c_str(),
-                    Slot(a.filepath).c_str(), Slot(a.filename).c_str(), Slot(b.filepath).c_str(),
-                    Slot(b.filename).c_str());
+            ANPrint("Warning: possible timing error at %s\nbetween %s%s and %s%s\n",
+                    Slot(b.start).c_str(), Slot(a.filepath).c_str(), Slot(a.filename).c_str(),
+                    Slot(b.filepath).c_str(), Slot(b.filename).c_str());
             ++anwarnt;
         }
     }
@@ -297,7 +310,8 @@ static void ANRelease() {
 }
 
 static void ANTotals() {
-    ANPrint("%d Timing Warnings,\n%d Files not found,\n%d other warnings and errors\n", anwarnt, anwarne, anwarno);
+    ANPrint("%d Timing Warnings,\n%d Files not found,\n%d other warnings and errors\n", anwarnt,
+            anwarne, anwarno);
 }
 
 int Analyse(const char* anscript, int anstyle) {

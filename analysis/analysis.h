@@ -5,10 +5,10 @@
 
 #include "platform/platform.h"
 
-constexpr int ANNAMESIZE = 100;          // a listed script name: 99 characters at most
-constexpr long ANBUFSIZE = 140700;       // script buffer and menu buffer
-constexpr long ANMENUMAXFILE = 140636;   // the largest menu file the scan takes
-constexpr int ANMINFRAMES = 20;          // picture changes closer than this are flagged
+constexpr int ANNAMESIZE = 100;        // a listed script name: 99 characters at most
+constexpr long ANBUFSIZE = 140700;     // script buffer and menu buffer
+constexpr long ANMENUMAXFILE = 140636; // the largest menu file the scan takes
+constexpr int ANMINFRAMES = 20;        // picture changes closer than this are flagged
 
 // One script of the list to analyse.
 struct tagANITEM {

@@ -60,8 +60,8 @@ void BM_Compose(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * PLANESIZE);
-    static const char* const names[] = {"",         "dissolve", "curtain open", "curtain close",
-                                        "wipe LR",  "wipe RL",  "wipe TB",      "wipe BT"};
+    static const char* const names[] = {"",        "dissolve", "curtain open", "curtain close",
+                                        "wipe LR", "wipe RL",  "wipe TB",      "wipe BT"};
     state.SetLabel(names[state.range(0)]);
 }
 BENCHMARK(BM_Compose)->DenseRange(PBFX_DISSOLVE, PBFX_WIPEBT)->Unit(benchmark::kMicrosecond);
@@ -79,9 +79,11 @@ void BM_PlaneCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaneCopy)->Unit(benchmark::kMicrosecond);
 
-__attribute__((noinline)) void ReadTwoWriteOne(unsigned char* __restrict dst, const unsigned char* __restrict a,
-                                                const unsigned char* __restrict b) {
-    for (long i = 0; i < PLANESIZE; ++i) dst[i] = static_cast<unsigned char>(a[i] ^ b[i]);
+__attribute__((noinline)) void ReadTwoWriteOne(unsigned char* __restrict dst,
+                                               const unsigned char* __restrict a,
+                                               const unsigned char* __restrict b) {
+    for (long i = 0; i < PLANESIZE; ++i)
+        dst[i] = static_cast<unsigned char>(a[i] ^ b[i]);
 }
 
 void BM_PlaneReadTwoWriteOne(benchmark::State& state) {
@@ -110,7 +112,8 @@ void BM_CliPlayDissolves(benchmark::State& state) {
     // last before it ends, so no frame rests on a plain plane.
     std::string script;
     for (int k = 0; k <= 20; ++k)
-        script += std::to_string(90 * k) + "\tDissolve\t" + pics + (k % 2 ? "ramp.rl7" : "bars.rl7") + " 100\r";
+        script += std::to_string(90 * k) + "\tDissolve\t" + pics +
+                  (k % 2 ? "ramp.rl7" : "bars.rl7") + " 100\r";
     script += "1950\tOff\r";
     const std::string scriptpath = (home / "dissolves").string();
     if (FILE* f = std::fopen(scriptpath.c_str(), "wb")) {
@@ -130,7 +133,8 @@ void BM_CliPlayDissolves(benchmark::State& state) {
         }
     }
     if (state.iterations() > 0)
-        state.counters["ms_per_step"] = seconds * 1000.0 / (static_cast<double>(state.iterations()) * 1800.0);
+        state.counters["ms_per_step"] =
+            seconds * 1000.0 / (static_cast<double>(state.iterations()) * 1800.0);
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
 }

@@ -39,8 +39,8 @@ static int RunAnalyse(const QStringList& args) {
     parser.addOption(single);
     parser.addPositionalArgument("SCRIPT", "");
     if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli analyse: %s\n%s", parser.errorText().toLocal8Bit().constData(),
-                     ANALYSEHELP);
+        std::fprintf(stderr, "quorvane-cli analyse: %s\n%s",
+                     parser.errorText().toLocal8Bit().constData(), ANALYSEHELP);
         return 2;
     }
     if (parser.isSet(help)) {
@@ -95,5 +95,6 @@ static int RunAnalyse(const QStringList& args) {
     return anwarnt == 0 && anwarne == 0 && anwarno == 0 ? 0 : 1;
 }
 
-static CliRegistrar analysecommand({"analyse", "check a title for missing files and close picture changes",
+static CliRegistrar analysecommand({"analyse",
+                                    "check a title for missing files and close picture changes",
                                     RunAnalyse});

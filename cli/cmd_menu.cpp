@@ -30,14 +30,16 @@ static int RunMenu(const QStringList& args) {
     parser.addOptions({help, project, save});
     parser.addPositionalArgument("FILE", "");
     if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli menu: %s\n%s", parser.errorText().toLocal8Bit().constData(), MENUHELP);
+        std::fprintf(stderr, "quorvane-cli menu: %s\n%s",
+                     parser.errorText().toLocal8Bit().constData(), MENUHELP);
         return 2;
     }
     if (parser.isSet(help)) {
         std::fputs(MENUHELP, stdout);
         return 0;
     }
-    if (parser.positionalArguments().size() != 1 || (parser.isSet(save) && parser.value(save).isEmpty())) {
+    if (parser.positionalArguments().size() != 1 ||
+        (parser.isSet(save) && parser.value(save).isEmpty())) {
         std::fputs(MENUHELP, stderr);
         return 2;
     }
@@ -64,11 +66,11 @@ static int RunMenu(const QStringList& args) {
         std::printf("video=%s\n", menuvideo);
         for (int i = 0; i < numhotspots; ++i) {
             const MMENU* r = mmenulinept[i];
-            std::printf("%d %d %d %u %u %u %u %u %.*s\n", i, r->transparent ? 1 : 0, r->returner ? 1 : 0,
-                        static_cast<unsigned>(r->xpos1), static_cast<unsigned>(r->ypos1),
-                        static_cast<unsigned>(r->xpos2), static_cast<unsigned>(r->ypos2),
-                        static_cast<unsigned>(r->activator), static_cast<int>(sizeof r->menubranchto),
-                        r->menubranchto);
+            std::printf("%d %d %d %u %u %u %u %u %.*s\n", i, r->transparent ? 1 : 0,
+                        r->returner ? 1 : 0, static_cast<unsigned>(r->xpos1),
+                        static_cast<unsigned>(r->ypos1), static_cast<unsigned>(r->xpos2),
+                        static_cast<unsigned>(r->ypos2), static_cast<unsigned>(r->activator),
+                        static_cast<int>(sizeof r->menubranchto), r->menubranchto);
         }
         std::printf("timeout=%s\ntimeoutreturn=%d\n", timeoutname, timeoutreturn ? 1 : 0);
         std::fflush(stdout);
@@ -85,4 +87,5 @@ static int RunMenu(const QStringList& args) {
     return rc;
 }
 
-static CliRegistrar menucommand({"menu", "load a menu file, print its hotspots, optionally save it", RunMenu});
+static CliRegistrar menucommand({"menu", "load a menu file, print its hotspots, optionally save it",
+                                 RunMenu});

@@ -25,15 +25,16 @@ static int RunPath(const QStringList& args) {
     parser.addOptions({help, project, topc, toos9});
     parser.addPositionalArgument("PATH", "");
     if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli path: %s\n%s", parser.errorText().toLocal8Bit().constData(), PATHHELP);
+        std::fprintf(stderr, "quorvane-cli path: %s\n%s",
+                     parser.errorText().toLocal8Bit().constData(), PATHHELP);
         return 2;
     }
     if (parser.isSet(help)) {
         std::fputs(PATHHELP, stdout);
         return 0;
     }
-    if (parser.positionalArguments().size() != 1 || !parser.isSet(project) || parser.value(project).isEmpty() ||
-        parser.isSet(topc) == parser.isSet(toos9)) {
+    if (parser.positionalArguments().size() != 1 || !parser.isSet(project) ||
+        parser.value(project).isEmpty() || parser.isSet(topc) == parser.isSet(toos9)) {
         std::fputs(PATHHELP, stderr);
         return 2;
     }

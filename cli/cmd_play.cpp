@@ -6,8 +6,8 @@
 #include "picture/display.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "playback/pbmenu.h"
 #include "playback/headlessplay.h"
+#include "playback/pbmenu.h"
 #include "playback/playbk.h"
 #include "project/appstate.h"
 #include "project/prefs.h"
@@ -172,7 +172,8 @@ static int RunPlay(const QStringList& args) {
         auto sr = snaps.equal_range(step);
         for (auto it = sr.first; it != sr.second; ++it)
             if (!WriteSnap(it->second)) {
-                std::fprintf(stderr, "quorvane-cli play: cannot write %s\n", it->second.path.c_str());
+                std::fprintf(stderr, "quorvane-cli play: cannot write %s\n",
+                             it->second.path.c_str());
                 snapfailed = true;
             }
     };

@@ -20,7 +20,8 @@ static int RunProject(const QStringList& args) {
     parser.addOption(help);
     parser.addPositionalArgument("FILE", "");
     if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli project: %s\n%s", parser.errorText().toLocal8Bit().constData(), PROJECTHELP);
+        std::fprintf(stderr, "quorvane-cli project: %s\n%s",
+                     parser.errorText().toLocal8Bit().constData(), PROJECTHELP);
         return 2;
     }
     if (parser.isSet(help)) {
@@ -47,14 +48,17 @@ static int RunProject(const QStringList& args) {
     const struct {
         const char* key;
         const char* value;
-    } kinds[] = {{"video", theprefs.videopath}, {"audio", theprefs.audiopath}, {"scrpt", theprefs.scrptpath},
-                 {"menus", theprefs.menuspath}, {"subrt", theprefs.subrtpath}, {"anims", theprefs.animspath},
-                 {"texts", theprefs.textspath}, {"fonts", theprefs.fontspath}, {"dmovs", theprefs.dmovspath},
-                 {"parts", theprefs.partspath}, {"curss", theprefs.cursspath}};
-    for (const auto& k : kinds) std::printf("%s=%s\n", k.key, k.value);
+    } kinds[] = {
+        {"video", theprefs.videopath}, {"audio", theprefs.audiopath}, {"scrpt", theprefs.scrptpath},
+        {"menus", theprefs.menuspath}, {"subrt", theprefs.subrtpath}, {"anims", theprefs.animspath},
+        {"texts", theprefs.textspath}, {"fonts", theprefs.fontspath}, {"dmovs", theprefs.dmovspath},
+        {"parts", theprefs.partspath}, {"curss", theprefs.cursspath}};
+    for (const auto& k : kinds)
+        std::printf("%s=%s\n", k.key, k.value);
     std::printf("mpegplay=%d\nscriptdefdur=%d\n", theprefs.mpegplay, scriptdefdur);
     std::fflush(stdout);
     return driver->boxes.size() > shown ? 1 : 0;
 }
 
-static CliRegistrar projectcommand({"project", "load a project file and print its settings", RunProject});
+static CliRegistrar projectcommand({"project", "load a project file and print its settings",
+                                    RunProject});

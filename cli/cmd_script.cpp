@@ -13,13 +13,23 @@ static void PrintField(const char* slot, size_t size) {
     for (size_t i = 0; i < size && slot[i]; ++i) {
         unsigned char c = static_cast<unsigned char>(slot[i]);
         switch (c) {
-        case '\\': std::fputs("\\\\", stdout); break;
-        case '\t': std::fputs("\\t", stdout); break;
-        case '\r': std::fputs("\\r", stdout); break;
-        case '\n': std::fputs("\\n", stdout); break;
+        case '\\':
+            std::fputs("\\\\", stdout);
+            break;
+        case '\t':
+            std::fputs("\\t", stdout);
+            break;
+        case '\r':
+            std::fputs("\\r", stdout);
+            break;
+        case '\n':
+            std::fputs("\\n", stdout);
+            break;
         default:
-            if (c < 32 || c > 126) std::printf("\\x%02X", c);
-            else std::fputc(c, stdout);
+            if (c < 32 || c > 126)
+                std::printf("\\x%02X", c);
+            else
+                std::fputc(c, stdout);
         }
     }
 }
@@ -41,14 +51,16 @@ static int RunScript(const QStringList& args) {
     parser.addOption(save);
     parser.addPositionalArgument("FILE", "");
     if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli script: %s\n%s", parser.errorText().toLocal8Bit().constData(), SCRIPTHELP);
+        std::fprintf(stderr, "quorvane-cli script: %s\n%s",
+                     parser.errorText().toLocal8Bit().constData(), SCRIPTHELP);
         return 2;
     }
     if (parser.isSet(help)) {
         std::fputs(SCRIPTHELP, stdout);
         return 0;
     }
-    if (parser.positionalArguments().size() != 1 || (parser.isSet(save) && parser.value(save).isEmpty())) {
+    if (parser.positionalArguments().size() != 1 ||
+        (parser.isSet(save) && parser.value(save).isEmpty())) {
         std::fputs(SCRIPTHELP, stderr);
         return 2;
     }
@@ -63,9 +75,11 @@ static int RunScript(const QStringList& args) {
     int lines = 0;
     for (; lines < SCRIPTMAXLINES && recs[lines].start[0]; ++lines) {
         const SCRIPTLINE& r = recs[lines];
-        const char* fields[] = {r.start, r.duration, r.command, r.filepath, r.filename, r.param1, r.param2};
-        const size_t sizes[] = {sizeof r.start, sizeof r.duration, sizeof r.command, sizeof r.filepath,
-                                sizeof r.filename, sizeof r.param1, sizeof r.param2};
+        const char* fields[] = {r.start,    r.duration, r.command, r.filepath,
+                                r.filename, r.param1,   r.param2};
+        const size_t sizes[] = {sizeof r.start,    sizeof r.duration, sizeof r.command,
+                                sizeof r.filepath, sizeof r.filename, sizeof r.param1,
+                                sizeof r.param2};
         for (int f = 0; f < 7; ++f) {
             if (f) std::fputc('\t', stdout);
             PrintField(fields[f], sizes[f]);
@@ -89,4 +103,5 @@ static int RunScript(const QStringList& args) {
     return status;
 }
 
-static CliRegistrar scriptcommand({"script", "load a script file and print its records", RunScript});
+static CliRegistrar scriptcommand({"script", "load a script file and print its records",
+                                   RunScript});

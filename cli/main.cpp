@@ -17,7 +17,9 @@ static std::map<std::string, CliCommand>& Commands() {
     return commands;
 }
 
-CliRegistrar::CliRegistrar(const CliCommand& cmd) { Commands()[cmd.name] = cmd; }
+CliRegistrar::CliRegistrar(const CliCommand& cmd) {
+    Commands()[cmd.name] = cmd;
+}
 
 static ScriptedDriver clidriver;
 
@@ -40,7 +42,8 @@ void CliSetHome(const QString& home) {
     if (!h.endsWith('/')) h += '/';
     // A cut directory would put the log and the report somewhere else.
     if (static_cast<size_t>(h.size()) >= sizeof defpname) {
-        std::fprintf(stderr, "quorvane-cli: home directory path too long (at most %zu characters)\n",
+        std::fprintf(stderr,
+                     "quorvane-cli: home directory path too long (at most %zu characters)\n",
                      sizeof defpname - 1);
         std::exit(2);
     }
@@ -49,7 +52,8 @@ void CliSetHome(const QString& home) {
 
 static void Usage(FILE* out) {
     std::fprintf(out, "usage: quorvane-cli COMMAND [options]\n\ncommands:\n");
-    for (const auto& [name, cmd] : Commands()) std::fprintf(out, "  %-10s %s\n", name.c_str(), cmd.summary);
+    for (const auto& [name, cmd] : Commands())
+        std::fprintf(out, "  %-10s %s\n", name.c_str(), cmd.summary);
     std::fprintf(out, "\n'quorvane-cli COMMAND --help' describes a command.\n");
 }
 
@@ -69,7 +73,8 @@ int main(int argc, char** argv) {
     }
     auto it = Commands().find(args[1].toStdString());
     if (it == Commands().end()) {
-        std::fprintf(stderr, "quorvane-cli: unknown command '%s'\n", args[1].toLocal8Bit().constData());
+        std::fprintf(stderr, "quorvane-cli: unknown command '%s'\n",
+                     args[1].toLocal8Bit().constData());
         Usage(stderr);
         return 2;
     }

@@ -15,7 +15,9 @@ namespace {
 
 constexpr unsigned char kGuard = 0xCD;
 
-bool Terminated(const char* slot, size_t size) { return std::memchr(slot, '\0', size) != nullptr; }
+bool Terminated(const char* slot, size_t size) {
+    return std::memchr(slot, '\0', size) != nullptr;
+}
 
 bool Untouched(const MMENU& r) {
     static MMENU guard;
@@ -38,18 +40,22 @@ std::string SavedTimeout(const char* t) {
     return (n == 0 || t[n - 1] == '/') ? "" : std::string(t);
 }
 
-int Parse(const uint8_t* data, size_t size, int maxrecords, MENUPARSE* out, std::vector<MMENU>* recs) {
+int Parse(const uint8_t* data, size_t size, int maxrecords, MENUPARSE* out,
+          std::vector<MMENU>* recs) {
     // One byte of room for the terminator, no more: ASan sees a step past it.
     std::vector<char> buf(size + 1);
     if (size) std::memcpy(buf.data(), data, size);
     // Guard records on both sides of the ones the parser may fill.
     std::vector<MMENU> slots(static_cast<size_t>(maxrecords) + 2);
     std::memset(slots.data(), kGuard, slots.size() * sizeof(MMENU));
-    int rc = MEParseMenuData(buf.data(), static_cast<long>(size), out, slots.data() + 1, maxrecords);
+    int rc =
+        MEParseMenuData(buf.data(), static_cast<long>(size), out, slots.data() + 1, maxrecords);
     if (!Untouched(slots.front()) || !Untouched(slots.back())) std::abort();
     if (rc != 0) return rc;
     if (out->count < 0 || out->count > maxrecords) std::abort();
-    if (!Terminated(out->video, sizeof out->video) || !Terminated(out->timeout, sizeof out->timeout)) std::abort();
+    if (!Terminated(out->video, sizeof out->video) ||
+        !Terminated(out->timeout, sizeof out->timeout))
+        std::abort();
     // Records past the count are untouched.
     for (int i = out->count; i < maxrecords; ++i)
         if (!Untouched(slots[static_cast<size_t>(i) + 1])) std::abort();
@@ -82,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Put the parse into the menu in memory, write it as a file and read
     // that back.
-    for (size_t i = 0; i < recs.size(); ++i) std::memcpy(mmenulinept[i], &recs[i], sizeof(MMENU));
+    for (size_t i = 0; i < recs.size(); ++i)
+        std::memcpy(mmenulinept[i], &recs[i], sizeof(MMENU));
     numhotspots = parsed.count;
     CopyField(menuvideo, sizeof menuvideo, parsed.novideo ? "" : parsed.video);
     CopyField(timeoutname, sizeof timeoutname, parsed.timeout);
@@ -98,17 +105,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     MENUPARSE again;
     std::vector<MMENU> recs2;
-    if (Parse(reinterpret_cast<const uint8_t*>(text.data()), text.size(), MAXHOTSPOTS, &again, &recs2) != 0)
+    if (Parse(reinterpret_cast<const uint8_t*>(text.data()), text.size(), MAXHOTSPOTS, &again,
+              &recs2) != 0)
         std::abort();
-    if (again.count != parsed.count || again.novideo != (parsed.novideo || parsed.video[0] == '\0')) std::abort();
+    if (again.count != parsed.count || again.novideo != (parsed.novideo || parsed.video[0] == '\0'))
+        std::abort();
     if (!again.novideo && std::strcmp(again.video, parsed.video) != 0) std::abort();
-    if (again.timeout != SavedTimeout(parsed.timeout) || again.timeoutret != parsed.timeoutret) std::abort();
+    if (again.timeout != SavedTimeout(parsed.timeout) || again.timeoutret != parsed.timeoutret)
+        std::abort();
     for (size_t i = 0; i < recs.size(); ++i) {
         const MMENU& a = recs[i];
         const MMENU& b = recs2[i];
         if (a.xpos1 != b.xpos1 || a.ypos1 != b.ypos1 || a.xpos2 != b.xpos2 || a.ypos2 != b.ypos2 ||
-            a.activator != b.activator || a.transparent != b.transparent || a.returner != b.returner ||
-            SavedBranch(a.menubranchto) != b.menubranchto)
+            a.activator != b.activator || a.transparent != b.transparent ||
+            a.returner != b.returner || SavedBranch(a.menubranchto) != b.menubranchto)
             std::abort();
     }
     return 0;

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char* timeout = reinterpret_cast<char*>(slot + 16);
 
     int count = -1;
-    const int r = PBParseMMenu(input.empty() ? nullptr : input.data(), static_cast<long>(size), menu.data(), &count,
-                               timeout, PBNAMESIZE);
+    const int r = PBParseMMenu(input.empty() ? nullptr : input.data(), static_cast<long>(size),
+                               menu.data(), &count, timeout, PBNAMESIZE);
     if (input != before) std::abort();
     for (int i = 0; i < 16; ++i)
         if (slot[i] != 0xC3 || slot[16 + PBNAMESIZE + i] != 0xC3) std::abort();
@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (count < 0 || count > MAXHOTSPOTS) std::abort();
     if (std::memchr(timeout, '\0', PBNAMESIZE) == nullptr) std::abort();
     for (int i = 0; i < count; ++i) {
-        if (std::memchr(menu[i].menubranchto, '\0', sizeof menu[i].menubranchto) == nullptr) std::abort();
+        if (std::memchr(menu[i].menubranchto, '\0', sizeof menu[i].menubranchto) == nullptr)
+            std::abort();
         if (menu[i].transparent > 1 || menu[i].returner > 1) std::abort();
     }
     for (int i = count; i < MAXHOTSPOTS; ++i) {

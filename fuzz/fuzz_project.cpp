@@ -27,12 +27,15 @@ struct Record {
     }
     void CheckSlices() const {
         for (int i = 0; i < PREFSLICES; ++i)
-            Check(std::memchr(block.data() + i * PREFTEXTSIZE, 0, PREFTEXTSIZE), "text inside its slice");
-        for (int i = PREFSLICES * PREFTEXTSIZE; i < PREFBLOCKSIZE; ++i) Check(block[i] == 0, "block tail untouched");
+            Check(std::memchr(block.data() + i * PREFTEXTSIZE, 0, PREFTEXTSIZE),
+                  "text inside its slice");
+        for (int i = PREFSLICES * PREFTEXTSIZE; i < PREFBLOCKSIZE; ++i)
+            Check(block[i] == 0, "block tail untouched");
     }
     bool Same(const Record& o) const {
         for (int i = 0; i < PREFSLICES; ++i)
-            if (std::strcmp(block.data() + i * PREFTEXTSIZE, o.block.data() + i * PREFTEXTSIZE)) return false;
+            if (std::strcmp(block.data() + i * PREFTEXTSIZE, o.block.data() + i * PREFTEXTSIZE))
+                return false;
         return rec.mpegplay == o.rec.mpegplay;
     }
 };
@@ -43,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > static_cast<size_t>(PROJECTMAXFILE)) return 0;
     Record a;
     scriptdefdur = 0;
-    const char* problem = ParseLoadProject(reinterpret_cast<const char*>(data), static_cast<long>(size), &a.rec);
+    const char* problem =
+        ParseLoadProject(reinterpret_cast<const char*>(data), static_cast<long>(size), &a.rec);
     a.CheckSlices();
     if (problem) {
         Check(a.Same(Record()) && scriptdefdur == 0, "a refused file changes nothing");

@@ -33,12 +33,14 @@ void CheckSlots(const std::vector<char>& buf) {
         Check(std::memchr(r.param1, 0, sizeof r.param1), "param1 terminated");
         Check(std::memchr(r.param2, 0, sizeof r.param2), "param2 terminated");
     }
-    for (long i = SCRIPTMAXLINES * SCRIPTLINESIZE; i < SCRIPTBUFSIZE; ++i) Check(buf[i] == 0, "201st record empty");
+    for (long i = SCRIPTMAXLINES * SCRIPTLINESIZE; i < SCRIPTBUFSIZE; ++i)
+        Check(buf[i] == 0, "201st record empty");
 }
 
 int Lines(const std::vector<char>& buf) {
     int n = 0;
-    while (n < SCRIPTMAXLINES && buf[static_cast<size_t>(n) * SCRIPTLINESIZE]) ++n;
+    while (n < SCRIPTMAXLINES && buf[static_cast<size_t>(n) * SCRIPTLINESIZE])
+        ++n;
     return n;
 }
 
@@ -70,9 +72,10 @@ int Reparse(const std::string& text, std::vector<char>& buf) {
 bool SameRecords(const std::vector<char>& a, const std::vector<char>& b, int n) {
     for (int i = 0; i < n; ++i) {
         const SCRIPTLINE &x = Rec(a, i), &y = Rec(b, i);
-        if (std::strcmp(x.start, y.start) || std::strcmp(x.duration, y.duration) || std::strcmp(x.command, y.command) ||
-            std::strcmp(x.filepath, y.filepath) || std::strcmp(x.filename, y.filename) ||
-            std::strcmp(x.param1, y.param1) || std::strcmp(x.param2, y.param2))
+        if (std::strcmp(x.start, y.start) || std::strcmp(x.duration, y.duration) ||
+            std::strcmp(x.command, y.command) || std::strcmp(x.filepath, y.filepath) ||
+            std::strcmp(x.filename, y.filename) || std::strcmp(x.param1, y.param1) ||
+            std::strcmp(x.param2, y.param2))
             return false;
     }
     return true;

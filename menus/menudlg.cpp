@@ -17,7 +17,9 @@ static void MERepaint(bool display, bool branchviewer) {
     if (branchviewer && cdibranchwnd) PlatInvalidateRect(cdibranchwnd, nullptr, false);
 }
 
-static bool MEPrefsReady() { return theprefs.quopaths[0] != nullptr; }
+static bool MEPrefsReady() {
+    return theprefs.quopaths[0] != nullptr;
+}
 
 // The menu file separates words by spaces and lines by carriage returns, so
 // a name holding either would come back cut in two. Empty names and
@@ -35,7 +37,8 @@ static bool MEOneWord(const char* name) {
 // so) when the file lies in no mapped directory.
 static int METoTarget(const char* pcpath, char* out, size_t outsize) {
     char target[256];
-    if (!MEPrefsReady() || ParsePathToOS9(pcpath, target, theprefs.quopaths, theprefs.pcpaths) != 0) {
+    if (!MEPrefsReady() ||
+        ParsePathToOS9(pcpath, target, theprefs.quopaths, theprefs.pcpaths) != 0) {
         PlatMessageBox(nullptr, "File is outside the project's paths", "Menu Creator", MB_OK);
         return -1;
     }
@@ -54,7 +57,8 @@ static void MEMarkIfChanged(const char* before, const char* after) {
 static bool MESameRecord(const MMENU& a, const MMENU& b) {
     return a.xpos1 == b.xpos1 && a.ypos1 == b.ypos1 && a.xpos2 == b.xpos2 && a.ypos2 == b.ypos2 &&
            a.activator == b.activator && (a.transparent != 0) == (b.transparent != 0) &&
-           (a.returner != 0) == (b.returner != 0) && std::strcmp(a.menubranchto, b.menubranchto) == 0;
+           (a.returner != 0) == (b.returner != 0) &&
+           std::strcmp(a.menubranchto, b.menubranchto) == 0;
 }
 
 // Offers the scripts directory in the open-file dialog; the chosen PC path,
@@ -100,7 +104,8 @@ static void MEFillBranches(WindowHandle dlg, const MMENU* r) {
     char branch[sizeof r->menubranchto];
     CopyFieldN(branch, sizeof branch, r->menubranchto, sizeof r->menubranchto);
     PlatComboAddString(combo, branch);
-    for (int i = 0; branchtos[i][0] != '\0'; ++i) PlatComboAddString(combo, branchtos[i]);
+    for (int i = 0; branchtos[i][0] != '\0'; ++i)
+        PlatComboAddString(combo, branchtos[i]);
     PlatListSetItemHeight(combo, 14);
     int sel = 0;
     char item[256];
@@ -126,7 +131,8 @@ LResult MEMainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*lpar
     case WM_INITDIALOG:
         PlatCheckDlgButton(hwnd, IDC_MERETURN, r->returner != 0);
         PlatCheckDlgButton(hwnd, IDC_METRANSPARENT, r->transparent != 0);
-        for (const auto& e : meevents) PlatCheckDlgButton(hwnd, e.id, 0);
+        for (const auto& e : meevents)
+            PlatCheckDlgButton(hwnd, e.id, 0);
         for (const auto& e : meevents)
             if (r->activator & e.bit) PlatCheckDlgButton(hwnd, e.id, 1);
         PlatSetDlgItemInt(hwnd, IDC_MEXPOS, r->xpos1, true);
@@ -161,7 +167,8 @@ LResult MEMainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*lpar
             if (MEBrowseScript(hwnd, name, sizeof name))
                 METoTarget(name, r->menubranchto, sizeof r->menubranchto);
             MEMarkIfChanged(before, r->menubranchto);
-            if (WindowHandle combo = PlatGetDlgItem(hwnd, IDC_MEBRANCH)) PlatSetWindowText(combo, r->menubranchto);
+            if (WindowHandle combo = PlatGetDlgItem(hwnd, IDC_MEBRANCH))
+                PlatSetWindowText(combo, r->menubranchto);
             return 1;
         }
         case IDOK: {
@@ -215,7 +222,8 @@ LResult METimeoutProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*l
     switch (msg) {
     case WM_INITDIALOG:
         PlatSetDlgItemText(hwnd, IDC_METIMEFILE,
-                           timeoutname[0] ? timeoutname : (theprefs.scrptpath ? theprefs.scrptpath : ""));
+                           timeoutname[0] ? timeoutname
+                                          : (theprefs.scrptpath ? theprefs.scrptpath : ""));
         PlatCheckDlgButton(hwnd, IDC_METIMERETURN, timeoutreturn != 0);
         return 1;
 
@@ -225,7 +233,8 @@ LResult METimeoutProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*l
             char name[128];
             char before[sizeof timeoutname];
             CopyField(before, sizeof before, timeoutname);
-            if (MEBrowseScript(hwnd, name, sizeof name)) METoTarget(name, timeoutname, sizeof timeoutname);
+            if (MEBrowseScript(hwnd, name, sizeof name))
+                METoTarget(name, timeoutname, sizeof timeoutname);
             MEMarkIfChanged(before, timeoutname);
             PlatSetDlgItemText(hwnd, IDC_METIMEFILE, timeoutname);
             return 1;
@@ -290,7 +299,8 @@ int MESetVideo(const char* videoname) {
         CopyField(pcpath, sizeof pcpath, videoname);
         mapped = true;
     } else {
-        mapped = MEPrefsReady() && ParsePathToPC(menuvideo, pcpath, theprefs.quopaths, theprefs.pcpaths) == 0;
+        mapped = MEPrefsReady() &&
+                 ParsePathToPC(menuvideo, pcpath, theprefs.quopaths, theprefs.pcpaths) == 0;
     }
     if (!mapped || !FrontPlane || DisplayLoad(pcpath, FrontPlane, 0, 0) != 0) {
         PlatMessageBox(nullptr, "Couldn't load picture for menu", "Menu Creator", MB_OK);
@@ -349,7 +359,8 @@ void MERenderHotspotInfo(DrawContext* dc) {
     } else {
         char target[256];
         // A name outside the project's paths is shown as it is on the PC.
-        if (!MEPrefsReady() || ParsePathToOS9(menuname, target, theprefs.quopaths, theprefs.pcpaths) != 0)
+        if (!MEPrefsReady() ||
+            ParsePathToOS9(menuname, target, theprefs.quopaths, theprefs.pcpaths) != 0)
             CopyField(target, sizeof target, menuname);
         METext(dc, 8, 36, target);
     }

@@ -11,8 +11,8 @@
 
 // The menu in memory. Record 0 is the front-most hotspot.
 extern MMENU* mmenulinept[MAXHOTSPOTS];
-extern int numhotspots;    // 0..256
-extern int activehotspot;  // selected record, -1 for none
+extern int numhotspots;       // 0..256
+extern int activehotspot;     // selected record, -1 for none
 extern char menuvideo[128];   // target path of the background picture, "" for none
 extern char timeoutname[256]; // target path of the timeout script, "" for none
 extern int timeoutreturn;
@@ -43,11 +43,11 @@ int SaveMMenu(const char* namept);
 
 // The words of a menu file, parsed without touching the menu in memory.
 struct MENUPARSE {
-    int novideo;          // the first line is "VIDEO /"
-    char video[128];      // the picture's target path otherwise
-    int count;            // records filled
-    int hastimeout;       // a "TIMEOUT" word was found
-    char timeout[256];    // "" for "/"
+    int novideo;       // the first line is "VIDEO /"
+    char video[128];   // the picture's target path otherwise
+    int count;         // records filled
+    int hastimeout;    // a "TIMEOUT" word was found
+    char timeout[256]; // "" for "/"
     int timeoutret;
 };
 // Parses size bytes at data, which must have room for one byte more (a

@@ -18,7 +18,9 @@ static void MERepaint(bool display, bool branchviewer) {
     if (branchviewer && cdibranchwnd) PlatInvalidateRect(cdibranchwnd, nullptr, false);
 }
 
-static bool MEHasSelection() { return activehotspot >= 0 && activehotspot < numhotspots; }
+static bool MEHasSelection() {
+    return activehotspot >= 0 && activehotspot < numhotspots;
+}
 
 // Window pixels to a menu coordinate. The fields are 16 bits wide: a box
 // released above the picture or outside the window would wrap, so it is held
@@ -28,7 +30,8 @@ static uint16_t METoMenu(int windowcoord, int offset) {
     return static_cast<uint16_t>(std::clamp(v, 0L, 65535L));
 }
 
-LResult MenuEdLButtonDown(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wparam*/, LParam lparam) {
+LResult MenuEdLButtonDown(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wparam*/,
+                          LParam lparam) {
     int mx = GetXLParam(lparam);
     int my = GetYLParam(lparam);
     MERepaint(false, true);
@@ -38,7 +41,8 @@ LResult MenuEdLButtonDown(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wpar
         const int x1 = r->xpos1 / 2, x2 = r->xpos2 / 2;
         const int y1 = r->ypos1 / 2 + 20, y2 = r->ypos2 / 2 + 20;
         // Each corner with the corner diagonally opposite it, in test order.
-        const int corners[4][4] = {{x1, y1, x2, y2}, {x2, y1, x1, y2}, {x1, y2, x2, y1}, {x2, y2, x1, y1}};
+        const int corners[4][4] = {
+            {x1, y1, x2, y2}, {x2, y1, x1, y2}, {x1, y2, x2, y1}, {x2, y2, x1, y1}};
         for (const auto& c : corners) {
             if (c[0] - 8 < mx && mx < c[0] + 8 && c[1] - 8 < my && my < c[1] + 8) {
                 dragboxrect = {c[2], c[3], mx, my};
@@ -54,8 +58,10 @@ LResult MenuEdLButtonDown(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wpar
 }
 
 static void MEDrawDragBox(DrawContext* dc) {
-    PlatRectangle(dc, std::min(dragboxrect.left, dragboxrect.right), std::min(dragboxrect.top, dragboxrect.bottom),
-                  std::max(dragboxrect.left, dragboxrect.right), std::max(dragboxrect.top, dragboxrect.bottom));
+    PlatRectangle(dc, std::min(dragboxrect.left, dragboxrect.right),
+                  std::min(dragboxrect.top, dragboxrect.bottom),
+                  std::max(dragboxrect.left, dragboxrect.right),
+                  std::max(dragboxrect.top, dragboxrect.bottom));
 }
 
 LResult MenuEdMouseMove(WindowHandle hwnd, unsigned /*msg*/, WParam /*wparam*/, LParam lparam) {
@@ -120,7 +126,8 @@ LResult MenuEdLButtonUp(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wparam
         PlatMessageBox(nullptr, "Menu is full (256 hotspots)", "Menu Creator", MB_OK);
         return 0;
     }
-    for (int i = numhotspots; i > 0; --i) std::memcpy(mmenulinept[i], mmenulinept[i - 1], sizeof(MMENU));
+    for (int i = numhotspots; i > 0; --i)
+        std::memcpy(mmenulinept[i], mmenulinept[i - 1], sizeof(MMENU));
     MMENU* r = mmenulinept[0];
     std::memset(r, 0, sizeof *r);
     r->xpos1 = x1;
@@ -130,7 +137,8 @@ LResult MenuEdLButtonUp(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wparam
     r->transparent = 0;
     r->activator = ACT_LDOWN | ACT_RDOWN;
     r->returner = 0;
-    CopyField(r->menubranchto, sizeof r->menubranchto, theprefs.scrptpath ? theprefs.scrptpath : "");
+    CopyField(r->menubranchto, sizeof r->menubranchto,
+              theprefs.scrptpath ? theprefs.scrptpath : "");
     menualtered = 1;
     ++numhotspots;
     activehotspot = 0;
@@ -143,7 +151,9 @@ LResult MenuEdDoubleClick(WindowHandle hwnd, unsigned /*msg*/, WParam /*wparam*/
     int my = GetYLParam(lparam);
     if (!MEHasSelection() || numhotspots < 1) return 0;
     const MMENU* r = mmenulinept[activehotspot];
-    if (!(r->xpos1 / 2 < mx && mx < r->xpos2 / 2 && r->ypos1 / 2 + 20 < my && my < r->ypos2 / 2 + 20)) return 0;
+    if (!(r->xpos1 / 2 < mx && mx < r->xpos2 / 2 && r->ypos1 / 2 + 20 < my &&
+          my < r->ypos2 / 2 + 20))
+        return 0;
     PlatDialogBox(hInstance, &MEMAINtemplate, hwnd, MEMainProc, 0);
     MERepaint(true, true);
     return 0;
@@ -191,7 +201,8 @@ void DrawMenuEditorHotspots() {
         MERestoreInside(dc, left, top, right, bottom);
         if (i == activehotspot) {
             const int cs[4][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
-            for (const auto& c : cs) PlatRectangle(dc, c[0] - 4, c[1] - 4, c[0] + 4, c[1] + 4);
+            for (const auto& c : cs)
+                PlatRectangle(dc, c[0] - 4, c[1] - 4, c[0] + 4, c[1] + 4);
         }
     }
     PlatSetROP2(dc, oldrop);
@@ -201,7 +212,8 @@ void DrawMenuEditorHotspots() {
 void MEHotspotFront() {
     if (activehotspot < 1 || activehotspot >= numhotspots) return;
     std::memcpy(&clipmmenu, mmenulinept[activehotspot], sizeof clipmmenu);
-    for (int i = activehotspot; i > 0; --i) std::memcpy(mmenulinept[i], mmenulinept[i - 1], sizeof(MMENU));
+    for (int i = activehotspot; i > 0; --i)
+        std::memcpy(mmenulinept[i], mmenulinept[i - 1], sizeof(MMENU));
     std::memcpy(mmenulinept[0], &clipmmenu, sizeof clipmmenu);
     activehotspot = 0;
     menualtered = 1;

@@ -26,13 +26,14 @@ MEDRAGRECT dragboxrect;
 MMENU clipmmenu;
 
 const char* const branchtos[MENUMBRANCHTOS + 1] = {
-    "$MM_ach0",       "$MM_ach1",        "$MM_ach2",           "$MM_ach3",        "$MM_ach4",
-    "$MM_ach5",       "$MM_ach6",        "$MM_ach7",           "$MM_continue",    "$MM_decvolume_",
-    "$MM_incvolume_", "$MM_pause",       "$MM_pause_continue", "$MM_skip",        "$DV_ACH",
-    "$DV_CONTINUE",   "$DV_DECVOLUME_",  "$DV_FREEZE",         "$DV_FREEZE_CONT", "$DV_INCVOLUME_",
-    "$DV_JUMP_",      "$DV_MUTE",        "$DV_NORMAL",         "$DV_PAUSE",       "$DV_PAUSE_CONT",
-    "$DV_SETVOLUME_", "$DV_SLOWMO",      "$DV_STEP",           "$DV_STILL",       "$DV_SCAN_F",
-    "$DV_SCAN_B",     "",
+    "$MM_ach0",           "$MM_ach1",       "$MM_ach2",        "$MM_ach3",
+    "$MM_ach4",           "$MM_ach5",       "$MM_ach6",        "$MM_ach7",
+    "$MM_continue",       "$MM_decvolume_", "$MM_incvolume_",  "$MM_pause",
+    "$MM_pause_continue", "$MM_skip",       "$DV_ACH",         "$DV_CONTINUE",
+    "$DV_DECVOLUME_",     "$DV_FREEZE",     "$DV_FREEZE_CONT", "$DV_INCVOLUME_",
+    "$DV_JUMP_",          "$DV_MUTE",       "$DV_NORMAL",      "$DV_PAUSE",
+    "$DV_PAUSE_CONT",     "$DV_SETVOLUME_", "$DV_SLOWMO",      "$DV_STEP",
+    "$DV_STILL",          "$DV_SCAN_F",     "$DV_SCAN_B",      "",
 };
 
 static MMENU* mmenublock = nullptr;
@@ -47,7 +48,8 @@ int StartMMenu() {
         mmenublock = new (std::nothrow) MMENU[MAXHOTSPOTS]();
         if (!mmenublock) return -1;
     }
-    for (int i = 0; i < MAXHOTSPOTS; ++i) mmenulinept[i] = &mmenublock[i];
+    for (int i = 0; i < MAXHOTSPOTS; ++i)
+        mmenulinept[i] = &mmenublock[i];
     menualtered = 0;
     draggingbox = 0;
     activehotspot = -1;
@@ -62,7 +64,8 @@ int StartMMenu() {
 int EndMMenu() {
     delete[] mmenublock;
     mmenublock = nullptr;
-    for (auto& p : mmenulinept) p = nullptr;
+    for (auto& p : mmenulinept)
+        p = nullptr;
     numhotspots = 0;
     activehotspot = -1;
     return 0;
@@ -82,8 +85,8 @@ static void MEDialogDir(const char* targetdir, char* out, size_t outsize) {
 
 int NewMMenu(WindowHandle hwnd) {
     if (menualtered) {
-        int answer = PlatMessageBox(nullptr, "Current menu has been altered, save it now?", "Warning",
-                                    MB_YESNOCANCEL | MB_ICONWARNING);
+        int answer = PlatMessageBox(nullptr, "Current menu has been altered, save it now?",
+                                    "Warning", MB_YESNOCANCEL | MB_ICONWARNING);
         if (answer != IDYES && answer != IDNO) return 0;
         if (answer == IDYES) {
             // The user asked to keep the hotspots: unless they really reached
@@ -117,13 +120,15 @@ static bool MEBegins(const char* word, const char* key) {
 // at the end of the data; *pos moves past it.
 static const char* MENextWord(const char* data, long size, long* pos) {
     long p = *pos;
-    while (p < size && data[p] == '\0') ++p;
+    while (p < size && data[p] == '\0')
+        ++p;
     if (p >= size) {
         *pos = size;
         return nullptr;
     }
     const char* word = data + p;
-    while (p < size && data[p] != '\0') ++p;
+    while (p < size && data[p] != '\0')
+        ++p;
     *pos = p;
     return word;
 }
@@ -132,11 +137,13 @@ static const char* MENextWord(const char* data, long size, long* pos) {
 // the value wraps modulo 2^32 and the caller keeps the low bits it stores.
 static uint32_t MENumber(const char* word) {
     const char* p = word;
-    while (*p == '\t' || *p == '\n' || *p == '\v' || *p == '\f') ++p;
+    while (*p == '\t' || *p == '\n' || *p == '\v' || *p == '\f')
+        ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     uint32_t v = 0;
-    while (*p >= '0' && *p <= '9') v = v * 10u + static_cast<uint32_t>(*p++ - '0');
+    while (*p >= '0' && *p <= '9')
+        v = v * 10u + static_cast<uint32_t>(*p++ - '0');
     return negative ? 0u - v : v;
 }
 
@@ -146,7 +153,8 @@ int MEParseMenuData(char* data, long size, MENUPARSE* out, MMENU* records, int m
     if (size < 5 || std::memcmp(data, "VIDEO", 5) != 0) return -1;
 
     long lineend = 0;
-    while (lineend < size && data[lineend] != '\r') ++lineend;
+    while (lineend < size && data[lineend] != '\r')
+        ++lineend;
     for (long i = 0; i < size; ++i)
         if (data[i] == '\r' || data[i] == ' ') data[i] = '\0';
 
@@ -170,7 +178,8 @@ int MEParseMenuData(char* data, long size, MENUPARSE* out, MMENU* records, int m
         if (j >= maxrecords) {
             // The table is full: read no more hotspots, but still find the
             // timeout line.
-            while (w && !MEBegins(w, "TIMEOUT")) w = MENextWord(data, size, &pos);
+            while (w && !MEBegins(w, "TIMEOUT"))
+                w = MENextWord(data, size, &pos);
             break;
         }
         MMENU rec{};
@@ -267,11 +276,13 @@ int LoadMMenu(const char* namept, long menusize) {
         bool loaded = theprefs.quopaths[0] &&
                       ParsePathToPC(menuvideo, pcpath, theprefs.quopaths, theprefs.pcpaths) == 0 &&
                       FrontPlane && DisplayLoad(pcpath, FrontPlane, 0, 0) == 0;
-        if (!loaded) PlatMessageBox(nullptr, "Couldn't load picture for menu", "Menu Creator", MB_OK);
+        if (!loaded)
+            PlatMessageBox(nullptr, "Couldn't load picture for menu", "Menu Creator", MB_OK);
     }
     if (FrontPlane && ActualPlane) std::memcpy(ActualPlane, FrontPlane, PLANESIZE);
 
-    for (int i = 0; i < parsed.count; ++i) std::memcpy(mmenulinept[i], &records[i], sizeof(MMENU));
+    for (int i = 0; i < parsed.count; ++i)
+        std::memcpy(mmenulinept[i], &records[i], sizeof(MMENU));
     delete[] records;
     numhotspots = parsed.count;
     CopyField(timeoutname, sizeof timeoutname, parsed.timeout);
@@ -302,8 +313,9 @@ int MEFormatLine(int n, char* dest, size_t destsize) {
         const MMENU* r = mmenulinept[n - 1];
         char branch[sizeof r->menubranchto];
         CopyFieldN(branch, sizeof branch, r->menubranchto, sizeof r->menubranchto);
-        len = FormatField(dest, destsize, "%s%s%s%d %d %d %d %d\r", r->transparent ? "TREGION " : "REGION ",
-                          MEFileTarget(branch), r->returner ? " RETURN D_RECT " : " NO_RETURN D_RECT ", r->xpos1,
+        len = FormatField(dest, destsize, "%s%s%s%d %d %d %d %d\r",
+                          r->transparent ? "TREGION " : "REGION ", MEFileTarget(branch),
+                          r->returner ? " RETURN D_RECT " : " NO_RETURN D_RECT ", r->xpos1,
                           r->ypos1, r->xpos2, r->ypos2, r->activator);
     } else if (n == numhotspots + 1) {
         len = FormatField(dest, destsize, "TIMEOUT %s%s", MEFileTarget(timeoutname),

@@ -36,7 +36,8 @@ inline size_t CopyFieldN(char* dst, size_t dstsize, const char* src, size_t srcl
     if (!dst || dstsize == 0) return 0;
     size_t n = 0;
     if (src)
-        while (n < srclen && src[n]) ++n;
+        while (n < srclen && src[n])
+            ++n;
     if (n > dstsize - 1) n = dstsize - 1;
     if (n) std::memmove(dst, src, n);
     PoisonField(dst + n, dstsize - n);
@@ -48,7 +49,8 @@ inline size_t CopyFieldN(char* dst, size_t dstsize, const char* src, size_t srcl
 #if defined(__GNUC__)
 __attribute__((format(printf, 3, 4)))
 #endif
-inline size_t FormatField(char* dst, size_t dstsize, const char* fmt, ...) {
+inline size_t
+FormatField(char* dst, size_t dstsize, const char* fmt, ...) {
     if (!dst || dstsize == 0) return 0;
     va_list ap;
     va_start(ap, fmt);

@@ -67,11 +67,13 @@ static int DissolveWeight(double v) {
     return w;
 }
 
-static int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+static int ClampInt(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // Every row: columns [from, to) from inner, the rest from outer.
-static void SplitColumns(unsigned char* dst, const unsigned char* outer, const unsigned char* inner, int from,
-                         int to) {
+static void SplitColumns(unsigned char* dst, const unsigned char* outer, const unsigned char* inner,
+                         int from, int to) {
     from = ClampInt(from, 0, PLANEWIDTH);
     to = ClampInt(to, from, PLANEWIDTH);
     const size_t a = static_cast<size_t>(from) * 3;
@@ -85,7 +87,8 @@ static void SplitColumns(unsigned char* dst, const unsigned char* outer, const u
 }
 
 // Rows [0, split) from top, the rest from bottom.
-static void SplitRows(unsigned char* dst, const unsigned char* top, const unsigned char* bottom, int split) {
+static void SplitRows(unsigned char* dst, const unsigned char* top, const unsigned char* bottom,
+                      int split) {
     const size_t at = static_cast<size_t>(ClampInt(split, 0, PLANEHEIGHT)) * PLANEROWBYTES;
     std::memcpy(dst, top, at);
     std::memcpy(dst + at, bottom + at, static_cast<size_t>(PLANESIZE) - at);

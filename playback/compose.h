@@ -8,8 +8,8 @@
 // are 32-bit floats on purpose: the rates and sums round the way the
 // recorded pictures expect.
 extern float pbeffect;
-extern float pbeffectamount; // change per frame; 0 when no transition runs
-extern int pbeffecttype;     // PBFX_*
+extern float pbeffectamount;    // change per frame; 0 when no transition runs
+extern int pbeffecttype;        // PBFX_*
 extern unsigned char* pbfplane; // the shown plane
 extern unsigned char* pbbplane; // the hidden plane
 

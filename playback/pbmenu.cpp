@@ -33,7 +33,8 @@ struct TokenRow {
     long Next(long pos) const {
         if (pos >= size) return size;
         long n = pos;
-        while (n < size && data[n] != '\0') ++n;
+        while (n < size && data[n] != '\0')
+            ++n;
         return n + 1;
     }
 };
@@ -58,8 +59,8 @@ long TokenNumber(const char* t) {
 
 } // namespace
 
-int PBParseMMenu(const unsigned char* data, long size, MMENU* menu, int* numhotspots,
-                 char* timeout, size_t timeoutsize) {
+int PBParseMMenu(const unsigned char* data, long size, MMENU* menu, int* numhotspots, char* timeout,
+                 size_t timeoutsize) {
     if (!data || size < 0 || !menu || !numhotspots) return -1;
     if (size < 5 || std::memcmp(data, "VIDEO", 5) != 0) return -1;
 
@@ -109,7 +110,8 @@ int PBParseMMenu(const unsigned char* data, long size, MMENU* menu, int* numhots
         menu[count++] = rec;
     }
     // Hotspots beyond the buffer are passed over so the timeout still counts.
-    while (row.Inside(pos) && !Begins(row.At(pos), "TIMEOUT")) pos = row.Next(pos);
+    while (row.Inside(pos) && !Begins(row.At(pos), "TIMEOUT"))
+        pos = row.Next(pos);
 
     if (timeout && timeoutsize) {
         const char* t = row.Inside(pos) ? row.At(row.Next(pos)) : "";
@@ -130,7 +132,8 @@ int PBLoadMMenu(const char* mnuname) {
         return -1;
     }
     unsigned char* data = nullptr;
-    if (pbmenufailalloc == 0) data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size) + 64));
+    if (pbmenufailalloc == 0)
+        data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size) + 64));
     if (!data) {
         PlatMessageBox(nullptr, "Out of memory", "Warning", MB_OK);
         PlatClose(f);
@@ -142,7 +145,8 @@ int PBLoadMMenu(const char* mnuname) {
         std::free(data);
         return -1;
     }
-    const int r = PBParseMMenu(data, size, pbmenu, &pbnumhotspots, pbtimeoutname, sizeof pbtimeoutname);
+    const int r =
+        PBParseMMenu(data, size, pbmenu, &pbnumhotspots, pbtimeoutname, sizeof pbtimeoutname);
     std::free(data);
     if (r != 0) return -1;
     pbactivehotspot = -1;
@@ -242,11 +246,16 @@ void PlaybkMouseMove(WindowHandle hwnd, unsigned message, WParam wParam, LParam 
 
 static uint8_t ActivatorBit(unsigned message) {
     switch (message) {
-    case WM_LBUTTONDOWN: return ACT_LDOWN;
-    case WM_LBUTTONUP: return ACT_LUP;
-    case WM_RBUTTONDOWN: return ACT_RDOWN;
-    case WM_RBUTTONUP: return ACT_RUP;
-    default: return 0;
+    case WM_LBUTTONDOWN:
+        return ACT_LDOWN;
+    case WM_LBUTTONUP:
+        return ACT_LUP;
+    case WM_RBUTTONDOWN:
+        return ACT_RDOWN;
+    case WM_RBUTTONUP:
+        return ACT_RUP;
+    default:
+        return 0;
     }
 }
 

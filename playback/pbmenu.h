@@ -11,7 +11,7 @@
 #include <cstddef>
 
 extern int pbnumhotspots;
-extern int pbactivehotspot; // -1 for none
+extern int pbactivehotspot;            // -1 for none
 extern char pbtimeoutname[PBNAMESIZE]; // shown in the Branch Viewer only
 // Tests: nonzero makes PBLoadMMenu find no memory for the file's data.
 extern int pbmenufailalloc;
@@ -27,8 +27,8 @@ int PBLoadMMenu(const char* mnuname);
 // The parse of PBLoadMMenu over a file's bytes already in memory: at most
 // MAXHOTSPOTS records into menu, the count into *numhotspots and the timeout
 // script into timeout. data is not changed. 0, or -1 when it is not a menu.
-int PBParseMMenu(const unsigned char* data, long size, MMENU* menu, int* numhotspots,
-                 char* timeout, size_t timeoutsize);
+int PBParseMMenu(const unsigned char* data, long size, MMENU* menu, int* numhotspots, char* timeout,
+                 size_t timeoutsize);
 
 // Index of the first hotspot of pbmenu under the window point in lParam
 // (x low, y high 16 bits of the CD-i display's client area), -1 for none.

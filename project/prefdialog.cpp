@@ -24,24 +24,42 @@ static const int prefpcids[] = {IDC_PREFPC0, IDC_PREFPC1, IDC_PREFPC2, IDC_PREFP
 // The record's text behind a box; null for boxes that are not texts.
 static char* PrefText(PREFSTR* p, int id) {
     switch (id) {
-    case IDC_PREFPC0: return p->pcpaths[0];
-    case IDC_PREFPC1: return p->pcpaths[1];
-    case IDC_PREFQUO2: return p->quopaths[2];
-    case IDC_PREFPC2: return p->pcpaths[2];
-    case IDC_PREFQUO3: return p->quopaths[3];
-    case IDC_PREFPC3: return p->pcpaths[3];
-    case IDC_PREFVIDEO: return p->videopath;
-    case IDC_PREFANIMS: return p->animspath;
-    case IDC_PREFAUDIO: return p->audiopath;
-    case IDC_PREFTEXTS: return p->textspath;
-    case IDC_PREFSCRPT: return p->scrptpath;
-    case IDC_PREFFONTS: return p->fontspath;
-    case IDC_PREFMENUS: return p->menuspath;
-    case IDC_PREFDMOVS: return p->dmovspath;
-    case IDC_PREFSUBRT: return p->subrtpath;
-    case IDC_PREFPARTS: return p->partspath;
-    case IDC_PREFCURSS: return p->cursspath;
-    default: return nullptr;
+    case IDC_PREFPC0:
+        return p->pcpaths[0];
+    case IDC_PREFPC1:
+        return p->pcpaths[1];
+    case IDC_PREFQUO2:
+        return p->quopaths[2];
+    case IDC_PREFPC2:
+        return p->pcpaths[2];
+    case IDC_PREFQUO3:
+        return p->quopaths[3];
+    case IDC_PREFPC3:
+        return p->pcpaths[3];
+    case IDC_PREFVIDEO:
+        return p->videopath;
+    case IDC_PREFANIMS:
+        return p->animspath;
+    case IDC_PREFAUDIO:
+        return p->audiopath;
+    case IDC_PREFTEXTS:
+        return p->textspath;
+    case IDC_PREFSCRPT:
+        return p->scrptpath;
+    case IDC_PREFFONTS:
+        return p->fontspath;
+    case IDC_PREFMENUS:
+        return p->menuspath;
+    case IDC_PREFDMOVS:
+        return p->dmovspath;
+    case IDC_PREFSUBRT:
+        return p->subrtpath;
+    case IDC_PREFPARTS:
+        return p->partspath;
+    case IDC_PREFCURSS:
+        return p->cursspath;
+    default:
+        return nullptr;
     }
 }
 
@@ -78,7 +96,8 @@ void GetPrefVals(WindowHandle hwndDlg) {
         if (n > 1 && slot[n - 1] != '/') {
             char withsep[PREFTEXTSIZE + 1];
             FormatField(withsep, sizeof withsep, "%s/", slot);
-            if (std::strlen(withsep) < static_cast<size_t>(PREFTEXTSIZE)) CopyField(slot, PREFTEXTSIZE, withsep);
+            if (std::strlen(withsep) < static_cast<size_t>(PREFTEXTSIZE))
+                CopyField(slot, PREFTEXTSIZE, withsep);
         }
     }
     char duration[PREFTEXTSIZE];
@@ -95,7 +114,8 @@ static std::string WithProjectExtension(const char* name) {
     std::string s = name;
     size_t dot = s.rfind('.');
     size_t slash = s.rfind('/');
-    bool hasext = s.size() >= 4 && dot == s.size() - 4 && (slash == std::string::npos || slash < dot);
+    bool hasext =
+        s.size() >= 4 && dot == s.size() - 4 && (slash == std::string::npos || slash < dot);
     if (!hasext) s += ".PRJ";
     return s;
 }
@@ -108,7 +128,8 @@ static std::string BrowseProject(WindowHandle dlg, int loadorsave) {
     char filter[] = "Projects |*.prj|";
     char name[128];
     name[0] = '\0';
-    if (!BrowseforFile(dlg, prefhinst, dir.c_str(), filter, name, sizeof name, loadorsave) || !name[0])
+    if (!BrowseforFile(dlg, prefhinst, dir.c_str(), filter, name, sizeof name, loadorsave) ||
+        !name[0])
         return std::string();
     return WithProjectExtension(name);
 }
@@ -117,7 +138,8 @@ LResult DLG_PREFProc(WindowHandle hwndDlg, unsigned msg, WParam wparam, LParam l
     (void)lparam;
     switch (msg) {
     case WM_INITDIALOG:
-        for (int id : prefeditids) PlatEditSetLimit(PlatGetDlgItem(hwndDlg, id), PREFTEXTSIZE - 1);
+        for (int id : prefeditids)
+            PlatEditSetLimit(PlatGetDlgItem(hwndDlg, id), PREFTEXTSIZE - 1);
         PlatEditSetLimit(PlatGetDlgItem(hwndDlg, IDC_PREFDURATION), PREFTEXTSIZE - 1);
         FillPrefControls(hwndDlg);
         return 1;
@@ -128,8 +150,9 @@ LResult DLG_PREFProc(WindowHandle hwndDlg, unsigned msg, WParam wparam, LParam l
             PlatEndDialog(hwndDlg, IDOK);
             return 1;
         case IDC_PREFSAVEDEF:
-            if (PlatMessageBox(hwndDlg, "Are you sure you want to save these as your default settings?", "Warning",
-                               MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+            if (PlatMessageBox(hwndDlg,
+                               "Are you sure you want to save these as your default settings?",
+                               "Warning", MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
                 GetPrefVals(hwndDlg);
                 std::string prj = std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
                 SaveProject(prj.c_str(), qvioprefpt);
@@ -151,17 +174,20 @@ LResult DLG_PREFProc(WindowHandle hwndDlg, unsigned msg, WParam wparam, LParam l
             return 1;
         }
         case IDC_PREFMPEG:
-            PlatCheckDlgButton(hwndDlg, IDC_PREFMPEG, PlatIsDlgButtonChecked(hwndDlg, IDC_PREFMPEG) ? 0 : 1);
+            PlatCheckDlgButton(hwndDlg, IDC_PREFMPEG,
+                               PlatIsDlgButtonChecked(hwndDlg, IDC_PREFMPEG) ? 0 : 1);
             return 1;
         case IDCANCEL: // Escape: as the close box
             PlatEndDialog(hwndDlg, IDCANCEL);
             return 1;
-        default: return 0;
+        default:
+            return 0;
         }
     case WM_CLOSE:
         PlatEndDialog(hwndDlg, IDCANCEL);
         return 1;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

@@ -18,12 +18,15 @@ void PointPrefs(PREFSTR* prefpt, char* block) {
         slots[i] = &prefpt->quopaths[i];
         slots[PREFNUMPATHS + i] = &prefpt->pcpaths[i];
     }
-    char** kinds[] = {&prefpt->videopath, &prefpt->audiopath, &prefpt->scrptpath, &prefpt->menuspath,
-                      &prefpt->subrtpath, &prefpt->animspath, &prefpt->textspath, &prefpt->fontspath,
-                      &prefpt->dmovspath, &prefpt->partspath, &prefpt->cursspath};
+    char** kinds[] = {&prefpt->videopath, &prefpt->audiopath, &prefpt->scrptpath,
+                      &prefpt->menuspath, &prefpt->subrtpath, &prefpt->animspath,
+                      &prefpt->textspath, &prefpt->fontspath, &prefpt->dmovspath,
+                      &prefpt->partspath, &prefpt->cursspath};
     static_assert(2 * PREFNUMPATHS + sizeof kinds / sizeof kinds[0] == PREFSLICES, "27 texts");
-    for (size_t i = 0; i < sizeof kinds / sizeof kinds[0]; ++i) slots[2 * PREFNUMPATHS + i] = kinds[i];
-    for (int i = 0; i < PREFSLICES; ++i) *slots[i] = block ? block + i * PREFTEXTSIZE : nullptr;
+    for (size_t i = 0; i < sizeof kinds / sizeof kinds[0]; ++i)
+        slots[2 * PREFNUMPATHS + i] = kinds[i];
+    for (int i = 0; i < PREFSLICES; ++i)
+        *slots[i] = block ? block + i * PREFTEXTSIZE : nullptr;
 }
 
 int InitPrefs() {
@@ -61,7 +64,9 @@ void MakeFilenameLower(char* filename) {
     }
 }
 
-static const char* Entry(char** table, int i) { return table && table[i] ? table[i] : ""; }
+static const char* Entry(char** table, int i) {
+    return table && table[i] ? table[i] : "";
+}
 
 // Writes prefix + rest into destpt only when the whole path fits.
 static int Compose(char* destpt, const char* prefix, const char* rest) {
@@ -75,7 +80,9 @@ static int Compose(char* destpt, const char* prefix, const char* rest) {
     return 0;
 }
 
-static char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+static char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 static bool SameNoCase(const char* a, const char* b, size_t n) {
     for (size_t i = 0; i < n; ++i)
@@ -131,8 +138,8 @@ int ParsePathToOS9(const char* srcpt, char* destpt, char** qvpaths, char** pcpat
     return -1;
 }
 
-int BrowseforFile(WindowHandle hwnd, void* hinst, const char* dirname, char* filterstr, char* savename,
-                  int savesize, int loadorsave) {
+int BrowseforFile(WindowHandle hwnd, void* hinst, const char* dirname, char* filterstr,
+                  char* savename, int savesize, int loadorsave) {
     (void)hinst;
     // The filter's last character separates its texts; cut it into the
     // list of name/pattern pairs ended by an empty text.

@@ -60,7 +60,7 @@ void LoadProject(const char* prjname, PREFSTR* prefpt);
 // outsize bytes with its terminator.
 const char* ParseLoadProject(const char* data, long size, PREFSTR* prefpt);
 long FormatProject(const PREFSTR* prefpt, int defdur, char* out, long outsize);
-constexpr long PROJECTMAXFILE = 2048; // the largest project file the reader takes
+constexpr long PROJECTMAXFILE = 2048;  // the largest project file the reader takes
 constexpr long PROJECTTEXTSIZE = 4096; // the writer's buffer
 
 // The program's own directory with a trailing '/'.

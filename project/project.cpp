@@ -30,15 +30,18 @@ constexpr DefaultKind KINDS[] = {
 void SetText(char* slot, std::string_view text) {
     if (!slot) return;
     // An empty view may carry no pointer at all.
-    if (text.empty()) CopyField(slot, PREFTEXTSIZE, "");
-    else CopyFieldN(slot, PREFTEXTSIZE, text.data(), text.size());
+    if (text.empty())
+        CopyField(slot, PREFTEXTSIZE, "");
+    else
+        CopyFieldN(slot, PREFTEXTSIZE, text.data(), text.size());
 }
 
 // Leading blanks, a sign and digits, stopping at the first other character;
 // a value beyond an int is held at its limit.
 int ParseDecimal(std::string_view s) {
     size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\v' || s[i] == '\f')) ++i;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\v' || s[i] == '\f'))
+        ++i;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     long long v = 0;
@@ -82,7 +85,8 @@ const char* ParseLoadProject(const char* data, long size, PREFSTR* prefpt) {
             if (k >= PREFNUMPATHS) continue; // the table is full
             size_t eq = line.find('=');
             SetText(prefpt->quopaths[k], line.substr(0, eq));
-            SetText(prefpt->pcpaths[k], eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1));
+            SetText(prefpt->pcpaths[k],
+                    eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1));
             ++k;
         }
     }
@@ -97,7 +101,8 @@ const char* ParseLoadProject(const char* data, long size, PREFSTR* prefpt) {
             // The sixth character is normally '=' but is not looked at.
             for (const DefaultKind& kind : KINDS)
                 if (line.substr(0, 5) == kind.key)
-                    SetText(prefpt->*kind.field, line.size() > 6 ? line.substr(6) : std::string_view());
+                    SetText(prefpt->*kind.field,
+                            line.size() > 6 ? line.substr(6) : std::string_view());
         }
     }
 
@@ -152,7 +157,8 @@ long FormatProject(const PREFSTR* prefpt, int defdur, char* out, long outsize) {
     };
     out[0] = '\0';
     put("KZPROJECTFILE\r\nTYPE=QUOAA\r\nVERSION 0.0\r\n"
-        ";DO NOT ALTER ANY OF THIS UNLESS YOU KNOW EXACTLY WHAT YOU ARE DOING!\r\n\r\nPATHLIST:\r\n");
+        ";DO NOT ALTER ANY OF THIS UNLESS YOU KNOW EXACTLY WHAT YOU ARE "
+        "DOING!\r\n\r\nPATHLIST:\r\n");
     for (int i = 0; i < PREFNUMPATHS && prefpt->quopaths[i] && prefpt->quopaths[i][0] == '/'; ++i) {
         put(prefpt->quopaths[i]);
         put("=");
@@ -189,5 +195,6 @@ void SaveProject(const char* prjname, PREFSTR* prefpt) {
         PlatMessageBox(nullptr, "Can't write to project file!", title, MB_OK);
         return;
     }
-    if (PlatSaveCommit(s) != 0) PlatMessageBox(nullptr, "Can't write to project file!", title, MB_OK);
+    if (PlatSaveCommit(s) != 0)
+        PlatMessageBox(nullptr, "Can't write to project file!", title, MB_OK);
 }

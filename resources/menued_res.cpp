@@ -41,11 +41,27 @@ const PlatDialogItem metimeitems[] = {
 } // namespace
 
 const PlatDialogTemplate MEMAINtemplate = {
-    "MEMAIN", "Hotspot properties", 20, 20, 207, 145, "MS Sans Serif", 8,
-    memainitems, static_cast<int>(sizeof memainitems / sizeof memainitems[0]),
+    "MEMAIN",
+    "Hotspot properties",
+    20,
+    20,
+    207,
+    145,
+    "MS Sans Serif",
+    8,
+    memainitems,
+    static_cast<int>(sizeof memainitems / sizeof memainitems[0]),
 };
 
 const PlatDialogTemplate METIMEtemplate = {
-    "METIME", "Timeout", 20, 20, 207, 42, "MS Sans Serif", 8,
-    metimeitems, static_cast<int>(sizeof metimeitems / sizeof metimeitems[0]),
+    "METIME",
+    "Timeout",
+    20,
+    20,
+    207,
+    42,
+    "MS Sans Serif",
+    8,
+    metimeitems,
+    static_cast<int>(sizeof metimeitems / sizeof metimeitems[0]),
 };

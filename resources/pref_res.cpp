@@ -46,7 +46,8 @@ const PlatDialogItem prefitems[] = {
 
     {K::Static, -1, "Default duration", 6, 170, 60, 9, 0},
     {K::Edit, IDC_PREFDURATION, "", 68, 168, 58, 12, kEdit},
-    {K::CheckBox, IDC_PREFMPEG, "Play MPEG where .MPG exists", 134, 168, 120, 12, kTab | WS_DISABLED},
+    {K::CheckBox, IDC_PREFMPEG, "Play MPEG where .MPG exists", 134, 168, 120, 12,
+     kTab | WS_DISABLED},
 
     {K::DefPushButton, IDOK, "OK", 6, 188, 56, 14, kTab},
     {K::PushButton, IDC_PREFSAVEDEF, "Save default", 70, 188, 56, 14, kTab},
@@ -57,6 +58,14 @@ const PlatDialogItem prefitems[] = {
 } // namespace
 
 const PlatDialogTemplate DLG_PREFtemplate = {
-    "DLG_PREF", "Preferences", 20, 20, 260, 208, "MS Sans Serif", 8,
-    prefitems, static_cast<int>(sizeof prefitems / sizeof prefitems[0]),
+    "DLG_PREF",
+    "Preferences",
+    20,
+    20,
+    260,
+    208,
+    "MS Sans Serif",
+    8,
+    prefitems,
+    static_cast<int>(sizeof prefitems / sizeof prefitems[0]),
 };

@@ -24,7 +24,9 @@ static constexpr long FRAMESPERSEC = 30;
 static constexpr long FRAMESPERMIN = 1800;
 static constexpr long FRAMESPERHOUR = 108000;
 
-static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+static bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 long ParseTime(const char* timept) {
     if (!timept) return -1;
@@ -37,13 +39,15 @@ long ParseTime(const char* timept) {
     int64_t total = 0;
     size_t pos = len; // one past the character looked at next
     for (int group = 0; group < 4; ++group) {
-        while (pos > 0 && !IsDigit(timept[pos - 1])) --pos;
+        while (pos > 0 && !IsDigit(timept[pos - 1]))
+            --pos;
         if (pos == 0) {
             if (group == 0) return -1; // no digit at all
             break;
         }
         size_t digitsend = pos;
-        while (pos > 0 && IsDigit(timept[pos - 1])) --pos;
+        while (pos > 0 && IsDigit(timept[pos - 1]))
+            --pos;
         int64_t value = 0;
         for (size_t i = pos; i < digitsend; ++i) {
             value = value * 10 + (timept[i] - '0');
@@ -86,7 +90,8 @@ void ClearScript(void* scrpt, size_t bytestoclear) {
 int CountScriptLines(const char* scrpt) {
     int count = 0;
     if (scrpt)
-        while (count < SCRIPTMAXLINES && scrpt[static_cast<size_t>(count) * SCRIPTLINESIZE] != 0) ++count;
+        while (count < SCRIPTMAXLINES && scrpt[static_cast<size_t>(count) * SCRIPTLINESIZE] != 0)
+            ++count;
     if (scriptcountlineshook) scriptcountlineshook(count);
     return count;
 }

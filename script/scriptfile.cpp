@@ -16,12 +16,19 @@ struct Cursor {
     char* end;
 };
 
-bool AtEnd(const Cursor& c) { return c.p >= c.end; }
-bool AtCR(const Cursor& c) { return c.p < c.end && *c.p == '\r'; }
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+bool AtEnd(const Cursor& c) {
+    return c.p >= c.end;
+}
+bool AtCR(const Cursor& c) {
+    return c.p < c.end && *c.p == '\r';
+}
+bool IsBlank(char ch) {
+    return ch == ' ' || ch == '\t';
+}
 
 void SkipBlanks(Cursor& c) {
-    while (c.p < c.end && IsBlank(*c.p)) ++c.p;
+    while (c.p < c.end && IsBlank(*c.p))
+        ++c.p;
 }
 
 enum SepClass { CLASS_DEFAULT, CLASS_TRANSP, CLASS_MOVIE, CLASS_CYCLE, CLASS_TEXT, CLASS_RECT };
@@ -64,7 +71,8 @@ void ReadField(Cursor& c, char* slot, size_t slotsize, EndRule rule) {
     size_t n = FieldLength(c, rule);
     size_t kept = CopyFieldN(slot, slotsize, c.p, n);
     if (kept < n)
-        while (kept > 0 && slot[kept - 1] == ' ') slot[--kept] = '\0';
+        while (kept > 0 && slot[kept - 1] == ' ')
+            slot[--kept] = '\0';
     c.p += n;
 }
 
@@ -83,7 +91,8 @@ void ReadPath(Cursor& c, SCRIPTLINE* rec) {
 // line end; stored with one closing '^' (kept even when the text is cut).
 void ReadText(Cursor& c, SCRIPTLINE* rec) {
     size_t n = 0;
-    while (c.p + n < c.end && c.p[n] != '\r' && !(n > 0 && c.p[n] == '^')) ++n;
+    while (c.p + n < c.end && c.p[n] != '\r' && !(n > 0 && c.p[n] == '^'))
+        ++n;
     size_t keep = CopyFieldN(rec->filename, sizeof rec->filename - 1, c.p, n);
     rec->filename[keep] = '^';
     rec->filename[keep + 1] = '\0';
@@ -94,7 +103,8 @@ void ReadText(Cursor& c, SCRIPTLINE* rec) {
 // The compressed mark of a comment line starting at p.
 void NoteComment(const char* p, const char* end) {
     size_t avail = static_cast<size_t>(end - p);
-    if ((avail >= 11 && !std::memcmp(p, ";COMPRESSED", 11)) || (avail >= 10 && !std::memcmp(p, ";COMPACTED", 10)))
+    if ((avail >= 11 && !std::memcmp(p, ";COMPRESSED", 11)) ||
+        (avail >= 10 && !std::memcmp(p, ";COMPACTED", 10)))
         iscompressed = 1;
 }
 
@@ -178,7 +188,8 @@ int ParseScriptText(char* loadpt, long size, char* destpt, int maxlines) {
         }
         SCRIPTLINE* rec = &recs[count];
         char* tok = c.p;
-        while (c.p < c.end && !IsBlank(*c.p) && *c.p != '\r') ++c.p;
+        while (c.p < c.end && !IsBlank(*c.p) && *c.p != '\r')
+            ++c.p;
         if (AtEnd(c)) break;
         bool blank = *c.p == '\r';
         if (!blank) {
@@ -246,7 +257,9 @@ long FormatScriptLine(const SCRIPTLINE* rec, char* out, long outsize) {
     long len = 0;
     bool ok = true;
     out[0] = '\0';
-    auto put = [&](const char* slot, size_t size) { Append(out, outsize, len, ok, slot, SlotLen(slot, size)); };
+    auto put = [&](const char* slot, size_t size) {
+        Append(out, outsize, len, ok, slot, SlotLen(slot, size));
+    };
     put(rec->start, sizeof rec->start);
     Append(out, outsize, len, ok, SEP);
     put(rec->command, sizeof rec->command);
@@ -266,12 +279,16 @@ long FormatScriptLine(const SCRIPTLINE* rec, char* out, long outsize) {
             // so one holding no space would take param2's first word; two spaces
             // end it where it ends.
             char command[sizeof rec->command];
-            CopyFieldN(command, sizeof command, rec->command, SlotLen(rec->command, sizeof rec->command));
+            CopyFieldN(command, sizeof command, rec->command,
+                       SlotLen(rec->command, sizeof rec->command));
             SepClass cls = ClassOf(command);
             char first = rec->filepath[0] ? rec->filepath[0] : rec->filename[0];
             bool rectpath = cls == CLASS_RECT && (first == '/' || first == '$');
-            bool rectword = cls == CLASS_RECT && !std::memchr(rec->param1, ' ', SlotLen(rec->param1, sizeof rec->param1));
-            Append(out, outsize, len, ok, cls == CLASS_TRANSP || cls == CLASS_MOVIE || rectpath || rectword ? "  " : " ");
+            bool rectword =
+                cls == CLASS_RECT &&
+                !std::memchr(rec->param1, ' ', SlotLen(rec->param1, sizeof rec->param1));
+            Append(out, outsize, len, ok,
+                   cls == CLASS_TRANSP || cls == CLASS_MOVIE || rectpath || rectword ? "  " : " ");
             put(rec->param2, sizeof rec->param2);
         }
     }
@@ -323,8 +340,10 @@ int SaveScript(const char* namept, const char* srcpt, int lines) {
     if (recs) {
         for (int i = 0; i < SCRIPTMAXLINES && recs[i].start[0]; ++i) {
             if (!recs[i].command[0]) {
-                PlatMessageBox(nullptr, "Please remove blank lines before saving\n(click in time box and press ctrl-x)",
-                               "Warning", MB_OK);
+                PlatMessageBox(
+                    nullptr,
+                    "Please remove blank lines before saving\n(click in time box and press ctrl-x)",
+                    "Warning", MB_OK);
                 return -1;
             }
         }

@@ -39,10 +39,12 @@ std::string Totals(int t, int e, int o) {
 }
 
 // Menu file text: each line ended by a CR.
-std::string MenuText(std::initializer_list<std::string> lines) { return ScriptText(lines); }
+std::string MenuText(std::initializer_list<std::string> lines) {
+    return ScriptText(lines);
+}
 
 class Analysis : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     ScriptedDriver driver;
 
@@ -65,7 +67,8 @@ protected:
 
     std::string PC(const std::string& target) {
         char out[PATHBUFSIZE];
-        EXPECT_EQ(ParsePathToPC(target.c_str(), out, theprefs.quopaths, theprefs.pcpaths), 0) << target;
+        EXPECT_EQ(ParsePathToPC(target.c_str(), out, theprefs.quopaths, theprefs.pcpaths), 0)
+            << target;
         return out;
     }
     // Writes a file where the target path maps to.
@@ -97,17 +100,19 @@ TEST_F(Analysis, SingleScriptReportIsTheDocumentedOne) {
                                          WrittenLine("10:05", "Cut", "/cd/video/two.d")}));
     Put("/cd/video/one.d", "pic");
     Put("/cd/video/two.d", "pic");
-    WriteFileBytes(dir.file("ANALYSIS.TXT"), "an earlier report, much longer than the new one will be...");
+    WriteFileBytes(dir.file("ANALYSIS.TXT"),
+                   "an earlier report, much longer than the new one will be...");
     iscompressed = 1;
     HeadlessClearViewers();
 
     ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/intro").c_str(), 1), 0);
 
-    EXPECT_EQ(Report(), CRLF(OPENING + "Analysis of single script: /cd/SCRIPTS/intro\n"
-                                       "Warning: /cd/video/title.d doesn't exist\n"
-                                       "Warning: possible timing error at 10:05\n"
-                                       "between /cd/video/one.d and /cd/video/two.d\n"
-                                       "\nAnalyzed 1 script in 0 second(s)\n" +
+    EXPECT_EQ(Report(), CRLF(OPENING +
+                             "Analysis of single script: /cd/SCRIPTS/intro\n"
+                             "Warning: /cd/video/title.d doesn't exist\n"
+                             "Warning: possible timing error at 10:05\n"
+                             "between /cd/video/one.d and /cd/video/two.d\n"
+                             "\nAnalyzed 1 script in 0 second(s)\n" +
                              Totals(1, 1, 0)));
     ExpectCounts(1, 1, 0);
     EXPECT_EQ(iscompressed, 1) << "the Script Creator's mark is put back";
@@ -140,25 +145,27 @@ TEST_F(Analysis, ScriptsBranchingToEachOtherAreEachAnalysedOnce) {
     Put("/cd/SCRIPTS/a", ScriptText({WrittenLine("00:00", "Br_alwys_r", "/cd/SCRIPTS/b")}));
     Put("/cd/SCRIPTS/b", ScriptText({WrittenLine("00:00", "Br_alwys_nr", "/cd/SCRIPTS/a")}));
     ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/a").c_str(), 0), 0);
-    EXPECT_EQ(Report(), CRLF(OPENING + "Analysis of entire project\n"
-                                       "\nScript: /cd/SCRIPTS/a\n"
-                                       "\nScript: /cd/SCRIPTS/b\n"
-                                       "\nAnalyzed 2 script(s) in 0 second(s)\n" +
+    EXPECT_EQ(Report(), CRLF(OPENING +
+                             "Analysis of entire project\n"
+                             "\nScript: /cd/SCRIPTS/a\n"
+                             "\nScript: /cd/SCRIPTS/b\n"
+                             "\nAnalyzed 2 script(s) in 0 second(s)\n" +
                              Totals(0, 0, 0)));
 }
 
 class AnalysisTitle : public Analysis {
-protected:
+  protected:
     void SetUp() override {
         Analysis::SetUp();
         Put("/cd/SCRIPTS/a", ScriptText({WrittenLine("00:00", "Menu", "/cd/MENUS/main")}));
-        Put("/cd/MENUS/main", MenuText({"VIDEO /cd/pics/bg.d", "REGION /cd/SCRIPTS/b RETURN D_RECT 0 0 10 10 36",
-                                        "TREGION $MM_continue NO_RETURN D_RECT 20 0 30 10 16",
-                                        "REGION / NO_RETURN D_RECT 40 0 50 10 36",
-                                        "REGION /cd/SCRIPTS/gone NO_RETURN D_RECT 60 0 70 10 36",
-                                        "REGION /cd/SCRIPTS/b NO_RETURN D_RECT 80 0 90 10 36",
-                                        "TIMEOUT /cd/SCRIPTS/t NO_RETURN",
-                                        "REGION /cd/SCRIPTS/after NO_RETURN D_RECT 0 20 10 30 36"}));
+        Put("/cd/MENUS/main",
+            MenuText({"VIDEO /cd/pics/bg.d", "REGION /cd/SCRIPTS/b RETURN D_RECT 0 0 10 10 36",
+                      "TREGION $MM_continue NO_RETURN D_RECT 20 0 30 10 16",
+                      "REGION / NO_RETURN D_RECT 40 0 50 10 36",
+                      "REGION /cd/SCRIPTS/gone NO_RETURN D_RECT 60 0 70 10 36",
+                      "REGION /cd/SCRIPTS/b NO_RETURN D_RECT 80 0 90 10 36",
+                      "TIMEOUT /cd/SCRIPTS/t NO_RETURN",
+                      "REGION /cd/SCRIPTS/after NO_RETURN D_RECT 0 20 10 30 36"}));
         Put("/cd/SCRIPTS/b", ScriptText({WrittenLine("00:00", "Cut", "/cd/video/x.d")}));
         Put("/cd/SCRIPTS/t", "");
     }
@@ -166,23 +173,25 @@ protected:
 
 TEST_F(AnalysisTitle, EntireApplicationFollowsHotspotsAndTimeout) {
     ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/a").c_str(), 0), 0);
-    EXPECT_EQ(Report(), CRLF(OPENING + "Analysis of entire project\n"
-                                       "\nScript: /cd/SCRIPTS/a\n"
-                                       "Menu: /cd/MENUS/main\n"
-                                       "Warning: /cd/SCRIPTS/gone doesn't exist\n"
-                                       "\nScript: /cd/SCRIPTS/b\n"
-                                       "Warning: /cd/video/x.d doesn't exist\n"
-                                       "\nScript: /cd/SCRIPTS/t\n"
-                                       "\nAnalyzed 3 script(s) in 0 second(s)\n" +
+    EXPECT_EQ(Report(), CRLF(OPENING +
+                             "Analysis of entire project\n"
+                             "\nScript: /cd/SCRIPTS/a\n"
+                             "Menu: /cd/MENUS/main\n"
+                             "Warning: /cd/SCRIPTS/gone doesn't exist\n"
+                             "\nScript: /cd/SCRIPTS/b\n"
+                             "Warning: /cd/video/x.d doesn't exist\n"
+                             "\nScript: /cd/SCRIPTS/t\n"
+                             "\nAnalyzed 3 script(s) in 0 second(s)\n" +
                              Totals(0, 2, 0)));
 }
 
 TEST_F(AnalysisTitle, ThisScriptOnlyListsButDoesNotAnalyse) {
     ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/a").c_str(), 1), 0);
-    EXPECT_EQ(Report(), CRLF(OPENING + "Analysis of single script: /cd/SCRIPTS/a\n"
-                                       "Menu: /cd/MENUS/main\n"
-                                       "Warning: /cd/SCRIPTS/gone doesn't exist\n"
-                                       "\nAnalyzed 1 script in 0 second(s)\n" +
+    EXPECT_EQ(Report(), CRLF(OPENING +
+                             "Analysis of single script: /cd/SCRIPTS/a\n"
+                             "Menu: /cd/MENUS/main\n"
+                             "Warning: /cd/SCRIPTS/gone doesn't exist\n"
+                             "\nAnalyzed 1 script in 0 second(s)\n" +
                              Totals(0, 1, 0)));
 }
 
@@ -197,10 +206,11 @@ TEST_F(Analysis, LoadFailureInTheMiddleStopsTheWalk) {
     driver.onbox = [](const HeadlessMessageBox&) { HeadlessAdvanceTicks(2999); };
 
     ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/a").c_str(), 0), 0);
-    EXPECT_EQ(Report(), CRLF(OPENING + "Analysis of entire project\n"
-                                       "\nScript: /cd/SCRIPTS/a\n"
-                                       "Menu: /cd/MENUS/m\n"
-                                       "Error loading/parsing script " +
+    EXPECT_EQ(Report(), CRLF(OPENING +
+                             "Analysis of entire project\n"
+                             "\nScript: /cd/SCRIPTS/a\n"
+                             "Menu: /cd/MENUS/m\n"
+                             "Error loading/parsing script " +
                              PC("/cd/SCRIPTS/lost") + "\nAnalyzed 3 script(s) in 2 second(s)\n" +
                              Totals(0, 0, 1)));
     ASSERT_EQ(driver.boxes.size(), 1u);
@@ -240,19 +250,21 @@ TEST_F(Analysis, StartScriptWithOverlongName) {
     ASSERT_EQ(Analyse(PC(start).c_str(), 0), 0);
     EXPECT_EQ(Body(), CRLF("Analysis of entire project\n"
                            "\nScript: " +
-                           target + "\nScript name too long: " + target + "\n" + "\nScript: /cd/SCRIPTS/x\n" +
-                           "Script name too long: " + start + "\n"));
+                           target + "\nScript name too long: " + target + "\n" +
+                           "\nScript: /cd/SCRIPTS/x\n" + "Script name too long: " + start + "\n"));
     EXPECT_NE(Report().find("\r\nAnalyzed 2 script(s) in 0 second(s)\r\n"), std::string::npos);
     ExpectCounts(0, 0, 2);
 
     ASSERT_EQ(Analyse(PC(start).c_str(), 1), 0);
-    EXPECT_EQ(Body(), CRLF("Analysis of single script: " + target + "\nScript name too long: " + target + "\n"));
+    EXPECT_EQ(Body(), CRLF("Analysis of single script: " + target +
+                           "\nScript name too long: " + target + "\n"));
     ExpectCounts(0, 0, 1);
 }
 
 TEST_F(Analysis, MenuSizeLimit) {
     Put("/cd/SCRIPTS/a", ScriptText({WrittenLine("00:00", "Menu", "/cd/MENUS/big")}));
-    const std::string menu = MenuText({"VIDEO /", "REGION /cd/SCRIPTS/gone NO_RETURN D_RECT 0 0 1 1 36"});
+    const std::string menu =
+        MenuText({"VIDEO /", "REGION /cd/SCRIPTS/gone NO_RETURN D_RECT 0 0 1 1 36"});
     struct Case {
         long size;
         std::string body;
@@ -279,19 +291,23 @@ TEST_F(Analysis, MenuScanStaysInsideTheFile) {
         std::string body;
         int missing, other;
     } cases[] = {
-        {"no VIDEO line", MenuText({"PICTURE /", "REGION /cd/SCRIPTS/gone NO_RETURN D_RECT 0 0 1 1 36"}),
+        {"no VIDEO line",
+         MenuText({"PICTURE /", "REGION /cd/SCRIPTS/gone NO_RETURN D_RECT 0 0 1 1 36"}),
          "Error parsing menu", 0, 1},
-        {"line feeds", "VIDEO /\nREGION /cd/SCRIPTS/gone NO_RETURN D_RECT 0 0 1 1 36\n", "Error parsing menu", 0, 1},
+        {"line feeds", "VIDEO /\nREGION /cd/SCRIPTS/gone NO_RETURN D_RECT 0 0 1 1 36\n",
+         "Error parsing menu", 0, 1},
         {"empty", "", "Error parsing menu", 0, 1},
         {"no TIMEOUT, last line unended",
-         MenuText({"VIDEO /", "REGION /cd/SCRIPTS/g1 NO_RETURN D_RECT 0 0 1 1 36"}) + "REGION /cd/SCRIPTS/g2",
+         MenuText({"VIDEO /", "REGION /cd/SCRIPTS/g1 NO_RETURN D_RECT 0 0 1 1 36"}) +
+             "REGION /cd/SCRIPTS/g2",
          "Warning: /cd/SCRIPTS/g1 doesn't exist\nWarning: /cd/SCRIPTS/g2 doesn't exist\n", 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Put("/cd/MENUS/m", c.menu);
         ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/a").c_str(), 1), 0);
-        EXPECT_EQ(Body(), CRLF("Analysis of single script: /cd/SCRIPTS/a\nMenu: /cd/MENUS/m\n" + c.body));
+        EXPECT_EQ(Body(),
+                  CRLF("Analysis of single script: /cd/SCRIPTS/a\nMenu: /cd/MENUS/m\n" + c.body));
         ExpectCounts(0, c.missing, c.other);
     }
 }
@@ -304,12 +320,17 @@ TEST_F(Analysis, FailuresBeforeTheReportShowABoxAndLeaveNoReport) {
         std::function<void()> arrange;
         std::vector<std::string> texts;
     } cases[] = {
-        {"script missing", "/cd/SCRIPTS/none", [] {},
+        {"script missing",
+         "/cd/SCRIPTS/none",
+         [] {},
          {"Unable to open script", "Error loading script for analysis!"}},
-        {"report directory missing", "/cd/SCRIPTS/a",
+        {"report directory missing",
+         "/cd/SCRIPTS/a",
          [this] { CopyField(defpname, sizeof defpname, dir.file("nowhere/").c_str()); },
          {"Couldn't open ANALYSIS.TXT for writing"}},
-        {"report write fails", "/cd/SCRIPTS/a", [] { PlatInjectFault(PlatFault::Write, 1, true); },
+        {"report write fails",
+         "/cd/SCRIPTS/a",
+         [] { PlatInjectFault(PlatFault::Write, 1, true); },
          {"Couldn't write ANALYSIS.TXT"}},
     };
     for (const Case& c : cases) {
@@ -322,7 +343,8 @@ TEST_F(Analysis, FailuresBeforeTheReportShowABoxAndLeaveNoReport) {
         EXPECT_EQ(Analyse(PC(c.script).c_str(), 0), -1);
         PlatClearFaults();
         ASSERT_EQ(driver.boxes.size(), c.texts.size());
-        for (size_t i = 0; i < c.texts.size(); ++i) EXPECT_EQ(driver.boxes[i].text, c.texts[i]);
+        for (size_t i = 0; i < c.texts.size(); ++i)
+            EXPECT_EQ(driver.boxes[i].text, c.texts[i]);
         const HeadlessMessageBox& last = driver.boxes.back();
         EXPECT_EQ(last.title, "Quorvane: Analysis");
         EXPECT_EQ(last.flags & MB_ICONMASK, MB_ICONWARNING);
@@ -375,7 +397,8 @@ TEST_F(Analysis, TimingComparesNeighbouringPictureChanges) {
         if (c.warnings == 1 && c.lines.size() == 2) {
             std::string at = c.lines[1].start;
             EXPECT_EQ(ReadFileBytes(dir.file("timing.txt")),
-                      CRLF("Warning: possible timing error at " + at + "\nbetween /cd/p/0.d and /cd/p/1.d\n"));
+                      CRLF("Warning: possible timing error at " + at +
+                           "\nbetween /cd/p/0.d and /cd/p/1.d\n"));
         }
     }
 }
@@ -392,11 +415,13 @@ TEST_F(AnalysisTitle, CliWritesAndPrintsTheReport) {
     std::filesystem::create_directories(home);
     const std::string err = dir.file("err.txt");
 
-    CliResult run = RunCli(PC("/cd/SCRIPTS/a") + " --project " + prj + " --home " + home + " --single", err);
-    std::string report = OPENING + "Analysis of single script: /cd/SCRIPTS/a\n"
-                                   "Menu: /cd/MENUS/main\n"
-                                   "Warning: /cd/SCRIPTS/gone doesn't exist\n"
-                                   "\nAnalyzed 1 script in 0 second(s)\n" +
+    CliResult run =
+        RunCli(PC("/cd/SCRIPTS/a") + " --project " + prj + " --home " + home + " --single", err);
+    std::string report = OPENING +
+                         "Analysis of single script: /cd/SCRIPTS/a\n"
+                         "Menu: /cd/MENUS/main\n"
+                         "Warning: /cd/SCRIPTS/gone doesn't exist\n"
+                         "\nAnalyzed 1 script in 0 second(s)\n" +
                          Totals(0, 1, 0);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, report);
@@ -408,12 +433,16 @@ TEST_F(AnalysisTitle, CliWritesAndPrintsTheReport) {
     std::filesystem::copy_file(prj, home + "/PROJECTS/DEFAULT.PRJ");
     run = RunCli(PC("/cd/SCRIPTS/t") + " --home " + home, err);
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("\nScript: /cd/SCRIPTS/t\n\nAnalyzed 1 script(s) in "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nScript: /cd/SCRIPTS/t\n\nAnalyzed 1 script(s) in "),
+              std::string::npos)
+        << run.out;
 
     run = RunCli(PC("/cd/SCRIPTS/none") + " --home " + home, err);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Warning: Unable to open script\nQuorvane: Analysis: Error loading script for analysis!\n");
+    EXPECT_EQ(
+        run.err,
+        "Warning: Unable to open script\nQuorvane: Analysis: Error loading script for analysis!\n");
 
     EXPECT_EQ(RunCli("", err).status, 2);
     EXPECT_EQ(RunCli(PC("/cd/SCRIPTS/t") + " --project " + dir.file("none.prj"), err).status, 2);
@@ -444,8 +473,10 @@ TEST(AnalysisList, PictureChangingCommands) {
                          "DV_Curt_Op", "DV_Curt_Cl", "Dissolve",   "EP_Load",      "Fade Up",
                          "Wipe LR",    "Wipe RL",    "Wipe TB",    "Wipe BT",      "DV_Wipe_LR",
                          "DV_Wipe_RL", "DV_Wipe_TB", "DV_Wipe_BT", "Partial"};
-    for (const char* c : yes) EXPECT_EQ(ANCheckMatch(c), 1) << c;
-    for (const char* c : {"EPLoad", "cut", "Cut ", "Fade Down", "Text", "", "Menu"}) EXPECT_EQ(ANCheckMatch(c), 0) << c;
+    for (const char* c : yes)
+        EXPECT_EQ(ANCheckMatch(c), 1) << c;
+    for (const char* c : {"EPLoad", "cut", "Cut ", "Fade Down", "Text", "", "Menu"})
+        EXPECT_EQ(ANCheckMatch(c), 0) << c;
     EXPECT_EQ(ANCheckMatch(nullptr), 0);
 }
 

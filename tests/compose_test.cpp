@@ -18,8 +18,12 @@ constexpr unsigned char STALEBYTE = 0xFA;
 // Different in every position and never equal to each other (front bytes
 // lie in 0..119, back bytes in 128..247), so a pixel copied from the wrong
 // place or the wrong plane shows.
-unsigned char FrontByte(int x, int y) { return static_cast<unsigned char>((x * 7 + y * 3) % 120); }
-unsigned char BackByte(int x, int y) { return static_cast<unsigned char>(128 + (x * 5 + y * 11) % 120); }
+unsigned char FrontByte(int x, int y) {
+    return static_cast<unsigned char>((x * 7 + y * 3) % 120);
+}
+unsigned char BackByte(int x, int y) {
+    return static_cast<unsigned char>(128 + (x * 5 + y * 11) % 120);
+}
 
 // 'F' or 'B' when pixel (x, y) of ActualPlane is the same pixel of
 // FrontPlane or BackPlane, else '?'.
@@ -32,7 +36,7 @@ char Source(int x, int y) {
 }
 
 class ComposeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(AllocPlanes(), 0);
         pbdislookup = static_cast<unsigned char*>(std::malloc(PBDISLOOKUPSIZE));
@@ -65,8 +69,10 @@ protected:
 TEST_F(ComposeTest, DissolveTableHoldsProductsRoundedDown) {
     struct {
         int v, w, want;
-    } cases[] = {{0, 99, 0}, {255, 0, 0}, {255, 99, 252}, {100, 50, 50}, {1, 99, 0}, {99, 99, 98}, {201, 33, 66}};
-    for (const auto& c : cases) EXPECT_EQ(pbdislookup[c.v * 100 + c.w], c.want) << c.v << " x " << c.w;
+    } cases[] = {{0, 99, 0}, {255, 0, 0},  {255, 99, 252}, {100, 50, 50},
+                 {1, 99, 0}, {99, 99, 98}, {201, 33, 66}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pbdislookup[c.v * 100 + c.w], c.want) << c.v << " x " << c.w;
 }
 
 TEST_F(ComposeTest, AdvanceReachesTheEndValueAndEndsOnTheFollowingFrame) {
@@ -124,7 +130,10 @@ TEST_F(ComposeTest, NoRateOrUnknownTypeLeavesActualPlaneAlone) {
     struct {
         int type;
         float effect, amount;
-    } cases[] = {{PBFX_DISSOLVE, 50.0f, 0.0f}, {PBFX_WIPETB, 20.0f, 0.0f}, {PBFX_NONE, 50.0f, 10.0f}, {8, 50.0f, 10.0f},
+    } cases[] = {{PBFX_DISSOLVE, 50.0f, 0.0f},
+                 {PBFX_WIPETB, 20.0f, 0.0f},
+                 {PBFX_NONE, 50.0f, 10.0f},
+                 {8, 50.0f, 10.0f},
                  {-1, 50.0f, -10.0f}};
     for (const auto& c : cases) {
         std::memset(ActualPlane, STALEBYTE, PLANESIZE);
@@ -143,21 +152,22 @@ TEST_F(ComposeTest, DissolveMixesEveryByteWithTruncatedWeights) {
         float effect;
         int wf, wb;
     } cases[] = {
-        {0.05f, 99, 0},        // the front plane scaled by 0.99
-        {50.0f, 49, 49},       // darker than either plane halfway
-        {33.333332f, 66, 33},  // 99.9 - 33.333332 = 66.566...
-        {99.95f, 0, 99},       // 99.9 - 99.95 is negative: raised to 0
-        {0.1f, 99, 0},         // 0.1f - 0.1 is a hair above 0 in double
-        {0.09f, 99, 0},        // below 0.1: raised to 0
+        {0.05f, 99, 0},       // the front plane scaled by 0.99
+        {50.0f, 49, 49},      // darker than either plane halfway
+        {33.333332f, 66, 33}, // 99.9 - 33.333332 = 66.566...
+        {99.95f, 0, 99},      // 99.9 - 99.95 is negative: raised to 0
+        {0.1f, 99, 0},        // 0.1f - 0.1 is a hair above 0 in double
+        {0.09f, 99, 0},       // below 0.1: raised to 0
     };
     for (const auto& c : cases) {
         Compose(PBFX_DISSOLVE, c.effect, 1.0f);
         long bad = 0;
         for (long i = 0; i < PLANESIZE; ++i) {
-            const int want = pbdislookup[FrontPlane[i] * 100 + c.wf] + pbdislookup[BackPlane[i] * 100 + c.wb];
+            const int want =
+                pbdislookup[FrontPlane[i] * 100 + c.wf] + pbdislookup[BackPlane[i] * 100 + c.wb];
             if (ActualPlane[i] != want && bad++ == 0)
-                ADD_FAILURE() << "effect " << c.effect << " byte " << i << ": " << int(ActualPlane[i])
-                              << " != " << want;
+                ADD_FAILURE() << "effect " << c.effect << " byte " << i << ": "
+                              << int(ActualPlane[i]) << " != " << want;
         }
         EXPECT_EQ(bad, 0) << "effect " << c.effect;
     }
@@ -176,10 +186,10 @@ struct SplitCase {
 TEST_F(ComposeTest, WipesAndCurtainsSplitByColumnOrRowWithStrictBounds) {
     const SplitCase cases[] = {
         // Curtain open: back where 192 - k < x < 192 + k.
-        {PBFX_CURTAINOPEN, 50.0f, false, 97, 288, 'B', 'F'},   // k = 96
-        {PBFX_CURTAINOPEN, 99.5f, false, 2, 383, 'B', 'F'},    // k = 191: columns 0, 1, 383 front
-        {PBFX_CURTAINOPEN, 0.5f, false, 0, 0, 'B', 'F'},       // k = 0: nothing yet
-        {PBFX_CURTAINOPEN, 1.0f, false, 192, 193, 'B', 'F'},   // k = 1: column 192 only
+        {PBFX_CURTAINOPEN, 50.0f, false, 97, 288, 'B', 'F'}, // k = 96
+        {PBFX_CURTAINOPEN, 99.5f, false, 2, 383, 'B', 'F'},  // k = 191: columns 0, 1, 383 front
+        {PBFX_CURTAINOPEN, 0.5f, false, 0, 0, 'B', 'F'},     // k = 0: nothing yet
+        {PBFX_CURTAINOPEN, 1.0f, false, 192, 193, 'B', 'F'}, // k = 1: column 192 only
         // Curtain close: front where 192 - d < x < 192 + d.
         {PBFX_CURTAINCLOSE, 50.0f, false, 97, 288, 'F', 'B'},  // d = 96
         {PBFX_CURTAINCLOSE, 0.1f, false, 1, 384, 'F', 'B'},    // d = 192: column 0 is already back
@@ -204,8 +214,8 @@ TEST_F(ComposeTest, WipesAndCurtainsSplitByColumnOrRowWithStrictBounds) {
                 const char want = (i >= c.lo && i < c.hi) ? c.inside : c.outside;
                 const char got = Source(x, y);
                 if (got != want && bad++ == 0)
-                    ADD_FAILURE() << "type " << c.type << " at " << c.effect << ": pixel " << x << "," << y
-                                  << " is " << got << ", want " << want;
+                    ADD_FAILURE() << "type " << c.type << " at " << c.effect << ": pixel " << x
+                                  << "," << y << " is " << got << ", want " << want;
             }
         EXPECT_EQ(bad, 0) << "type " << c.type << " at " << c.effect;
     }
@@ -214,7 +224,8 @@ TEST_F(ComposeTest, WipesAndCurtainsSplitByColumnOrRowWithStrictBounds) {
 // Runs a whole transition of `frames` frames and records, after each
 // advance, the edge position: how many columns (or rows) from the left or
 // top (from the right or bottom with `fromend`) show the plane `enter`.
-static std::vector<int> EdgeTrack(int type, int frames, bool downward, bool rows, bool fromend, char enter) {
+static std::vector<int> EdgeTrack(int type, int frames, bool downward, bool rows, bool fromend,
+                                  char enter) {
     const float rate = static_cast<float>(100.0L / frames);
     pbeffect = downward ? 100.0f : 0.0f;
     pbeffectamount = downward ? -rate : rate;
@@ -242,14 +253,19 @@ TEST_F(ComposeTest, FullLengthWipesMoveOneLineAFrameBorderToBorderInBothDirectio
         bool downward, rows, fromend;
         char enter; // the plane the viewer sees coming in
     } cases[] = {
-        {PBFX_WIPELR, 384, false, false, false, 'B'}, {PBFX_WIPERL, 384, true, false, false, 'F'}, // from the left
-        {PBFX_WIPERL, 384, false, false, true, 'B'},  {PBFX_WIPELR, 384, true, false, true, 'F'},  // from the right
-        {PBFX_WIPETB, 280, false, true, false, 'B'},  {PBFX_WIPEBT, 280, true, true, false, 'F'},  // from the top
-        {PBFX_WIPEBT, 280, false, true, true, 'B'},   {PBFX_WIPETB, 280, true, true, true, 'F'},   // from the bottom
+        {PBFX_WIPELR, 384, false, false, false, 'B'},
+        {PBFX_WIPERL, 384, true, false, false, 'F'}, // from the left
+        {PBFX_WIPERL, 384, false, false, true, 'B'},
+        {PBFX_WIPELR, 384, true, false, true, 'F'}, // from the right
+        {PBFX_WIPETB, 280, false, true, false, 'B'},
+        {PBFX_WIPEBT, 280, true, true, false, 'F'}, // from the top
+        {PBFX_WIPEBT, 280, false, true, true, 'B'},
+        {PBFX_WIPETB, 280, true, true, true, 'F'}, // from the bottom
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "type " << c.type << (c.downward ? " down" : " up"));
-        const std::vector<int> track = EdgeTrack(c.type, c.frames, c.downward, c.rows, c.fromend, c.enter);
+        const std::vector<int> track =
+            EdgeTrack(c.type, c.frames, c.downward, c.rows, c.fromend, c.enter);
         // The float sum stops a hair short of the end, so the plain copy
         // comes with the advance after the last regular frame.
         ASSERT_EQ(track.size(), static_cast<size_t>(c.frames) + 1);

@@ -60,7 +60,8 @@ std::vector<std::string> ListCases() {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(GOLDENDIR, ec))
-        if (e.is_directory() && std::filesystem::exists(e.path() / "case.txt")) names.push_back(e.path().filename());
+        if (e.is_directory() && std::filesystem::exists(e.path() / "case.txt"))
+            names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -105,20 +106,22 @@ std::string ParseCase(const std::string& path, std::vector<PlayRun>* runs) {
 // The log as the author reads it, from the first body line, with the two
 // mapped folders written as $CASE/ and $PICS/ so the text does not depend
 // on where the tree lives.
-std::string NormalisedLog(const std::string& raw, const std::string& casedir, const std::string& picsdir) {
+std::string NormalisedLog(const std::string& raw, const std::string& casedir,
+                          const std::string& picsdir) {
     std::string log;
     for (size_t i = 0; i < raw.size(); ++i)
         if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) log += raw[i];
     const size_t body = log.find("\n\n");
     if (body != std::string::npos) log = log.substr(body + 2);
-    for (const auto& [from, to] : {std::pair{casedir, std::string("$CASE/")}, std::pair{picsdir, std::string("$PICS/")}})
+    for (const auto& [from, to] :
+         {std::pair{casedir, std::string("$CASE/")}, std::pair{picsdir, std::string("$PICS/")}})
         for (size_t p = log.find(from); p != std::string::npos; p = log.find(from, p + to.size()))
             log.replace(p, from.size(), to);
     return log;
 }
 
 class GoldenTest : public ::testing::TestWithParam<std::string> {
-protected:
+  protected:
     void SetUp() override {
         if (!theprefsblock) {
             ASSERT_EQ(InitPrefs(), 0);
@@ -164,7 +167,8 @@ protected:
         }
         actual.save(QString::fromStdString(actualpath), "PNG");
         ADD_FAILURE() << GetParam() << ": step " << step << " does not match " << name
-                      << (expected.isNull() ? " (missing)" : "") << "; actual written to " << actualpath;
+                      << (expected.isNull() ? " (missing)" : "") << "; actual written to "
+                      << actualpath;
     }
 
     std::string Play(const PlayRun& r, size_t index) {
@@ -175,17 +179,21 @@ protected:
         run.actions = r.actions;
         run.afterstep = [&](long step) {
             auto snaps = r.snaps.equal_range(step);
-            for (auto it = snaps.first; it != snaps.second; ++it) Snap(it->second, step);
+            for (auto it = snaps.first; it != snaps.second; ++it)
+                Snap(it->second, step);
         };
         const long ran = HeadlessPlay(r.script.c_str(), run);
         for (const auto& [s, name] : r.snaps)
-            if (s > ran) ADD_FAILURE() << GetParam() << ": playback ended before step " << s << " of " << name;
+            if (s > ran)
+                ADD_FAILURE() << GetParam() << ": playback ended before step " << s << " of "
+                              << name;
         char counts[96];
-        std::snprintf(counts, sizeof counts, "steps=%ld frames=%d playing=%d\n", ran, playedframestotal,
-                      playingback ? 1 : 0);
+        std::snprintf(counts, sizeof counts, "steps=%ld frames=%d playing=%d\n", ran,
+                      playedframestotal, playingback ? 1 : 0);
         PlaybkStop();
         out += NormalisedLog(ReadFileBytes(home.file("PLAYBK.TXT")), casedir, picsdir);
-        for (const HeadlessMessageBox& b : driver.boxes) out += "box " + b.title + ": " + b.text + "\n";
+        for (const HeadlessMessageBox& b : driver.boxes)
+            out += "box " + b.title + ": " + b.text + "\n";
         return out + counts;
     }
 
@@ -199,14 +207,16 @@ TEST_P(GoldenTest, PlaysAsRecorded) {
     const std::string problem = ParseCase(casedir + "case.txt", &runs);
     ASSERT_EQ(problem, "");
     std::string transcript;
-    for (size_t i = 0; i < runs.size(); ++i) transcript += Play(runs[i], i);
+    for (size_t i = 0; i < runs.size(); ++i)
+        transcript += Play(runs[i], i);
 
     const std::string expectedpath = casedir + "expected.txt";
     if (Updating()) {
         WriteFileBytes(expectedpath, transcript);
         return;
     }
-    EXPECT_EQ(transcript, ReadFileBytes(expectedpath)) << GetParam() << ": transcript differs from expected.txt";
+    EXPECT_EQ(transcript, ReadFileBytes(expectedpath))
+        << GetParam() << ": transcript differs from expected.txt";
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenTest, ::testing::ValuesIn(ListCases()),

@@ -9,16 +9,16 @@
 #include "support/menus_fixture.h"
 #include "support/picfile.h"
 
-#include <gtest/gtest.h>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
 
 class MenuDialogs : public MenuFixture {
-protected:
+  protected:
     void SetUp() override {
         MenuFixture::SetUp();
         MakeWindows();
@@ -51,8 +51,8 @@ TEST_F(MenuDialogs, PropertiesOpenWithTheHotspotAndOkKeepsIt) {
     std::string x, y, w, h, branch;
     int sel = -2;
     Properties([&](WindowHandle dlg) {
-        for (int id : {IDC_MERETURN, IDC_METRANSPARENT, IDC_MELBUTTONDOWN, IDC_MERBUTTONDOWN, IDC_MELBUTTONUP,
-                       IDC_MERBUTTONUP})
+        for (int id : {IDC_MERETURN, IDC_METRANSPARENT, IDC_MELBUTTONDOWN, IDC_MERBUTTONDOWN,
+                       IDC_MELBUTTONUP, IDC_MERBUTTONUP})
             checks.push_back(PlatIsDlgButtonChecked(dlg, id));
         x = Text(dlg, IDC_MEXPOS);
         y = Text(dlg, IDC_MEYPOS);
@@ -76,7 +76,8 @@ TEST_F(MenuDialogs, PropertiesOpenWithTheHotspotAndOkKeepsIt) {
     EXPECT_EQ(h, "120");
     ASSERT_EQ(items.size(), 32u);
     EXPECT_EQ(items[0], "/cd/SCRIPTS/intro");
-    for (int i = 0; i < MENUMBRANCHTOS; ++i) EXPECT_EQ(items[i + 1], branchtos[i]);
+    for (int i = 0; i < MENUMBRANCHTOS; ++i)
+        EXPECT_EQ(items[i + 1], branchtos[i]);
     EXPECT_EQ(items[1], "$MM_ach0");
     EXPECT_EQ(items[31], "$DV_SCAN_B");
     EXPECT_EQ(sel, 0);
@@ -97,11 +98,19 @@ TEST_F(MenuDialogs, OkStoresTheEditsWithinTheirLimits) {
         std::vector<int> rect;
     } cases[] = {
         {"800", "10", "0", "0", {766, 10, 766, 10}},
-        {"10", "600", "5", "100", {10, 600, 15, 559}}, // Y is held to 766, so the bottom lies above the top
+        {"10",
+         "600",
+         "5",
+         "100",
+         {10, 600, 15, 559}}, // Y is held to 766, so the bottom lies above the top
         {"400", "10", "500", "20", {400, 10, 767, 30}},
         {"-5", "-5", "20", "20", {0, 0, 20, 20}},
-        {"50", "60", "-10", "-20", {50, 60, 50, 60}}, // a negative size leaves the far edge on the near one
-        {"abc", "", "x7", "12", {0, 0, 0, 12}},       // not numbers: 0
+        {"50",
+         "60",
+         "-10",
+         "-20",
+         {50, 60, 50, 60}}, // a negative size leaves the far edge on the near one
+        {"abc", "", "x7", "12", {0, 0, 0, 12}}, // not numbers: 0
     };
     for (const auto& c : cases) {
         SetHotspot(0, 100, 80, 300, 200);
@@ -184,7 +193,8 @@ TEST_F(MenuDialogs, BrowseOutsideTheProjectKeepsTheBranch) {
         shown = buf;
         HeadlessClick(dlg, IDOK);
     });
-    EXPECT_EQ(MenuBoxes(driver), std::vector<std::string>{"Menu Creator: File is outside the project's paths"});
+    EXPECT_EQ(MenuBoxes(driver),
+              std::vector<std::string>{"Menu Creator: File is outside the project's paths"});
     EXPECT_EQ(shown, "/cd/SCRIPTS/intro");
     EXPECT_STREQ(mmenulinept[0]->menubranchto, "/cd/SCRIPTS/intro");
     EXPECT_EQ(menualtered, 0);
@@ -201,7 +211,8 @@ TEST_F(MenuDialogs, TimeoutDialog) {
         int afterreturn;
         int altered; // a change the menu file would show
     } cases[] = {
-        {"OkOnTheDefaultDirectory", "", 0, [](WindowHandle d) { HeadlessClick(d, IDOK); }, "/cd/SCRIPTS/", "", 0, 0},
+        {"OkOnTheDefaultDirectory", "", 0, [](WindowHandle d) { HeadlessClick(d, IDOK); },
+         "/cd/SCRIPTS/", "", 0, 0},
         {"TypedNameWithReturn", "", 0,
          [](WindowHandle d) {
              HeadlessType(d, IDC_METIMEFILE, "/cd/SCRIPTS/idle");
@@ -368,7 +379,8 @@ TEST_F(MenuDialogs, BackgroundPicture) {
     TempDir other;
     WritePicFile(other.file("x.d"), PicSolid(384, 280, 1, 2, 3));
     EXPECT_EQ(MESetVideo(other.file("x.d").c_str()), -1);
-    EXPECT_EQ(MenuBoxes(driver), std::vector<std::string>{"Menu Creator: File is outside the project's paths"});
+    EXPECT_EQ(MenuBoxes(driver),
+              std::vector<std::string>{"Menu Creator: File is outside the project's paths"});
     EXPECT_STREQ(menuvideo, "/cd/PICS/back.d");
     EXPECT_EQ(PlanePixel(ActualPlane, 300, 200), 0xC86432u);
     EXPECT_EQ(menualtered, 0);
@@ -377,7 +389,8 @@ TEST_F(MenuDialogs, BackgroundPicture) {
     driver.boxes.clear();
     WriteFileBytes(Pc("PICS/BAD.D"), "not a picture");
     EXPECT_EQ(MESetVideo(Pc("PICS/BAD.D").c_str()), -1);
-    EXPECT_EQ(MenuBoxes(driver), std::vector<std::string>{"Menu Creator: Couldn't load picture for menu"});
+    EXPECT_EQ(MenuBoxes(driver),
+              std::vector<std::string>{"Menu Creator: Couldn't load picture for menu"});
     EXPECT_STREQ(menuvideo, "");
     EXPECT_EQ(menualtered, 1); // the menu lost its picture's name
 }
@@ -393,7 +406,8 @@ struct PanelText {
 };
 
 std::ostream& operator<<(std::ostream& os, const PanelText& t) {
-    return os << "(" << t.x << "," << t.y << " #" << std::hex << t.colour << std::dec << " \"" << t.text << "\")";
+    return os << "(" << t.x << "," << t.y << " #" << std::hex << t.colour << std::dec << " \""
+              << t.text << "\")";
 }
 
 std::vector<PanelText> Panel() {
@@ -413,14 +427,16 @@ std::vector<PanelText> Panel() {
 TEST_F(MenuDialogs, PanelWithoutSelectionShowsOnlyTheName) {
     const Colour blue = PlatRGB(32, 32, 200), black = PlatRGB(0, 0, 0);
     activehotspot = -1;
-    EXPECT_EQ(Panel(), (std::vector<PanelText>{{6, 20, blue, "Menu name:"}, {8, 36, black, "<unnamed>"}}));
+    EXPECT_EQ(Panel(),
+              (std::vector<PanelText>{{6, 20, blue, "Menu name:"}, {8, 36, black, "<unnamed>"}}));
     CopyField(menuname, sizeof menuname, Pc("menus/main.mnu").c_str());
-    EXPECT_EQ(Panel(), (std::vector<PanelText>{{6, 20, blue, "Menu name:"}, {8, 36, black, "/cd/MENUS/main.mnu"}}));
+    EXPECT_EQ(Panel(), (std::vector<PanelText>{{6, 20, blue, "Menu name:"},
+                                               {8, 36, black, "/cd/MENUS/main.mnu"}}));
 }
 
 TEST_F(MenuDialogs, PanelOfTheSelectedHotspot) {
-    const Colour blue = PlatRGB(32, 32, 200), green = PlatRGB(16, 140, 16), black = PlatRGB(0, 0, 0),
-                 red = PlatRGB(240, 0, 0);
+    const Colour blue = PlatRGB(32, 32, 200), green = PlatRGB(16, 140, 16),
+                 black = PlatRGB(0, 0, 0), red = PlatRGB(240, 0, 0);
     SetHotspot(0, 100, 300, 150, 200, "$MM_skip", 0x24, 1, 0); // bottom above top: negative height
     CopyField(timeoutname, sizeof timeoutname, "/cd/SCRIPTS/idle");
     std::vector<PanelText> want = {

@@ -7,15 +7,15 @@
 #include "project/appstate.h"
 #include "support/menus_fixture.h"
 
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
 
 class MenuEdit : public MenuFixture {
-protected:
+  protected:
     void SetUp() override {
         MenuFixture::SetUp();
         MakeWindows();
@@ -36,13 +36,15 @@ protected:
     }
     static std::vector<std::string> Order() {
         std::vector<std::string> out;
-        for (int i = 0; i < numhotspots; ++i) out.push_back(mmenulinept[i]->menubranchto);
+        for (int i = 0; i < numhotspots; ++i)
+            out.push_back(mmenulinept[i]->menubranchto);
         return out;
     }
 };
 
 TEST_F(MenuEdit, BoxFromAnyCornerCreatesTheSameHotspotInFront) {
-    const int corners[4][4] = {{200, 120, 100, 60}, {100, 60, 200, 120}, {200, 60, 100, 120}, {100, 120, 200, 60}};
+    const int corners[4][4] = {
+        {200, 120, 100, 60}, {100, 60, 200, 120}, {200, 60, 100, 120}, {100, 120, 200, 60}};
     for (const auto& c : corners) {
         StartMMenu();
         SetHotspot(0, 10, 10, 20, 20, "/cd/old");
@@ -67,7 +69,7 @@ TEST_F(MenuEdit, NarrowGesturesSelectInsteadOfCreating) {
         int dx, dy;
         bool creates;
     } cases[] = {{7, 50, false}, {50, 7, false}, {-8, 50, false}, {50, -8, false}, {8, 8, true},
-                 {-9, -9, true}, {8, -9, true}, {0, 0, false}, {8, 7, false}};
+                 {-9, -9, true}, {8, -9, true},  {0, 0, false},   {8, 7, false}};
     for (const auto& c : cases) {
         StartMMenu();
         Drag(100, 100, 100 + c.dx, 100 + c.dy);
@@ -83,12 +85,11 @@ TEST_F(MenuEdit, ClickSelectsTheFrontMostHotspotStrictlyInside) {
     const struct {
         int x, y, selected;
     } cases[] = {
-        {120, 140, 0}, // covered by both: the lower index wins
-        {180, 200, 1}, {60, 80, 0},
-        {50, 100, -1},  // on the left edge of record 0
-        {125, 120, 0},  // on record 1's top edge but inside record 0
-        {175, 120, -1}, // on record 1's top edge only
-        {300, 250, -1}, // on nothing
+        {120, 140, 0},                              // covered by both: the lower index wins
+        {180, 200, 1},  {60, 80, 0}, {50, 100, -1}, // on the left edge of record 0
+        {125, 120, 0},                              // on record 1's top edge but inside record 0
+        {175, 120, -1},                             // on record 1's top edge only
+        {300, 250, -1},                             // on nothing
     };
     for (const auto& c : cases) {
         activehotspot = -1;
@@ -102,16 +103,16 @@ TEST_F(MenuEdit, ClickSelectsTheFrontMostHotspotStrictlyInside) {
 TEST_F(MenuEdit, CornerGrabResizesWithinSevenPixels) {
     // Window corners (50, 70) (150, 70) (50, 170) (150, 170).
     const struct {
-        int px, py;     // press point
-        int rx, ry;     // release point
+        int px, py; // press point
+        int rx, ry; // release point
         std::vector<int> rect;
     } cases[] = {
-        {57, 77, 40, 60, {80, 80, 300, 300}},    // top left, 7 away: the bottom right stays
-        {43, 63, 60, 90, {120, 140, 300, 300}},  // top left, 7 away the other side
-        {143, 77, 180, 60, {100, 80, 360, 300}}, // top right
-        {57, 163, 40, 200, {80, 100, 300, 360}}, // bottom left
+        {57, 77, 40, 60, {80, 80, 300, 300}},       // top left, 7 away: the bottom right stays
+        {43, 63, 60, 90, {120, 140, 300, 300}},     // top left, 7 away the other side
+        {143, 77, 180, 60, {100, 80, 360, 300}},    // top right
+        {57, 163, 40, 200, {80, 100, 300, 360}},    // bottom left
         {156, 176, 120, 150, {100, 100, 240, 260}}, // bottom right
-        {156, 176, 20, 30, {40, 20, 100, 100}},  // dragged past the anchor: the edges swap
+        {156, 176, 20, 30, {40, 20, 100, 100}},     // dragged past the anchor: the edges swap
     };
     for (const auto& c : cases) {
         StartMMenu();
@@ -163,14 +164,16 @@ TEST_F(MenuEdit, BoxReleasedAboveThePictureStopsAtTheTop) {
 }
 
 TEST_F(MenuEdit, FullTableRefusesANewHotspot) {
-    for (int i = 0; i < MAXHOTSPOTS; ++i) SetHotspot(i, i, 0, i + 1, 1, ("/cd/s" + std::to_string(i)).c_str());
+    for (int i = 0; i < MAXHOTSPOTS; ++i)
+        SetHotspot(i, i, 0, i + 1, 1, ("/cd/s" + std::to_string(i)).c_str());
     numhotspots = MAXHOTSPOTS;
     Drag(100, 100, 200, 200);
     EXPECT_EQ(numhotspots, MAXHOTSPOTS);
     EXPECT_STREQ(mmenulinept[0]->menubranchto, "/cd/s0");
     EXPECT_STREQ(mmenulinept[255]->menubranchto, "/cd/s255");
     EXPECT_EQ(menualtered, 0);
-    EXPECT_EQ(MenuBoxes(driver), std::vector<std::string>{"Menu Creator: Menu is full (256 hotspots)"});
+    EXPECT_EQ(MenuBoxes(driver),
+              std::vector<std::string>{"Menu Creator: Menu is full (256 hotspots)"});
 }
 
 TEST_F(MenuEdit, RubberBandIsInvertedThenErased) {
@@ -191,7 +194,8 @@ TEST_F(MenuEdit, RubberBandIsInvertedThenErased) {
         rects.push_back(op.rect);
     }
     ASSERT_EQ(rects.size(), 4u);
-    const int want[4][4] = {{100, 100, 100, 100}, {100, 100, 150, 130}, {100, 100, 150, 130}, {100, 100, 170, 140}};
+    const int want[4][4] = {
+        {100, 100, 100, 100}, {100, 100, 150, 130}, {100, 100, 150, 130}, {100, 100, 170, 140}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(rects[i].left, want[i][0]) << i;
         EXPECT_EQ(rects[i].top, want[i][1]) << i;
@@ -222,9 +226,9 @@ TEST_F(MenuEdit, HotspotsAreDrawnBackToFrontWithThePictureCopiedBackInside) {
             p[1] = static_cast<unsigned char>(y);
             p[2] = 0x80;
         }
-    SetHotspot(0, 100, 100, 300, 300);        // window 50..150, 70..170
-    SetHotspot(1, 400, 400, 200, 200);        // stored with its corners swapped: 100..200, 120..220
-    SetHotspot(2, 600, 40, 700, 140);         // 300..350, 40..90
+    SetHotspot(0, 100, 100, 300, 300); // window 50..150, 70..170
+    SetHotspot(1, 400, 400, 200, 200); // stored with its corners swapped: 100..200, 120..220
+    SetHotspot(2, 600, 40, 700, 140);  // 300..350, 40..90
     numhotspots = 3;
     activehotspot = 1;
     PlatInvalidateRect(cdidispwnd, nullptr, false);
@@ -238,11 +242,11 @@ TEST_F(MenuEdit, HotspotsAreDrawnBackToFrontWithThePictureCopiedBackInside) {
         int l, t, r, b;
     };
     const std::vector<Want> want = {
-        {DrawOp::Rectangle, 300, 40, 350, 90}, {DrawOp::Bitmap, 301, 41, 349, 89},
+        {DrawOp::Rectangle, 300, 40, 350, 90},   {DrawOp::Bitmap, 301, 41, 349, 89},
         {DrawOp::Rectangle, 100, 120, 200, 220}, {DrawOp::Bitmap, 101, 121, 199, 219},
-        {DrawOp::Rectangle, 96, 116, 104, 124}, {DrawOp::Rectangle, 196, 116, 204, 124},
-        {DrawOp::Rectangle, 96, 216, 104, 224}, {DrawOp::Rectangle, 196, 216, 204, 224},
-        {DrawOp::Rectangle, 50, 70, 150, 170}, {DrawOp::Bitmap, 51, 71, 149, 169},
+        {DrawOp::Rectangle, 96, 116, 104, 124},  {DrawOp::Rectangle, 196, 116, 204, 124},
+        {DrawOp::Rectangle, 96, 216, 104, 224},  {DrawOp::Rectangle, 196, 216, 204, 224},
+        {DrawOp::Rectangle, 50, 70, 150, 170},   {DrawOp::Bitmap, 51, 71, 149, 169},
     };
     ASSERT_EQ(ops.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
@@ -261,14 +265,19 @@ TEST_F(MenuEdit, HotspotsAreDrawnBackToFrontWithThePictureCopiedBackInside) {
     // Where the front hotspot covers the outline of the one behind it, the
     // picture shows through; the picture pixel at window (x, y) is plane
     // (x, y - 20).
-    auto picture = [](int x, int y) { return PlatRGB(0x80, static_cast<unsigned>(y - 20), static_cast<unsigned>(x)); };
-    EXPECT_EQ(HeadlessPixel(cdidispwnd, 120, 120), picture(120, 120)); // record 1's top edge under record 0
-    EXPECT_EQ(HeadlessPixel(cdidispwnd, 100, 150), picture(100, 150)); // record 1's left edge under record 0
+    auto picture = [](int x, int y) {
+        return PlatRGB(0x80, static_cast<unsigned>(y - 20), static_cast<unsigned>(x));
+    };
+    EXPECT_EQ(HeadlessPixel(cdidispwnd, 120, 120),
+              picture(120, 120)); // record 1's top edge under record 0
+    EXPECT_EQ(HeadlessPixel(cdidispwnd, 100, 150),
+              picture(100, 150)); // record 1's left edge under record 0
     EXPECT_EQ(HeadlessPixel(cdidispwnd, 175, 175), picture(175, 175)); // inside record 1
     // The dotted outline of the front hotspot shows in black somewhere on
     // its top edge.
     bool dotted = false;
-    for (int x = 52; x < 148; ++x) dotted |= HeadlessPixel(cdidispwnd, x, 70) == PlatRGB(0, 0, 0);
+    for (int x = 52; x < 148; ++x)
+        dotted |= HeadlessPixel(cdidispwnd, x, 70) == PlatRGB(0, 0, 0);
     EXPECT_TRUE(dotted);
 }
 
@@ -278,7 +287,7 @@ struct OrderCase {
     int count;    // hotspots A, B, C... in use
     int selected; // before
     std::vector<std::string> order;
-    int after;    // selection after
+    int after; // selection after
     int altered;
 };
 
@@ -287,12 +296,14 @@ class MenuOrder : public MenuFixture, public ::testing::WithParamInterface<Order
 TEST_P(MenuOrder, Stacking) {
     const OrderCase& c = GetParam();
     const char* names[] = {"A", "B", "C"};
-    for (int i = 0; i < c.count; ++i) SetHotspot(i, 10 * i, 0, 10 * i + 5, 5, names[i]);
+    for (int i = 0; i < c.count; ++i)
+        SetHotspot(i, 10 * i, 0, 10 * i + 5, 5, names[i]);
     numhotspots = c.count;
     activehotspot = c.selected;
     c.op();
     std::vector<std::string> got;
-    for (int i = 0; i < numhotspots; ++i) got.push_back(mmenulinept[i]->menubranchto);
+    for (int i = 0; i < numhotspots; ++i)
+        got.push_back(mmenulinept[i]->menubranchto);
     EXPECT_EQ(got, c.order);
     EXPECT_EQ(activehotspot, c.after);
     EXPECT_EQ(menualtered, c.altered);
@@ -303,16 +314,17 @@ TEST_P(MenuOrder, Stacking) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MenuOrder,
-    ::testing::Values(OrderCase{"FrontOfTheLast", MEHotspotFront, 3, 2, {"C", "A", "B"}, 0, 1},
-                      OrderCase{"FrontOfTheMiddle", MEHotspotFront, 3, 1, {"B", "A", "C"}, 0, 1},
-                      OrderCase{"FrontOfTheFirst", MEHotspotFront, 3, 0, {"A", "B", "C"}, 0, 0},
-                      OrderCase{"FrontWithoutSelection", MEHotspotFront, 3, -1, {"A", "B", "C"}, -1, 0},
-                      OrderCase{"BackOfTheFirst", MEHotspotBack, 3, 0, {"B", "C", "A"}, 2, 1},
-                      OrderCase{"BackOfTheLastStillAlters", MEHotspotBack, 3, 2, {"A", "B", "C"}, 2, 1},
-                      OrderCase{"BackOfASingleHotspot", MEHotspotBack, 1, 0, {"A"}, 0, 0},
-                      OrderCase{"CutTheMiddle", MECutHotspot, 3, 1, {"A", "C"}, -1, 1},
-                      OrderCase{"CutTheLast", MECutHotspot, 3, 2, {"A", "B"}, -1, 1},
-                      OrderCase{"CutWithoutSelection", MECutHotspot, 3, -1, {"A", "B", "C"}, -1, 0}),
+    ::testing::Values(
+        OrderCase{"FrontOfTheLast", MEHotspotFront, 3, 2, {"C", "A", "B"}, 0, 1},
+        OrderCase{"FrontOfTheMiddle", MEHotspotFront, 3, 1, {"B", "A", "C"}, 0, 1},
+        OrderCase{"FrontOfTheFirst", MEHotspotFront, 3, 0, {"A", "B", "C"}, 0, 0},
+        OrderCase{"FrontWithoutSelection", MEHotspotFront, 3, -1, {"A", "B", "C"}, -1, 0},
+        OrderCase{"BackOfTheFirst", MEHotspotBack, 3, 0, {"B", "C", "A"}, 2, 1},
+        OrderCase{"BackOfTheLastStillAlters", MEHotspotBack, 3, 2, {"A", "B", "C"}, 2, 1},
+        OrderCase{"BackOfASingleHotspot", MEHotspotBack, 1, 0, {"A"}, 0, 0},
+        OrderCase{"CutTheMiddle", MECutHotspot, 3, 1, {"A", "C"}, -1, 1},
+        OrderCase{"CutTheLast", MECutHotspot, 3, 2, {"A", "B"}, -1, 1},
+        OrderCase{"CutWithoutSelection", MECutHotspot, 3, -1, {"A", "B", "C"}, -1, 0}),
     [](const ::testing::TestParamInfo<OrderCase>& p) { return std::string(p.param.name); });
 
 TEST_F(MenuEdit, DoubleClickInsideTheSelectedHotspotOpensItsProperties) {
@@ -322,13 +334,14 @@ TEST_F(MenuEdit, DoubleClickInsideTheSelectedHotspotOpensItsProperties) {
     const struct {
         int selected, x, y;
         bool opens;
-    } cases[] = {{0, 100, 100, true}, {0, 50, 100, false}, {0, 100, 170, false},
+    } cases[] = {{0, 100, 100, true},  {0, 50, 100, false},   {0, 100, 170, false},
                  {0, 250, 240, false}, {-1, 100, 100, false}, {1, 100, 100, false}};
     for (const auto& c : cases) {
         driver.dialogs.clear();
         activehotspot = c.selected;
         HeadlessMouse(cdidispwnd, WM_LBUTTONDBLCLK, c.x, c.y);
-        EXPECT_EQ(driver.dialogs, c.opens ? std::vector<std::string>{"MEMAIN"} : std::vector<std::string>{})
+        EXPECT_EQ(driver.dialogs,
+                  c.opens ? std::vector<std::string>{"MEMAIN"} : std::vector<std::string>{})
             << c.selected << " " << c.x << "," << c.y;
     }
 }

@@ -9,21 +9,20 @@
 #include "support/picfile.h"
 #include "support/testutil.h"
 
-#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
-#include <sys/wait.h>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
-const std::string kExample =
-    "VIDEO /cd/pics/mainmenu.d\r"
-    "REGION /cd/scripts/intro RETURN D_RECT 100 80 300 200 36\r"
-    "TREGION $MM_continue NO_RETURN D_RECT 400 80 600 200 16\r"
-    "REGION / NO_RETURN D_RECT 100 300 300 420 36\r"
-    "TIMEOUT /cd/scripts/idle NO_RETURN\r";
+const std::string kExample = "VIDEO /cd/pics/mainmenu.d\r"
+                             "REGION /cd/scripts/intro RETURN D_RECT 100 80 300 200 36\r"
+                             "TREGION $MM_continue NO_RETURN D_RECT 400 80 600 200 16\r"
+                             "REGION / NO_RETURN D_RECT 100 300 300 420 36\r"
+                             "TIMEOUT /cd/scripts/idle NO_RETURN\r";
 
 struct Rec {
     int x1, y1, x2, y2, act, transparent, returner;
@@ -32,7 +31,8 @@ struct Rec {
 
 Rec Get(int i) {
     const MMENU* r = mmenulinept[i];
-    return {r->xpos1, r->ypos1, r->xpos2, r->ypos2, r->activator, r->transparent, r->returner, r->menubranchto};
+    return {r->xpos1,     r->ypos1,       r->xpos2,    r->ypos2,
+            r->activator, r->transparent, r->returner, r->menubranchto};
 }
 
 void ExpectRec(int i, const Rec& want) {
@@ -94,12 +94,11 @@ TEST_F(MenuFile, RoundTripKeepsFieldsAndNormalisesFlagsAndDirectories) {
     timeoutreturn = -1;
 
     ASSERT_EQ(SaveMMenu(Pc("MENUS/rt.mnu").c_str()), 0);
-    EXPECT_EQ(ReadFileBytes(Pc("MENUS/rt.mnu")),
-              "VIDEO /cd/PICS/back.d\r"
-              "TREGION / RETURN D_RECT 0 0 65535 559 255\r"
-              "REGION / NO_RETURN D_RECT 766 1 767 2 0\r"
-              "REGION $DV_SCAN_B RETURN D_RECT 10 20 30 40 144\r"
-              "TIMEOUT / RETURN\r");
+    EXPECT_EQ(ReadFileBytes(Pc("MENUS/rt.mnu")), "VIDEO /cd/PICS/back.d\r"
+                                                 "TREGION / RETURN D_RECT 0 0 65535 559 255\r"
+                                                 "REGION / NO_RETURN D_RECT 766 1 767 2 0\r"
+                                                 "REGION $DV_SCAN_B RETURN D_RECT 10 20 30 40 144\r"
+                                                 "TIMEOUT / RETURN\r");
 
     numhotspots = 0;
     ASSERT_EQ(LoadMMenu(Pc("MENUS/rt.mnu").c_str(), MENUFILEMAX), 0);
@@ -111,7 +110,8 @@ TEST_F(MenuFile, RoundTripKeepsFieldsAndNormalisesFlagsAndDirectories) {
     EXPECT_EQ(timeoutreturn, 1);
     // The named picture does not exist: reported, but the menu is loaded
     // and still names it.
-    EXPECT_EQ(MenuBoxes(driver), std::vector<std::string>{"Menu Creator: Couldn't load picture for menu"});
+    EXPECT_EQ(MenuBoxes(driver),
+              std::vector<std::string>{"Menu Creator: Couldn't load picture for menu"});
     EXPECT_STREQ(menuvideo, "/cd/PICS/back.d");
 }
 
@@ -133,7 +133,8 @@ TEST_P(MenuRead, Records) {
     CopyField(timeoutname, sizeof timeoutname, "left over");
     ASSERT_EQ(LoadMMenu(Pc("MENUS/case.mnu").c_str(), MENUFILEMAX), 0);
     ASSERT_EQ(numhotspots, static_cast<int>(c.recs.size()));
-    for (size_t i = 0; i < c.recs.size(); ++i) ExpectRec(static_cast<int>(i), c.recs[i]);
+    for (size_t i = 0; i < c.recs.size(); ++i)
+        ExpectRec(static_cast<int>(i), c.recs[i]);
     EXPECT_EQ(std::string(timeoutname), c.timeout);
     EXPECT_EQ(timeoutreturn, c.timeoutreturn);
     EXPECT_EQ(activehotspot, c.recs.empty() ? -1 : 0);
@@ -142,26 +143,45 @@ TEST_P(MenuRead, Records) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MenuRead,
     ::testing::Values(
-        ReadCase{"EndsBeforeTimeout", "VIDEO /\rREGION /cd/a RETURN D_RECT 1 2 3 4 5\r",
-                 {{1, 2, 3, 4, 5, 0, 1, "/cd/a"}}, "", 0},
-        ReadCase{"EndsInsideALine", "VIDEO /\rREGION /cd/a RETURN D_RECT 1 2 3 4 5\rREGION /cd/b RETURN D_RECT 1 2",
-                 {{1, 2, 3, 4, 5, 0, 1, "/cd/a"}}, "", 0},
-        ReadCase{"NoRegionOrReturnWords", "VIDEO /\r/cd/a D_RECT 1 2 3 4 36\rTIMEOUT /cd/t RETURN\r",
-                 {{1, 2, 3, 4, 36, 0, 0, "/cd/a"}}, "/cd/t", 1},
-        ReadCase{"NumbersKeptToTheirBits", "VIDEO /\rREGION x NO_RETURN D_RECT 70000 -1 abc 12x 300\rTIMEOUT x\r",
-                 {{4464, 65535, 0, 12, 44, 0, 0, "x"}}, "x", 0},
-        ReadCase{"HugeNumbersDoNotOverflow",
-                 "VIDEO /\rREGION x NO_RETURN D_RECT 99999999999999999999 4294967297 0 0 0\rTIMEOUT /\r",
-                 {{65535, 1, 0, 0, 0, 0, 0, "x"}}, "", 0},
-        ReadCase{"LineFeedEndsAreNotLineEnds", "VIDEO /\nREGION /cd/a RETURN D_RECT 1 2 3 4 5\nTIMEOUT / RETURN\n",
-                 {}, "", 0},
+        ReadCase{"EndsBeforeTimeout",
+                 "VIDEO /\rREGION /cd/a RETURN D_RECT 1 2 3 4 5\r",
+                 {{1, 2, 3, 4, 5, 0, 1, "/cd/a"}},
+                 "",
+                 0},
+        ReadCase{"EndsInsideALine",
+                 "VIDEO /\rREGION /cd/a RETURN D_RECT 1 2 3 4 5\rREGION /cd/b RETURN D_RECT 1 2",
+                 {{1, 2, 3, 4, 5, 0, 1, "/cd/a"}},
+                 "",
+                 0},
+        ReadCase{"NoRegionOrReturnWords",
+                 "VIDEO /\r/cd/a D_RECT 1 2 3 4 36\rTIMEOUT /cd/t RETURN\r",
+                 {{1, 2, 3, 4, 36, 0, 0, "/cd/a"}},
+                 "/cd/t",
+                 1},
+        ReadCase{"NumbersKeptToTheirBits",
+                 "VIDEO /\rREGION x NO_RETURN D_RECT 70000 -1 abc 12x 300\rTIMEOUT x\r",
+                 {{4464, 65535, 0, 12, 44, 0, 0, "x"}},
+                 "x",
+                 0},
+        ReadCase{
+            "HugeNumbersDoNotOverflow",
+            "VIDEO /\rREGION x NO_RETURN D_RECT 99999999999999999999 4294967297 0 0 0\rTIMEOUT /\r",
+            {{65535, 1, 0, 0, 0, 0, 0, "x"}},
+            "",
+            0},
+        ReadCase{"LineFeedEndsAreNotLineEnds",
+                 "VIDEO /\nREGION /cd/a RETURN D_RECT 1 2 3 4 5\nTIMEOUT / RETURN\n",
+                 {},
+                 "",
+                 0},
         ReadCase{"TimeoutAloneAtTheEnd", "VIDEO /\rTIMEOUT", {}, "", 0},
         ReadCase{"JustVideo", "VIDEO", {}, "", 0}),
     [](const ::testing::TestParamInfo<ReadCase>& p) { return std::string(p.param.name); });
 
 TEST_F(MenuFile, LongBranchIsCutToItsSlot) {
     std::string branch(300, 'b');
-    WriteFileBytes(Pc("MENUS/long.mnu"), "VIDEO /\rREGION " + branch + " RETURN D_RECT 1 2 3 4 5\rTIMEOUT " +
+    WriteFileBytes(Pc("MENUS/long.mnu"), "VIDEO /\rREGION " + branch +
+                                             " RETURN D_RECT 1 2 3 4 5\rTIMEOUT " +
                                              std::string(300, 't') + " RETURN\r");
     ASSERT_EQ(LoadMMenu(Pc("MENUS/long.mnu").c_str(), MENUFILEMAX), 0);
     ASSERT_EQ(numhotspots, 1);
@@ -173,8 +193,9 @@ TEST_F(MenuFile, LongBranchIsCutToItsSlot) {
 
 TEST_F(MenuFile, ReaderStopsAtTheTableButStillFindsTheTimeout) {
     std::string text = "VIDEO /\r";
-    for (int i = 0; i < 300; ++i) text += "REGION /cd/s" + std::to_string(i) + " NO_RETURN D_RECT " +
-                                         std::to_string(i) + " 0 10 10 4\r";
+    for (int i = 0; i < 300; ++i)
+        text += "REGION /cd/s" + std::to_string(i) + " NO_RETURN D_RECT " + std::to_string(i) +
+                " 0 10 10 4\r";
     text += "TIMEOUT /cd/idle RETURN\r";
     WriteFileBytes(Pc("MENUS/big.mnu"), text);
     ASSERT_EQ(LoadMMenu(Pc("MENUS/big.mnu").c_str(), MENUFILEMAX), 0);
@@ -231,13 +252,21 @@ TEST_P(MenuLoadFailure, KeepsTheMenu) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MenuLoadFailure,
-    ::testing::Values(LoadFailure{"Missing", "", true, false, {"Warning: Unable to open menu"}},
-                      LoadFailure{"TooLargeIsRefusedSilently", "VIDEO /\r" + std::string(140693, ' '), false, false, {}},
-                      LoadFailure{"ReadFallsShort", "VIDEO /\rTIMEOUT / NO_RETURN\r", false, true,
-                                  {"Warning: Error reading menu file"}},
-                      LoadFailure{"NotAMenu", "VIDEX /\rTIMEOUT / NO_RETURN\r", false, false,
-                                  {"Warning: Error parsing menu file"}},
-                      LoadFailure{"Empty", "", false, false, {"Warning: Error parsing menu file"}}),
+    ::testing::Values(
+        LoadFailure{"Missing", "", true, false, {"Warning: Unable to open menu"}},
+        LoadFailure{
+            "TooLargeIsRefusedSilently", "VIDEO /\r" + std::string(140693, ' '), false, false, {}},
+        LoadFailure{"ReadFallsShort",
+                    "VIDEO /\rTIMEOUT / NO_RETURN\r",
+                    false,
+                    true,
+                    {"Warning: Error reading menu file"}},
+        LoadFailure{"NotAMenu",
+                    "VIDEX /\rTIMEOUT / NO_RETURN\r",
+                    false,
+                    false,
+                    {"Warning: Error parsing menu file"}},
+        LoadFailure{"Empty", "", false, false, {"Warning: Error parsing menu file"}}),
     [](const ::testing::TestParamInfo<LoadFailure>& p) { return std::string(p.param.name); });
 
 TEST_F(MenuFile, FileOfExactlyTheLimitIsRead) {
@@ -279,7 +308,8 @@ TEST_F(MenuFile, FailedWriteKeepsThePreviousFile) {
         EXPECT_EQ(menualtered, 1);
     }
     ASSERT_EQ(SaveMMenu(path.c_str()), 0);
-    EXPECT_EQ(ReadFileBytes(path), "VIDEO /\rREGION /cd/SCRIPTS/a NO_RETURN D_RECT 1 2 3 4 36\rTIMEOUT / NO_RETURN\r");
+    EXPECT_EQ(ReadFileBytes(path),
+              "VIDEO /\rREGION /cd/SCRIPTS/a NO_RETURN D_RECT 1 2 3 4 36\rTIMEOUT / NO_RETURN\r");
 }
 
 // NewMMenu: what is asked, and what is left of the menu afterwards.
@@ -354,14 +384,15 @@ TEST_P(MenuNew, Outcome) {
     EXPECT_STREQ(menuvideo, "/cd/PICS/back.d");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MenuNew,
-                         ::testing::Values(NewCase{"Unaltered", false, IDYES, false, false, true, false},
-                                           NewCase{"No", true, IDNO, false, false, true, false},
-                                           NewCase{"Cancel", true, IDCANCEL, false, false, false, false},
-                                           NewCase{"YesThenDialogCancelled", true, IDYES, false, false, false, false},
-                                           NewCase{"YesThenSaveFails", true, IDYES, true, true, false, false},
-                                           NewCase{"YesAndSaved", true, IDYES, true, false, true, true}),
-                         [](const ::testing::TestParamInfo<NewCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MenuNew,
+    ::testing::Values(NewCase{"Unaltered", false, IDYES, false, false, true, false},
+                      NewCase{"No", true, IDNO, false, false, true, false},
+                      NewCase{"Cancel", true, IDCANCEL, false, false, false, false},
+                      NewCase{"YesThenDialogCancelled", true, IDYES, false, false, false, false},
+                      NewCase{"YesThenSaveFails", true, IDYES, true, true, false, false},
+                      NewCase{"YesAndSaved", true, IDYES, true, false, true, true}),
+    [](const ::testing::TestParamInfo<NewCase>& p) { return std::string(p.param.name); });
 
 TEST_F(MenuFile, YesSavesTheMenuBeforeEmptyingIt) {
     SetHotspot(0, 10, 20, 30, 40, "/cd/SCRIPTS/go", 0x10);
@@ -370,8 +401,9 @@ TEST_F(MenuFile, YesSavesTheMenuBeforeEmptyingIt) {
     driver.answers.push_back(IDYES);
     driver.files.push_back(Pc("MENUS/kept.mnu"));
     NewMMenu(nullptr);
-    EXPECT_EQ(ReadFileBytes(Pc("MENUS/kept.mnu")),
-              "VIDEO /\rREGION /cd/SCRIPTS/go NO_RETURN D_RECT 10 20 30 40 16\rTIMEOUT / NO_RETURN\r");
+    EXPECT_EQ(
+        ReadFileBytes(Pc("MENUS/kept.mnu")),
+        "VIDEO /\rREGION /cd/SCRIPTS/go NO_RETURN D_RECT 10 20 30 40 16\rTIMEOUT / NO_RETURN\r");
 }
 
 // quorvane-cli menu over the same files.
@@ -386,16 +418,16 @@ TEST_F(MenuFile, CliPrintsTheMenuAndSavesItBack) {
     SaveProject(prj.c_str(), &theprefs);
     ASSERT_TRUE(driver.boxes.empty());
 
-    CliResult run = RunCli(Pc("MENUS/main.mnu") + " --project " + prj + " --save " + Pc("MENUS/out.mnu"),
-                        dir.file("err.txt"));
+    CliResult run =
+        RunCli(Pc("MENUS/main.mnu") + " --project " + prj + " --save " + Pc("MENUS/out.mnu"),
+               dir.file("err.txt"));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out,
-              "video=/cd/pics/mainmenu.d\n"
-              "0 0 1 100 80 300 200 36 /cd/scripts/intro\n"
-              "1 1 0 400 80 600 200 16 $MM_continue\n"
-              "2 0 0 100 300 300 420 36 /\n"
-              "timeout=/cd/scripts/idle\n"
-              "timeoutreturn=0\n");
+    EXPECT_EQ(run.out, "video=/cd/pics/mainmenu.d\n"
+                       "0 0 1 100 80 300 200 36 /cd/scripts/intro\n"
+                       "1 1 0 400 80 600 200 16 $MM_continue\n"
+                       "2 0 0 100 300 300 420 36 /\n"
+                       "timeout=/cd/scripts/idle\n"
+                       "timeoutreturn=0\n");
     EXPECT_EQ(run.err, ""); // the picture was found through the project's paths
     EXPECT_EQ(ReadFileBytes(Pc("MENUS/out.mnu")), kExample);
 
@@ -404,7 +436,8 @@ TEST_F(MenuFile, CliPrintsTheMenuAndSavesItBack) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("Warning: Unable to open menu\n"), std::string::npos) << run.err;
 
-    run = RunCli(Pc("MENUS/main.mnu") + " --project " + prj + " --save " + Pc("NODIR/out.mnu"), dir.file("err.txt"));
+    run = RunCli(Pc("MENUS/main.mnu") + " --project " + prj + " --save " + Pc("NODIR/out.mnu"),
+                 dir.file("err.txt"));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Warning: Unable to open file\n"), std::string::npos) << run.err;
 }

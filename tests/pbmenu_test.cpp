@@ -2,10 +2,10 @@
 // commands, the hotspot hit test, highlight and clicks, and the Branch
 // Viewer's playback panel.
 #include "picture/display.h"
+#include "platform/textutil.h"
 #include "playback/compose.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
-#include "platform/textutil.h"
 #include "project/appstate.h"
 #include "project/prefs.h"
 #include "support/pb_fixture.h"
@@ -32,8 +32,9 @@ Parsed Parse(const std::string& bytes) {
     Parsed p;
     std::memset(p.menu.data(), 0x77, p.menu.size() * sizeof(MMENU));
     char timeout[PBNAMESIZE] = "untouched";
-    p.result = PBParseMMenu(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<long>(bytes.size()),
-                            p.menu.data(), &p.count, timeout, sizeof timeout);
+    p.result = PBParseMMenu(reinterpret_cast<const unsigned char*>(bytes.data()),
+                            static_cast<long>(bytes.size()), p.menu.data(), &p.count, timeout,
+                            sizeof timeout);
     p.timeout = timeout;
     return p;
 }
@@ -71,7 +72,8 @@ TEST(PbMenuParse, ReadsEveryFieldOfTheMenuCreatorsFiles) {
 
 TEST(PbMenuParse, OddFilesGiveSoundResults) {
     std::string many = "VIDEO /\r";
-    for (int i = 0; i < 300; ++i) many += "REGION /cd/s" + std::to_string(i) + " RETURN D_RECT 1 2 3 4 5\r";
+    for (int i = 0; i < 300; ++i)
+        many += "REGION /cd/s" + std::to_string(i) + " RETURN D_RECT 1 2 3 4 5\r";
     many += "TIMEOUT /cd/late NO_RETURN\r";
 
     struct {
@@ -80,20 +82,23 @@ TEST(PbMenuParse, OddFilesGiveSoundResults) {
         int result, count;
         std::string timeout;
     } cases[] = {
-        {"not a menu", "REGION / NO_RETURN D_RECT 1 2 3 4 5\rTIMEOUT / NO_RETURN\r", -1, -1, "untouched"},
+        {"not a menu", "REGION / NO_RETURN D_RECT 1 2 3 4 5\rTIMEOUT / NO_RETURN\r", -1, -1,
+         "untouched"},
         {"keyword case matters", "video /\rTIMEOUT / NO_RETURN\r", -1, -1, "untouched"},
         {"empty file", "", -1, -1, "untouched"},
         {"only the keyword", "VIDEO", 0, 0, ""},
-        {"no timeout keeps the hotspots", "VIDEO /\rREGION /cd/a RETURN D_RECT 1 2 3 4 5\r", 0, 1, ""},
+        {"no timeout keeps the hotspots", "VIDEO /\rREGION /cd/a RETURN D_RECT 1 2 3 4 5\r", 0, 1,
+         ""},
         {"the mark for no timeout", "VIDEO /\rTIMEOUT / RETURN\r", 0, 0, ""},
         {"timeout at the very end", "VIDEO /\rTIMEOUT", 0, 0, ""},
-        {"hotspot cut off by the end", "VIDEO /\rREGION /cd/a RETURN D_RECT 1 2 3 4 5\rREGION /cd/b RETURN D_RECT 1 2",
-         0, 1, ""},
+        {"hotspot cut off by the end",
+         "VIDEO /\rREGION /cd/a RETURN D_RECT 1 2 3 4 5\rREGION /cd/b RETURN D_RECT 1 2", 0, 1, ""},
         {"last number without line end", "VIDEO /\rREGION /cd/a RETURN D_RECT 1 2 3 4 5", 0, 1, ""},
         {"more hotspots than the buffer", many, 0, MAXHOTSPOTS, "/cd/late"},
         // CR LF files: the line feed sticks to the keywords, so none is seen
         // and the reader must still stop at the end of the data.
-        {"line feeds", "VIDEO /\r\nREGION /cd/a RETURN D_RECT 1 2 3 4 5\r\nTIMEOUT / NO_RETURN\r\n", 0, 1, ""},
+        {"line feeds", "VIDEO /\r\nREGION /cd/a RETURN D_RECT 1 2 3 4 5\r\nTIMEOUT / NO_RETURN\r\n",
+         0, 1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,8 +118,11 @@ TEST(PbMenuParse, MissingKeywordsNarrowFieldsAndLongTargets) {
     const std::string longtarget(300, 'x');
     const Parsed p = Parse("VIDEO /pic\r"
                            "/cd/bare D_RECT 10 20 70000 -1 300\r"
-                           "TREGION " + longtarget + " RETURN D_RECT 1 2 3 4 99999999999999999999\r"
-                           "TIMEOUT " + longtarget + " NO_RETURN\r");
+                           "TREGION " +
+                           longtarget +
+                           " RETURN D_RECT 1 2 3 4 99999999999999999999\r"
+                           "TIMEOUT " +
+                           longtarget + " NO_RETURN\r");
     ASSERT_EQ(p.result, 0);
     ASSERT_EQ(p.count, 2);
     const MMENU& bare = p.menu[0];
@@ -134,7 +142,7 @@ TEST(PbMenuParse, MissingKeywordsNarrowFieldsAndLongTargets) {
 // Playback with menus
 
 class PbMenuTest : public PbFixture {
-protected:
+  protected:
     void SetUp() override {
         PbFixture::SetUp();
         Picture("red.cl8", 255, 0, 0);
@@ -143,17 +151,21 @@ protected:
     }
 
     // A menu file in the home directory; returns its PC path.
-    std::string Menu(const std::string& name, const std::string& hotspots, const std::string& timeout = "/") {
-        WriteFileBytes(dir.file(name), "VIDEO /\r" + hotspots + "TIMEOUT " + timeout + " NO_RETURN\r");
+    std::string Menu(const std::string& name, const std::string& hotspots,
+                     const std::string& timeout = "/") {
+        WriteFileBytes(dir.file(name),
+                       "VIDEO /\r" + hotspots + "TIMEOUT " + timeout + " NO_RETURN\r");
         return dir.file(name);
     }
 
     // Starts a script that shows red in front, blue behind, and then runs
     // `last` at frame 2; steps until that line has run.
     void Run(const std::string& last) {
-        Script("main", {"0\tCut\t/cd/red.cl8", "0\tBackground\t/cd/blue.cl8", "2\t" + last, "10\tOff"});
+        Script("main",
+               {"0\tCut\t/cd/red.cl8", "0\tBackground\t/cd/blue.cl8", "2\t" + last, "10\tOff"});
         ASSERT_EQ(StartAndPlay("/cd/main"), 0);
-        while (playingback && playedframes < 2) Step();
+        while (playingback && playedframes < 2)
+            Step();
         Step();
     }
 
@@ -167,7 +179,9 @@ protected:
     int HotspotLines() const {
         const std::string body = LogBody();
         int n = 0;
-        for (size_t p = body.find("Hotspot "); p != std::string::npos; p = body.find("Hotspot ", p + 1)) ++n;
+        for (size_t p = body.find("Hotspot "); p != std::string::npos;
+             p = body.find("Hotspot ", p + 1))
+            ++n;
         return n;
     }
 };
@@ -181,16 +195,15 @@ TEST_F(PbMenuTest, HitTestIsStrictSkipsTheTitleBarAndPrefersEarlierHotspots) {
     struct {
         int mx, my, want;
     } cases[] = {
-        {51, 70, 0},   // (102, 100): inside the first
-        {50, 70, 2},   // x exactly on the first's left border
-        {150, 70, 2},  // x on its right border
-        {60, 60, 2},   // y = 80, its top border
-        {120, 80, 0},  // inside both: the earlier wins
-        {150, 80, 1},  // (300, 120): only the second
-        {60, 10, -1},  // over the title bar: y is negative
-        {60, 20, -1},  // y = 0, the top border of the full-screen one
-        {60, 21, 2},
-        {384, 150, -1}, // x = 768, the right border
+        {51, 70, 0},                          // (102, 100): inside the first
+        {50, 70, 2},                          // x exactly on the first's left border
+        {150, 70, 2},                         // x on its right border
+        {60, 60, 2},                          // y = 80, its top border
+        {120, 80, 0},                         // inside both: the earlier wins
+        {150, 80, 1},                         // (300, 120): only the second
+        {60, 10, -1},                         // over the title bar: y is negative
+        {60, 20, -1},                         // y = 0, the top border of the full-screen one
+        {60, 21, 2},          {384, 150, -1}, // x = 768, the right border
         {0xFFFF, 0xFFFF, -1},
     };
     for (const auto& c : cases)
@@ -234,14 +247,15 @@ TEST_F(PbMenuTest, ActivatorBitsDecideWhichEventBranches) {
         unsigned msg;
         bool branches;
     } cases[] = {
-        {0x04, WM_LBUTTONDOWN, true}, {0x04, WM_LBUTTONUP, false}, {0x10, WM_LBUTTONUP, true},
-        {0x20, WM_RBUTTONDOWN, true}, {0x80, WM_RBUTTONUP, true},  {0x24, WM_RBUTTONUP, false},
-        {0x24, WM_RBUTTONDOWN, true}, {0x4B, WM_LBUTTONDOWN, false}, {0x4B, WM_RBUTTONUP, false},
+        {0x04, WM_LBUTTONDOWN, true}, {0x04, WM_LBUTTONUP, false},     {0x10, WM_LBUTTONUP, true},
+        {0x20, WM_RBUTTONDOWN, true}, {0x80, WM_RBUTTONUP, true},      {0x24, WM_RBUTTONUP, false},
+        {0x24, WM_RBUTTONDOWN, true}, {0x4B, WM_LBUTTONDOWN, false},   {0x4B, WM_RBUTTONUP, false},
         {0xFF, WM_LBUTTONUP, true},   {0x04, WM_LBUTTONDBLCLK, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "activator " << c.activator << " message " << c.msg);
-        Menu("m.mnu", "REGION /cd/sub RETURN D_RECT 100 100 300 300 " + std::to_string(c.activator) + "\r");
+        Menu("m.mnu",
+             "REGION /cd/sub RETURN D_RECT 100 100 300 300 " + std::to_string(c.activator) + "\r");
         Run("Wait\t/cd/m.mnu");
         ASSERT_EQ(playingstate, PBSTATE_WAITING);
         const int line = pbline, frames = playedframes;
@@ -252,8 +266,9 @@ TEST_F(PbMenuTest, ActivatorBitsDecideWhichEventBranches) {
             EXPECT_EQ(pbrline, line) << "resumes at the first line not yet run";
             EXPECT_EQ(rplayedframes, frames);
             EXPECT_EQ(pbmenuname[0], '\0');
-            EXPECT_NE(LogBody().find("Hotspot /cd/sub clicked\n\nLoaded script: " + dir.file("sub")),
-                      std::string::npos);
+            EXPECT_NE(
+                LogBody().find("Hotspot /cd/sub clicked\n\nLoaded script: " + dir.file("sub")),
+                std::string::npos);
         } else {
             EXPECT_EQ(HotspotLines(), 0);
             EXPECT_EQ(playingstate, PBSTATE_WAITING);
@@ -279,7 +294,8 @@ TEST_F(PbMenuTest, SpecialAndEmptyTargetsAreLoggedOnly) {
         Menu("m.mnu", std::string("REGION ") + target + " NO_RETURN D_RECT 100 100 300 300 4\r");
         Run("Wait\t/cd/m.mnu");
         Mouse(WM_LBUTTONDOWN, 100, 100);
-        EXPECT_NE(LogBody().find(std::string("Hotspot ") + target + " clicked\n"), std::string::npos);
+        EXPECT_NE(LogBody().find(std::string("Hotspot ") + target + " clicked\n"),
+                  std::string::npos);
         EXPECT_EQ(LogBody().find("\nLoaded script"), std::string::npos);
         EXPECT_EQ(playingstate, PBSTATE_WAITING);
         EXPECT_EQ(pbmenuname, dir.file("m.mnu"));
@@ -301,8 +317,9 @@ TEST_F(PbMenuTest, FailedHotspotBranchStopsPlayback) {
     Run("Wait\t/cd/m.mnu");
     Mouse(WM_LBUTTONDOWN, 100, 100);
     EXPECT_EQ(playingback, 0);
-    EXPECT_NE(LogBody().find("Hotspot /cd/missing clicked\nError loading script: " + dir.file("missing")),
-              std::string::npos);
+    EXPECT_NE(
+        LogBody().find("Hotspot /cd/missing clicked\nError loading script: " + dir.file("missing")),
+        std::string::npos);
 }
 
 TEST_F(PbMenuTest, ClickDuringTheMessageBoxOfAStepIsIgnored) {
@@ -324,8 +341,8 @@ TEST_F(PbMenuTest, ClickDuringTheMessageBoxOfAStepIsIgnored) {
 TEST_F(PbMenuTest, WaitWithoutMenuContinuesOnAnyButtonAndHighlightsNothing) {
     // A transparent hotspot read before the wait must not light up.
     Menu("m.mnu", "TREGION /cd/sub NO_RETURN D_RECT 0 0 768 560 255\r");
-    Script("main", {"0\tCut\t/cd/red.cl8", "0\tBackground\t/cd/blue.cl8", "0\tMenu\t/cd/m.mnu", "2\tWait",
-                    "3\tOff"});
+    Script("main", {"0\tCut\t/cd/red.cl8", "0\tBackground\t/cd/blue.cl8", "0\tMenu\t/cd/m.mnu",
+                    "2\tWait", "3\tOff"});
     for (unsigned msg : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP}) {
         SCOPED_TRACE(msg);
         ASSERT_EQ(StartAndPlay("/cd/main"), 0);
@@ -361,8 +378,8 @@ TEST_F(PbMenuTest, WaitWithoutMenuPutsOutAHotspotLitBeforeIt) {
     // begins: with the hotspots gone no pointer movement could restore the
     // shown plane, so the wait itself must.
     Menu("m.mnu", "TREGION /cd/sub NO_RETURN D_RECT 0 0 768 560 4\r");
-    Script("main", {"0\tCut\t/cd/red.cl8", "0\tBackground\t/cd/blue.cl8", "0\tMenu\t/cd/m.mnu", "2\tWait",
-                    "3\tOff"});
+    Script("main", {"0\tCut\t/cd/red.cl8", "0\tBackground\t/cd/blue.cl8", "0\tMenu\t/cd/m.mnu",
+                    "2\tWait", "3\tOff"});
     ASSERT_EQ(StartAndPlay("/cd/main"), 0);
     Step();
     Mouse(WM_MOUSEMOVE, 100, 100);
@@ -379,7 +396,8 @@ TEST_F(PbMenuTest, MissingMenuIsLoggedAndTheScriptRunsOn) {
     for (const char* cmd : {"Wait", "Menu"}) {
         SCOPED_TRACE(cmd);
         Run(std::string(cmd) + "\t/cd/nomenu.mnu");
-        EXPECT_NE(LogBody().find("Error loading menu " + dir.file("nomenu.mnu") + "\n"), std::string::npos);
+        EXPECT_NE(LogBody().find("Error loading menu " + dir.file("nomenu.mnu") + "\n"),
+                  std::string::npos);
         EXPECT_EQ(pbmenuname[0], '\0');
         EXPECT_EQ(playingstate, PBSTATE_PLAYING);
         PlaybkStop();
@@ -388,7 +406,8 @@ TEST_F(PbMenuTest, MissingMenuIsLoggedAndTheScriptRunsOn) {
 
 TEST_F(PbMenuTest, MenuOffAndAFailedReadCloseTheMenu) {
     Menu("m.mnu", "REGION /cd/sub NO_RETURN D_RECT 100 100 300 300 4\r");
-    Script("main", {"0\tMenu\t/cd/m.mnu", "1\tMenu_off", "2\tMenu\t/cd/m.mnu", "3\tMenu\t/cd/bad.mnu", "9\tOff"});
+    Script("main", {"0\tMenu\t/cd/m.mnu", "1\tMenu_off", "2\tMenu\t/cd/m.mnu",
+                    "3\tMenu\t/cd/bad.mnu", "9\tOff"});
     WriteFileBytes(dir.file("bad.mnu"), "REGION / NO_RETURN D_RECT 1 2 3 4 5\r");
     ASSERT_EQ(StartAndPlay("/cd/main"), 0);
     Step();
@@ -416,7 +435,8 @@ TEST_F(PbMenuTest, LoadRefusesWhatDoesNotFit) {
     EXPECT_EQ(pbactivehotspot, -1);
     EXPECT_EQ(PBLoadMMenu(dir.file("big.mnu").c_str()), -1);
     EXPECT_EQ(PBLoadMMenu(dir.file("none.mnu").c_str()), -1);
-    EXPECT_EQ(PBLoadMMenu(dir.file("FITS.MNU").c_str()), 0) << "names resolve without regard to case";
+    EXPECT_EQ(PBLoadMMenu(dir.file("FITS.MNU").c_str()), 0)
+        << "names resolve without regard to case";
 
     PlatInjectFault(PlatFault::Read, 1, false);
     EXPECT_EQ(PBLoadMMenu(dir.file("fits.mnu").c_str()), -1);
@@ -445,7 +465,8 @@ struct TextOp {
 };
 
 std::ostream& operator<<(std::ostream& os, const TextOp& t) {
-    return os << "(" << t.x << "," << t.y << " \"" << t.text << "\" #" << std::hex << t.colour << std::dec << ")";
+    return os << "(" << t.x << "," << t.y << " \"" << t.text << "\" #" << std::hex << t.colour
+              << std::dec << ")";
 }
 
 std::vector<TextOp> Panel() {
@@ -499,10 +520,12 @@ TEST_F(PbMenuTest, PanelDescribesTheHotspotUnderThePointer) {
 TEST_F(PbMenuTest, PanelForNoMenuAWaitAndNoTimeout) {
     Script("main", {"0\tOff"});
     ASSERT_EQ(Start("/cd/main"), 0);
-    EXPECT_EQ(Panel(), (std::vector<TextOp>{{6, 20, "Menu name:", BLUE}, {8, 36, "no menu active", BLACK}}));
+    EXPECT_EQ(Panel(),
+              (std::vector<TextOp>{{6, 20, "Menu name:", BLUE}, {8, 36, "no menu active", BLACK}}));
 
     CopyField(pbmenuname, sizeof pbmenuname, PBWAITTEXT);
-    EXPECT_EQ(Panel(), (std::vector<TextOp>{{6, 20, "Menu name:", BLUE}, {8, 36, "Waiting... (no menu)", BLACK}}));
+    EXPECT_EQ(Panel(), (std::vector<TextOp>{{6, 20, "Menu name:", BLUE},
+                                            {8, 36, "Waiting... (no menu)", BLACK}}));
     PlaybkStop();
 
     // A menu outside every mapping shows its PC name (with every entry of
@@ -513,7 +536,8 @@ TEST_F(PbMenuTest, PanelForNoMenuAWaitAndNoTimeout) {
         CopyField(theprefs.pcpaths[i], PREFTEXTSIZE, "/nowhere/");
     }
     TempDir other;
-    WriteFileBytes(other.file("x.mnu"), "VIDEO /\rREGION /cd/sub RETURN D_RECT 100 80 300 200 4\rTIMEOUT / RETURN\r");
+    WriteFileBytes(other.file("x.mnu"),
+                   "VIDEO /\rREGION /cd/sub RETURN D_RECT 100 80 300 200 4\rTIMEOUT / RETURN\r");
     Script("main", {"0\tMenu\t" + other.file("x.mnu"), "9\tOff"});
     ASSERT_EQ(StartAndPlay("/cd/main"), 0);
     Step();

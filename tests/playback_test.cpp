@@ -274,7 +274,8 @@ TEST_F(Playback, TimerStepsDuringAMessageBoxDoNothing) {
         clock += 330;
         HeadlessSetTickCount(clock);
         nested.push_back(HeadlessFireTimer(hwndmain, 1) ? 0 : 1);
-        nested.push_back(pbline == line && playedframes == frames && RawLog().size() == logsize ? 0 : 1);
+        nested.push_back(
+            pbline == line && playedframes == frames && RawLog().size() == logsize ? 0 : 1);
     };
     EXPECT_EQ(Step(), -1);
     ASSERT_GE(nested.size(), 3u);
@@ -457,10 +458,14 @@ TEST_F(Interp, RectanglesAreHalvedAndClipped) {
         int x0, y0, x1, y1; // filled columns x0..x1-1, rows y0..y1-1; x1 == x0 for none
     };
     const Case cases[] = {
-        {"0 0", "768 560", 0, 0, 384, 280},  {"700 500", "200 200", 350, 250, 384, 280},
-        {"1 1", "1 1", 0, 0, 0, 0},          {"-20 -20", "60 60", 0, 0, 20, 20},
-        {"100", "50 20", 50, 0, 75, 10},     {"10 10", "40", 0, 0, 0, 0},
-        {"10 20", "100 120", 5, 10, 55, 70}, {"800 20", "100 100", 0, 0, 0, 0},
+        {"0 0", "768 560", 0, 0, 384, 280},
+        {"700 500", "200 200", 350, 250, 384, 280},
+        {"1 1", "1 1", 0, 0, 0, 0},
+        {"-20 -20", "60 60", 0, 0, 20, 20},
+        {"100", "50 20", 50, 0, 75, 10},
+        {"10 10", "40", 0, 0, 0, 0},
+        {"10 20", "100 120", 5, 10, 55, 70},
+        {"800 20", "100 100", 0, 0, 0, 0},
         {"2000000000 0", "2000000000 40", 0, 0, 0, 0},
     };
     PbExec("Rectcolor", "", "", "Yellow");
@@ -587,7 +592,9 @@ TEST_F(Interp, TitleTextsAreCutToTheirSlot) {
 
 namespace {
 
-CliResult RunPlay(const std::string& args) { return RunQuorvaneCli("play " + args, "/dev/null"); }
+CliResult RunPlay(const std::string& args) {
+    return RunQuorvaneCli("play " + args, "/dev/null");
+}
 
 TEST_F(Playback, CliPlaysClicksSnapsAndReports) {
     Picture("red.cl8", 255, 0, 0);
@@ -601,7 +608,7 @@ TEST_F(Playback, CliPlaysClicksSnapsAndReports) {
     std::string common = " --home " + dir.path() + " --project " + prj;
 
     CliResult run = RunPlay("/cd/a.scr" + common + " --steps 3 --snap-raw 2:" + dir.file("p.raw") +
-                          " --snap 3:" + dir.file("p.png"));
+                            " --snap 3:" + dir.file("p.png"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "steps=3 frames=3 playing=1\n");
     std::string raw = ReadFileBytes(dir.file("p.raw"));
@@ -639,9 +646,11 @@ TEST_F(Playback, CliFailsWhenItCannotLoadStartOrSnap) {
     std::string prj = dir.file("t.prj");
     SaveProject(prj.c_str(), &theprefs);
 
-    CliResult run = RunPlay(dir.file("a.scr") + " --home " + dir.file("none/") + " --project " + prj);
+    CliResult run =
+        RunPlay(dir.file("a.scr") + " --home " + dir.file("none/") + " --project " + prj);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Warning: Can't open 'PLAYBK.TXT' for writing!\nsteps=0 frames=0 playing=0\n");
+    EXPECT_EQ(run.out,
+              "Warning: Can't open 'PLAYBK.TXT' for writing!\nsteps=0 frames=0 playing=0\n");
 
     WriteFileBytes(dir.file("bad.prj"), "not a project\r\n");
     for (const char* p : {"bad.prj", "none.prj"}) {

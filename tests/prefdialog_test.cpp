@@ -22,10 +22,12 @@ struct BoxField {
     char* PREFSTR::*field;
 };
 const BoxField DIRBOXES[] = {
-    {IDC_PREFVIDEO, &PREFSTR::videopath}, {IDC_PREFANIMS, &PREFSTR::animspath}, {IDC_PREFAUDIO, &PREFSTR::audiopath},
-    {IDC_PREFTEXTS, &PREFSTR::textspath}, {IDC_PREFSCRPT, &PREFSTR::scrptpath}, {IDC_PREFFONTS, &PREFSTR::fontspath},
-    {IDC_PREFMENUS, &PREFSTR::menuspath}, {IDC_PREFDMOVS, &PREFSTR::dmovspath}, {IDC_PREFSUBRT, &PREFSTR::subrtpath},
-    {IDC_PREFPARTS, &PREFSTR::partspath}, {IDC_PREFCURSS, &PREFSTR::cursspath},
+    {IDC_PREFVIDEO, &PREFSTR::videopath}, {IDC_PREFANIMS, &PREFSTR::animspath},
+    {IDC_PREFAUDIO, &PREFSTR::audiopath}, {IDC_PREFTEXTS, &PREFSTR::textspath},
+    {IDC_PREFSCRPT, &PREFSTR::scrptpath}, {IDC_PREFFONTS, &PREFSTR::fontspath},
+    {IDC_PREFMENUS, &PREFSTR::menuspath}, {IDC_PREFDMOVS, &PREFSTR::dmovspath},
+    {IDC_PREFSUBRT, &PREFSTR::subrtpath}, {IDC_PREFPARTS, &PREFSTR::partspath},
+    {IDC_PREFCURSS, &PREFSTR::cursspath},
 };
 
 std::string Text(WindowHandle dlg, int id) {
@@ -36,7 +38,7 @@ std::string Text(WindowHandle dlg, int id) {
 }
 
 class PrefDialog : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     ScriptedDriver driver;
 
@@ -51,7 +53,8 @@ protected:
         Set(theprefs.quopaths[4], "/ee/");
         Set(theprefs.pcpaths[4], "/title/ee/");
         int i = 0;
-        for (const BoxField& b : DIRBOXES) Set(theprefs.*b.field, ("/cd/KIND" + std::to_string(i++) + "/").c_str());
+        for (const BoxField& b : DIRBOXES)
+            Set(theprefs.*b.field, ("/cd/KIND" + std::to_string(i++) + "/").c_str());
         theprefs.mpegplay = 1;
         scriptdefdur = 60;
         qvioprefpt = nullptr;
@@ -99,7 +102,8 @@ TEST_F(PrefDialog, OpeningShowsTheRecord) {
             EXPECT_EQ(Text(dlg, IDC_PREFPC2), "/title/dd/");
             EXPECT_EQ(Text(dlg, IDC_PREFQUO3), "");
             EXPECT_EQ(Text(dlg, IDC_PREFPC3), "");
-            for (const BoxField& b : DIRBOXES) EXPECT_EQ(Text(dlg, b.id), theprefs.*b.field) << b.id;
+            for (const BoxField& b : DIRBOXES)
+                EXPECT_EQ(Text(dlg, b.id), theprefs.*b.field) << b.id;
             EXPECT_EQ(Text(dlg, IDC_PREFDURATION), "02:00");
             EXPECT_EQ(PlatIsDlgButtonChecked(dlg, IDC_PREFMPEG), mpeg);
             EXPECT_FALSE(PlatIsWindowEnabled(PlatGetDlgItem(dlg, IDC_PREFMPEG)));
@@ -114,15 +118,20 @@ TEST_F(PrefDialog, OkStoresWhatWasTyped) {
         const char* typed;
         const char* stored;
     } cases[] = {
-        {"/title2/h0", "/title2/h0/"}, {"/title2/h0/", "/title2/h0/"}, {"x", "x"}, {"", ""},
+        {"/title2/h0", "/title2/h0/"},
+        {"/title2/h0/", "/title2/h0/"},
+        {"x", "x"},
+        {"", ""},
     };
     for (const Case& c : cases) {
         Run([&](WindowHandle dlg) {
-            for (int id : {IDC_PREFPC0, IDC_PREFPC1, IDC_PREFPC2, IDC_PREFPC3}) HeadlessType(dlg, id, c.typed);
+            for (int id : {IDC_PREFPC0, IDC_PREFPC1, IDC_PREFPC2, IDC_PREFPC3})
+                HeadlessType(dlg, id, c.typed);
             HeadlessClick(dlg, IDOK);
             EXPECT_FALSE(HeadlessDialogOpen(dlg));
         });
-        for (int i = 0; i < 4; ++i) EXPECT_STREQ(theprefs.pcpaths[i], c.stored) << c.typed << " " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_STREQ(theprefs.pcpaths[i], c.stored) << c.typed << " " << i;
     }
 
     std::string longtext(200, 'v');
@@ -161,7 +170,9 @@ TEST_F(PrefDialog, OkStoresWhatWasTyped) {
 TEST_F(PrefDialog, CloseBoxDropsOnlyWhatWasTypedSince) {
     const std::function<void(WindowHandle)> closers[] = {
         [](WindowHandle dlg) { HeadlessCloseBox(dlg); },
-        [](WindowHandle dlg) { PlatSendMessage(dlg, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0); },
+        [](WindowHandle dlg) {
+            PlatSendMessage(dlg, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
+        },
     };
     for (const auto& close : closers) {
         Run([&](WindowHandle dlg) {
@@ -217,7 +228,8 @@ TEST_F(PrefDialog, SaveAsNamesTheProject) {
     struct Case {
         const char* chosen;
         const char* saved;
-    } cases[] = {{"mytitle", "mytitle.PRJ"}, {"mytitle.prj", "mytitle.prj"}, {"a.b.c", "a.b.c.PRJ"}};
+    } cases[] = {
+        {"mytitle", "mytitle.PRJ"}, {"mytitle.prj", "mytitle.prj"}, {"a.b.c", "a.b.c.PRJ"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
         std::filesystem::remove_all(dir.file("PROJECTS"));
@@ -232,18 +244,21 @@ TEST_F(PrefDialog, SaveAsNamesTheProject) {
         for (const auto& e : std::filesystem::directory_iterator(dir.file("PROJECTS")))
             names.push_back(e.path().filename().string());
         EXPECT_EQ(names, std::vector<std::string>{c.saved});
-        EXPECT_NE(ReadFileBytes(dir.file("PROJECTS/") + c.saved).find("DURATION=90\r\n"), std::string::npos);
+        EXPECT_NE(ReadFileBytes(dir.file("PROJECTS/") + c.saved).find("DURATION=90\r\n"),
+                  std::string::npos);
         ASSERT_EQ(driver.filedialogs.size(), 1u);
         const HeadlessFileDialogRequest& req = driver.filedialogs[0];
         EXPECT_TRUE(req.save);
         EXPECT_EQ(req.initialdir, dir.file("PROJECTS"));
         EXPECT_EQ(req.proposed, "");
-        EXPECT_EQ(req.filters, (std::vector<std::pair<std::string, std::string>>{{"Projects ", "*.prj"}}));
+        EXPECT_EQ(req.filters,
+                  (std::vector<std::pair<std::string, std::string>>{{"Projects ", "*.prj"}}));
     }
 }
 
 TEST_F(PrefDialog, LoadRefillsTheBoxesFromTheRecord) {
-    WriteFileBytes(dir.file("PROJECTS/other.prj"), ProjectFile("/loaded/h0/", "/cd/LVIDEO/", 0, 45));
+    WriteFileBytes(dir.file("PROJECTS/other.prj"),
+                   ProjectFile("/loaded/h0/", "/cd/LVIDEO/", 0, 45));
     WriteFileBytes(dir.file("PROJECTS/junk.prj"), "not a project\r\n");
     // The first name gets ".PRJ" and is found whatever the case on disk.
     driver.files = {dir.file("PROJECTS/other"), dir.file("PROJECTS/junk.prj")};

@@ -15,7 +15,9 @@
 
 namespace {
 
-void SetText(char* slot, const char* text) { CopyField(slot, PREFTEXTSIZE, text); }
+void SetText(char* slot, const char* text) {
+    CopyField(slot, PREFTEXTSIZE, text);
+}
 
 // A record of the test's own, laid out like theprefs.
 struct Prefs {
@@ -34,14 +36,17 @@ struct Prefs {
 TEST(Prefs, InitPrefsCutsOneZeroFilledBlockInFieldOrder) {
     ASSERT_EQ(InitPrefs(), 0);
     ASSERT_NE(theprefsblock, nullptr);
-    for (int i = 0; i < PREFBLOCKSIZE; ++i) ASSERT_EQ(theprefsblock[i], 0);
+    for (int i = 0; i < PREFBLOCKSIZE; ++i)
+        ASSERT_EQ(theprefsblock[i], 0);
     std::vector<char*> fields(theprefs.quopaths, theprefs.quopaths + 8);
     fields.insert(fields.end(), theprefs.pcpaths, theprefs.pcpaths + 8);
-    fields.insert(fields.end(), {theprefs.videopath, theprefs.audiopath, theprefs.scrptpath, theprefs.menuspath,
-                                 theprefs.subrtpath, theprefs.animspath, theprefs.textspath, theprefs.fontspath,
-                                 theprefs.dmovspath, theprefs.partspath, theprefs.cursspath});
+    fields.insert(fields.end(),
+                  {theprefs.videopath, theprefs.audiopath, theprefs.scrptpath, theprefs.menuspath,
+                   theprefs.subrtpath, theprefs.animspath, theprefs.textspath, theprefs.fontspath,
+                   theprefs.dmovspath, theprefs.partspath, theprefs.cursspath});
     ASSERT_EQ(fields.size(), 27u);
-    for (size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(fields[i], theprefsblock + 128 * i) << i;
+    for (size_t i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(fields[i], theprefsblock + 128 * i) << i;
     EXPECT_EQ(theprefs.mpegplay, 1);
     FreePrefs();
     EXPECT_EQ(theprefsblock, nullptr);
@@ -58,8 +63,8 @@ TEST(PathMapping, ToPC) {
         {"/h0/video/Title.dyv", 0, "/pc/H0/video/Title.dyv"},
         {"/H0/VIDEO/A.DYV", 0, "/pc/H0/VIDEO/A.DYV"}, // compared in lower case, rest keeps its case
         {"/cd/a\\b.dyv", 0, "/disc/a/b.dyv"},
-        {"/dd/a.dyv", 0, "/other//dd/a.dyv"},         // the empty entry 3 catches the rest
-        {"/cd/pics/a.dyv", 0, "/disc/pics/a.dyv"},    // the lower index wins
+        {"/dd/a.dyv", 0, "/other//dd/a.dyv"},      // the empty entry 3 catches the rest
+        {"/cd/pics/a.dyv", 0, "/disc/pics/a.dyv"}, // the lower index wins
     };
     Prefs p;
     p.Path(0, "/h0/", "/pc/H0/");
@@ -75,7 +80,8 @@ TEST(PathMapping, ToPC) {
 
 TEST(PathMapping, NoMatchOrTooLongLeavesTheDestination) {
     Prefs p;
-    for (int i = 0; i < 8; ++i) p.Path(i, ("/x" + std::to_string(i) + "/").c_str(), "/pc/");
+    for (int i = 0; i < 8; ++i)
+        p.Path(i, ("/x" + std::to_string(i) + "/").c_str(), "/pc/");
     SetText(p.rec.quopaths[0], "/H0/"); // stored in upper case: matches nothing
     char dest[PATHBUFSIZE] = "untouched";
     EXPECT_EQ(ParsePathToPC("/h0/a.dyv", dest, p.rec.quopaths, p.rec.pcpaths), -1);
@@ -83,7 +89,9 @@ TEST(PathMapping, NoMatchOrTooLongLeavesTheDestination) {
     std::string longname = "/x1/" + std::string(260, 'a');
     EXPECT_EQ(ParsePathToPC(longname.c_str(), dest, p.rec.quopaths, p.rec.pcpaths), -1);
     SetText(p.rec.pcpaths[1], std::string(127, 'p').c_str());
-    EXPECT_EQ(ParsePathToPC(("/x1/" + std::string(200, 'a')).c_str(), dest, p.rec.quopaths, p.rec.pcpaths), -1);
+    EXPECT_EQ(ParsePathToPC(("/x1/" + std::string(200, 'a')).c_str(), dest, p.rec.quopaths,
+                            p.rec.pcpaths),
+              -1);
     EXPECT_STREQ(dest, "untouched");
 }
 
@@ -160,14 +168,36 @@ TEST(FileDialogs, BrowseforFileSplitsTheFilterAndSetsTheOptions) {
 
 // The example project of the format, with the line end given.
 std::string ExampleProject(const std::string& eol) {
-    const char* lines[] = {"KZPROJECTFILE", "TYPE=QUOAA", "VERSION 0.0",
-                           ";DO NOT ALTER ANY OF THIS UNLESS YOU KNOW EXACTLY WHAT YOU ARE DOING!", "",
-                           "PATHLIST:", "/h0/=/title/h0/", "/cd/=/media/disc/", "end", "", "DEFAULTPATHS:",
-                           "video=/cd/VIDEO/", "audio=", "scrpt=/h0/SCRIPTS/", "menus=", "subrt=", "anims=",
-                           "texts=", "fonts=", "dmovs=", "parts=", "curss=", "end", "", "MPEG=ON", "DURATION=60",
+    const char* lines[] = {"KZPROJECTFILE",
+                           "TYPE=QUOAA",
+                           "VERSION 0.0",
+                           ";DO NOT ALTER ANY OF THIS UNLESS YOU KNOW EXACTLY WHAT YOU ARE DOING!",
+                           "",
+                           "PATHLIST:",
+                           "/h0/=/title/h0/",
+                           "/cd/=/media/disc/",
+                           "end",
+                           "",
+                           "DEFAULTPATHS:",
+                           "video=/cd/VIDEO/",
+                           "audio=",
+                           "scrpt=/h0/SCRIPTS/",
+                           "menus=",
+                           "subrt=",
+                           "anims=",
+                           "texts=",
+                           "fonts=",
+                           "dmovs=",
+                           "parts=",
+                           "curss=",
+                           "end",
+                           "",
+                           "MPEG=ON",
+                           "DURATION=60",
                            "END"};
     std::string text;
-    for (const char* l : lines) text += std::string(l) + eol;
+    for (const char* l : lines)
+        text += std::string(l) + eol;
     return text;
 }
 
@@ -176,8 +206,10 @@ void ExpectExample(const Prefs& p) {
     EXPECT_STREQ(p.rec.pcpaths[0], "/title/h0/");
     EXPECT_STREQ(p.rec.quopaths[1], "/cd/");
     EXPECT_STREQ(p.rec.pcpaths[1], "/media/disc/");
-    for (int i = 2; i < 8; ++i) EXPECT_STREQ(p.rec.quopaths[i], "") << i;
-    for (int i = 2; i < 8; ++i) EXPECT_STREQ(p.rec.pcpaths[i], "") << i;
+    for (int i = 2; i < 8; ++i)
+        EXPECT_STREQ(p.rec.quopaths[i], "") << i;
+    for (int i = 2; i < 8; ++i)
+        EXPECT_STREQ(p.rec.pcpaths[i], "") << i;
     EXPECT_STREQ(p.rec.videopath, "/cd/VIDEO/");
     EXPECT_STREQ(p.rec.scrptpath, "/h0/SCRIPTS/");
     EXPECT_STREQ(p.rec.audiopath, "");
@@ -229,7 +261,8 @@ TEST(ProjectFile, SaveWritesTheFormatAndReadsBack) {
 // Lines of a project from the section after the two header lines on.
 void LoadLines(const std::vector<std::string>& lines, Prefs& p) {
     std::string text = "KZPROJECTFILE\r\nTYPE=QUOAA\r\nVERSION 0.0\r\n;comment\r\n";
-    for (const std::string& l : lines) text += l + "\r\n";
+    for (const std::string& l : lines)
+        text += l + "\r\n";
     TempDir dir;
     WriteFileBytes(dir.file("p.prj"), text);
     LoadProject(dir.file("p.prj").c_str(), &p.rec);
@@ -241,10 +274,11 @@ TEST(ProjectFile, SectionRules) {
         // Nine path lines: eight are kept, a line without '=' is all prefix.
         Prefs p;
         std::vector<std::string> lines = {"PATHLIST:"};
-        for (int i = 0; i < 9; ++i) lines.push_back("/p" + std::to_string(i) + "/=/pc" + std::to_string(i) + "/=x");
+        for (int i = 0; i < 9; ++i)
+            lines.push_back("/p" + std::to_string(i) + "/=/pc" + std::to_string(i) + "/=x");
         lines[3] = "/noequals/";
-        lines.insert(lines.end(), {"end", "DEFAULTPATHS:", "video:/cd/V/", "bogus=/z/", "vid", "parts=", "end",
-                                   "MPEG=off", "DURATION=90"});
+        lines.insert(lines.end(), {"end", "DEFAULTPATHS:", "video:/cd/V/", "bogus=/z/", "vid",
+                                   "parts=", "end", "MPEG=off", "DURATION=90"});
         SetText(p.rec.partspath, "/kept/?");
         scriptdefdur = 0;
         LoadLines(lines, p);
@@ -262,8 +296,12 @@ TEST(ProjectFile, SectionRules) {
         const char* line;
         int expect;
     } durations[] = {
-        {"DURATION=abc", 0},         {"DURATION= -15x", -15},          {"DURATION=+7", 7},
-        {"DURATION=99999999999", 2147483647}, {"DURATION=-99999999999", -2147483647 - 1}, {"DURATIONS=5", 33},
+        {"DURATION=abc", 0},
+        {"DURATION= -15x", -15},
+        {"DURATION=+7", 7},
+        {"DURATION=99999999999", 2147483647},
+        {"DURATION=-99999999999", -2147483647 - 1},
+        {"DURATIONS=5", 33},
     };
     for (const DurationCase& c : durations) {
         Prefs p;
@@ -279,8 +317,8 @@ TEST(ProjectFile, SectionRules) {
         p.Path(0, "/h0/", "/kept/");
         scriptdefdur = 5;
         p.rec.mpegplay = 0;
-        LoadLines({";another", "PATHLIST:", "/cd/=/x/", "end", "DEFAULTPATHS:", "video=/v/", "end", "MPEG=OFF",
-                   "DURATION=7"},
+        LoadLines({";another", "PATHLIST:", "/cd/=/x/", "end", "DEFAULTPATHS:", "video=/v/", "end",
+                   "MPEG=OFF", "DURATION=7"},
                   p);
         EXPECT_STREQ(p.rec.pcpaths[0], "/kept/");
         EXPECT_STREQ(p.rec.quopaths[1], "");
@@ -299,8 +337,8 @@ TEST(ProjectFile, SectionRules) {
     {
         // Values are cut to their 127 characters.
         Prefs p;
-        LoadLines({"PATHLIST:", "/h0/=" + std::string(300, 'a'), "end", "DEFAULTPATHS:",
-                   "video=" + std::string(300, 'v'), "end"},
+        LoadLines({"PATHLIST:", "/h0/=" + std::string(300, 'a'), "end",
+                   "DEFAULTPATHS:", "video=" + std::string(300, 'v'), "end"},
                   p);
         EXPECT_EQ(std::string(p.rec.pcpaths[0]), std::string(127, 'a'));
         EXPECT_EQ(std::string(p.rec.videopath), std::string(127, 'v'));
@@ -317,9 +355,11 @@ TEST(ProjectFile, LoadFailuresShowWarningsAndChangeNothing) {
         std::string contents;
         const char* message;
     } cases[] = {
-        {"big.prj", ExampleProject("\r\n") + std::string(2049, ';'), "Project file too big! (>2048 bytes)"},
+        {"big.prj", ExampleProject("\r\n") + std::string(2049, ';'),
+         "Project file too big! (>2048 bytes)"},
         {"bad.prj", "KZPROJECTFILE \r\nTYPE=QUOAA\r\n", "Not a legal project file"},
-        {"type.prj", "\n\nKZPROJECTFILE\nTYPE=QUOAB\nPATHLIST:\n/h0/=/x/\nend\n", "Incorrect type of project file"},
+        {"type.prj", "\n\nKZPROJECTFILE\nTYPE=QUOAB\nPATHLIST:\n/h0/=/x/\nend\n",
+         "Incorrect type of project file"},
         {"empty.prj", "", "Not a legal project file"},
         {"short.prj", "KZPROJECTFILE\r\n", "Incorrect type of project file"},
     };
@@ -363,10 +403,11 @@ TEST(ProjectFile, SaveFailuresKeepTheOldFile) {
     EXPECT_EQ(boxes.last(), dir.file("no/dir/x.prj") + ": Can't save project!");
 
     // Full slices fit the writer's buffer but exceed what the reader takes.
-    for (int i = 0; i < 8; ++i) p.Path(i, ("/" + std::string(126, 'q')).c_str(), std::string(127, 'p').c_str());
-    for (char* d : {p.rec.videopath, p.rec.audiopath, p.rec.scrptpath, p.rec.menuspath, p.rec.subrtpath,
-                    p.rec.animspath, p.rec.textspath, p.rec.fontspath, p.rec.dmovspath, p.rec.partspath,
-                    p.rec.cursspath})
+    for (int i = 0; i < 8; ++i)
+        p.Path(i, ("/" + std::string(126, 'q')).c_str(), std::string(127, 'p').c_str());
+    for (char* d : {p.rec.videopath, p.rec.audiopath, p.rec.scrptpath, p.rec.menuspath,
+                    p.rec.subrtpath, p.rec.animspath, p.rec.textspath, p.rec.fontspath,
+                    p.rec.dmovspath, p.rec.partspath, p.rec.cursspath})
         SetText(d, std::string(127, 'd').c_str());
     std::string big = dir.file("big.prj");
     SaveProject(big.c_str(), &p.rec);
@@ -391,10 +432,12 @@ TEST(ProjectCli, PrintsTheRecordAndConvertsPaths) {
     std::string err = dir.file("err");
     CliResult run = RunQuorvaneCli("project '" + prj + "'", err);
     EXPECT_EQ(run.status, 0);
-    std::string expect = "quopaths[0]=/h0/\npcpaths[0]=/title/h0/\nquopaths[1]=/cd/\npcpaths[1]=/media/disc/\n";
+    std::string expect =
+        "quopaths[0]=/h0/\npcpaths[0]=/title/h0/\nquopaths[1]=/cd/\npcpaths[1]=/media/disc/\n";
     for (int i = 2; i < 8; ++i)
         expect += "quopaths[" + std::to_string(i) + "]=\npcpaths[" + std::to_string(i) + "]=\n";
-    expect += "video=/cd/VIDEO/\naudio=\nscrpt=/h0/SCRIPTS/\nmenus=\nsubrt=\nanims=\ntexts=\nfonts=\ndmovs=\n"
+    expect += "video=/cd/VIDEO/\naudio=\nscrpt=/h0/SCRIPTS/"
+              "\nmenus=\nsubrt=\nanims=\ntexts=\nfonts=\ndmovs=\n"
               "parts=\ncurss=\nmpegplay=1\nscriptdefdur=60\n";
     EXPECT_EQ(run.out, expect);
 

@@ -30,12 +30,12 @@ TEST(TimeCode, ParseTime) {
         {"", -1},
         {"::", -1},
         {"12a", -1},
-        {"\t5", -1},     // a tab is not a separator
-        {"1\n", -1},     // nor a line feed
+        {"\t5", -1}, // a tab is not a separator
+        {"1\n", -1}, // nor a line feed
         {"90", 90},
         {"1.15", 45},
         {"1 15", 45},
-        {"1:75", 105},   // groups have no upper limit
+        {"1:75", 105}, // groups have no upper limit
         {"00:05:00", 150},
         {"5:", 5},
         {" 7 ", 7},
@@ -49,7 +49,8 @@ TEST(TimeCode, ParseTime) {
         {"19885:00:00:00", -1}, // each group fits, the sum does not
         {"1:2147483647", -1},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseTime(c.text), c.frames) << '"' << c.text << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseTime(c.text), c.frames) << '"' << c.text << '"';
 }
 
 TEST(TimeCode, RenderTime) {
@@ -92,7 +93,8 @@ TEST(ScriptBufferTest, CountScriptLinesStopsAtFirstEmptyRecordAndReportsToHook) 
     scriptcountlineshook = [](int count) { hooked = count; };
     EXPECT_EQ(CountScriptLines(buf.data()), 0);
     EXPECT_EQ(hooked, 0);
-    for (int i = 0; i < SCRIPTMAXLINES; ++i) RenderTime(buf.recs()[i].start, i);
+    for (int i = 0; i < SCRIPTMAXLINES; ++i)
+        RenderTime(buf.recs()[i].start, i);
     EXPECT_EQ(CountScriptLines(buf.data()), 200);
     EXPECT_EQ(hooked, 200);
     buf.recs()[7].start[0] = 0;
@@ -105,12 +107,15 @@ struct EditedScript {
     ScriptBuffer buf;
     explicit EditedScript(std::initializer_list<R> lines) {
         int i = 0;
-        for (const R& l : lines) SetRecord(&buf.recs()[i++], l);
-        for (int k = 0; k < SCRIPTMAXLINES; ++k) scriptlinept[k] = &buf.recs()[k];
+        for (const R& l : lines)
+            SetRecord(&buf.recs()[i++], l);
+        for (int k = 0; k < SCRIPTMAXLINES; ++k)
+            scriptlinept[k] = &buf.recs()[k];
         scriptlinemax = i;
     }
     ~EditedScript() {
-        for (auto& p : scriptlinept) p = nullptr;
+        for (auto& p : scriptlinept)
+            p = nullptr;
         scriptlinemax = 0;
     }
     std::string start(int i) { return buf.recs()[i].start; }
@@ -119,7 +124,10 @@ struct EditedScript {
 
 TEST(CorrectTimes, ByDurationRebuildsStartsFromZero) {
     // As read from a file starting at 00:05; the last duration is empty.
-    EditedScript s({{"00:05", "02:00", "Cut"}, {"02:05", "", "Fade Up"}, {"02:05", "01:00", "Cut"}, {"03:05", "", "Cut"}});
+    EditedScript s({{"00:05", "02:00", "Cut"},
+                    {"02:05", "", "Fade Up"},
+                    {"02:05", "01:00", "Cut"},
+                    {"03:05", "", "Cut"}});
     CorrectTimesByDuration();
     EXPECT_EQ(s.start(0), "00:00");
     EXPECT_EQ(s.start(1), "02:00");
@@ -137,7 +145,8 @@ TEST(CorrectTimes, ByDurationLeavesAnEmptyScriptEmpty) {
 }
 
 TEST(CorrectTimes, ByStartGivesTheChangeToThePreviousLine) {
-    EditedScript s({{"00:00", "01:00", "Cut"}, {"03:00", "01:00", "Cut"}, {"02:00", "01:00", "Cut"}});
+    EditedScript s(
+        {{"00:00", "01:00", "Cut"}, {"03:00", "01:00", "Cut"}, {"02:00", "01:00", "Cut"}});
     CorrectTimesByStart(1);
     EXPECT_EQ(s.duration(0), "03:00");
     CorrectTimesByStart(2); // earlier than the previous start
@@ -181,27 +190,35 @@ TEST(ScriptReader, SeparatorClassesAndFieldRules) {
         std::string line;
         R rec; // duration is always empty for a single line
     } cases[] = {
-        {"00:00 Cut /cd/a.dyv", {"00:00", "", "Cut /cd/a.dyv", "", "", "", ""}}, // one space belongs to the name
+        {"00:00 Cut /cd/a.dyv",
+         {"00:00", "", "Cut /cd/a.dyv", "", "", "", ""}}, // one space belongs to the name
         {"00:00 Cut  /cd/a.dyv 3 4 5", {"00:00", "", "Cut", "/cd/", "a.dyv", "3", "4"}},
         {"00:00\t\tFade Up \t$menu 1", {"00:00", "", "Fade Up", "", "$menu", "1", ""}},
         {"00:00 Wait  foo bar baz", {"00:00", "", "Wait", "", "", "foo", "bar"}},
         {"00:00 Clutcycle\tabc 1 2", {"00:00", "", "Clutcycle", "", "abc", "1", "2"}},
         {"00:00 DV_Transp\tx a b  c d  e", {"00:00", "", "DV_Transp", "", "x", "a b", "c d"}},
-        {"00:00 Dyuvmovie10\t/cd/m.dyv 1 2  3 4", {"00:00", "", "Dyuvmovie10", "/cd/", "m.dyv", "1 2", "3"}},
+        {"00:00 Dyuvmovie10\t/cd/m.dyv 1 2  3 4",
+         {"00:00", "", "Dyuvmovie10", "/cd/", "m.dyv", "1 2", "3"}},
         {"00:00 Rect\t10 20 100 120", {"00:00", "", "Rect", "", "", "10 20", "100 120"}},
         {"00:00 Rect_bg\t10  20 30", {"00:00", "", "Rect_bg", "", "", "10", "20 30"}},
         {"00:00 Rect\t/cd/a 1 2  3 4", {"00:00", "", "Rect", "/cd/", "a", "1 2", "3 4"}},
-        {"00:00 Text\t^Hello world^ 40 200", {"00:00", "", "Text", "", "^Hello world^", "40", "200"}},
-        {"00:00 Text\t^Hello 40 200", {"00:00", "", "Text", "", "^Hello 40 200^", "", ""}}, // no closing '^'
+        {"00:00 Text\t^Hello world^ 40 200",
+         {"00:00", "", "Text", "", "^Hello world^", "40", "200"}},
+        {"00:00 Text\t^Hello 40 200",
+         {"00:00", "", "Text", "", "^Hello 40 200^", "", ""}}, // no closing '^'
         {"00:00 Text\t/cd/a^ 1", {"00:00", "", "Text", "", "/cd/a^", "1", ""}},
         {"00:00 Cut\t/", {"00:00", "", "Cut", "/", "", "", ""}},
         // Overlong fields are cut to their slots.
         {"00:00 ABCDEFGHIJKLMNOPQRSTUVWXYZ", {"00:00", "", "ABCDEFGHIJKLMNOPQRS", "", "", "", ""}},
-        {"00:00 Cut\t/" + x250 + "/f", {"00:00", "", "Cut", "/" + x250.substr(0, 198), "f", "", ""}},
-        {"00:00 Cut\t/a/" + x250 + " " + x250, {"00:00", "", "Cut", "/a/", x250.substr(0, 39), x250.substr(0, 199), ""}},
-        {"00:00 Text\t^" + x250 + "^ 1", {"00:00", "", "Text", "", "^" + x250.substr(0, 37) + "^", "1", ""}},
+        {"00:00 Cut\t/" + x250 + "/f",
+         {"00:00", "", "Cut", "/" + x250.substr(0, 198), "f", "", ""}},
+        {"00:00 Cut\t/a/" + x250 + " " + x250,
+         {"00:00", "", "Cut", "/a/", x250.substr(0, 39), x250.substr(0, 199), ""}},
+        {"00:00 Text\t^" + x250 + "^ 1",
+         {"00:00", "", "Text", "", "^" + x250.substr(0, 37) + "^", "1", ""}},
         // A cut that ends in a space keeps no trailing space.
-        {"00:00 Rect\t" + x250.substr(0, 198) + " y z", {"00:00", "", "Rect", "", "", x250.substr(0, 198), "z"}},
+        {"00:00 Rect\t" + x250.substr(0, 198) + " y z",
+         {"00:00", "", "Rect", "", "", x250.substr(0, 198), "z"}},
         {"00:00 ABCDEFGHIJKLMNOPQR STUV", {"00:00", "", "ABCDEFGHIJKLMNOPQR", "", "", "", ""}},
     };
     for (const Case& c : cases) {
@@ -220,24 +237,43 @@ TEST(ScriptReader, LineKinds) {
     } cases[] = {
         // CR LF: the LF starts the next start token, which is no timecode.
         {"00:00 Cut\r\n00:10 Cut\r\n", 1, {{"00:00", "", "Cut", "", "", "", ""}}, 0},
-        {ScriptText({";one", ";COMPRESSED too", "00:00 Cut", "01:00 Cut"}), 2,
-         {{"00:00", "01:00", "Cut", "", "", "", ""}, {"01:00", "", "Cut", "", "", "", ""}}, 1},
-        {ScriptText({"00:00 Cut", ";compacted", ";COMPACTE"}), 1, {{"00:00", "", "Cut", "", "", "", ""}}, 0},
-        {ScriptText({"00:00 Cut", "00:05", "00:10 Cut"}), 3, {{"00:00", "", "Cut", "", "", "", ""}}, 0},
+        {ScriptText({";one", ";COMPRESSED too", "00:00 Cut", "01:00 Cut"}),
+         2,
+         {{"00:00", "01:00", "Cut", "", "", "", ""}, {"01:00", "", "Cut", "", "", "", ""}},
+         1},
+        {ScriptText({"00:00 Cut", ";compacted", ";COMPACTE"}),
+         1,
+         {{"00:00", "", "Cut", "", "", "", ""}},
+         0},
+        {ScriptText({"00:00 Cut", "00:05", "00:10 Cut"}),
+         3,
+         {{"00:00", "", "Cut", "", "", "", ""}},
+         0},
         {ScriptText({"00:00 Cut", "", "00:10 Cut"}), 3, {{"00:00", "", "Cut", "", "", "", ""}}, 0},
-        {ScriptText({"00:05 ", "00:06 Cut"}), 2,
-         {{"00:05", "00:01", "", "", "", "", ""}, {"00:06", "", "Cut", "", "", "", ""}}, 0},
+        {ScriptText({"00:05 ", "00:06 Cut"}),
+         2,
+         {{"00:05", "00:01", "", "", "", "", ""}, {"00:06", "", "Cut", "", "", "", ""}},
+         0},
         {ScriptText({"00:00 Cut", " 00:10 Cut"}), 1, {{"00:00", "", "Cut", "", "", "", ""}}, 0},
-        {ScriptText({"00:00 Cut", "abc Cut", "00:20 Cut"}), 1, {{"00:00", "", "Cut", "", "", "", ""}}, 0},
+        {ScriptText({"00:00 Cut", "abc Cut", "00:20 Cut"}),
+         1,
+         {{"00:00", "", "Cut", "", "", "", ""}},
+         0},
         {ScriptText({"1:75 Cut"}), 1, {{"03:15", "", "Cut", "", "", "", ""}}, 0},
         // A last line without its CR keeps what was read but is not counted.
-        {"00:00 Cut\r00:10 Fade Up\t/cd/x.dyv 5", 1,
-         {{"00:00", "00:10", "Cut", "", "", "", ""}, {"00:10", "", "Fade Up", "/cd/", "x.dyv", "5", ""}}, 0},
+        {"00:00 Cut\r00:10 Fade Up\t/cd/x.dyv 5",
+         1,
+         {{"00:00", "00:10", "Cut", "", "", "", ""},
+          {"00:10", "", "Fade Up", "/cd/", "x.dyv", "5", ""}},
+         0},
         {"00:00 Cut\r00:10", 1, {{"00:00", "", "Cut", "", "", "", ""}}, 0},
         {";COMPACTED", 0, {}, 1},
         {"", 0, {}, 0},
         // A NUL inside a start token makes it no timecode.
-        {std::string("00:00 Cut\r00:1\0x Cut\r00:20 Cut\r", 31), 1, {{"00:00", "", "Cut", "", "", "", ""}}, 0},
+        {std::string("00:00 Cut\r00:1\0x Cut\r00:20 Cut\r", 31),
+         1,
+         {{"00:00", "", "Cut", "", "", "", ""}},
+         0},
     };
     for (const Case& c : cases) {
         ScriptBuffer buf;
@@ -258,13 +294,15 @@ TEST(ScriptReader, EarlierStartFailsAfterStoringIt) {
 
 TEST(ScriptReader, StopsAfterTwoHundredLinesButStillSeesTheMark) {
     std::string text;
-    for (int i = 0; i < 250; ++i) text += std::to_string(i) + " Cut\r";
+    for (int i = 0; i < 250; ++i)
+        text += std::to_string(i) + " Cut\r";
     text += ";COMPACTED\r";
     ScriptBuffer buf;
     iscompressed = 0;
     EXPECT_EQ(Parse(text, buf), 200);
     EXPECT_EQ(ScriptRecords(buf.data()).size(), 200u);
-    for (char b : std::string(buf.data() + 200 * SCRIPTLINESIZE, SCRIPTLINESIZE)) ASSERT_EQ(b, 0);
+    for (char b : std::string(buf.data() + 200 * SCRIPTLINESIZE, SCRIPTLINESIZE))
+        ASSERT_EQ(b, 0);
     EXPECT_EQ(iscompressed, 1);
 }
 
@@ -308,7 +346,8 @@ TEST(ScriptFile, LoadScriptFailures) {
 
     // A buffer of three records takes two lines and keeps the third empty.
     std::string three(3 * SCRIPTLINESIZE, 'q');
-    EXPECT_EQ(LoadScript(dir.file("ok.scr").c_str(), three.data(), static_cast<long>(three.size())), 0);
+    EXPECT_EQ(LoadScript(dir.file("ok.scr").c_str(), three.data(), static_cast<long>(three.size())),
+              0);
     EXPECT_EQ(ScriptRecords(three.data()).size(), 2u);
 }
 
@@ -316,7 +355,8 @@ TEST(ScriptFile, SaveScriptWritesTheLayoutAndReadsBack) {
     Boxes boxes;
     TempDir dir;
     ScriptBuffer buf;
-    for (size_t i = 0; i < EXAMPLERECORDS.size(); ++i) SetRecord(&buf.recs()[i], EXAMPLERECORDS[i]);
+    for (size_t i = 0; i < EXAMPLERECORDS.size(); ++i)
+        SetRecord(&buf.recs()[i], EXAMPLERECORDS[i]);
     // The editor may split a path anywhere; the file holds it in one piece.
     SetRecord(&buf.recs()[0], {"00:00", "02:00", "Cut", "/cd/", "pics/title.dyv", "", ""});
     iscompressed = 1;
@@ -352,18 +392,20 @@ TEST(ScriptFile, SaveScriptKeepsTwoFieldClassesApart) {
         // A first parameter without a space must not take the second's first word.
         {"07:00", "", "Rect", "", "", "10", "20 30"},
     };
-    for (size_t i = 0; i < recs.size(); ++i) SetRecord(&buf.recs()[i], recs[i]);
+    for (size_t i = 0; i < recs.size(); ++i)
+        SetRecord(&buf.recs()[i], recs[i]);
     iscompressed = 0;
     std::string path = dir.file("two.scr");
     ASSERT_EQ(SaveScript(path.c_str(), buf.data(), static_cast<int>(recs.size())), 0);
-    EXPECT_EQ(ReadFileBytes(path), ScriptText({WrittenLine("00:00", "DV_Transp", "/cd/a.dyv 1 2  3 4"),
-                                               WrittenLine("01:00", "Dyuvmovie5", "/cd/m.dyv 5 6  7"),
-                                               WrittenLine("02:00", "Clutcycle", "abc 1 2"),
-                                               WrittenLine("03:00", "Cut", "/cd/pics/  9"),
-                                               WrittenLine("04:00", "Text", "^Hi there^ 10 20"),
-                                               WrittenLine("05:00", "Rect", "$half 10 20  100 120"),
-                                               WrittenLine("06:00", "Rect_bg", " 10 20 100 120"),
-                                               WrittenLine("07:00", "Rect", " 10  20 30"), ""}));
+    EXPECT_EQ(ReadFileBytes(path),
+              ScriptText({WrittenLine("00:00", "DV_Transp", "/cd/a.dyv 1 2  3 4"),
+                          WrittenLine("01:00", "Dyuvmovie5", "/cd/m.dyv 5 6  7"),
+                          WrittenLine("02:00", "Clutcycle", "abc 1 2"),
+                          WrittenLine("03:00", "Cut", "/cd/pics/  9"),
+                          WrittenLine("04:00", "Text", "^Hi there^ 10 20"),
+                          WrittenLine("05:00", "Rect", "$half 10 20  100 120"),
+                          WrittenLine("06:00", "Rect_bg", " 10 20 100 120"),
+                          WrittenLine("07:00", "Rect", " 10  20 30"), ""}));
     ScriptBuffer back;
     ASSERT_EQ(LoadScript(path.c_str(), back.data(), SCRIPTBUFSIZE), 0);
     EXPECT_EQ(ScriptRecords(back.data()), recs);
@@ -375,11 +417,14 @@ TEST(ScriptFile, SaveScriptFailuresLeaveTheOldFile) {
     std::string path = dir.file("keep.scr");
     WriteFileBytes(path, "old contents\r");
     ScriptBuffer buf;
-    for (int i = 0; i < 3; ++i) SetRecord(&buf.recs()[i], {"00:00", "", "Cut", "", "", "", ""});
+    for (int i = 0; i < 3; ++i)
+        SetRecord(&buf.recs()[i], {"00:00", "", "Cut", "", "", "", ""});
 
     buf.recs()[1].command[0] = 0;
     EXPECT_EQ(SaveScript(path.c_str(), buf.data(), 3), -1);
-    EXPECT_EQ(boxes.last(), "Warning: Please remove blank lines before saving\n(click in time box and press ctrl-x)");
+    EXPECT_EQ(
+        boxes.last(),
+        "Warning: Please remove blank lines before saving\n(click in time box and press ctrl-x)");
     buf.recs()[1].command[0] = 'C';
 
     PlatInjectFault(PlatFault::Write, 2, false); // the second line fails
@@ -403,18 +448,19 @@ namespace {
 
 TEST(ScriptCli, PrintsRecordsEscapedAndSaves) {
     TempDir dir;
-    WriteFileBytes(dir.file("in.scr"), ScriptText({"00:00 Cut\t/cd/a\\b.dyv x\x01y\xE9", "00:10 Text\t^a\tb\nc^",
-                                                   ";COMPACTED"}));
+    WriteFileBytes(dir.file("in.scr"), ScriptText({"00:00 Cut\t/cd/a\\b.dyv x\x01y\xE9",
+                                                   "00:10 Text\t^a\tb\nc^", ";COMPACTED"}));
     std::string err = dir.file("err");
-    CliResult run = RunQuorvaneCli("script '" + dir.file("in.scr") + "' --save '" + dir.file("out.scr") + "'", err);
+    CliResult run = RunQuorvaneCli(
+        "script '" + dir.file("in.scr") + "' --save '" + dir.file("out.scr") + "'", err);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "00:00\t00:10\tCut\t/cd/\ta\\\\b.dyv\tx\\x01y\\xE9\t\n"
                        "00:10\t\tText\t\t^a\\tb\\nc^\t\t\n"
                        "compressed=1 result=0 lines=2\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadFileBytes(dir.file("out.scr")),
-              ScriptText({WrittenLine("00:00", "Cut", "/cd/a\\b.dyv x\x01y\xE9"), WrittenLine("00:10", "Text", "^a\tb\nc^"),
-                          ";COMPACTED"}));
+              ScriptText({WrittenLine("00:00", "Cut", "/cd/a\\b.dyv x\x01y\xE9"),
+                          WrittenLine("00:10", "Text", "^a\tb\nc^"), ";COMPACTED"}));
 
     WriteFileBytes(dir.file("bad.scr"), ScriptText({"00:05 Cut", "00:01 Cut"}));
     run = RunQuorvaneCli("script '" + dir.file("bad.scr") + "'", err);
@@ -429,15 +475,18 @@ TEST(ScriptCli, PrintsRecordsEscapedAndSaves) {
     // A load that failed saves nothing: not over the file itself, not over
     // another.
     const std::string badtext = ReadFileBytes(dir.file("bad.scr"));
-    run = RunQuorvaneCli("script '" + dir.file("bad.scr") + "' --save '" + dir.file("bad.scr") + "'", err);
+    run = RunQuorvaneCli(
+        "script '" + dir.file("bad.scr") + "' --save '" + dir.file("bad.scr") + "'", err);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(ReadFileBytes(dir.file("bad.scr")), badtext);
     const std::string outtext = ReadFileBytes(dir.file("out.scr"));
-    run = RunQuorvaneCli("script '" + dir.file("none.scr") + "' --save '" + dir.file("out.scr") + "'", err);
+    run = RunQuorvaneCli(
+        "script '" + dir.file("none.scr") + "' --save '" + dir.file("out.scr") + "'", err);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(ReadFileBytes(dir.file("out.scr")), outtext);
 
-    run = RunQuorvaneCli("script '" + dir.file("in.scr") + "' --save '" + dir.file("no/dir/x.scr") + "'", err);
+    run = RunQuorvaneCli(
+        "script '" + dir.file("in.scr") + "' --save '" + dir.file("no/dir/x.scr") + "'", err);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Warning: Error Saving script!\n");
 

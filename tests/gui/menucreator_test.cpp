@@ -18,14 +18,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QMouseEvent>
 #include <QWidget>
 #include <cstdlib>
 #include <cstring>
@@ -136,16 +136,14 @@ void WhenDialogOpens(const QString& caption, std::function<void(QDialog*)> act) 
     poll->start(20);
 }
 
-template <class T>
-T* Child(QDialog* d, const QString& text) {
+template <class T> T* Child(QDialog* d, const QString& text) {
     for (T* c : d->findChildren<T*>())
         if (c->text() == text) return c;
     return nullptr;
 }
 
 // The widget of a dialog control, by its id.
-template <class T>
-T* Control(QDialog* d, int id) {
+template <class T> T* Control(QDialog* d, int id) {
     QVariant dlgtag = d->property("quorvane_rec");
     WindowHandle dlg = reinterpret_cast<WindowHandle>(dlgtag.value<quintptr>());
     WindowHandle c = PlatGetDlgItem(dlg, id);
@@ -168,10 +166,12 @@ void TypeInto(QLineEdit* e, const QString& text) {
     }
 }
 
-QRgb Px(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFFu; }
+QRgb Px(const QImage& img, int x, int y) {
+    return img.pixel(x, y) & 0xFFFFFFu;
+}
 
 class MenuCreatorQt : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         cd = dir.path() + "cd/";
         std::filesystem::create_directories(cd + "PICS");
@@ -193,23 +193,26 @@ protected:
             pic.palette.push_back(static_cast<uint8_t>(60 + i * 10));
         }
         for (int y = 0; y < 280; ++y)
-            for (int x = 0; x < 384; ++x) pic.data.push_back(static_cast<uint8_t>(x / 24));
+            for (int x = 0; x < 384; ++x)
+                pic.data.push_back(static_cast<uint8_t>(x / 24));
         WritePicFile(cd + "PICS/BANDS.D", pic);
 
         static bool registered = false;
         if (!registered) {
             PlatWindowClass cdi{"CD-i", CdiProc, true, false, 0};
-            PlatWindowClass branch{"Branch Viewer", BranchProc, false, true, PlatRGB(255, 255, 255)};
+            PlatWindowClass branch{"Branch Viewer", BranchProc, false, true,
+                                   PlatRGB(255, 255, 255)};
             ASSERT_EQ(PlatRegisterClass(&cdi), 0);
             ASSERT_EQ(PlatRegisterClass(&branch), 0);
             registered = true;
         }
-        hwndmain = PlatCreateWindow("Branch Viewer", "Menu Creator", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640,
-                                    310, nullptr, 0);
+        hwndmain = PlatCreateWindow("Branch Viewer", "Menu Creator",
+                                    WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 310, nullptr, 0);
         ASSERT_NE(hwndmain, nullptr);
-        cdidispwnd = PlatCreateWindow("CD-i", "CD-i", WS_CHILD | WS_VISIBLE, 0, 0, 384, 300, hwndmain, 0);
-        cdibranchwnd = PlatCreateWindow("Branch Viewer", "Branch Viewer", WS_CHILD | WS_VISIBLE, 384, 62, 248, 238,
-                                        hwndmain, 0);
+        cdidispwnd =
+            PlatCreateWindow("CD-i", "CD-i", WS_CHILD | WS_VISIBLE, 0, 0, 384, 300, hwndmain, 0);
+        cdibranchwnd = PlatCreateWindow("Branch Viewer", "Branch Viewer", WS_CHILD | WS_VISIBLE,
+                                        384, 62, 248, 238, hwndmain, 0);
         ASSERT_NE(cdidispwnd, nullptr);
         ASSERT_NE(cdibranchwnd, nullptr);
         PlatShowWindow(hwndmain, true);
@@ -297,11 +300,13 @@ TEST_F(MenuCreatorQt, HotspotsDrawnWithTheMouseOverThePicture) {
     // The dotted black outline of the front hotspot and the corner squares
     // of the selected one.
     int black = 0;
-    for (int x = 112; x < 288; ++x) black += Px(shot, x, 120) == 0;
+    for (int x = 112; x < 288; ++x)
+        black += Px(shot, x, 120) == 0;
     EXPECT_GT(black, 20);
     EXPECT_LT(black, 170);
     int square = 0;
-    for (int x = 336; x <= 344; ++x) square += Px(shot, x, 56) == 0;
+    for (int x = 336; x <= 344; ++x)
+        square += Px(shot, x, 56) == 0;
     EXPECT_GT(square, 0);
 
     // The Branch Viewer shows the selected hotspot in its colours.
@@ -330,10 +335,11 @@ TEST_F(MenuCreatorQt, PropertiesAndTimeoutThroughTheRealDialogs) {
     bool seen = false;
     WhenDialogOpens("Hotspot properties", [&](QDialog* d) {
         seen = true;
-        for (const char* label : {"Branch", "X Position", "Width", "Y Position", "Height", "Hotspot activated on:"})
+        for (const char* label :
+             {"Branch", "X Position", "Width", "Y Position", "Height", "Hotspot activated on:"})
             EXPECT_NE(Child<QLabel>(d, label), nullptr) << label;
-        for (const char* box : {"Transparent", "Return", "Left Button up", "Right button up", "Left button down",
-                                "Right button down"})
+        for (const char* box : {"Transparent", "Return", "Left Button up", "Right button up",
+                                "Left button down", "Right button down"})
             EXPECT_NE(Child<QCheckBox>(d, box), nullptr) << box;
         ASSERT_NE(Child<QPushButton>(d, "Browse"), nullptr);
         QCheckBox* ldown = Child<QCheckBox>(d, "Left button down");
@@ -359,12 +365,12 @@ TEST_F(MenuCreatorQt, PropertiesAndTimeoutThroughTheRealDialogs) {
         ok->click();
     });
     QPointF inside(90, 95);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, cdi->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, cdi->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, inside, cdi->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, cdi->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, cdi->mapToGlobal(inside),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, inside, cdi->mapToGlobal(inside), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(cdi, &press);
     QApplication::sendEvent(cdi, &release);
     QApplication::sendEvent(cdi, &dbl); // runs the dialog to its end

@@ -69,12 +69,24 @@ TEST(PrefDialogQt, BuildsWithEveryControlAndStoresWhatIsTyped) {
             int id;
             const char* shows;
         } edits[] = {
-            {IDC_PREFPC0, "/title/h0/"}, {IDC_PREFPC1, ""},         {IDC_PREFQUO2, "/dd/"},
-            {IDC_PREFPC2, ""},           {IDC_PREFQUO3, ""},        {IDC_PREFPC3, ""},
-            {IDC_PREFVIDEO, "/cd/VIDEO/"}, {IDC_PREFANIMS, ""},     {IDC_PREFAUDIO, ""},
-            {IDC_PREFTEXTS, ""},         {IDC_PREFSCRPT, ""},       {IDC_PREFFONTS, ""},
-            {IDC_PREFMENUS, ""},         {IDC_PREFDMOVS, ""},       {IDC_PREFSUBRT, ""},
-            {IDC_PREFPARTS, ""},         {IDC_PREFCURSS, "/cd/CURSORS/"}, {IDC_PREFDURATION, "03:00"},
+            {IDC_PREFPC0, "/title/h0/"},
+            {IDC_PREFPC1, ""},
+            {IDC_PREFQUO2, "/dd/"},
+            {IDC_PREFPC2, ""},
+            {IDC_PREFQUO3, ""},
+            {IDC_PREFPC3, ""},
+            {IDC_PREFVIDEO, "/cd/VIDEO/"},
+            {IDC_PREFANIMS, ""},
+            {IDC_PREFAUDIO, ""},
+            {IDC_PREFTEXTS, ""},
+            {IDC_PREFSCRPT, ""},
+            {IDC_PREFFONTS, ""},
+            {IDC_PREFMENUS, ""},
+            {IDC_PREFDMOVS, ""},
+            {IDC_PREFSUBRT, ""},
+            {IDC_PREFPARTS, ""},
+            {IDC_PREFCURSS, "/cd/CURSORS/"},
+            {IDC_PREFDURATION, "03:00"},
         };
         for (const auto& e : edits) {
             auto* le = qobject_cast<QLineEdit*>(at(e.id));
@@ -85,11 +97,12 @@ TEST(PrefDialogQt, BuildsWithEveryControlAndStoresWhatIsTyped) {
         EXPECT_EQ(frame->findChildren<QLineEdit*>().size(), 18);
 
         std::vector<std::string> labels;
-        for (QLabel* l : frame->findChildren<QLabel*>()) labels.push_back(l->text().toStdString());
+        for (QLabel* l : frame->findChildren<QLabel*>())
+            labels.push_back(l->text().toStdString());
         std::sort(labels.begin(), labels.end());
-        std::vector<std::string> expected = {"/h0/  =", "/cd/  =", "=",     "=",      "Video",  "Anim",
-                                             "Audio",   "Text",    "Scripts", "Fonts", "Menus",  "DMs",
-                                             "Subrts",  "Prtials", "Crsrs", "Default duration"};
+        std::vector<std::string> expected = {
+            "/h0/  =", "/cd/  =", "=",     "=",   "Video",  "Anim",    "Audio", "Text",
+            "Scripts", "Fonts",   "Menus", "DMs", "Subrts", "Prtials", "Crsrs", "Default duration"};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(labels, expected);
 
@@ -102,7 +115,10 @@ TEST(PrefDialogQt, BuildsWithEveryControlAndStoresWhatIsTyped) {
         const struct {
             int id;
             const char* text;
-        } buttons[] = {{IDOK, "OK"}, {IDC_PREFSAVEDEF, "Save default"}, {IDC_PREFSAVEAS, "Save as"}, {IDC_PREFLOAD, "Load"}};
+        } buttons[] = {{IDOK, "OK"},
+                       {IDC_PREFSAVEDEF, "Save default"},
+                       {IDC_PREFSAVEAS, "Save as"},
+                       {IDC_PREFLOAD, "Load"}};
         for (const auto& b : buttons) {
             auto* pb = qobject_cast<QPushButton*>(at(b.id));
             ASSERT_NE(pb, nullptr) << b.id;

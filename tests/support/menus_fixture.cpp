@@ -46,7 +46,8 @@ static LResult MenuTestBranchProc(WindowHandle hwnd, unsigned msg, WParam wparam
 
 void MenuFixture::SetUp() {
     cd = dir.path() + "cd/";
-    for (const char* sub : {"", "SCRIPTS", "MENUS", "PICS"}) std::filesystem::create_directories(cd + sub);
+    for (const char* sub : {"", "SCRIPTS", "MENUS", "PICS"})
+        std::filesystem::create_directories(cd + sub);
     ASSERT_EQ(InitPrefs(), 0);
     CopyField(theprefs.quopaths[0], PREFTEXTSIZE, "/cd/");
     CopyField(theprefs.pcpaths[0], PREFTEXTSIZE, cd.c_str());
@@ -80,19 +81,21 @@ void MenuFixture::MakeWindows() {
     static bool registered = false;
     if (!registered) {
         PlatWindowClass cdi{"CD-i", MenuTestCdiProc, true, false, 0};
-        PlatWindowClass branch{"Branch Viewer", MenuTestBranchProc, false, true, PlatRGB(255, 255, 255)};
+        PlatWindowClass branch{"Branch Viewer", MenuTestBranchProc, false, true,
+                               PlatRGB(255, 255, 255)};
         ASSERT_EQ(PlatRegisterClass(&cdi), 0);
         ASSERT_EQ(PlatRegisterClass(&branch), 0);
         registered = true;
     }
     cdidispwnd = PlatCreateWindow("CD-i", "CD-i", WS_VISIBLE, 0, 0, 384, 300, nullptr, 0);
-    cdibranchwnd = PlatCreateWindow("Branch Viewer", "Branch Viewer", WS_VISIBLE, 400, 0, 248, 238, nullptr, 0);
+    cdibranchwnd = PlatCreateWindow("Branch Viewer", "Branch Viewer", WS_VISIBLE, 400, 0, 248, 238,
+                                    nullptr, 0);
     ASSERT_NE(cdidispwnd, nullptr);
     ASSERT_NE(cdibranchwnd, nullptr);
 }
 
-void MenuFixture::SetHotspot(int i, int x1, int y1, int x2, int y2, const char* branch, int activator,
-                             int transparent, int returner) {
+void MenuFixture::SetHotspot(int i, int x1, int y1, int x2, int y2, const char* branch,
+                             int activator, int transparent, int returner) {
     MMENU* r = mmenulinept[i];
     std::memset(r, 0, sizeof *r);
     r->xpos1 = static_cast<uint16_t>(x1);
@@ -107,6 +110,7 @@ void MenuFixture::SetHotspot(int i, int x1, int y1, int x2, int y2, const char* 
 
 std::vector<std::string> MenuBoxes(const ScriptedDriver& d) {
     std::vector<std::string> out;
-    for (const auto& b : d.boxes) out.push_back(b.title + ": " + b.text);
+    for (const auto& b : d.boxes)
+        out.push_back(b.title + ": " + b.text);
     return out;
 }

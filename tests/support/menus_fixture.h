@@ -11,7 +11,7 @@
 #include <string>
 
 class MenuFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -22,8 +22,9 @@ protected:
     // Path of a file under the PC directory of /cd/.
     std::string Pc(const std::string& rel) const { return cd + rel; }
     // Puts a hotspot into record i (numhotspots is not changed).
-    static void SetHotspot(int i, int x1, int y1, int x2, int y2, const char* branch = "/cd/SCRIPTS/a",
-                           int activator = 0x24, int transparent = 0, int returner = 0);
+    static void SetHotspot(int i, int x1, int y1, int x2, int y2,
+                           const char* branch = "/cd/SCRIPTS/a", int activator = 0x24,
+                           int transparent = 0, int returner = 0);
 
     TempDir dir;
     std::string cd; // PC directory mapped from /cd/, with a trailing '/'

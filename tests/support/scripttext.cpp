@@ -12,11 +12,13 @@ const char* const SCRIPTSEP = "      \t";
 
 std::string ScriptText(std::initializer_list<std::string> lines) {
     std::string text;
-    for (const std::string& l : lines) text += l + '\r';
+    for (const std::string& l : lines)
+        text += l + '\r';
     return text;
 }
 
-std::string WrittenLine(const std::string& start, const std::string& command, const std::string& params) {
+std::string WrittenLine(const std::string& start, const std::string& command,
+                        const std::string& params) {
     return start + SCRIPTSEP + command + SCRIPTSEP + params;
 }
 
@@ -35,7 +37,8 @@ RecordFields Fields(const SCRIPTLINE& r) {
 std::vector<RecordFields> ScriptRecords(const char* buffer) {
     const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(buffer);
     std::vector<RecordFields> out;
-    for (int i = 0; i < SCRIPTMAXLINES && recs[i].start[0]; ++i) out.push_back(Fields(recs[i]));
+    for (int i = 0; i < SCRIPTMAXLINES && recs[i].start[0]; ++i)
+        out.push_back(Fields(recs[i]));
     return out;
 }
 
@@ -48,4 +51,3 @@ void SetRecord(SCRIPTLINE* r, const RecordFields& f) {
     CopyField(r->param1, sizeof r->param1, f[5].c_str());
     CopyField(r->param2, sizeof r->param2, f[6].c_str());
 }
-

@@ -18,7 +18,8 @@ extern const char* const SCRIPTSEP;
 std::string ScriptText(std::initializer_list<std::string> lines);
 // A line in the writer's layout, without its CR: start, separator, command,
 // separator, parameters.
-std::string WrittenLine(const std::string& start, const std::string& command, const std::string& params);
+std::string WrittenLine(const std::string& start, const std::string& command,
+                        const std::string& params);
 
 // A record's seven fields: start, duration, command, filepath, filename,
 // param1, param2.
@@ -46,6 +47,7 @@ struct Boxes {
     }
     size_t count() const { return driver.boxes.size(); }
     std::string last() const {
-        return driver.boxes.empty() ? "" : driver.boxes.back().title + ": " + driver.boxes.back().text;
+        return driver.boxes.empty() ? ""
+                                    : driver.boxes.back().title + ": " + driver.boxes.back().text;
     }
 };

@@ -32,16 +32,20 @@ std::string ReadFileBytes(const std::string& path) {
     return ss.str();
 }
 
-bool FileExistsExact(const std::string& path) { return std::filesystem::exists(path); }
+bool FileExistsExact(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 CliResult RunQuorvaneCli(const std::string& args, const std::string& errfile) {
-    std::string cmd = std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli " + args + " 2>'" + errfile + "'";
+    std::string cmd =
+        std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli " + args + " 2>'" + errfile + "'";
     CliResult run{-1, "", ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return run;
     char buf[512];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        run.out.append(buf, n);
     int st = pclose(p);
     run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     run.err = ReadFileBytes(errfile);
