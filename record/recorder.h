@@ -1,0 +1,52 @@
+// Recording a playback to a video file: every composed plane becomes one frame
+// at 30 frames per second. The container and codec follow the file's
+// extension: .mkv lossless FFV1 in RGB (frames come back bit for bit), .mp4
+// H.264 in yuv420p for sharing (MPEG-4 Part 2 where no H.264 encoder is
+// installed), .webm VP9. The video is written to a temporary file beside the
+// chosen one and renamed only when it is complete, so a failed recording never
+// leaves a damaged file under the chosen name.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class VideoRecorder {
+  public:
+    static constexpr int Width = 384;
+    static constexpr int Height = 280;
+    static constexpr int FramesPerSecond = 30;
+
+    VideoRecorder();
+    ~VideoRecorder(); // abandons an unfinished recording
+    VideoRecorder(const VideoRecorder&) = delete;
+    VideoRecorder& operator=(const VideoRecorder&) = delete;
+
+    // Extensions the recorder can write, for messages and file dialogs.
+    static const char* SupportedExtensions(); // ".mkv, .mp4, .webm"
+    static bool IsSupported(const std::string& path);
+
+    // Starts a recording to path. False with error() set when it cannot start.
+    bool open(const std::string& path);
+    // One frame: a plane of Width x Height pixels, blue, green, red bytes.
+    // False (recording abandoned, error() set) when encoding or writing fails.
+    bool addFrame(const uint8_t* bgr);
+    // Flushes the encoder, closes the file and renames it to the chosen name.
+    bool finish();
+    // Stops without keeping anything.
+    void abandon();
+
+    bool isOpen() const;
+    long framesWritten() const;
+    const std::string& error() const { return err; }
+    // A note for the user about how the recording is made (the fallback
+    // encoder), empty when there is nothing to say.
+    const std::string& notice() const { return note; }
+
+  private:
+    struct State;
+    std::unique_ptr<State> st;
+    std::string err;
+    std::string note;
+    bool fail(const std::string& what, int averr);
+};

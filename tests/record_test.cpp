@@ -1,0 +1,148 @@
+// Recording to video: the lossless container gives back every frame bit for
+// bit, the sharing formats open at 30 frames per second, and a recording that
+// cannot be written leaves nothing under the chosen name.
+#include "record/recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t PlaneBytes = VideoRecorder::Width * VideoRecorder::Height * 3;
+
+std::string TempDir() {
+    char tmpl[] = "/tmp/quorvane-record-XXXXXX";
+    const char* d = mkdtemp(tmpl);
+    return d ? d : "";
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+std::string Capture(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::vector<std::vector<uint8_t>> RandomPlanes(int count) {
+    std::mt19937 rng(7);
+    std::vector<std::vector<uint8_t>> planes(count, std::vector<uint8_t>(PlaneBytes));
+    for (auto& p : planes)
+        for (auto& b : p)
+            b = static_cast<uint8_t>(rng());
+    return planes;
+}
+
+bool HaveFfmpeg() {
+    return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+}
+
+} // namespace
+
+TEST(Record, MkvFramesComeBackBitForBit) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    std::string dir = TempDir();
+    std::string out = dir + "/take.mkv";
+    auto planes = RandomPlanes(5);
+    VideoRecorder rec;
+    ASSERT_TRUE(rec.open(out)) << rec.error();
+    for (const auto& p : planes)
+        ASSERT_TRUE(rec.addFrame(p.data())) << rec.error();
+    // A held frame is simply written again.
+    ASSERT_TRUE(rec.addFrame(planes.back().data()));
+    ASSERT_TRUE(rec.finish()) << rec.error();
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"take.mkv"});
+
+    std::string raw = Capture("ffmpeg -v error -i " + out + " -f rawvideo -pix_fmt bgr24 -");
+    ASSERT_EQ(raw.size(), PlaneBytes * 6);
+    for (size_t i = 0; i < 6; ++i) {
+        const auto& want = planes[i < 5 ? i : 4];
+        EXPECT_EQ(0, std::memcmp(raw.data() + i * PlaneBytes, want.data(), PlaneBytes))
+            << "frame " << i;
+    }
+    std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(Record, SharingFormatsOpenAtThirtyFramesPerSecond) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    auto planes = RandomPlanes(3);
+    for (const char* ext : {".mp4", ".webm"}) {
+        std::string dir = TempDir();
+        std::string out = dir + "/take" + ext;
+        VideoRecorder rec;
+        ASSERT_TRUE(rec.open(out)) << ext << ": " << rec.error();
+        for (int i = 0; i < 12; ++i)
+            ASSERT_TRUE(rec.addFrame(planes[i % 3].data()));
+        ASSERT_TRUE(rec.finish()) << rec.error();
+        std::string probe =
+            Capture("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                    "stream=r_frame_rate,nb_read_frames,width,height -of csv=p=0 " +
+                    out);
+        EXPECT_EQ(probe, "384,280,30/1,12\n") << ext;
+        std::system(("rm -rf " + dir).c_str());
+    }
+}
+
+TEST(Record, RefusesNamesItCannotWrite) {
+    VideoRecorder rec;
+    EXPECT_FALSE(rec.open("/tmp/take.avi"));
+    EXPECT_NE(rec.error().find(".mkv, .mp4, .webm"), std::string::npos);
+    EXPECT_FALSE(rec.open("/nonexistent-dir/take.mkv"));
+    EXPECT_FALSE(rec.error().empty());
+    EXPECT_FALSE(rec.isOpen());
+}
+
+// A file size limit makes the writes fail part way; the child reports what the
+// recorder said, and nothing may be left in the directory.
+TEST(Record, FailedWriteLeavesNoFile) {
+    std::string dir = TempDir();
+    std::string out = dir + "/take.mkv";
+    auto planes = RandomPlanes(2);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        VideoRecorder rec;
+        if (!rec.open(out)) _exit(3);
+        bool failed = false;
+        for (int i = 0; i < 200 && !failed; ++i)
+            failed = !rec.addFrame(planes[i % 2].data());
+        if (!failed) failed = !rec.finish();
+        _exit(failed && !rec.error().empty() ? 0 : 4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(Entries(dir).empty());
+    std::system(("rm -rf " + dir).c_str());
+}
