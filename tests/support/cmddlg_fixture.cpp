@@ -80,3 +80,48 @@ int CmdDialogTest::Checked(WindowHandle dlg, int id) {
 std::string Fields(const SCRIPTLINE& l) {
     return std::string(l.command) + "|" + l.filepath + "|" + l.param1 + "|" + l.param2;
 }
+
+void CmdDialogTest::Do(WindowHandle dlg, const std::vector<DlgStep>& steps) {
+    for (const DlgStep& st : steps) {
+        if (st.text)
+            HeadlessType(dlg, st.id, st.text);
+        else
+            HeadlessClick(dlg, st.id);
+    }
+}
+
+void CmdDialogTest::CheckOpen(const std::vector<OpenCase>& cases) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const OpenCase& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i) + " on '" + c.command + "'");
+        Line(c.command, c.filepath, c.param1, c.param2);
+        bool opened = false;
+        Open(c.commtype, c.commid, [&](WindowHandle dlg) {
+            opened = true;
+            for (const auto& [id, text] : c.shows)
+                EXPECT_EQ(Text(dlg, id), text) << "box " << id;
+            for (int id : c.checked)
+                EXPECT_EQ(Checked(dlg, id), 1) << "button " << id;
+            for (int id : c.unchecked)
+                EXPECT_EQ(Checked(dlg, id), 0) << "button " << id;
+            HeadlessCloseBox(dlg);
+            EXPECT_FALSE(HeadlessDialogOpen(dlg));
+        });
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(Fields(line), c.after);
+        EXPECT_STREQ(line.start, "01:00");
+        EXPECT_STREQ(line.duration, "02:00");
+    }
+}
+
+void CmdDialogTest::CheckOk(const std::vector<OkCase>& cases) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const OkCase& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i) + " on '" + c.command + "'");
+        Line(c.command, c.filepath, c.param1, c.param2);
+        Ok(c.commtype, c.commid, [&](WindowHandle dlg) { Do(dlg, c.steps); });
+        EXPECT_EQ(Fields(line), c.want);
+        EXPECT_STREQ(line.start, "01:00");
+        EXPECT_STREQ(line.duration, "02:00");
+    }
+}
