@@ -109,7 +109,12 @@ void TimeBox(int column, int row, unsigned code) {
         scriptlinecur = k;
         return;
     }
-    if (code != EN_KILLFOCUS || k >= scriptlinemax || !scriptlinept[k]) return;
+    if (code != EN_KILLFOCUS) return;
+    if (k >= scriptlinemax || !scriptlinept[k]) {
+        // Whatever was typed over the end row or an empty row goes.
+        UpdateScriptWindow();
+        return;
+    }
     scriptaltered = 1;
     char text[TIMEBOXCHARS + 1];
     PlatGetWindowText(Box(column, row), text, sizeof text);
@@ -157,6 +162,9 @@ void CutLastLine() {
 // The other four boxes are read-only: gaining the focus is a click on them.
 void ReadOnlyBox(WindowHandle hwnd, int column, int row, unsigned code) {
     if (code != EN_SETFOCUS) return;
+    // A read-only box never keeps the focus; it leaves before the dialog
+    // opens, so that closing the dialog does not hand it back to the box.
+    if (cdidispwnd) PlatSetFocus(cdidispwnd);
     const int k = scriptlinenum + row;
     if (k == scriptlinemax && column == COLCOMMAND)
         AddLine();
@@ -164,8 +172,6 @@ void ReadOnlyBox(WindowHandle hwnd, int column, int row, unsigned code) {
         CutLastLine();
     else if (k < scriptlinemax)
         EditScript(hwnd, k);
-    // A read-only box never keeps the focus.
-    if (cdidispwnd) PlatSetFocus(cdidispwnd);
 }
 
 // ---------------------------------------------------------------------------
