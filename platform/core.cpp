@@ -1127,3 +1127,58 @@ void PlatShowHelp(WindowHandle owner, const char* title, const char* text) {
     if (backend)
         backend->ShowHelp(CoreLive(owner) ? owner : nullptr, title ? title : "", text ? text : "");
 }
+
+// ---------------------------------------------------------------------------
+// Full screen, pop-up menus, settings and printing
+
+void PlatSetFullScreen(WindowHandle hwnd, bool fullscreen) {
+    if (!CoreLive(hwnd) || hwnd->parent || hwnd->isdialog || hwnd->fullscreen == fullscreen) return;
+    hwnd->fullscreen = fullscreen;
+    if (PlatBackendImpl* b = CoreBackend()) b->FullScreenChanged(hwnd);
+}
+
+bool PlatIsFullScreen(WindowHandle hwnd) {
+    return CoreLive(hwnd) && hwnd->fullscreen;
+}
+
+int PlatTrackPopupMenu(WindowHandle hwnd, const PlatPopupItem* items, int count, int x, int y) {
+    PlatBackendImpl* b = CoreBackend();
+    if (!b || !CoreLive(hwnd) || !items || count <= 0) return 0;
+    std::vector<PlatPopupItem> list(items, items + count);
+    int id = b->PopupMenu(hwnd, list, x, y);
+    // Only an enabled item of the menu counts as chosen.
+    for (const PlatPopupItem& it : list)
+        if (it.id != 0 && it.id == id) return it.enabled ? id : 0;
+    return 0;
+}
+
+namespace {
+std::map<std::string, int>& MemorySettings() {
+    static std::map<std::string, int> settings;
+    return settings;
+}
+} // namespace
+
+int PlatBackendImpl::GetSetting(const std::string& key, int fallback) {
+    auto it = MemorySettings().find(key);
+    return it == MemorySettings().end() ? fallback : it->second;
+}
+
+void PlatBackendImpl::SetSetting(const std::string& key, int value) {
+    MemorySettings()[key] = value;
+}
+
+int PlatGetSetting(const char* key, int fallback) {
+    PlatBackendImpl* b = CoreBackend();
+    return b && key ? b->GetSetting(key, fallback) : fallback;
+}
+
+void PlatSetSetting(const char* key, int value) {
+    if (PlatBackendImpl* b = CoreBackend(); b && key) b->SetSetting(key, value);
+}
+
+int PlatPrint(WindowHandle owner, const char* title, PlatPrintRender render, void* context) {
+    PlatBackendImpl* b = CoreBackend();
+    if (!b || !render) return -1;
+    return b->Print(CoreLive(owner) ? owner : nullptr, title ? title : "", render, context);
+}

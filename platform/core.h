@@ -52,6 +52,7 @@ struct PlatWindow {
     const PlatDialogTemplate* tmpl = nullptr;
     PlatWindow* owner = nullptr; // a dialog's owner (not its parent: a dialog is a top level)
     void* backenddata = nullptr; // the backend's widget
+    bool fullscreen = false;
 };
 
 // What a record change means to a backend.
@@ -87,6 +88,15 @@ class PlatBackendImpl {
     virtual void ShowHelp(PlatWindow* owner, const char* title, const char* text) = 0;
     virtual bool RecordsOps() const = 0;
     virtual void ScreenSize(int* width, int* height) = 0;
+    virtual void FullScreenChanged(PlatWindow*) {}
+    // The chosen id, 0 when dismissed.
+    virtual int PopupMenu(PlatWindow* owner, const std::vector<PlatPopupItem>& items, int x,
+                          int y) = 0;
+    virtual int Print(PlatWindow* owner, const char* title, PlatPrintRender render,
+                      void* context) = 0;
+    // Settings: kept in memory unless the backend keeps them somewhere.
+    virtual int GetSetting(const std::string& key, int fallback);
+    virtual void SetSetting(const std::string& key, int value);
 };
 
 PlatBackendImpl* MakeHeadlessBackend();

@@ -446,3 +446,49 @@ void PlatDrawBitmap(DrawContext* dc, int destx, int desty, int srcw, int srch, i
             dst[x] = qRgb(src[x * 3 + 2], src[x * 3 + 1], src[x * 3]);
     }
 }
+
+void PlatDrawBitmapScaled(DrawContext* dc, const PlatRect* dest, const unsigned char* bits,
+                          int srcwidth, int srcheight, bool smooth) {
+    if (!Usable(dc) || !dest || !bits || srcwidth <= 0 || srcheight <= 0 || srcwidth > 65536 ||
+        srcheight > 65536)
+        return;
+    long dw = static_cast<long>(dest->right) - dest->left;
+    long dh = static_cast<long>(dest->bottom) - dest->top;
+    if (dw <= 0 || dh <= 0 || dw > 65536 || dh > 65536) return;
+    DrawOp op = BaseOp(DrawOp::Bitmap);
+    op.rect = *dest;
+    Record(dc, op);
+    QImage& img = dc->w->image;
+    if (img.isNull()) return;
+    // Destination rows and columns that land on the image, each with the
+    // picture column it shows (nearest: floor of the centre's position).
+    long x0 = std::max<long>(0, dest->left), x1 = std::min<long>(img.width(), dest->right);
+    long y0 = std::max<long>(0, dest->top), y1 = std::min<long>(img.height(), dest->bottom);
+    if (x0 >= x1 || y0 >= y1) return;
+    if (smooth) {
+        QImage src(bits, srcwidth, srcheight, srcwidth * 3, QImage::Format_BGR888);
+        QImage scaled = src.scaled(static_cast<int>(dw), static_cast<int>(dh),
+                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_RGB32);
+        for (long y = y0; y < y1; ++y) {
+            const QRgb* s = reinterpret_cast<const QRgb*>(
+                                scaled.constScanLine(static_cast<int>(y - dest->top))) +
+                            (x0 - dest->left);
+            QRgb* d = reinterpret_cast<QRgb*>(img.scanLine(static_cast<int>(y))) + x0;
+            std::memcpy(d, s, static_cast<size_t>(x1 - x0) * sizeof(QRgb));
+        }
+        return;
+    }
+    std::vector<long> col(static_cast<size_t>(x1 - x0));
+    for (long x = x0; x < x1; ++x)
+        col[static_cast<size_t>(x - x0)] = (x - dest->left) * srcwidth / dw;
+    for (long y = y0; y < y1; ++y) {
+        long sy = (y - dest->top) * srcheight / dh;
+        const unsigned char* row = bits + static_cast<size_t>(sy) * srcwidth * 3;
+        QRgb* d = reinterpret_cast<QRgb*>(img.scanLine(static_cast<int>(y))) + x0;
+        for (long x = x0; x < x1; ++x) {
+            const unsigned char* p = row + col[static_cast<size_t>(x - x0)] * 3;
+            *d++ = qRgb(p[2], p[1], p[0]);
+        }
+    }
+}

@@ -265,7 +265,9 @@ bool PlatIsMenuItemEnabled(WindowHandle hwnd, int id);
 // Keys of an accelerator: a control character ('X' - 64 for Ctrl+X) or one
 // of these.
 constexpr int VK_RETURN = 0x0D;
+constexpr int VK_ESCAPE = 0x1B;
 constexpr int VK_F1 = 0x70;
+constexpr int VK_F11 = 0x7A;
 struct PlatAccel {
     int key;
     int cmd;
@@ -408,9 +410,45 @@ Colour PlatGetSysColor(int index);
 void PlatDrawBitmap(DrawContext* dc, int destx, int desty, int srcw, int srch, int srcx, int srcy,
                     const unsigned char* bits, int srcwidth, int srcheight);
 
+// The whole of a 24-bit top-down picture (rows of blue, green, red bytes, no
+// padding) scaled into dest. Smooth filters; otherwise each pixel takes the
+// nearest picture pixel, so whole-number scales give exact square blocks.
+void PlatDrawBitmapScaled(DrawContext* dc, const PlatRect* dest, const unsigned char* bits,
+                          int srcwidth, int srcheight, bool smooth);
+
 // The program's icon, for every window: size x size pixels 0x00RRGGBB, rows
 // from the top.
 void PlatSetAppIcon(const uint32_t* pixels, int size);
+
+// ---------------------------------------------------------------------------
+// Full screen, pop-up menus, settings and printing
+
+// A top-level window filling the screen, or back to its place.
+void PlatSetFullScreen(WindowHandle hwnd, bool fullscreen);
+bool PlatIsFullScreen(WindowHandle hwnd);
+
+// A pop-up menu at (x, y) of hwnd's client area. Returns the chosen item's
+// id, or 0 when the menu was dismissed. An item with id 0 is a separator.
+struct PlatPopupItem {
+    int id;
+    const char* text;
+    bool checked;
+    bool enabled;
+};
+int PlatTrackPopupMenu(WindowHandle hwnd, const PlatPopupItem* items, int count, int x, int y);
+
+// Small settings kept between runs: the Qt backend keeps them in the user's
+// configuration, the headless one in memory for the run.
+int PlatGetSetting(const char* key, int fallback);
+void PlatSetSetting(const char* key, int value);
+
+// Printing through the print preview, whose Print button leads to the print
+// dialog. render draws the pages on the device it is given and returns the
+// number of pages, or -1. PlatPrint returns 0 when the pages were printed, 1
+// when the user closed the preview without printing, -1 when printing failed.
+class QPagedPaintDevice;
+using PlatPrintRender = int (*)(QPagedPaintDevice* device, void* context);
+int PlatPrint(WindowHandle owner, const char* title, PlatPrintRender render, void* context);
 
 // ---------------------------------------------------------------------------
 // Text viewer and help

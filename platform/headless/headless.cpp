@@ -6,6 +6,9 @@
 
 #include "platform/core.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QPdfWriter>
 #include <map>
 #include <utility>
 
@@ -19,6 +22,7 @@ struct Timer {
 HeadlessDriver defaultdriver;
 HeadlessDriver* driver = &defaultdriver;
 uint32_t ticks = 0;
+std::vector<HeadlessPrintJob> printjobs;
 bool failnexttimer = false;
 std::map<std::pair<PlatWindow*, int>, Timer> timers;
 std::vector<HeadlessViewer> viewers;
@@ -119,6 +123,29 @@ class HeadlessBackend : public PlatBackendImpl {
         *width = 1024;
         *height = 768;
     }
+    int PopupMenu(PlatWindow* owner, const std::vector<PlatPopupItem>& items, int, int) override {
+        return driver->OnPopupMenu(owner, items);
+    }
+    // A printed job goes to a PDF in memory, so a test can read the pages.
+    int Print(PlatWindow* owner, const char* title, PlatPrintRender render,
+              void* context) override {
+        HeadlessPrintJob job{owner, title, false, 0, {}};
+        job.printed = driver->OnPrint(owner, job.title);
+        if (job.printed) {
+            QByteArray bytes;
+            {
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                QPdfWriter pdf(&buffer);
+                pdf.setTitle(QString::fromUtf8(title));
+                job.pages = render(&pdf, context);
+            }
+            job.pdf.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+        }
+        printjobs.push_back(job);
+        if (!job.printed) return 1;
+        return job.pages < 0 ? -1 : 0;
+    }
 };
 
 } // namespace
@@ -174,6 +201,40 @@ void ScriptedDriver::OnDialog(WindowHandle dlg, const PlatDialogTemplate* tmpl) 
     std::function<void(WindowHandle)> act = std::move(dialogactions.front());
     dialogactions.pop_front();
     if (act) act(dlg);
+}
+
+int HeadlessDriver::OnPopupMenu(WindowHandle, const std::vector<PlatPopupItem>&) {
+    return 0;
+}
+
+bool HeadlessDriver::OnPrint(WindowHandle, const std::string&) {
+    return false;
+}
+
+int ScriptedDriver::OnPopupMenu(WindowHandle, const std::vector<PlatPopupItem>& items) {
+    std::vector<std::string> texts;
+    for (const PlatPopupItem& it : items)
+        texts.push_back(it.id ? (it.text ? it.text : "") : "-");
+    popups.push_back(texts);
+    if (popupanswers.empty()) return 0;
+    int id = popupanswers.front();
+    popupanswers.pop_front();
+    return id;
+}
+
+bool ScriptedDriver::OnPrint(WindowHandle, const std::string&) {
+    if (printanswers.empty()) return false;
+    bool yes = printanswers.front();
+    printanswers.pop_front();
+    return yes;
+}
+
+const std::vector<HeadlessPrintJob>& HeadlessPrintJobs() {
+    return printjobs;
+}
+
+void HeadlessClearPrintJobs() {
+    printjobs.clear();
 }
 
 void HeadlessSetDriver(HeadlessDriver* d) {

@@ -42,7 +42,22 @@ class HeadlessDriver {
     // Headless* input calls below; it runs until PlatEndDialog. If the driver
     // returns with the dialog still open, the close box is pressed for it.
     virtual void OnDialog(WindowHandle dlg, const PlatDialogTemplate* tmpl);
+    // A pop-up menu: the chosen id, or 0 (the default) for dismissed.
+    virtual int OnPopupMenu(WindowHandle owner, const std::vector<PlatPopupItem>& items);
+    // A print job: true to print it (the default, false, closes the preview).
+    virtual bool OnPrint(WindowHandle owner, const std::string& title);
 };
+
+// What a print job drew, rendered to PDF in memory when the driver printed it.
+struct HeadlessPrintJob {
+    WindowHandle owner;
+    std::string title;
+    bool printed;
+    int pages;       // what the render reported (-1 on failure)
+    std::string pdf; // the PDF bytes of the printed pages
+};
+const std::vector<HeadlessPrintJob>& HeadlessPrintJobs();
+void HeadlessClearPrintJobs();
 
 // A driver that records every message box and file dialog and takes its
 // answers from queues filled by the test; an empty queue gives the default.
@@ -54,12 +69,17 @@ class ScriptedDriver : public HeadlessDriver {
     std::deque<int> answers;
     std::deque<std::optional<std::string>> files;
     std::deque<std::function<void(WindowHandle)>> dialogactions;
+    std::vector<std::vector<std::string>> popups; // item texts of each pop-up menu shown
+    std::deque<int> popupanswers;
+    std::deque<bool> printanswers;
     // Optional echo of each box, for quorvane-cli ("TITLE: TEXT").
     std::function<void(const HeadlessMessageBox&)> onbox;
 
     int OnMessageBox(const HeadlessMessageBox& box) override;
     std::optional<std::string> OnFileDialog(const PlatFileDialogRequest& req) override;
     void OnDialog(WindowHandle dlg, const PlatDialogTemplate* tmpl) override;
+    int OnPopupMenu(WindowHandle owner, const std::vector<PlatPopupItem>& items) override;
+    bool OnPrint(WindowHandle owner, const std::string& title) override;
 };
 
 void HeadlessSetDriver(HeadlessDriver* driver); // null: the default driver

@@ -33,10 +33,13 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -874,6 +877,62 @@ class QtBackend : public PlatBackendImpl, public QObject {
         ShowViewer(owner, QString::fromLatin1(title), QString::fromLatin1(text));
     }
     bool RecordsOps() const override { return false; }
+
+    void FullScreenChanged(PlatWindow* w) override {
+        QWidget* fr = FrameOf(w);
+        if (!fr) return;
+        if (w->fullscreen)
+            fr->showFullScreen();
+        else
+            fr->showNormal();
+    }
+    int PopupMenu(PlatWindow* owner, const std::vector<PlatPopupItem>& items, int x,
+                  int y) override {
+        QWidget* wd = WidgetOf(owner);
+        if (!wd) return 0;
+        QMenu menu(wd);
+        std::map<QAction*, int> ids;
+        for (const PlatPopupItem& it : items) {
+            if (it.id == 0) {
+                menu.addSeparator();
+                continue;
+            }
+            QAction* a = menu.addAction(FromBytes(it.text ? it.text : ""));
+            a->setEnabled(it.enabled);
+            if (it.checked) {
+                a->setCheckable(true);
+                a->setChecked(true);
+            }
+            ids[a] = it.id;
+        }
+        QAction* chosen = menu.exec(wd->mapToGlobal(QPoint(x, y)));
+        auto found = ids.find(chosen);
+        return found == ids.end() ? 0 : found->second;
+    }
+    int Print(PlatWindow* owner, const char* title, PlatPrintRender render,
+              void* context) override {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(QString::fromUtf8(title));
+        QWidget* parent = owner ? FrameOf(CoreTopLevel(owner)) : nullptr;
+        QPrintPreviewDialog preview(&printer, parent);
+        preview.setWindowTitle(QString::fromUtf8(title));
+        int pages = 0;
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
+                         [&](QPrinter* p) { pages = render(p, context); });
+        if (preview.exec() != QDialog::Accepted) return 1;
+        return pages < 0 || printer.printerState() == QPrinter::Error ? -1 : 0;
+    }
+    int GetSetting(const std::string& key, int fallback) override {
+        QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
+        bool ok = false;
+        int v = s.value(QString::fromStdString(key), fallback).toInt(&ok);
+        return ok ? v : fallback;
+    }
+    void SetSetting(const std::string& key, int value) override {
+        QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
+        s.setValue(QString::fromStdString(key), value);
+    }
+
     void ScreenSize(int* width, int* height) override {
         if (QScreen* s = QGuiApplication::primaryScreen()) {
             *width = s->geometry().width();
@@ -901,6 +960,10 @@ class QtBackend : public PlatBackendImpl, public QObject {
             key = VK_RETURN;
         else if (k == Qt::Key_F1)
             key = VK_F1;
+        else if (k == Qt::Key_F11)
+            key = VK_F11;
+        else if (k == Qt::Key_Escape)
+            key = VK_ESCAPE;
         if (key < 0) return false;
         return CoreUserKey(top, key);
     }

@@ -1,0 +1,342 @@
+// The preview window (see preview.h).
+#include "app/preview.h"
+
+#include "picture/display.h"
+#include "platform/textutil.h"
+#include "playback/playbk.h"
+#include "project/appstate.h"
+#include "record/recorder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+WindowHandle previewwnd = nullptr;
+
+namespace {
+
+const char PREVIEWCLASS[] = "QuorvanePreview";
+const char PREVIEWTITLE[] = "QUORVANE: Preview";
+const char SHARPKEY[] = "preview/sharp";
+
+// Commands of the window's accelerators and context menu.
+enum {
+    PVC_FULLSCREEN = 1,
+    PVC_LEAVEFULLSCREEN,
+    PVC_SHARP,
+    PVC_SMOOTH,
+    PVC_RECORD,
+    PVC_STOPRECORD,
+};
+
+const PlatAccel previewaccels[] = {{VK_F11, PVC_FULLSCREEN}, {VK_ESCAPE, PVC_LEAVEFULLSCREEN}};
+const PlatAccelResource previewacceltable = {"PREVIEWACCEL", previewaccels, 2};
+
+bool classregistered = false;
+bool sharp = true;
+bool leftheld = false, rightheld = false; // presses that began on the picture
+
+std::unique_ptr<VideoRecorder> recorder;
+long recordedupto = 0; // playedframestotal when the last frame was recorded
+bool recordwasplaying = false;
+
+void Tell(const std::string& text) {
+    PlatMessageBox(previewwnd, text.c_str(), PREVIEWTITLE, MB_OK | MB_ICONWARNING);
+}
+
+PREVIEWLAYOUT CurrentLayout() {
+    PlatRect r{0, 0, 0, 0};
+    if (previewwnd) PlatGetClientRect(previewwnd, &r);
+    PREVIEWLAYOUT l{};
+    PreviewLayout(r.right - r.left, r.bottom - r.top, sharp, &l);
+    return l;
+}
+
+void Paint(WindowHandle hwnd) {
+    DrawContext* dc = PlatBeginPaint(hwnd);
+    if (!dc) return;
+    PlatRect r{0, 0, 0, 0};
+    PlatGetClientRect(hwnd, &r);
+    PREVIEWLAYOUT l = CurrentLayout();
+    // Black around the picture only, so it does not flicker.
+    PlatRect bands[4] = {{0, 0, r.right, l.y},
+                         {0, l.y + l.height, r.right, r.bottom},
+                         {0, l.y, l.x, l.y + l.height},
+                         {l.x + l.width, l.y, r.right, l.y + l.height}};
+    for (const PlatRect& b : bands)
+        if (b.right > b.left && b.bottom > b.top) PlatFillRect(dc, &b, PlatRGB(0, 0, 0));
+    if (ActualPlane && l.width > 0 && l.height > 0) {
+        PlatRect dest{l.x, l.y, l.x + l.width, l.y + l.height};
+        PlatDrawBitmapScaled(dc, &dest, ActualPlane, PLANEWIDTH, PLANEHEIGHT, !sharp);
+    }
+    PlatEndPaint(hwnd, dc);
+}
+
+// A mouse message of the preview, passed to the CD-i display as its own.
+// Only in Playback mode: the Menu Creator's edits would not show here.
+void Forward(unsigned msg, WParam keys, LParam lparam) {
+    if (mulMode != 0 || !cdidispwnd) return;
+    int dx, dy;
+    if (!PreviewToDisplay(CurrentLayout(), GetXLParam(lparam), GetYLParam(lparam), &dx, &dy)) {
+        // A release off the picture still ends a press that began on it.
+        if (msg == WM_LBUTTONUP && leftheld) {
+            leftheld = false;
+        } else if (msg == WM_RBUTTONUP && rightheld) {
+            rightheld = false;
+        } else {
+            return;
+        }
+        PREVIEWLAYOUT l = CurrentLayout();
+        int px = std::clamp(GetXLParam(lparam), l.x, l.x + l.width - 1);
+        int py = std::clamp(GetYLParam(lparam), l.y, l.y + l.height - 1);
+        PreviewToDisplay(l, px, py, &dx, &dy);
+    } else if (msg == WM_LBUTTONDOWN) {
+        leftheld = true;
+    } else if (msg == WM_RBUTTONDOWN) {
+        rightheld = true;
+    } else if (msg == WM_LBUTTONUP) {
+        leftheld = false;
+    } else if (msg == WM_RBUTTONUP) {
+        rightheld = false;
+    }
+    PlatSendMessage(cdidispwnd, msg, keys, MakeLParam(dx, dy));
+}
+
+void SetSharp(bool on) {
+    sharp = on;
+    PlatSetSetting(SHARPKEY, on ? 1 : 0);
+    if (previewwnd) PlatInvalidateRect(previewwnd, nullptr, false);
+}
+
+void ChooseRecording() {
+    char file[512] = "";
+    PlatFileDialog fd{};
+    fd.owner = previewwnd;
+    fd.filter = "Lossless video (*.mkv)\0*.mkv\0MP4 video (*.mp4)\0*.mp4\0WebM video "
+                "(*.webm)\0*.webm\0";
+    fd.filterindex = 1;
+    fd.file = file;
+    fd.filesize = sizeof file;
+    fd.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+    if (!PlatGetSaveFileName(&fd)) return;
+    std::string path = file;
+    // The filter's extension is what the user meant when the name has none.
+    if (!VideoRecorder::IsSupported(path)) {
+        static const char* const exts[] = {".mkv", ".mp4", ".webm"};
+        int i = std::clamp(fd.filterindex, 1, 3) - 1;
+        path += exts[i];
+    }
+    PreviewStartRecording(path.c_str());
+}
+
+// The context menu: scaling, full screen, recording.
+void ContextMenu(WindowHandle hwnd, int x, int y) {
+    bool rec = PreviewRecording();
+    const PlatPopupItem items[] = {
+        {PVC_SHARP, "&Sharp Pixels (Whole-Number Scaling)", sharp, true},
+        {PVC_SMOOTH, "S&mooth Scaling", !sharp, true},
+        {0, nullptr, false, true},
+        {PVC_FULLSCREEN, PlatIsFullScreen(hwnd) ? "Leave &Full Screen\tF11" : "&Full Screen\tF11",
+         false, true},
+        {0, nullptr, false, true},
+        {PVC_RECORD, "&Record...", false, !rec},
+        {PVC_STOPRECORD, "S&top Recording", false, rec},
+    };
+    int id = PlatTrackPopupMenu(hwnd, items, static_cast<int>(std::size(items)), x, y);
+    if (id) PlatSendMessage(hwnd, WM_COMMAND, MakeWParam(static_cast<unsigned>(id), 0), 0);
+}
+
+// Records every frame played since the last call; a held frame is written
+// again, so the video runs as long as the title did.
+void RecordFrames() {
+    if (!recorder || !ActualPlane) return;
+    if (!playingback) {
+        recordwasplaying = false;
+        return;
+    }
+    if (!recordwasplaying || playedframestotal < recordedupto) {
+        // A new playback: its frames start from here.
+        recordwasplaying = true;
+        recordedupto = playedframestotal > 0 ? playedframestotal - 1 : 0;
+    }
+    while (recordedupto < playedframestotal) {
+        if (!recorder->addFrame(ActualPlane)) {
+            std::string why = recorder->error();
+            recorder.reset();
+            Tell(why);
+            return;
+        }
+        ++recordedupto;
+    }
+}
+
+} // namespace
+
+void PreviewLayout(int winw, int winh, bool sharpmode, PREVIEWLAYOUT* out) {
+    *out = PREVIEWLAYOUT{0, 0, 0, 0};
+    if (winw <= 0 || winh <= 0) return;
+    int k = std::min(winw / PLANEWIDTH, winh / PLANEHEIGHT);
+    int w, h;
+    if (sharpmode && k >= 1) {
+        w = PLANEWIDTH * k;
+        h = PLANEHEIGHT * k;
+    } else if (static_cast<long>(winw) * 3 <= static_cast<long>(winh) * 4) {
+        w = winw;
+        h = static_cast<int>(static_cast<long>(winw) * 3 / 4);
+    } else {
+        h = winh;
+        w = static_cast<int>(static_cast<long>(winh) * 4 / 3);
+    }
+    out->width = std::max(1, w);
+    out->height = std::max(1, h);
+    out->x = (winw - out->width) / 2;
+    out->y = (winh - out->height) / 2;
+}
+
+bool PreviewToDisplay(const PREVIEWLAYOUT& l, int px, int py, int* dx, int* dy) {
+    if (l.width <= 0 || l.height <= 0) return false;
+    long u = static_cast<long>(px) - l.x, v = static_cast<long>(py) - l.y;
+    if (u < 0 || v < 0 || u >= l.width || v >= l.height) return false;
+    *dx = static_cast<int>(u * PLANEWIDTH / l.width);
+    *dy = static_cast<int>(v * PLANEHEIGHT / l.height) + 20; // below the display's title bar
+    return true;
+}
+
+int PreviewOpen() {
+    if (previewwnd) {
+        PlatShowWindow(previewwnd, true);
+        return 0;
+    }
+    if (!classregistered) {
+        PlatWindowClass wc{PREVIEWCLASS, PreviewWndProc, true, true, PlatRGB(0, 0, 0)};
+        if (PlatRegisterClass(&wc) != 0) return -1;
+        classregistered = true;
+    }
+    sharp = PlatGetSetting(SHARPKEY, 1) != 0;
+    int sw = 0, sh = 0;
+    PlatGetScreenSize(&sw, &sh);
+    // Twice the plane where the screen has room for it.
+    int w = PLANEWIDTH * 2, h = PLANEHEIGHT * 2;
+    if (sw && (w > sw - 80 || h > sh - 120)) {
+        w = PLANEWIDTH;
+        h = PLANEHEIGHT;
+    }
+    WindowHandle wnd =
+        PlatCreateWindow(PREVIEWCLASS, PREVIEWTITLE, WS_OVERLAPPEDWINDOW, std::max(0, (sw - w) / 2),
+                         std::max(0, (sh - h) / 2), w, h, nullptr, 0);
+    if (!wnd) return -1;
+    previewwnd = wnd;
+    PlatSetAccelerators(wnd, &previewacceltable);
+    PlatShowWindow(wnd, true);
+    return 0;
+}
+
+void PreviewClose() {
+    if (!previewwnd) return;
+    if (recorder) PreviewStopRecording();
+    WindowHandle w = previewwnd;
+    previewwnd = nullptr;
+    leftheld = rightheld = false;
+    PlatDestroyWindow(w);
+}
+
+void PreviewFrame() {
+    RecordFrames();
+    if (!previewwnd) return;
+    PlatInvalidateRect(previewwnd, nullptr, false);
+    PlatUpdateWindow(previewwnd);
+}
+
+void PreviewDisplayChanged() {
+    if (previewwnd) PlatInvalidateRect(previewwnd, nullptr, false);
+}
+
+bool PreviewSharp() {
+    return sharp;
+}
+
+bool PreviewRecording() {
+    return recorder != nullptr;
+}
+
+int PreviewStartRecording(const char* path) {
+    if (recorder) PreviewStopRecording();
+    auto rec = std::make_unique<VideoRecorder>();
+    if (!rec->open(path ? path : "")) {
+        Tell(rec->error());
+        return -1;
+    }
+    if (!rec->notice().empty()) Tell(rec->notice());
+    recorder = std::move(rec);
+    recordwasplaying = false;
+    recordedupto = 0;
+    return 0;
+}
+
+int PreviewStopRecording() {
+    if (!recorder) return 0;
+    std::unique_ptr<VideoRecorder> rec = std::move(recorder);
+    if (!rec->finish()) {
+        Tell(rec->error());
+        return -1;
+    }
+    return 0;
+}
+
+LResult PreviewWndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
+    switch (msg) {
+    case WM_PAINT:
+        Paint(hwnd);
+        return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        Forward(msg, wparam, lparam);
+        return 0;
+    case WM_RBUTTONDOWN: {
+        // The title owns the right button over the picture; the context
+        // menu comes off it, or with Shift or Ctrl held.
+        int dx, dy;
+        bool onpicture =
+            PreviewToDisplay(CurrentLayout(), GetXLParam(lparam), GetYLParam(lparam), &dx, &dy);
+        if (!onpicture || (wparam & (MK_SHIFT | MK_CONTROL)) || mulMode != 0)
+            ContextMenu(hwnd, GetXLParam(lparam), GetYLParam(lparam));
+        else
+            Forward(msg, wparam, lparam);
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK:
+        // The second press of a double click still reaches the title.
+        Forward(WM_LBUTTONDOWN, wparam, lparam);
+        PlatSetFullScreen(hwnd, !PlatIsFullScreen(hwnd));
+        return 0;
+    case WM_COMMAND:
+        switch (LoWord(wparam)) {
+        case PVC_FULLSCREEN:
+            PlatSetFullScreen(hwnd, !PlatIsFullScreen(hwnd));
+            break;
+        case PVC_LEAVEFULLSCREEN:
+            PlatSetFullScreen(hwnd, false);
+            break;
+        case PVC_SHARP:
+            SetSharp(true);
+            break;
+        case PVC_SMOOTH:
+            SetSharp(false);
+            break;
+        case PVC_RECORD:
+            ChooseRecording();
+            break;
+        case PVC_STOPRECORD:
+            PreviewStopRecording();
+            break;
+        }
+        return 0;
+    case WM_CLOSE:
+        PreviewClose();
+        return 0;
+    }
+    return PlatDefWindowProc(hwnd, msg, wparam, lparam);
+}

@@ -1,0 +1,85 @@
+// Printing scripts and menus (see print.h).
+#include "app/print.h"
+
+#include "menus/menued.h"
+#include "picture/display.h"
+#include "platform/textutil.h"
+#include "printout/printout.h"
+#include "project/prefs.h"
+
+#include <cstring>
+#include <vector>
+
+void PrintShownName(const char* pcpath, char* out, size_t outsize) {
+    char shown[256] = "";
+    if (pcpath && pcpath[0] &&
+        ParsePathToOS9(pcpath, shown, theprefs.quopaths, theprefs.pcpaths) == 0)
+        CopyField(out, outsize, shown);
+    else
+        CopyField(out, outsize, pcpath && pcpath[0] ? pcpath : "(untitled)");
+}
+
+int PrintScriptOn(QPagedPaintDevice* device, const SCRIPTLINE* lines, int count, const char* pcpath,
+                  int compressed) {
+    char shown[256];
+    PrintShownName(pcpath, shown, sizeof shown);
+    PRINTSCRIPT s{shown, compressed, lines, count};
+    return PrintScriptPages(device, s);
+}
+
+int PrintMenuOn(QPagedPaintDevice* device, const char* pcpath) {
+    char shown[256];
+    PrintShownName(pcpath, shown, sizeof shown);
+    // The background as playback would show it; a picture that cannot be
+    // read leaves a dark area, and the table still prints.
+    std::vector<unsigned char> plane(PLANESIZE, 0);
+    bool haveplane = false;
+    if (menuvideo[0]) {
+        char pc[256] = "";
+        if (ParsePathToPC(menuvideo, pc, theprefs.quopaths, theprefs.pcpaths) != 0)
+            CopyField(pc, sizeof pc, menuvideo);
+        haveplane = DisplayLoad(pc, plane.data(), 0, 0) == 0;
+    }
+    std::vector<const MMENU*> hotspots;
+    for (int i = 0; i < numhotspots; ++i)
+        if (mmenulinept[i]) hotspots.push_back(mmenulinept[i]);
+    PRINTMENU m{shown,
+                menuvideo,
+                haveplane ? plane.data() : nullptr,
+                hotspots.data(),
+                static_cast<int>(hotspots.size()),
+                timeoutname,
+                timeoutreturn};
+    return PrintMenuPages(device, m);
+}
+
+namespace {
+
+struct PrintJob {
+    int mode;
+    std::vector<SCRIPTLINE> lines;
+};
+
+int Render(QPagedPaintDevice* device, void* context) {
+    const PrintJob* job = static_cast<const PrintJob*>(context);
+    if (job->mode == 1)
+        return PrintScriptOn(device, job->lines.data(), static_cast<int>(job->lines.size()),
+                             scriptname, iscompressed);
+    return PrintMenuOn(device, menuname);
+}
+
+} // namespace
+
+void PrintCommand(WindowHandle hwnd, int mode) {
+    if (mode != 1 && mode != 2) return;
+    PrintJob job{mode, {}};
+    if (mode == 1)
+        for (int i = 0; i < scriptlinemax && i < SCRIPTMAXLINES; ++i)
+            if (scriptlinept[i]) job.lines.push_back(*scriptlinept[i]);
+    char title[300];
+    char shown[256];
+    PrintShownName(mode == 1 ? scriptname : menuname, shown, sizeof shown);
+    FormatField(title, sizeof title, "Print %s", shown);
+    if (PlatPrint(hwnd, title, Render, &job) < 0)
+        PlatMessageBox(hwnd, "Printing failed.", "Quorvane", MB_OK | MB_ICONWARNING);
+}

@@ -1,0 +1,22 @@
+// Printing the script or the menu being edited: through the print preview
+// and print dialog in the desktop program, to PDF in quorvane-cli print.
+#pragma once
+
+#include "platform/platform.h"
+#include "script/script.h"
+
+class QPagedPaintDevice;
+
+// The name a file is shown by on paper: its target path where the path table
+// maps it, else the PC path itself.
+void PrintShownName(const char* pcpath, char* out, size_t outsize);
+
+// Pages of count script lines on device; the number of pages, or -1.
+int PrintScriptOn(QPagedPaintDevice* device, const SCRIPTLINE* lines, int count, const char* pcpath,
+                  int compressed);
+// Pages of the Menu Creator's menu on device, its background picture read
+// through the path table; the number of pages, or -1.
+int PrintMenuOn(QPagedPaintDevice* device, const char* pcpath);
+
+// Command 107 in the Script Creator (mode 1) or the Menu Creator (mode 2).
+void PrintCommand(WindowHandle hwnd, int mode);
