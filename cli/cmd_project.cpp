@@ -45,16 +45,8 @@ static int RunProject(const QStringList& args) {
         std::printf("quopaths[%d]=%s\n", i, theprefs.quopaths[i]);
         std::printf("pcpaths[%d]=%s\n", i, theprefs.pcpaths[i]);
     }
-    const struct {
-        const char* key;
-        const char* value;
-    } kinds[] = {
-        {"video", theprefs.videopath}, {"audio", theprefs.audiopath}, {"scrpt", theprefs.scrptpath},
-        {"menus", theprefs.menuspath}, {"subrt", theprefs.subrtpath}, {"anims", theprefs.animspath},
-        {"texts", theprefs.textspath}, {"fonts", theprefs.fontspath}, {"dmovs", theprefs.dmovspath},
-        {"parts", theprefs.partspath}, {"curss", theprefs.cursspath}};
-    for (const auto& k : kinds)
-        std::printf("%s=%s\n", k.key, k.value);
+    for (const PREFKIND& kind : prefkinds)
+        std::printf("%s=%s\n", kind.key, theprefs.*kind.field);
     std::printf("mpegplay=%d\nscriptdefdur=%d\n", theprefs.mpegplay, scriptdefdur);
     std::fflush(stdout);
     return driver->boxes.size() > shown ? 1 : 0;
