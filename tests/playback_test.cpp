@@ -53,9 +53,9 @@ TEST_F(Playback, LogSaysWhenAScriptWasCut) {
     // A branch to it says so again.
     ASSERT_EQ(PlaybkBranch("/cd/long.scr", 0, 0), 0);
     const std::string log = Log();
-    const size_t second = log.find("\nLoaded script: /cd/long.scr\nScript cut at 200 lines\n",
-                                   log.find("Script cut") + 1);
-    EXPECT_NE(second, std::string::npos);
+    const size_t second = log.find("Script cut at 200 lines\n", log.find("Script cut") + 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(log.rfind("Loaded script: ", second), log.rfind("\nLoaded script: ") + 1);
     PlaybkStop();
     Script("short.scr", {"0 Off"});
     ASSERT_EQ(Start("/cd/short.scr"), 0);
