@@ -83,7 +83,9 @@ std::string Fields(const SCRIPTLINE& l) {
 
 void CmdDialogTest::Do(WindowHandle dlg, const std::vector<DlgStep>& steps) {
     for (const DlgStep& st : steps) {
-        if (st.text)
+        if (st.select >= 0)
+            HeadlessSelect(dlg, st.id, st.select);
+        else if (st.text)
             HeadlessType(dlg, st.id, st.text);
         else
             HeadlessClick(dlg, st.id);
