@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -186,6 +189,74 @@ TEST(CommandDialogsQt, BoxesHoldWhatTheLineHolds) {
         });
         GetCommand(nullptr, nullptr, &line, c.commid, c.commtype);
         EXPECT_EQ(got, c.maxlen) << c.commid << " " << c.id;
+    }
+}
+
+// Five dialogs opened by GetCommand on lines of their own show those lines.
+// With QUORVANE_SHOT_DIR set (tests/gui/dialogs_xvfb.sh under a virtual X
+// screen) each open dialog is also shot from the screen into that directory.
+TEST(CommandDialogsQt, RealDialogsShowTheirLines) {
+    struct Case {
+        const char* shot;
+        int commtype, commid;
+        const char *command, *filepath, *param1, *param2;
+        int box;
+        const char* shows;
+        int checked;
+    } cases[] = {
+        {"wipe", CT_VIDEO, 26, "DV_Wipe_LR", "/h0/VIDEO/title.dyv", "1:15", "", IDC_EFFECTDURATION,
+         "01:15", IDC_WIPELR},
+        {"menu", CT_COMMAND, 8, "Wait", "/h0/MENUS/main.mnu", "10:00", "", IDC_CMDFILE,
+         "/h0/MENUS/main.mnu", IDC_MENUONWAIT},
+        {"variable", CT_COMMAND, 12, "Add_var", "", "b", "5", IDC_VARADDTO, "B", IDC_VARADD},
+        {"dvtransparency", CT_VIDEO, 7, "DV_Transp", "mf1/ck3/SHOW_NT", "10 20", "300 200",
+         IDC_DVWIDTH, "300", IDC_DVSHOWNT},
+        {"playaudio", CT_AUDIO, 4, "Play", "/h0/AUDIO/music.aud,/h0/AUDIO/voice.aud", "00:10",
+         "1:00:00", IDC_PLAYCHANNEL0 + 2, "/h0/AUDIO/voice.aud", 0},
+    };
+    const char* shotdir = std::getenv("QUORVANE_SHOT_DIR");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        SCRIPTLINE line{};
+        std::snprintf(line.command, sizeof line.command, "%s", c.command);
+        std::snprintf(line.filepath, sizeof line.filepath, "%s", c.filepath);
+        std::snprintf(line.param1, sizeof line.param1, "%s", c.param1);
+        std::snprintf(line.param2, sizeof line.param2, "%s", c.param2);
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            WindowHandle focus = PlatGetFocus();
+            ASSERT_NE(focus, nullptr);
+            WindowHandle dlg = PlatGetParent(focus);
+            QWidget* frame = PlatQtFrame(dlg);
+            ASSERT_NE(frame, nullptr);
+            EXPECT_TRUE(frame->isVisible());
+            auto* box = qobject_cast<QLineEdit*>(PlatQtWidget(PlatGetDlgItem(dlg, c.box)));
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), c.shows);
+            if (c.checked) {
+                auto* b =
+                    qobject_cast<QAbstractButton*>(PlatQtWidget(PlatGetDlgItem(dlg, c.checked)));
+                ASSERT_NE(b, nullptr);
+                EXPECT_TRUE(b->isChecked());
+            }
+            if (shotdir) {
+                frame->move(20, 20);
+                frame->raise();
+                frame->activateWindow();
+                QElapsedTimer t;
+                t.start();
+                while (t.elapsed() < 300)
+                    QApplication::processEvents(QEventLoop::AllEvents, 50);
+                std::string cmd =
+                    std::string("import -window root '") + shotdir + "/" + c.shot + ".png'";
+                EXPECT_EQ(std::system(cmd.c_str()), 0);
+            }
+            ran = true;
+            PlatSendMessage(dlg, WM_CLOSE, 0, 0);
+        });
+        GetCommand(nullptr, nullptr, &line, c.commid, c.commtype);
+        EXPECT_TRUE(ran);
+        EXPECT_STREQ(line.command, c.command); // closed from its title bar
     }
 }
 
