@@ -365,7 +365,9 @@ int DlgBrowseTarget(WindowHandle dlg, const char* prefdir, char* out, size_t out
         dir[0] = '\0';
     }
     char filter[] = "Any|*.*|";
-    char name[120] = "";
+    // Deep PC directories are common here; a 120-byte name would refuse a file
+    // whose target path is short enough to keep.
+    char name[PATHBUFSIZE] = "";
     if (!BrowseforFile(dlg, cmdhinst, dir, filter, name, sizeof name, 0) || !name[0]) return -1;
     char target[PATHBUFSIZE];
     if (!p || ParsePathToOS9(name, target, p->quopaths, p->pcpaths) != 0) return -1;

@@ -300,6 +300,25 @@ TEST_F(Browse, CancelledOrUnmappedKeepsTheFileAndDropsWhatWasTyped) {
     }
 }
 
+TEST_F(Browse, LongPcPathsAreTakenAndOverlongTargetsRefused) {
+    struct Case {
+        std::string pcsub; // below the /h0/ directory
+        std::string want;
+    } cases[] = {
+        // A deep PC directory whose target path is short enough for the box.
+        {"VIDEO/" + std::string(100, 'd') + "/A.DYV",
+         "/h0/VIDEO/" + std::string(100, 'D') + "/a.dyv"},
+        // A target longer than a box holds would be cut mid-name: kept out.
+        {"VIDEO/" + std::string(120, 'd') + "/A.DYV", "/h0/VIDEO/old.dyv"},
+    };
+    for (const Case& c : cases) {
+        Line("Cut", "/h0/VIDEO/old.dyv");
+        driver.files.push_back(PcDir("h0/") + c.pcsub);
+        Ok(CT_VIDEO, 5, [](WindowHandle dlg) { HeadlessClick(dlg, IDC_CMDBROWSE); });
+        EXPECT_EQ(std::string(line.filepath), c.want);
+    }
+}
+
 TEST_F(Browse, DirectoryThatDoesNotMapStartsWithoutOne) {
     CopyField(theprefs.videopath, PREFTEXTSIZE, "/zz/VIDEO/");
     Line("Cut");
