@@ -16,6 +16,7 @@ LResult DLGA_01Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         DlgShowForm(dlg, IDC_LOOPDURATION, DLGFIELD(param2), FORM_TIMECODE);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::audiopath));
             return 1;
@@ -42,6 +43,7 @@ LResult DLGA_02Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         DlgShowForm(dlg, IDC_MASTERVOL, DLGFIELD(param1), FORM_NUMBER);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgSetKeyword(KW_MASTERVOL);
             DlgStore(dlg, IDC_MASTERVOL, DLGFIELD(param1), FORM_NUMBER);
@@ -64,6 +66,7 @@ LResult DLGA_03Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         DlgShowForm(dlg, IDC_DURATION, DLGFIELD(param1), FORM_TIMECODE);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgSetKeyword(KW_PAUSE_AUDIO);
             DlgStore(dlg, IDC_DURATION, DLGFIELD(param1), FORM_TIMECODE);
@@ -125,10 +128,13 @@ LResult DLGA_04Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
                 p = comma + 1;
             }
         }
+        for (int k = 0; k < PLAYCHANNELS; ++k)
+            DlgFitBox(dlg, ChannelBox(k));
         DlgShowForm(dlg, IDC_PLAYINSET, DLGFIELD(param1), FORM_TIMECODE);
         DlgShowForm(dlg, IDC_DURATION, DLGFIELD(param2), FORM_TIMECODE);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         for (int k = 0; k < PLAYCHANNELS; ++k)
             if (DlgClicked(wparam, ChannelBox(k) + 1)) {
                 // Only the channel's box takes the file; the line waits for OK.
@@ -136,6 +142,7 @@ LResult DLGA_04Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
                 if (DlgBrowseTarget(dlg, DlgPrefDir(&PREFSTR::audiopath), target, sizeof target) ==
                     0)
                     DlgShow(dlg, ChannelBox(k), target);
+                DlgFitBox(dlg, ChannelBox(k));
                 return 1;
             }
         if (DlgClicked(wparam, IDOK)) {
@@ -161,6 +168,7 @@ LResult DLGA_06Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         DlgShowForm(dlg, IDC_DURATION, DLGFIELD(param2), FORM_TIMECODE);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgSetKeyword(KW_VOLUME);
             DlgStore(dlg, IDC_VOLUME, DLGFIELD(param1), FORM_NUMBER);

@@ -16,6 +16,15 @@
 SCRIPTLINE* dlgeditline = nullptr;
 void* cmdhinst = nullptr;
 
+// The boxes DlgFitBox watches in the open dialog, with their last text.
+struct FITBOX {
+    WindowHandle dlg;
+    int id;
+    char text[DLGBOXCHARS + 1];
+};
+static FITBOX fitboxes[8];
+static int fitboxcount = 0;
+
 // ---------------------------------------------------------------------------
 // The lists
 
@@ -140,6 +149,7 @@ const CMDENTRY* SortedEntry(int commtype, int commid) {
 void GetCommand(WindowHandle hwndm, void* hinst, SCRIPTLINE* editline, int commid, int commtype) {
     dlgeditline = editline;
     cmdhinst = hinst;
+    fitboxcount = 0;
     if (!editline) return;
     if (commtype != CT_VIDEO && commtype != CT_AUDIO && commtype != CT_COMMAND) return;
     if (commid == 0) {
@@ -353,6 +363,7 @@ void DlgShowFile(WindowHandle dlg, int boxid, const char* defdir) {
     const char* shown = dlgeditline->filepath;
     if (!shown[0] && defdir) shown = defdir;
     DlgShow(dlg, boxid, shown);
+    DlgFitBox(dlg, boxid);
 }
 
 int DlgBrowseTarget(WindowHandle dlg, const char* prefdir, char* out, size_t outsize) {
@@ -372,8 +383,10 @@ int DlgBrowseTarget(WindowHandle dlg, const char* prefdir, char* out, size_t out
     char target[PATHBUFSIZE];
     if (!p || ParsePathToOS9(name, target, p->quopaths, p->pcpaths) != 0) return -1;
     MakeFilenameLower(target);
-    // A target longer than a box holds would be cut mid-name: keep the old one.
-    if (std::strlen(target) > static_cast<size_t>(DLGBOXCHARS) || std::strlen(target) >= outsize)
+    // A target longer than a box or the stored line holds would be cut
+    // mid-name later: keep the old one.
+    if (std::strlen(target) > static_cast<size_t>(DLGBOXCHARS) || std::strlen(target) >= outsize ||
+        !FirstParamFits(target))
         return -1;
     CopyField(out, outsize, target);
     return 0;
@@ -384,6 +397,39 @@ void DlgBrowse(WindowHandle dlg, int boxid, const char* prefdir) {
     if (DlgBrowseTarget(dlg, prefdir, target, sizeof target) == 0)
         CopyField(DLGFIELD(filepath), target);
     DlgShow(dlg, boxid, dlgeditline->filepath);
+    DlgFitBox(dlg, boxid);
+}
+
+void DlgFitBox(WindowHandle dlg, int id) {
+    FITBOX* f = nullptr;
+    for (int i = 0; i < fitboxcount; ++i)
+        if (fitboxes[i].dlg == dlg && fitboxes[i].id == id) f = &fitboxes[i];
+    if (!f) {
+        if (fitboxcount == static_cast<int>(sizeof fitboxes / sizeof fitboxes[0])) return;
+        f = &fitboxes[fitboxcount++];
+    }
+    f->dlg = dlg;
+    f->id = id;
+    DlgReadBox(dlg, id, f->text, sizeof f->text);
+}
+
+bool DlgKeepFit(WindowHandle dlg, WParam wparam) {
+    if (HiWord(wparam) != EN_CHANGE) return false;
+    for (int i = 0; i < fitboxcount; ++i) {
+        FITBOX& f = fitboxes[i];
+        if (f.dlg != dlg || f.id != DlgCommandId(wparam)) continue;
+        char now[DLGBOXCHARS + 1];
+        DlgReadBox(dlg, f.id, now, sizeof now);
+        // Shortening is always allowed, so a line read from an old file can
+        // be mended.
+        if (!FirstParamFits(now) && std::strlen(now) >= std::strlen(f.text)) {
+            DlgShow(dlg, f.id, f.text);
+            return true;
+        }
+        CopyField(f.text, sizeof f.text, now);
+        return false;
+    }
+    return false;
 }
 
 void DlgSelectRadio(WindowHandle dlg, const int* ids, int count, int id) {
@@ -417,6 +463,7 @@ LResult DlgFileOnly(WindowHandle dlg, unsigned msg, WParam wparam, char* PREFSTR
         DlgShowFile(dlg, IDC_CMDFILE, showdefault ? DlgPrefDir(dir) : nullptr);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(dir));
             return 1;
@@ -445,6 +492,7 @@ LResult DlgOnOff(WindowHandle dlg, unsigned msg, WParam wparam, int kwon, int kw
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_ON) ? kwon : kwoff);
             DlgEmpty(DLGFIELD(filepath));

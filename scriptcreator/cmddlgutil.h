@@ -80,3 +80,11 @@ LResult DlgFileOnly(WindowHandle dlg, unsigned msg, WParam wparam, char* PREFSTR
 // The shape of the dialogs with an "On" and an "Off" button and nothing
 // else: "Off" unless the line holds kwon; OK writes the keyword alone.
 LResult DlgOnOff(WindowHandle dlg, unsigned msg, WParam wparam, int kwon, int kwoff);
+
+// A file box whose text becomes the line's first parameter takes only what
+// the stored line can keep (see FirstParamFits): typing that would make it
+// longer than that is undone, so no name is cut later. DlgFitBox starts
+// watching a box with what it shows; DlgKeepFit, given every WM_COMMAND,
+// undoes such a change and returns true when it did.
+void DlgFitBox(WindowHandle dlg, int id);
+bool DlgKeepFit(WindowHandle dlg, WParam wparam);

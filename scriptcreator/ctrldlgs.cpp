@@ -22,6 +22,7 @@ LResult DLGC_01Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::scrptpath));
             return 1;
@@ -60,6 +61,7 @@ LResult DLGC_02Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         DlgShow(dlg, IDC_CALLPARAM2, dlgeditline->param2);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::subrtpath));
             return 1;
@@ -107,6 +109,7 @@ LResult DLGC_06Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         }
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgSetKeyword(KW_CURSOR_POS);
             DlgStore(dlg, IDC_CURSORX, DLGFIELD(param1), FORM_NUMBER);
@@ -140,6 +143,7 @@ LResult FreeRestoreDialog(WindowHandle dlg, unsigned msg, WParam wparam, bool re
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             char name[DLGBOXCHARS + 1] = "";
             int sel = PlatComboGetCurSel(list);
@@ -182,6 +186,7 @@ LResult DLGC_08Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::menuspath));
             return 1;
@@ -247,6 +252,7 @@ LResult DLGC_11Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgStore(dlg, IDC_TOUCHDEVICE, DLGFIELD(filepath), FORM_ASIS);
             int kw = KW_TOUCH_ON;
@@ -303,6 +309,7 @@ LResult DLGC_12Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgEmpty(DLGFIELD(filepath));
             const auto* chosen = &variables[0];

@@ -55,6 +55,7 @@ LResult DLGV_03Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             FormatField(DLGFIELD(filepath), "%ld,%ld", AtMost255(BoxNumber(dlg, IDC_CLUTENTRY1)),
                         AtMost255(BoxNumber(dlg, IDC_CLUTENTRY2)));
@@ -124,6 +125,7 @@ LResult DLGV_07Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         }
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         for (int id : dvmodeids)
             if (DlgClicked(wparam, id)) {
                 DlgSelectRadio(dlg, dvmodeids, 4, id);
@@ -174,6 +176,7 @@ LResult DLGV_20Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         PlatCheckDlgButton(dlg, IDC_RECTBACKGROUND, DlgKeywordIs(KW_RECT_BG) ? 1 : 0);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgStorePair(dlg, IDC_RECTX, IDC_RECTY, DLGFIELD(param1));
             DlgStorePair(dlg, IDC_RECTWIDTH, IDC_RECTHEIGHT, DLGFIELD(param2));
@@ -219,6 +222,7 @@ LResult ColourDialog(WindowHandle dlg, unsigned msg, WParam wparam, int kw, int 
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             char name[DLGBOXCHARS + 1] = "";
             int sel = PlatComboGetCurSel(list);
@@ -274,6 +278,7 @@ LResult DLGV_22Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_BACKGROUND) ? KW_TEXT_BG : KW_TEXT);
             DlgStore(dlg, IDC_XCOORD, DLGFIELD(param1), FORM_NUMBER);
@@ -305,6 +310,7 @@ LResult DLGV_24Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         DlgShowFile(dlg, IDC_CMDFILE, nullptr);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::textspath));
             return 1;

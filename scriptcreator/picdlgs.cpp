@@ -47,6 +47,7 @@ LResult FileDurationDialog(WindowHandle dlg, unsigned msg, WParam wparam, int kw
         DlgShowForm(dlg, IDC_EFFECTDURATION, DLGFIELD(param1), FORM_TIMECODE);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::videopath));
             return 1;
@@ -75,6 +76,7 @@ LResult DurationDialog(WindowHandle dlg, unsigned msg, WParam wparam, int kw) {
         DlgShowForm(dlg, IDC_DURATION, DLGFIELD(param1), FORM_TIMECODE);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgStore(dlg, IDC_DURATION, DLGFIELD(param1), FORM_TIMECODE);
             DlgSetKeyword(kw);
@@ -102,6 +104,7 @@ LResult DLGV_01Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         ShowSpeed(dlg, KW_ANIMATE10, KW_ANIMATE15);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (ClickSpeed(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::animspath));
@@ -140,6 +143,7 @@ LResult DLGV_04Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::videopath));
             return 1;
@@ -170,6 +174,7 @@ LResult DLGV_05Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         PlatCheckDlgButton(dlg, IDC_DIGITALVIDEO, DlgKeywordIs(KW_DV_CUT) ? 1 : 0);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::videopath));
             return 1;
@@ -203,6 +208,7 @@ LResult DLGV_08Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         ShowSpeed(dlg, KW_DYUVMOVIE10, KW_DYUVMOVIE15);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (ClickSpeed(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::dmovspath));
@@ -249,6 +255,7 @@ LResult DLGV_17Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         PlatCheckDlgButton(dlg, IDC_BACKGROUND, DlgKeywordIs(KW_PARTIAL_BG) ? 1 : 0);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::partspath));
             return 1;
@@ -314,6 +321,7 @@ LResult DLGV_26Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::videopath));
             return 1;

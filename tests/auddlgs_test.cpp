@@ -207,8 +207,8 @@ TEST_F(AudioDialogs, PlayListKeepsWholeFilesThatFitTheLine) {
          file('a', 5) + ",bbbbbbbbbbbbbbbbbbbb.aud"},
         // A list not starting with a target path is stored whole in 39.
         {{"", "/h0/AUDIO/x.aud", std::string(30, 'y')}, ",/h0/AUDIO/x.aud"},
-        // A first file that cannot be stored is not cut: nothing is kept of it.
-        {{std::string(45, 'n'), "b.aud"}, ""},
+        // A box takes no more than a stored line keeps of one file.
+        {{std::string(45, 'n'), "b.aud"}, ",b.aud"},
     };
     for (const Case& c : cases) {
         Line("");
@@ -219,6 +219,11 @@ TEST_F(AudioDialogs, PlayListKeepsWholeFilesThatFitTheLine) {
         EXPECT_EQ(std::string(line.filepath), c.want);
         EXPECT_TRUE(FirstParamFits(line.filepath)) << line.filepath;
     }
+    // A list from an old line whose first file the line cannot keep is not
+    // cut into another name: nothing of it is kept.
+    Line("Play", (std::string(45, 'n') + ",b.aud").c_str());
+    Ok(CT_AUDIO, PLAY);
+    EXPECT_STREQ(line.filepath, "");
 }
 
 TEST_F(AudioDialogs, ChannelBrowseFillsOnlyItsOwnBox) {

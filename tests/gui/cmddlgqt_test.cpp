@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -190,6 +191,33 @@ TEST(CommandDialogsQt, BoxesHoldWhatTheLineHolds) {
         GetCommand(nullptr, nullptr, &line, c.commid, c.commtype);
         EXPECT_EQ(got, c.maxlen) << c.commid << " " << c.id;
     }
+}
+
+// Typing into a real file box stops where the stored line would have to cut
+// the name.
+TEST(CommandDialogsQt, TypingStopsWhereTheLineCouldNotKeepTheName) {
+    SCRIPTLINE line{};
+    std::string typed = "/h0/VIDEO/" + std::string(45, 'x');
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        WindowHandle dlg = PlatGetParent(PlatGetFocus());
+        auto* box = qobject_cast<QLineEdit*>(PlatQtWidget(PlatGetDlgItem(dlg, IDC_CMDFILE)));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        box->clear();
+        for (char ch : typed) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(ch)));
+            QApplication::sendEvent(box, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(QChar(ch)));
+            QApplication::sendEvent(box, &release);
+        }
+        shown = box->text();
+        qobject_cast<QPushButton*>(PlatQtWidget(PlatGetDlgItem(dlg, IDOK)))->click();
+    });
+    GetCommand(nullptr, nullptr, &line, 5, CT_VIDEO); // Cut
+    EXPECT_EQ(shown.toStdString(), typed.substr(0, 49));
+    EXPECT_EQ(std::string(line.filepath), typed.substr(0, 49));
+    EXPECT_STREQ(line.command, "Cut");
 }
 
 // Five dialogs opened by GetCommand on lines of their own show those lines.
