@@ -5,10 +5,14 @@
 // say and feeds input back through the Core* calls, so window and dialog
 // procedures behave alike under Qt and headless.
 #include "platform/core.h"
+#include "platform/decimal.h"
 #include "platform/textutil.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -680,25 +684,19 @@ int PlatGetDlgItemInt(WindowHandle dlg, int id, bool* ok, bool issigned) {
     const char* p = c->text.c_str();
     while (*p == ' ' || *p == '\t')
         ++p;
-    bool neg = false;
-    if (issigned && *p == '-') {
-        neg = true;
-        ++p;
-    }
-    if (*p < '0' || *p > '9') return 0;
-    long long v = 0;
-    long long lim = issigned ? (neg ? 2147483648LL : 2147483647LL) : 4294967295LL;
-    while (*p >= '0' && *p <= '9') {
-        v = v * 10 + (*p - '0');
-        if (v > lim) return 0;
-        ++p;
-    }
+    // A box takes digits, a minus only where it is signed, and no plus.
+    if (!((*p >= '0' && *p <= '9') || (issigned && *p == '-'))) return 0;
+    int64_t v = 0;
+    size_t used = 0;
+    if (ReadDecimal(p, std::strlen(p), issigned ? DEC_REFUSEINT32 : DEC_REFUSEUINT32, &v, &used) !=
+        0)
+        return 0;
+    p += used;
     while (*p == ' ' || *p == '\t')
         ++p;
     if (*p) return 0;
     if (ok) *ok = true;
-    if (neg) return v == 2147483648LL ? INT_MIN : static_cast<int>(-v);
-    return static_cast<int>(static_cast<unsigned>(v));
+    return issigned ? static_cast<int>(v) : static_cast<int>(static_cast<uint32_t>(v));
 }
 
 void PlatCheckDlgButton(WindowHandle dlg, int id, int checked) {
@@ -1101,6 +1099,18 @@ Colour PlatGetSysColor(int index) {
 
 // ---------------------------------------------------------------------------
 // Viewers
+
+void PlatSetAppIcon(const uint32_t* pixels, int size) {
+    // Only a GUI application shows windows; the headless tool has none to mark.
+    if (!pixels || size <= 0 || size > 256 ||
+        !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    QImage img(size, size, QImage::Format_RGB32);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            img.setPixel(x, y, 0xFF000000u | pixels[y * size + x]);
+    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(img)));
+}
 
 int PlatShowTextFile(WindowHandle owner, const char* path, const char* title) {
     unsigned char* data = nullptr;
