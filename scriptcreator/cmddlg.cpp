@@ -151,12 +151,14 @@ void GetCommand(WindowHandle hwndm, void* hinst, SCRIPTLINE* editline, int commi
     cmdhinst = hinst;
     fitboxcount = 0;
     if (!editline) return;
+    // Every reader of the first parameter stays inside its two slots.
+    FirstParam(editline)[SEFIRSTPARAMSIZE - 1] = '\0';
     if (commtype != CT_VIDEO && commtype != CT_AUDIO && commtype != CT_COMMAND) return;
     if (commid == 0) {
         DlgEmpty(DLGFIELD(start));
         DlgEmpty(DLGFIELD(duration));
         DlgEmpty(DLGFIELD(command));
-        DlgEmpty(DLGFIELD(filepath));
+        DlgSetFirst("");
         DlgEmpty(DLGFIELD(filename));
         DlgEmpty(DLGFIELD(param1));
         DlgEmpty(DLGFIELD(param2));
@@ -171,7 +173,7 @@ void GetCommand(WindowHandle hwndm, void* hinst, SCRIPTLINE* editline, int commi
     }
     if (e->kw >= 0) {
         DlgSetKeyword(e->kw);
-        DlgEmpty(DLGFIELD(filepath));
+        DlgSetFirst("");
         DlgEmpty(DLGFIELD(param1));
         DlgEmpty(DLGFIELD(param2));
     }
@@ -247,11 +249,11 @@ bool ReadPair(const char* field, long* first, long* second) {
 
 bool FirstParamFits(const char* text) {
     size_t len = text ? std::strlen(text) : 0;
-    if (len > sizeof(SCRIPTLINE::filepath) - 1) return false;
+    size_t dircap = sizeof(SCRIPTLINE::filepath) - 1;
     size_t namecap = sizeof(SCRIPTLINE::filename) - 1;
     if (len >= 4 && text[0] == '/' && text[3] == '/') {
-        const char* slash = std::strrchr(text, '/');
-        return std::strlen(slash + 1) <= namecap;
+        size_t dirlen = static_cast<size_t>(std::strrchr(text, '/') - text) + 1;
+        return dirlen <= dircap && len - dirlen <= namecap;
     }
     return len <= namecap;
 }
@@ -265,6 +267,17 @@ bool DlgKeywordIs(int kw) {
 
 void DlgSetKeyword(int kw) {
     CopyField(DLGFIELD(command), ScriptKeyword(kw));
+}
+
+void DlgSetFirst(const char* text) {
+    size_t n = CopyField(DlgFirst(), SEFIRSTPARAMSIZE, text);
+    if (n < sizeof dlgeditline->filepath) CopyField(DLGFIELD(filename), "");
+}
+
+void DlgStoreFirst(WindowHandle dlg, int id) {
+    char box[DLGBOXCHARS + 1];
+    DlgReadBox(dlg, id, box, sizeof box);
+    DlgSetFirst(box);
 }
 
 void DlgEmpty(char* field, size_t size) {
@@ -360,7 +373,7 @@ const char* DlgPrefDir(char* PREFSTR::*dir) {
 }
 
 void DlgShowFile(WindowHandle dlg, int boxid, const char* defdir) {
-    const char* shown = dlgeditline->filepath;
+    const char* shown = DlgFirst();
     if (!shown[0] && defdir) shown = defdir;
     DlgShow(dlg, boxid, shown);
     DlgFitBox(dlg, boxid);
@@ -394,9 +407,8 @@ int DlgBrowseTarget(WindowHandle dlg, const char* prefdir, char* out, size_t out
 
 void DlgBrowse(WindowHandle dlg, int boxid, const char* prefdir) {
     char target[DLGBOXCHARS + 1];
-    if (DlgBrowseTarget(dlg, prefdir, target, sizeof target) == 0)
-        CopyField(DLGFIELD(filepath), target);
-    DlgShow(dlg, boxid, dlgeditline->filepath);
+    if (DlgBrowseTarget(dlg, prefdir, target, sizeof target) == 0) DlgSetFirst(target);
+    DlgShow(dlg, boxid, DlgFirst());
     DlgFitBox(dlg, boxid);
 }
 
@@ -469,7 +481,7 @@ LResult DlgFileOnly(WindowHandle dlg, unsigned msg, WParam wparam, char* PREFSTR
             return 1;
         }
         if (DlgClicked(wparam, IDOK)) {
-            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_CMDFILE);
             DlgSetKeyword(kw);
             DlgEmpty(DLGFIELD(param1));
             DlgEmpty(DLGFIELD(param2));
@@ -495,7 +507,7 @@ LResult DlgOnOff(WindowHandle dlg, unsigned msg, WParam wparam, int kwon, int kw
         if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_ON) ? kwon : kwoff);
-            DlgEmpty(DLGFIELD(filepath));
+            DlgSetFirst("");
             DlgEmpty(DLGFIELD(param1));
             DlgEmpty(DLGFIELD(param2));
             DlgEndOk(dlg);

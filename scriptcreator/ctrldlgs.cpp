@@ -39,7 +39,7 @@ LResult DLGC_01Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
                 DlgEmpty(DLGFIELD(param1));
                 DlgEmpty(DLGFIELD(param2));
             }
-            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_CMDFILE);
             DlgEndOk(dlg);
             return 1;
         }
@@ -71,7 +71,7 @@ LResult DLGC_02Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
             if (PlatIsDlgButtonChecked(dlg, IDC_CALLBACKGROUND)) kw = KW_CALL_BG;
             if (PlatIsDlgButtonChecked(dlg, IDC_CALLNOTREADY)) kw = KW_CALL_NOTRDY;
             DlgSetKeyword(kw);
-            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_CMDFILE);
             DlgStore(dlg, IDC_CALLPARAM1, DLGFIELD(param1), FORM_ASIS);
             DlgStore(dlg, IDC_CALLPARAM2, DLGFIELD(param2), FORM_ASIS);
             DlgEndOk(dlg);
@@ -114,7 +114,7 @@ LResult DLGC_06Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
             DlgSetKeyword(KW_CURSOR_POS);
             DlgStore(dlg, IDC_CURSORX, DLGFIELD(param1), FORM_NUMBER);
             DlgStore(dlg, IDC_CURSORY, DLGFIELD(param2), FORM_NUMBER);
-            DlgEmpty(DLGFIELD(filepath));
+            DlgSetFirst("");
             DlgEndOk(dlg);
             return 1;
         }
@@ -153,7 +153,7 @@ LResult FreeRestoreDialog(WindowHandle dlg, unsigned msg, WParam wparam, bool re
                 if (std::strcmp(name, freerest[static_cast<size_t>(i)]) == 0)
                     kw = FreeRestKeyword(i, restore);
             DlgSetKeyword(kw);
-            DlgEmpty(DLGFIELD(filepath));
+            DlgSetFirst("");
             DlgEmpty(DLGFIELD(param1));
             DlgEmpty(DLGFIELD(param2));
             DlgEndOk(dlg);
@@ -179,7 +179,7 @@ LResult DLGC_08Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         DlgShowFile(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::menuspath));
         int sel = IDC_MENUON;
         if (DlgKeywordIs(KW_MENU_OFF)) sel = IDC_MENUOFF;
-        if (DlgKeywordIs(KW_WAIT)) sel = dlgeditline->filepath[0] ? IDC_MENUONWAIT : IDC_MENUWAIT;
+        if (DlgKeywordIs(KW_WAIT)) sel = DlgFirst()[0] ? IDC_MENUONWAIT : IDC_MENUWAIT;
         for (int id : {IDC_MENUON, IDC_MENUOFF, IDC_MENUONWAIT, IDC_MENUWAIT})
             PlatCheckDlgButton(dlg, id, id == sel ? 1 : 0);
         DlgShowForm(dlg, IDC_MENUTIMEOUT, DLGFIELD(param1), FORM_TIMECODE);
@@ -192,12 +192,12 @@ LResult DLGC_08Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
             return 1;
         }
         if (DlgClicked(wparam, IDOK)) {
-            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_CMDFILE);
             int kw = KW_WAIT;
             if (PlatIsDlgButtonChecked(dlg, IDC_MENUON)) kw = KW_MENU;
             if (PlatIsDlgButtonChecked(dlg, IDC_MENUOFF)) kw = KW_MENU_OFF;
             DlgSetKeyword(kw);
-            if (PlatIsDlgButtonChecked(dlg, IDC_MENUWAIT)) DlgEmpty(DLGFIELD(filepath));
+            if (PlatIsDlgButtonChecked(dlg, IDC_MENUWAIT)) DlgSetFirst("");
             // A zero timeout is no timeout; an empty or invalid one is 00:00.
             char timeout[DLGBOXCHARS + 1];
             DlgReadBox(dlg, IDC_MENUTIMEOUT, timeout, sizeof timeout);
@@ -243,7 +243,7 @@ LResult DLGC_11Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         DlgLimitBoxes(dlg);
         // The device text is stored whole in the line's filename slot.
         DlgLimit(dlg, IDC_TOUCHDEVICE, static_cast<int>(sizeof(SCRIPTLINE::filename)) - 1);
-        DlgShow(dlg, IDC_TOUCHDEVICE, dlgeditline->filepath);
+        DlgShow(dlg, IDC_TOUCHDEVICE, DlgFirst());
         int sel = IDC_TOUCHPOINT;
         for (const auto& t : touches)
             if (DlgKeywordIs(t.kw)) sel = t.id;
@@ -254,7 +254,7 @@ LResult DLGC_11Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
     case WM_COMMAND:
         if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
-            DlgStore(dlg, IDC_TOUCHDEVICE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_TOUCHDEVICE);
             int kw = KW_TOUCH_ON;
             for (const auto& t : touches)
                 if (PlatIsDlgButtonChecked(dlg, t.id)) kw = t.kw;
@@ -311,7 +311,7 @@ LResult DLGC_12Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
     case WM_COMMAND:
         if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
-            DlgEmpty(DLGFIELD(filepath));
+            DlgSetFirst("");
             const auto* chosen = &variables[0];
             for (const auto& v : variables)
                 if (PlatIsDlgButtonChecked(dlg, v.id)) chosen = &v;

@@ -197,10 +197,12 @@ TEST_F(AudioDialogs, PlayListKeepsWholeFilesThatFitTheLine) {
         std::vector<std::string> channels;
         std::string want;
     } cases[] = {
-        // Eight long files: only those that keep the line within 199 remain.
+        // Eight long files: only those that keep the directory part within
+        // 199 remain.
         {{file('a', 30), file('b', 30), file('c', 30), file('d', 30), file('e', 30), file('f', 30),
           file('g', 30), file('h', 30)},
-         file('a', 30) + "," + file('b', 30) + "," + file('c', 30) + "," + file('d', 30)},
+         file('a', 30) + "," + file('b', 30) + "," + file('c', 30) + "," + file('d', 30) + "," +
+             file('e', 30)},
         // The name after the last '/' holds 39: a plain name list stops before
         // it overflows.
         {{file('a', 5), "bbbbbbbbbbbbbbbbbbbb.aud", "cccccccccccccccc.aud", "d.aud"},
@@ -216,8 +218,8 @@ TEST_F(AudioDialogs, PlayListKeepsWholeFilesThatFitTheLine) {
             for (size_t k = 0; k < c.channels.size(); ++k)
                 HeadlessType(dlg, Channel(static_cast<int>(k)), c.channels[k].c_str());
         });
-        EXPECT_EQ(std::string(line.filepath), c.want);
-        EXPECT_TRUE(FirstParamFits(line.filepath)) << line.filepath;
+        EXPECT_EQ(Fields(line), "Play|" + c.want + "|00:00|00:00");
+        EXPECT_TRUE(FirstParamFits(c.want.c_str()));
     }
     // A list from an old line whose first file the line cannot keep is not
     // cut into another name: nothing of it is kept.

@@ -143,7 +143,8 @@ TEST(TextForms, FirstParamFitsTheStoredLine) {
         {"/h0/VIDEO/" + std::string(39, 'n'), true},
         {"/h0/VIDEO/" + std::string(40, 'n'), false},
         {dir199, true},
-        {dir199 + "x", false},                 // the working record holds 199
+        {dir199 + std::string(39, 'x'), true}, // both slots full
+        {"/h0/" + std::string(195, 'D') + "/x", false},
         {"/h0" + std::string(60, 'x'), false}, // not a target path: stored whole
         {",/h0/AUDIO/c.aud", true},
         {",/h0/AUDIO/" + std::string(30, 'c'), false},
