@@ -2,6 +2,8 @@
 // playback or the Menu Creator) and the Branch Viewer (the menu in use).
 #include "app/shell.h"
 
+#include "app/preview.h"
+
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
@@ -121,6 +123,7 @@ LResult cdiWndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam
     switch (msg) {
     case WM_PAINT:
         PaintDisplay(hwnd);
+        PreviewDisplayChanged();
         return 0;
     case WM_MOUSEMOVE:
         OnMouseMove(hwnd, msg, wparam, lparam);

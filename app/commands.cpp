@@ -2,6 +2,9 @@
 // buttons does in each mode (the mode switches are in mainwnd.cpp).
 #include "app/shell.h"
 
+#include "app/preview.h"
+#include "app/print.h"
+
 #include "analysis/analysis.h"
 #include "menus/menued.h"
 #include "picture/display.h"
@@ -271,11 +274,14 @@ void ShellCommand(WindowHandle hwnd, int id) {
         SaveAs(hwnd);
         break;
     case IDM_PRINT:
-        if (PlatIsMenuItemEnabled(hwnd, IDM_PRINT))
-            PlatMessageBox(nullptr,
-                           "Printing not yet supported, load script/menu into your web browser "
-                           "and print from there.",
-                           "Quorvane", MB_OK);
+        // Greyed in Playback mode: there is nothing of its own to print.
+        if (PlatIsMenuItemEnabled(hwnd, IDM_PRINT) && (mode == SC || mode == MC))
+            PrintCommand(hwnd, mode == SC ? 1 : 2);
+        break;
+    case IDM_PREVIEWWINDOW:
+        if (PreviewOpen() != 0)
+            PlatMessageBox(hwnd, "The preview window could not be opened.", "Quorvane",
+                           MB_OK | MB_ICONWARNING);
         break;
     case IDM_EXIT:
         Exit(hwnd);

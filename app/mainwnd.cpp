@@ -2,6 +2,8 @@
 // mode-specific buttons and the switching between the three modes.
 #include "app/shell.h"
 
+#include "app/preview.h"
+
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
@@ -230,7 +232,10 @@ LResult WndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
         PlatPostQuitMessage(0);
         return 0;
     case WM_TIMER:
-        if (wparam == 1 && mulMode == 0 && Playbkinterrupt() != 0) PlatKillTimer(hwnd, 1);
+        if (wparam == 1 && mulMode == 0) {
+            if (Playbkinterrupt() != 0) PlatKillTimer(hwnd, 1);
+            PreviewFrame();
+        }
         return 0;
     case WM_VSCROLL:
         OnScroll(wparam);

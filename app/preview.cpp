@@ -20,16 +20,6 @@ const char PREVIEWCLASS[] = "QuorvanePreview";
 const char PREVIEWTITLE[] = "QUORVANE: Preview";
 const char SHARPKEY[] = "preview/sharp";
 
-// Commands of the window's accelerators and context menu.
-enum {
-    PVC_FULLSCREEN = 1,
-    PVC_LEAVEFULLSCREEN,
-    PVC_SHARP,
-    PVC_SMOOTH,
-    PVC_RECORD,
-    PVC_STOPRECORD,
-};
-
 const PlatAccel previewaccels[] = {{VK_F11, PVC_FULLSCREEN}, {VK_ESCAPE, PVC_LEAVEFULLSCREEN}};
 const PlatAccelResource previewacceltable = {"PREVIEWACCEL", previewaccels, 2};
 

@@ -7,9 +7,17 @@
 
 #include "platform/platform.h"
 
-constexpr int IDM_PREVIEWWINDOW = 226; // Settings, "Pre&view Window"
-
 extern WindowHandle previewwnd; // null while the window is closed
+
+// Commands of the window's keys and context menu (WM_COMMAND to the window).
+enum PreviewCommand {
+    PVC_FULLSCREEN = 1,  // F11, double click: toggles
+    PVC_LEAVEFULLSCREEN, // Escape
+    PVC_SHARP,
+    PVC_SMOOTH,
+    PVC_RECORD,
+    PVC_STOPRECORD,
+};
 
 // Where the picture goes in a client area of winw x winh. Sharp scaling uses
 // the largest whole multiple of the plane that fits (square pixels, the

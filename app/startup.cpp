@@ -1,6 +1,8 @@
 // Start-up, the message loop and shutdown.
 #include "app/shell.h"
 
+#include "app/preview.h"
+
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
@@ -136,6 +138,7 @@ void ShellCloseWindows() {
 }
 
 int ShellShutdown(int code) {
+    PreviewClose();
     ShellCloseWindows();
     for (auto& p : scriptlinept)
         p = nullptr;

@@ -392,14 +392,9 @@ TEST_F(Shell, MessagesOfTheCommandTable) {
     } cases[] = {
         {IDM_SCRIPTCREATOR, IDM_SAVE, {"Note: No name for script, use 'Save As'"}},
         {IDM_MENUCREATOR, IDM_SAVE, {"Note: No name for menu, use 'Save As'"}},
-        {IDM_SCRIPTCREATOR,
-         IDM_PRINT,
-         {"Quorvane: Printing not yet supported, load script/menu into your web browser and "
-          "print from there."}},
-        {IDM_MENUCREATOR,
-         IDM_PRINT,
-         {"Quorvane: Printing not yet supported, load script/menu into your web browser and "
-          "print from there."}},
+        // Printing opens the print preview instead of a message.
+        {IDM_SCRIPTCREATOR, IDM_PRINT, {}},
+        {IDM_MENUCREATOR, IDM_PRINT, {}},
         {IDM_PLAYBACK, IDM_PRINT, {}},
         {IDM_SCRIPTCREATOR,
          IDM_ANALYSEALL,
