@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run test test-default test-asan fuzz bench clean
+.PHONY: deps build run test test-default test-asan fuzz bench package check-install clean
 
 deps:
 	tools/install-deps
@@ -42,6 +42,14 @@ fuzz: deps
 
 bench: build
 	tools/run-benchmarks build/default
+
+# The Debian package, in build/default (quorvane_VERSION-1_ARCH.deb).
+package: build
+	cmake --build --preset default --target package
+
+# Installs into a staging prefix and checks the installation from outside.
+check-install: build
+	tools/check-install build/default
 
 clean:
 	rm -rf build
