@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run test test-default test-asan fuzz bench package check-install clean
+.PHONY: deps build run test test-default test-asan release format-check fuzz bench package check-install clean
 
 deps:
 	tools/install-deps
@@ -35,6 +35,18 @@ test-asan:
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
 
+# The plain build a user makes (no presets, so no -Werror and no buffer
+# poisoning), with clang so that CI sees both compilers, and its tests.
+RELEASE_CONFIGURE = cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_COMPILER=clang++
+release: deps
+	$(RELEASE_CONFIGURE)
+	cmake --build build/release -j $(JOBS)
+	QT_QPA_PLATFORM=offscreen ctest --test-dir build/release -j $(JOBS) --output-on-failure
+
+format-check:
+	git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
@@ -43,9 +55,11 @@ fuzz: deps
 bench: build
 	tools/run-benchmarks build/default
 
-# The Debian package, in build/default (quorvane_VERSION-1_ARCH.deb).
-package: build
-	cmake --build --preset default --target package
+# The Debian package of the plain Release build, left in build/release as
+# quorvane_VERSION-1_ARCH.deb.
+package: deps
+	$(RELEASE_CONFIGURE)
+	cmake --build build/release -j $(JOBS) --target package
 
 # Installs into a staging prefix and checks the installation from outside.
 check-install: build
