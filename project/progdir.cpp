@@ -195,6 +195,10 @@ static int SeedProgramDirectory(const std::string& dir, const std::string& data)
     int rc = 0;
     if (Seed(dir, PROGSTARTUPPICTURE, picture, list, &changed) != 0) rc = -1;
     if (Seed(dir, PROGDEFAULTPROJECT, project, list, &changed) != 0) rc = -1;
+    // The help text is optional: without it the Help command says so.
+    std::string help;
+    if (ReadBytes(data + PROGHELPTEXT, &help) && Seed(dir, PROGHELPTEXT, help, list, &changed) != 0)
+        rc = -1;
     if (changed) {
         std::string text;
         char line[32];

@@ -10,6 +10,7 @@
 // below it. Both names are relative to the program directory.
 constexpr char PROGSTARTUPPICTURE[] = "QUOR.CL8";
 constexpr char PROGDEFAULTPROJECT[] = "PROJECTS/DEFAULT.PRJ";
+constexpr char PROGHELPTEXT[] = "qvhelp.hlp";
 // Names inside the installed data directory (share/quorvane/).
 constexpr char PROGPROJECTTEMPLATE[] = "DEFAULT.PRJ";
 constexpr char PROGDEMODIR[] = "demo/";
@@ -23,8 +24,8 @@ constexpr char PROGSEEDLIST[] = ".seeded";
 // - otherwise, when the installed data directory belonging to exedir exists,
 //   the per-user directory $XDG_DATA_HOME/quorvane/ (~/.local/share/quorvane/
 //   when XDG_DATA_HOME is unset or not absolute), created and seeded from the
-//   installed data: the start-up picture, and the default project mapping
-//   /h0/ and /cd/ to the installed demo title;
+//   installed data: the start-up picture, the help text, and the default
+//   project mapping /h0/ and /cd/ to the installed demo title;
 // - otherwise exedir (a build tree whose start-up picture is not made yet).
 // A seeded file is refreshed when the installed data changed and the user
 // did not touch it; a seeded file the user changed is never overwritten.

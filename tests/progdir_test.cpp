@@ -89,11 +89,13 @@ TEST(ProgramDirectory, InstalledProgramSeedsThePerUserDirectory) {
     Install inst;
     TempDir home;
     EnvVar xdg("XDG_DATA_HOME", home.file("data").c_str());
+    WriteFileBytes(inst.data + PROGHELPTEXT, "help");
     int rc = -1;
     std::string dir = Find(inst.bin, &rc);
     ASSERT_EQ(rc, 0) << progdirerror;
     EXPECT_EQ(dir, home.file("data/quorvane/"));
     EXPECT_EQ(ReadFileBytes(dir + PROGSTARTUPPICTURE), "picture v1");
+    EXPECT_EQ(ReadFileBytes(dir + PROGHELPTEXT), "help");
     std::string demo = inst.data + PROGDEMODIR;
     EXPECT_EQ(ReadFileBytes(dir + PROGDEFAULTPROJECT),
               "KZPROJECTFILE\r\nTYPE=QUOAA\r\nVERSION 0.0\r\n;c\r\n\r\nPATHLIST:\r\n/h0/=" + demo +
