@@ -45,11 +45,12 @@ constexpr PlatDialogItem Ok(int r) {
     return {K::DefPushButton, IDOK, "OK", kRight - 50, Row(r) - 1, 50, 14, kTab};
 }
 // Two number boxes side by side, each after its label.
+// The left pair lines up with the boxes of the other rows.
 constexpr PlatDialogItem LeftLabel(const char* text, int r) {
-    return Label(text, r, 6, 44);
+    return Label(text, r);
 }
 constexpr PlatDialogItem LeftBox(int id, int r) {
-    return Box(id, r, 52, 48);
+    return Box(id, r, 58, 44);
 }
 constexpr PlatDialogItem RightLabel(const char* text, int r) {
     return Label(text, r, 106, 44);
