@@ -28,7 +28,8 @@ bool sharp = true;
 bool leftheld = false, rightheld = false; // presses that began on the picture
 
 std::unique_ptr<VideoRecorder> recorder;
-long recordedupto = 0; // playedframestotal when the last frame was recorded
+long recordedupto = 0;    // frames written for the playback being recorded
+uint32_t recordstart = 0; // its first frame's tick
 bool recordwasplaying = false;
 
 void Tell(const std::string& text) {
@@ -137,20 +138,23 @@ void ContextMenu(WindowHandle hwnd, int x, int y) {
     if (id) PlatSendMessage(hwnd, WM_COMMAND, MakeWParam(static_cast<unsigned>(id), 0), 0);
 }
 
-// Records every frame played since the last call; a held frame is written
-// again, so the video runs as long as the title did.
+// The video runs on the playback clock, one frame for every 33 ms while a
+// title plays: a picture held by a wait is repeated, so the video lasts as
+// long as the playback did.
 void RecordFrames() {
     if (!recorder || !ActualPlane) return;
     if (!playingback) {
         recordwasplaying = false;
         return;
     }
-    if (!recordwasplaying || playedframestotal < recordedupto) {
-        // A new playback: its frames start from here.
+    const uint32_t now = PlatGetTickCount();
+    if (!recordwasplaying) {
         recordwasplaying = true;
-        recordedupto = playedframestotal > 0 ? playedframestotal - 1 : 0;
+        recordstart = now;
+        recordedupto = 0;
     }
-    while (recordedupto < playedframestotal) {
+    const long due = static_cast<long>((now - recordstart) / PBFRAMEMS) + 1;
+    while (recordedupto < due) {
         if (!recorder->addFrame(ActualPlane)) {
             std::string why = recorder->error();
             recorder.reset();

@@ -11,6 +11,7 @@
 #include "playback/playbk.h"
 #include "project/appstate.h"
 #include "project/prefs.h"
+#include "record/recorder.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -18,13 +19,14 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 static const char PLAYHELP[] =
     "usage: quorvane-cli play SCRIPT [--project FILE] [--home DIR] [--steps N] [--step-ms MS]\n"
     "                         [--at STEP:ACTION]... [--snap STEP:OUT.png]... [--snap-raw "
     "STEP:OUT]...\n"
-    "                         [--seed N]\n"
+    "                         [--seed N] [--record OUT.mkv|OUT.mp4|OUT.webm]\n"
     "\n"
     "Starts playback of SCRIPT (a PC path or a target path) and plays it, running\n"
     "timer steps with the clock advancing MS milliseconds (default 33) before each,\n"
@@ -40,10 +42,16 @@ static const char PLAYHELP[] =
     "  --snap STEP:OUT.png ActualPlane after step STEP as a PNG\n"
     "  --snap-raw STEP:OUT ActualPlane after step STEP as its 322560 raw bytes\n"
     "  --seed N            seed of the random numbers instead of the time\n"
+    "  --record OUT        the playback as the video OUT, one frame per 33 ms of\n"
+    "                      playback (a wait holds its picture), at 30 frames per\n"
+    "                      second: .mkv lossless (FFV1, RGB), .mp4 (H.264, or\n"
+    "                      MPEG-4 Part 2 where H.264 is missing), .webm (VP9);\n"
+    "                      written under another name and renamed when complete\n"
     "\n"
     "Prints 'steps=S frames=F playing=P' at the end. Exit status 1 when an \"Error\"\n"
     "message box was shown, the project could not be loaded, playback could not\n"
-    "start or a snapshot could not be written, 2 on wrong usage, else 0.\n";
+    "start, a snapshot could not be written or the recording failed, 2 on wrong\n"
+    "usage, else 0.\n";
 
 namespace {
 
@@ -84,10 +92,12 @@ static int RunPlay(const QStringList& args) {
     QCommandLineOption snap("snap", "", "STEP:OUT");
     QCommandLineOption snapraw("snap-raw", "", "STEP:OUT");
     QCommandLineOption seed("seed", "", "N");
+    QCommandLineOption record("record", "", "OUT");
 
     CliArgs cli{"play", PLAYHELP};
-    if (int rc = CliParse(cli, args, {project, home, steps, stepms, at, snap, snapraw, seed}, 1,
-                          "one SCRIPT expected");
+    if (int rc =
+            CliParse(cli, args, {project, home, steps, stepms, at, snap, snapraw, seed, record}, 1,
+                     "one SCRIPT expected");
         rc >= 0)
         return rc;
     long maxsteps = 200000;
@@ -121,6 +131,9 @@ static int RunPlay(const QStringList& args) {
             snaps.emplace(s, Snap{raw != 0, rest.toStdString()});
         }
     }
+    std::string recordpath = cli.parser.value(record).toLocal8Bit().toStdString();
+    if (cli.parser.isSet(record) && !VideoRecorder::IsSupported(recordpath))
+        return CliUsage(cli, "--record wants a name ending in .mkv, .mp4 or .webm");
     if (cli.parser.isSet(seed)) {
         uint32_t sv = cli.parser.value(seed).toUInt(&ok);
         if (!ok) return CliUsage(cli, "--seed wants a number");
@@ -156,8 +169,35 @@ static int RunPlay(const QStringList& args) {
         FreePlanes();
         return 1;
     }
+    VideoRecorder recorder;
+    bool recordfailed = false;
+    if (!recordpath.empty()) {
+        if (!recorder.open(recordpath)) {
+            std::fprintf(stderr, "quorvane-cli play: %s\n", recorder.error().c_str());
+            HeadlessPlayClose();
+            FreePlanes();
+            return 1;
+        }
+        if (!recorder.notice().empty())
+            std::fprintf(stderr, "quorvane-cli play: %s\n", recorder.notice().c_str());
+    }
+    const bool progress = !recordpath.empty() && isatty(STDERR_FILENO);
     bool snapfailed = false;
-    run.afterstep = [&snaps, &snapfailed](long step) {
+    run.afterstep = [&](long step) {
+        // The video runs on the playback clock, one frame for every 33 ms
+        // while the title plays: a picture held by a wait is repeated, so the
+        // video lasts as long as the playback did.
+        const long units = step * static_cast<long>(ms) / PBFRAMEMS;
+        while (playingback && recorder.isOpen() && recorder.framesWritten() < units)
+            if (!recorder.addFrame(ActualPlane)) {
+                std::fprintf(stderr, "%squorvane-cli play: %s\n", progress ? "\n" : "",
+                             recorder.error().c_str());
+                recordfailed = true;
+            }
+        if (progress && recorder.isOpen() && step % 15 == 0)
+            std::fprintf(stderr, "\rrecording: %ld frames, %.1f s of title",
+                         recorder.framesWritten(),
+                         recorder.framesWritten() / double(VideoRecorder::FramesPerSecond));
         auto sr = snaps.equal_range(step);
         for (auto it = sr.first; it != sr.second; ++it)
             if (!WriteSnap(it->second)) {
@@ -176,6 +216,17 @@ static int RunPlay(const QStringList& args) {
     for (const auto& [s, sn] : snaps)
         if (s > ran)
             std::fprintf(stderr, "quorvane-cli play: no step %ld ran for %s\n", s, sn.path.c_str());
+    if (recorder.isOpen()) {
+        long frames = recorder.framesWritten();
+        if (!recorder.finish()) {
+            std::fprintf(stderr, "%squorvane-cli play: %s\n", progress ? "\n" : "",
+                         recorder.error().c_str());
+            recordfailed = true;
+        } else if (progress) {
+            std::fprintf(stderr, "\rrecorded: %ld frames, %.1f s of title\n", frames,
+                         frames / double(VideoRecorder::FramesPerSecond));
+        }
+    }
     std::printf("steps=%ld frames=%d playing=%d\n", ran, playedframestotal, playingback ? 1 : 0);
     std::fflush(stdout);
 
@@ -184,7 +235,7 @@ static int RunPlay(const QStringList& args) {
         if (b.title == "Error") error = true;
     HeadlessPlayClose();
     FreePlanes();
-    return error || startfailed || snapfailed ? 1 : 0;
+    return error || startfailed || snapfailed || recordfailed ? 1 : 0;
 }
 
 static CliRegistrar playregistrar({"play", "plays a script headless and reports what it did",

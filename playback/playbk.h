@@ -38,6 +38,8 @@ extern char* pbscript;   // SCRIPTBUFSIZE bytes while playing, else null
 extern char pbscriptname[PBNAMESIZE];
 extern int pbline;
 extern int playedframes;
+// The timer step: one frame of playback every 33 ms.
+constexpr unsigned PBFRAMEMS = 33;
 extern int playedframestotal;
 extern char pbretname[PBNAMESIZE]; // the one return point; empty for none
 extern int pbrline;

@@ -2,6 +2,7 @@
 #include "record/recorder.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -110,6 +111,8 @@ bool VideoRecorder::open(const std::string& path) {
     abandon();
     // The encoders' statistics are noise on a user's terminal.
     av_log_set_level(AV_LOG_ERROR);
+    // A file size limit must make a write fail, not kill the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     err.clear();
     note.clear();
     Kind kind = KindOf(path);

@@ -2,6 +2,8 @@
 // bit, the sharing formats open at 30 frames per second, and a recording that
 // cannot be written leaves nothing under the chosen name.
 #include "record/recorder.h"
+#include "support/picfile.h"
+#include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,7 @@ namespace {
 
 constexpr size_t PlaneBytes = VideoRecorder::Width * VideoRecorder::Height * 3;
 
-std::string TempDir() {
+std::string ScratchDir() {
     char tmpl[] = "/tmp/quorvane-record-XXXXXX";
     const char* d = mkdtemp(tmpl);
     return d ? d : "";
@@ -68,7 +70,7 @@ bool HaveFfmpeg() {
 
 TEST(Record, MkvFramesComeBackBitForBit) {
     if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-    std::string dir = TempDir();
+    std::string dir = ScratchDir();
     std::string out = dir + "/take.mkv";
     auto planes = RandomPlanes(5);
     VideoRecorder rec;
@@ -94,7 +96,7 @@ TEST(Record, SharingFormatsOpenAtThirtyFramesPerSecond) {
     if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
     auto planes = RandomPlanes(3);
     for (const char* ext : {".mp4", ".webm"}) {
-        std::string dir = TempDir();
+        std::string dir = ScratchDir();
         std::string out = dir + "/take" + ext;
         VideoRecorder rec;
         ASSERT_TRUE(rec.open(out)) << ext << ": " << rec.error();
@@ -122,7 +124,7 @@ TEST(Record, RefusesNamesItCannotWrite) {
 // A file size limit makes the writes fail part way; the child reports what the
 // recorder said, and nothing may be left in the directory.
 TEST(Record, FailedWriteLeavesNoFile) {
-    std::string dir = TempDir();
+    std::string dir = ScratchDir();
     std::string out = dir + "/take.mkv";
     auto planes = RandomPlanes(2);
     pid_t pid = fork();
@@ -145,4 +147,71 @@ TEST(Record, FailedWriteLeavesNoFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(Entries(dir).empty());
     std::system(("rm -rf " + dir).c_str());
+}
+
+// quorvane-cli play --record, as a whole process on a small title: a cut, a
+// wipe and an end, with no wait, so every step plays one frame.
+namespace {
+
+struct RecordTitle {
+    TempDir dir;
+    std::string script;
+    RecordTitle() {
+        WritePicFile(dir.file("A.CL8"), PicSolid(384, 280, 200, 0, 0));
+        WritePicFile(dir.file("B.CL8"), PicSolid(384, 280, 0, 0, 200));
+        script = dir.file("T.SCR");
+        WriteFileBytes(script, "00:00\tCut\t" + dir.file("A.CL8") + "\r00:05\tWipe LR\t" +
+                                   dir.file("B.CL8") + "\t10\r10:00\tOff\r");
+    }
+    CliResult Play(const std::string& extra) {
+        return RunQuorvaneCli("play '" + script + "' --home '" + dir.path() + "' " + extra,
+                              dir.file("err.txt"));
+    }
+};
+
+} // namespace
+
+TEST(RecordCli, MkvHoldsEveryFrameAsTheSnapshotsShowIt) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    RecordTitle t;
+    std::string out = t.dir.file("take.mkv");
+    CliResult r = t.Play("--steps 40 --record '" + out + "' --snap-raw '8:" + t.dir.file("s8") +
+                         "' --snap-raw '25:" + t.dir.file("s25") + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string raw = Capture("ffmpeg -v error -i '" + out + "' -f rawvideo -pix_fmt bgr24 -");
+    ASSERT_EQ(raw.size(), PlaneBytes * 40) << "one frame per step played";
+    EXPECT_EQ(r.out.find("frames=40"), r.out.find("frames="));
+    for (int step : {8, 25})
+        EXPECT_EQ(raw.substr((step - 1) * PlaneBytes, PlaneBytes),
+                  ReadFileBytes(t.dir.file("s" + std::to_string(step))))
+            << "step " << step;
+}
+
+TEST(RecordCli, Mp4OpensAtThirtyFramesPerSecond) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    RecordTitle t;
+    std::string out = t.dir.file("take.mp4");
+    CliResult r = t.Play("--steps 30 --record '" + out + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Capture("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                      "stream=r_frame_rate,nb_read_frames -of csv=p=0 '" +
+                      out + "'"),
+              "30/1,30\n");
+}
+
+TEST(RecordCli, FailuresLeaveNoFile) {
+    RecordTitle t;
+    // A name the recorder cannot write is wrong usage.
+    EXPECT_EQ(t.Play("--steps 5 --record '" + t.dir.file("take.avi") + "'").status, 2);
+    // A file size limit stops the recording part way.
+    std::string out = t.dir.file("take.mkv");
+    std::string cmd = "ulimit -f 4; '" + std::string(QUORVANE_BINARY_DIR) +
+                      "/cli/quorvane-cli' play '" + t.script + "' --home '" + t.dir.path() +
+                      "' --steps 60 --record '" + out + "' 2>&1";
+    std::string said = Capture(cmd + "; echo status=$?");
+    EXPECT_NE(said.find("status=1"), std::string::npos) << said;
+    EXPECT_NE(said.find("Recording stopped"), std::string::npos) << said;
+    EXPECT_FALSE(FileExistsExact(out));
+    for (const std::string& name : Entries(t.dir.path()))
+        EXPECT_EQ(name.find(".take.mkv"), std::string::npos) << name;
 }
