@@ -1,0 +1,144 @@
+// quorvane-cli print: a script or a menu file printed to PDF, with the pages
+// the desktop program's Print makes.
+#include "cli/cli.h"
+
+#include "app/print.h"
+#include "menus/menued.h"
+#include "picture/display.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "project/prefs.h"
+#include "script/script.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QPdfWriter>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+static const char PRINTHELP[] =
+    "usage: quorvane-cli print FILE -o OUT.pdf [--project P]\n"
+    "\n"
+    "FILE is a PC path or a target path such as /h0/START.SCR.\n"
+    "\n"
+    "Prints the script or menu FILE to the PDF file OUT, as the desktop program's\n"
+    "Print does. A file whose first line begins with VIDEO is a menu: its picture\n"
+    "with every hotspot outlined and numbered, then the hotspots and the timeout\n"
+    "script. Any other file is a script: a table of its lines with page numbers.\n"
+    "Names are shown as target paths through the path table of the project P\n"
+    "(default: PROJECTS/DEFAULT.PRJ of the program directory, when there is one),\n"
+    "which also finds the menu's picture.\n"
+    "Exit status 1 when FILE could not be read or OUT could not be written.\n";
+
+namespace {
+
+bool IsMenuFile(const char* path) {
+    PlatFile* f = PlatOpenRead(path);
+    if (!f) return false;
+    char head[5] = {};
+    long n = PlatRead(f, head, 5);
+    PlatClose(f);
+    return n == 5 && std::memcmp(head, "VIDEO", 5) == 0;
+}
+
+// Text needs fonts, and fonts a GUI application; the offscreen platform
+// gives one without a display.
+std::unique_ptr<QGuiApplication> MakeGuiApplication() {
+    if (QCoreApplication::instance()) return nullptr;
+    static int argc = 3;
+    static char a0[] = "quorvane-cli", a1[] = "-platform", a2[] = "offscreen";
+    static char* argv[] = {a0, a1, a2, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+} // namespace
+
+static int RunPrint(const QStringList& args) {
+    QCommandLineOption output(QStringList{"o", "output"}, "", "OUT");
+    QCommandLineOption project("project", "", "P");
+    CliArgs cli{"print", PRINTHELP};
+    if (int rc = CliParse(cli, args, {output, project}, 1, "one FILE expected"); rc >= 0) return rc;
+    if (!cli.parser.isSet(output) || cli.parser.value(output).isEmpty())
+        return CliUsage(cli, "-o OUT.pdf is needed");
+    QByteArray file = CliPositional(cli, 0);
+    QByteArray out = cli.parser.value(output).toLocal8Bit();
+    ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
+    CliSetHome(QString());
+
+    std::string prj = cli.parser.isSet(project)
+                          ? cli.parser.value(project).toLocal8Bit().toStdString()
+                          : std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
+    if (cli.parser.isSet(project) || PlatFileExists(prj.c_str())) {
+        size_t shown = driver->boxes.size();
+        LoadProject(prj.c_str(), &theprefs);
+        if (driver->boxes.size() > shown) {
+            std::fprintf(stderr, "quorvane-cli print: project %s could not be loaded\n",
+                         prj.c_str());
+            return 1;
+        }
+    }
+    // A target path (/h0/...) is taken through the path table, as play does.
+    char mapped[256] = "";
+    if (ParsePathToPC(file.constData(), mapped, theprefs.quopaths, theprefs.pcpaths) == 0 &&
+        std::strcmp(mapped, file.constData()) != 0 && PlatFileExists(mapped))
+        file = mapped;
+    if (!PlatFileExists(file.constData())) {
+        std::fprintf(stderr, "quorvane-cli print: cannot read %s\n", file.constData());
+        return 1;
+    }
+    std::unique_ptr<QGuiApplication> app = MakeGuiApplication();
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        std::fprintf(stderr, "quorvane-cli print: no fonts to print with\n");
+        return 1;
+    }
+
+    QByteArray pdf;
+    int pages = -1;
+    const bool menu = IsMenuFile(file.constData());
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("Quorvane"));
+        writer.setTitle(QString::fromLocal8Bit(file));
+        if (menu) {
+            if (StartMMenu() != 0 || LoadMMenu(file.constData(), MENUFILEMAX) != 0) {
+                std::fprintf(stderr, "quorvane-cli print: could not load the menu %s\n",
+                             file.constData());
+                EndMMenu();
+                return 1;
+            }
+            pages = PrintMenuOn(&writer, file.constData());
+            EndMMenu();
+        } else {
+            std::vector<SCRIPTLINE> buf(SCRIPTRECORDS);
+            std::memset(buf.data(), 0, buf.size() * sizeof(SCRIPTLINE));
+            if (LoadScript(file.constData(), reinterpret_cast<char*>(buf.data()), SCRIPTBUFSIZE) !=
+                0) {
+                std::fprintf(stderr, "quorvane-cli print: could not load the script %s\n",
+                             file.constData());
+                return 1;
+            }
+            int count = 0;
+            while (count < SCRIPTMAXLINES && buf[static_cast<size_t>(count)].start[0])
+                ++count;
+            pages = PrintScriptOn(&writer, buf.data(), count, file.constData(), iscompressed);
+        }
+    }
+    if (pages < 0) {
+        std::fprintf(stderr, "quorvane-cli print: the pages could not be drawn\n");
+        return 1;
+    }
+    if (PlatSaveFile(out.constData(), pdf.constData(), static_cast<long>(pdf.size())) != 0) {
+        std::fprintf(stderr, "quorvane-cli print: cannot write %s\n", out.constData());
+        return 1;
+    }
+    std::printf("%s pages=%d\n", menu ? "menu" : "script", pages);
+    return 0;
+}
+
+static CliRegistrar printcommand({"print", "print a script or a menu file to PDF", RunPrint});

@@ -1,0 +1,130 @@
+// Printing: quorvane-cli print makes the PDF of a script or a menu, read back
+// with the poppler tools; the desktop program's Print hands the same pages to
+// the print preview.
+#include "app/print.h"
+#include "app/shell.h"
+#include "project/appstate.h"
+#include "resources/app_res.h"
+#include "support/picfile.h"
+#include "support/shell_fixture.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool HavePoppler() {
+    return std::system("pdftotext -v >/dev/null 2>&1") == 0;
+}
+
+std::string Capture(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+TEST(PrintCli, ScriptPdfHasEveryCommandTargetAndPageNumber) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
+    TempDir dir;
+    std::string script = dir.file("SHOW.SCR");
+    WriteFileBytes(script, "00:00\tCut\t/cd/pics/title.cl8\r"
+                           "02:00\tDissolve\t/cd/pics/sky.dyv\t20\r"
+                           "04:00\tWipe BT\t/cd/pics/grid.cl4\t10\r"
+                           "06:00\tBr_alwys_r\t/h0/scripts/menu.scr\r"
+                           "08:00\tPlay\t/cd/audio/theme.aud\r");
+    CliResult r = RunQuorvaneCli("print '" + script + "' -o '" + dir.file("s.pdf") + "' --home '" +
+                                     dir.path() + "'",
+                                 dir.file("err.txt"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "script pages=1\n");
+    std::string text = Capture("pdftotext -layout '" + dir.file("s.pdf") + "' -");
+    for (const char* want : {"Cut", "/cd/pics/title.cl8", "Dissolve", "/cd/pics/sky.dyv", "Wipe BT",
+                             "/cd/pics/grid.cl4", "Br_alwys_r", "/h0/scripts/menu.scr", "Play",
+                             "/cd/audio/theme.aud", "Page 1 of 1", "SHOW.SCR"})
+        EXPECT_NE(text.find(want), std::string::npos) << want;
+}
+
+TEST(PrintCli, MenuPageShowsThePictureInsideTheHotspot) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
+    TempDir dir;
+    WritePicFile(dir.file("BG.CL8"), PicSolid(384, 280, 0, 160, 0));
+    std::string menu = dir.file("MAIN.MNU");
+    WriteFileBytes(menu, "VIDEO " + dir.file("BG.CL8") +
+                             "\rREGION /h0/tour.scr NO_RETURN D_RECT 200 150 560 410 16\r"
+                             "TIMEOUT / NO_RETURN\r");
+    std::string pdf = dir.file("m.pdf");
+    CliResult r = RunQuorvaneCli(
+        "print '" + menu + "' -o '" + pdf + "' --home '" + dir.path() + "'", dir.file("err.txt"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "menu pages=1\n");
+    std::string text = Capture("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(text.find("/h0/tour.scr"), std::string::npos) << text;
+    EXPECT_NE(text.find("200,150 - 560,410"), std::string::npos) << text;
+    ASSERT_EQ(
+        std::system(
+            ("pdftoppm -r 72 -png -singlefile '" + pdf + "' '" + dir.file("page") + "'").c_str()),
+        0);
+    QImage page(QString::fromStdString(dir.file("page.png")));
+    ASSERT_FALSE(page.isNull());
+    // The picture is the block of its green from the top left; the hotspot's
+    // centre, in menu units (380, 280), is the picture's centre.
+    int top = -1, left = -1, right = -1, bottom = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            QRgb c = page.pixel(x, y);
+            if (qGreen(c) > 140 && qGreen(c) < 180 && qRed(c) < 20 && qBlue(c) < 20) {
+                if (top < 0) top = y, left = x;
+                right = std::max(right, x);
+                bottom = y;
+            }
+        }
+    ASSERT_GE(top, 0) << "the picture is not on the page";
+    QRgb centre = page.pixel(left + (right - left) * 380 / 768, top + (bottom - top) * 280 / 560);
+    EXPECT_NEAR(qGreen(centre), 160, 12);
+    EXPECT_LT(qRed(centre), 20);
+}
+
+TEST(PrintCli, RefusesWhatItCannotPrint) {
+    TempDir dir;
+    EXPECT_EQ(RunQuorvaneCli("print '" + dir.file("none.scr") + "' -o '" + dir.file("x.pdf") + "'",
+                             dir.file("err.txt"))
+                  .status,
+              1);
+    EXPECT_EQ(RunQuorvaneCli("print '" + dir.file("none.scr") + "'", dir.file("err.txt")).status,
+              2);
+    EXPECT_FALSE(FileExistsExact(dir.file("x.pdf")));
+}
+
+using PrintCommandTest = ShellFixture;
+
+TEST_F(PrintCommandTest, PrintHandsTheScriptToThePreview) {
+    MakeLines(60);
+    driver.printanswers.push_back(true);
+    Command(IDM_PRINT);
+    ASSERT_EQ(HeadlessPrintJobs().size(), 1u);
+    const HeadlessPrintJob& job = HeadlessPrintJobs().back();
+    EXPECT_TRUE(job.printed);
+    EXPECT_GE(job.pages, 2);
+    EXPECT_EQ(job.pdf.compare(0, 5, "%PDF-"), 0);
+    EXPECT_TRUE(TakeBoxes().empty());
+    // Closing the preview prints nothing and says nothing.
+    driver.printanswers.push_back(false);
+    Command(IDM_PRINT);
+    ASSERT_EQ(HeadlessPrintJobs().size(), 2u);
+    EXPECT_FALSE(HeadlessPrintJobs().back().printed);
+    EXPECT_TRUE(TakeBoxes().empty());
+    HeadlessClearPrintJobs();
+}
+
+} // namespace
