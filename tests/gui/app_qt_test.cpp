@@ -233,12 +233,20 @@ TEST_F(AppQt, MenusAreGreyedPerMode) {
 TEST_F(AppQt, ScriptOpenedThroughTheFileDialogPlaysWithTheRealButtons) {
     WriteFileBytes(dir.file("SHOW.SCR"), "00:00\tCut\t/h0/RED.CL8\r10:00\tOff\r");
     const QString want = QString::fromStdString(dir.file("SHOW.SCR"));
-    WhenShown<QFileDialog>([](QFileDialog*) { return true; },
-                           [want](QFileDialog* fd) {
-                               fd->selectFile(want);
-                               static_cast<QDialog*>(fd)->accept();
-                           });
+    // The path typed into the dialog's file name box, then Open, queued so
+    // that it lands in the dialog's own loop.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&answer, want] {
+        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* name = fd ? fd->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (!name) return;
+        answer.stop();
+        name->setText(want);
+        QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+    });
+    answer.start(30);
     MenuAction("&Open")->trigger();
+    answer.stop();
     Settle(30);
     ASSERT_EQ(std::string(scriptname), dir.file("SHOW.SCR"));
     EXPECT_EQ(WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, SEFIRSTID + 20))->text(), "Cut");
