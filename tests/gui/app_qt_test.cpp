@@ -271,9 +271,14 @@ TEST_F(AppQt, TypingIntoAStartBoxAndLeavingItChangesTheScript) {
         RenderTime(scriptbuffer[i].duration, 30);
         CopyField(scriptbuffer[i].command, sizeof scriptbuffer[i].command, "Cut");
     }
+    CopyField(scriptbuffer[0].command, sizeof scriptbuffer[0].command, "Curtain Open");
     scriptlinemax = 3;
     UpdateScriptWindow();
     Settle(20);
+    // A name wider than its box shows from its start.
+    auto* command = WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, SEFIRSTID + 20));
+    EXPECT_EQ(command->text(), "Curtain Open");
+    EXPECT_EQ(command->cursorPosition(), 0);
     auto* box = WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, SEFIRSTID + 2));
     ASSERT_NE(box, nullptr);
     Click(box);
