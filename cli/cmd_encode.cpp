@@ -10,13 +10,22 @@
 #include <cstdio>
 
 static const char ENCODEHELP[] =
-    "usage: quorvane-cli encode INPUT --coding clut8|clut7|clut4|rl7|rl3|dyuv -o OUT\n"
+    "usage: quorvane-cli encode INPUT --coding clut8|clut7|clut4|rl7|rl3|dyuv\n"
+    "                           [--layout program|standard] -o OUT\n"
     "\n"
     "Reads the picture INPUT (PNG or any format Qt reads; at most 384 x 280\n"
     "pixels) and writes OUT as a CD-i picture file in the given coding. A picture\n"
     "with no more colours than the coding holds comes back exactly; otherwise a\n"
-    "palette is chosen for it. Exit status 0 on success, 1 when the input cannot\n"
-    "be read or does not fit or OUT cannot be written, 2 on wrong usage.\n";
+    "palette is chosen for it. DYUV pixels are chosen so that every decoder,\n"
+    "clamping or not, shows the same colours.\n"
+    "\n"
+    "--layout matters for CLUT4 only. 'program' (the default) writes one pixel a\n"
+    "byte, in the high nibble, which is how this program draws CLUT4: use it for\n"
+    "pictures previewed here. 'standard' packs two pixels into each byte, as the\n"
+    "format, CD-i players and other tools read CLUT4: use it for a disc.\n"
+    "\n"
+    "Exit status 0 on success, 1 when the input cannot be read or does not fit\n"
+    "or OUT cannot be written, 2 on wrong usage.\n";
 
 // Larger than any picture that could fit a plane, in any format.
 static constexpr long MAXINPUT = 64L * 1024 * 1024;
@@ -26,7 +35,8 @@ static int RunEncode(const QStringList& args) {
     QCommandLineOption help(QStringList{"h", "help"});
     QCommandLineOption coding("coding", "", "CODING");
     QCommandLineOption output(QStringList{"o", "output"}, "", "OUT");
-    parser.addOptions({help, coding, output});
+    QCommandLineOption layoutopt("layout", "", "LAYOUT");
+    parser.addOptions({help, coding, output, layoutopt});
     parser.addPositionalArgument("INPUT", "");
     if (!parser.parse(args)) {
         std::fprintf(stderr, "quorvane-cli encode: %s\n%s",
@@ -43,6 +53,16 @@ static int RunEncode(const QStringList& args) {
         !ParsePicEncoding(parser.value(coding).toStdString(), &enc)) {
         std::fputs(ENCODEHELP, stderr);
         return 2;
+    }
+    PicLayout layout = PicLayout::Loader;
+    if (parser.isSet(layoutopt)) {
+        if (parser.value(layoutopt) == "standard") {
+            layout = PicLayout::Standard;
+        } else if (parser.value(layoutopt) != "program") {
+            std::fprintf(stderr, "quorvane-cli encode: unknown layout '%s'\n%s",
+                         parser.value(layoutopt).toLocal8Bit().constData(), ENCODEHELP);
+            return 2;
+        }
     }
 
     QByteArray input = parser.positionalArguments()[0].toLocal8Bit();
@@ -72,7 +92,7 @@ static int RunEncode(const QStringList& args) {
     }
     std::vector<uint8_t> file;
     std::string error;
-    if (!EncodePicture(rgb, enc, &file, &error)) {
+    if (!EncodePicture(rgb, enc, &file, &error, layout)) {
         std::fprintf(stderr, "quorvane-cli encode: %s: %s (it is %d x %d)\n", input.constData(),
                      error.c_str(), rgb.width, rgb.height);
         return 1;

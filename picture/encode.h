@@ -28,7 +28,19 @@ int PicEncodingColours(PicEncoding coding);
 // otherwise median cut refined by k-means.
 std::vector<PaletteEntry> ChoosePalette(const RgbImage& img, int maxcolours);
 
+// How CLUT4 pixels are laid out. The program's loader draws one pixel per
+// byte, from its high nibble; the format, other tools and the player pack
+// two pixels into each byte, high nibble first. Every other coding is the
+// same in both.
+enum class PicLayout { Loader, Standard };
+
 // The whole picture file. False, with the reason in *error, when the picture
 // is empty or larger than 384 x 280.
 bool EncodePicture(const RgbImage& img, PicEncoding coding, std::vector<uint8_t>* file,
-                   std::string* error);
+                   std::string* error, PicLayout layout = PicLayout::Loader);
+
+// Whether a DYUV pixel with the running Y, U' and V' bytes decodes to the
+// same colour everywhere: its colour lies inside 0..255 before the decoder
+// keeps the low eight bits (a Y byte of 128 or more read as itself), and the
+// wrap repair leaves it alone. A decoder that clamps then agrees with ours.
+bool DyuvPixelTravels(uint8_t y, uint8_t u, uint8_t v);
