@@ -92,6 +92,11 @@ void DecodeBench(benchmark::State& state, PicEncoding coding) {
 void BM_DecodeDyuv(benchmark::State& state) {
     DecodeBench(state, PicEncoding::Dyuv);
 }
+void BM_DecodeDyuvAccurate(benchmark::State& state) {
+    dyuvstyle = DYUVSTYLE_ACCURATE;
+    DecodeBench(state, PicEncoding::Dyuv);
+    dyuvstyle = DYUVSTYLE_NORMAL;
+}
 void BM_DecodeClut8(benchmark::State& state) {
     DecodeBench(state, PicEncoding::Clut8);
 }
@@ -138,6 +143,7 @@ void BM_CliDecodeProcess(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_DecodeDyuv)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeDyuvAccurate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeClut8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeRl7)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncodeDyuv)->Unit(benchmark::kMillisecond);
