@@ -80,6 +80,8 @@ static int RunInfo(const QStringList& args) {
                     info.pltefirst, info.pltecount);
     else
         std::printf("palette: none\n");
+    for (const std::string& n : info.notes)
+        std::printf("note: %s\n", n.c_str());
     for (const std::string& w : info.warnings)
         std::printf("warning: %s\n", w.c_str());
     return info.warnings.empty() ? 0 : 1;

@@ -496,7 +496,18 @@ bool EncodePicture(const RgbImage& img, PicEncoding coding, std::vector<uint8_t>
                 EncodeRunRow(row, false, idat);
                 break;
             case PicEncoding::Rl3:
-                EncodeRunRow(row, true, idat);
+                if (layout == PicLayout::Standard) {
+                    // Pixel pairs in one byte (bits 6..4, then 2..0), run
+                    // coded as RL7 codes its indices; an odd row's last
+                    // pixel is doubled, which keeps its run whole.
+                    std::vector<uint8_t> pairs;
+                    for (size_t c = 0; c < w; c += 2)
+                        pairs.push_back(
+                            static_cast<uint8_t>(row[c] << 4 | (c + 1 < w ? row[c + 1] : row[c])));
+                    EncodeRunRow(pairs, false, idat);
+                } else {
+                    EncodeRunRow(row, true, idat);
+                }
                 break;
             case PicEncoding::Dyuv:
                 break;

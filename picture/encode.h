@@ -28,10 +28,11 @@ int PicEncodingColours(PicEncoding coding);
 // otherwise median cut refined by k-means.
 std::vector<PaletteEntry> ChoosePalette(const RgbImage& img, int maxcolours);
 
-// How CLUT4 pixels are laid out. The program's loader draws one pixel per
-// byte, from its high nibble; the format, other tools and the player pack
-// two pixels into each byte, high nibble first. Every other coding is the
-// same in both.
+// How CLUT4 and RL3 pixels are laid out. The program's loader draws one
+// pixel per byte from its upper bits (an RL3 run's length in the low nibble
+// of the same byte); the format, other tools and the player pack two pixels
+// into each byte, high nibble first, and an RL3 run byte is followed by its
+// length in pixel pairs, as in RL7. Every other coding is the same in both.
 enum class PicLayout { Loader, Standard };
 
 // The whole picture file. False, with the reason in *error, when the picture

@@ -96,6 +96,30 @@ void CheckRuns(const unsigned char* p, long len, const PicIhdrInfo& h, bool rl3,
             Format("%s: the IDAT data ends after %ld of %u rows", name, rows, h.height));
 }
 
+// Whether RL3 data reads cleanly in the format's layout: pixel pairs, runs
+// with their length (in pairs) in the next byte, every row closed by a run
+// of length 0 and the data used up exactly.
+bool PairRunsFit(const unsigned char* p, long len, const PicIhdrInfo& h) {
+    const long pairs = (static_cast<long>(h.width) + 1) / 2;
+    long pos = 0;
+    for (unsigned r = 0; r < h.height; ++r) {
+        for (long drawn = 0;;) {
+            if (pos >= len) return false;
+            const unsigned b = p[pos++];
+            if (b & 0x80) {
+                if (pos >= len) return false;
+                const unsigned n = p[pos++];
+                if (n == 0) break;
+                drawn += n;
+            } else {
+                ++drawn;
+            }
+            if (drawn > pairs) return false;
+        }
+    }
+    return pos == len;
+}
+
 void CheckDyuv(const unsigned char* p, long len, const PicIhdrInfo& h,
                std::vector<std::string>& warnings) {
     long bad = 0, pixels = 0, pos = 0;
@@ -121,8 +145,8 @@ void CheckDyuv(const unsigned char* p, long len, const PicIhdrInfo& h,
                                   bad, pixels));
 }
 
-void CheckIdat(const unsigned char* p, long len, const PicIhdrInfo& h,
-               std::vector<std::string>& warnings) {
+void CheckIdat(const unsigned char* p, long len, const PicIhdrInfo& h, PicInspection* out) {
+    std::vector<std::string>& warnings = out->warnings;
     switch (h.model) {
     case 3:
     case 4:
@@ -135,8 +159,15 @@ void CheckIdat(const unsigned char* p, long len, const PicIhdrInfo& h,
         if (h.model == 3) CheckDyuv(p, len, h, warnings);
         break;
     case 8:
+        CheckRuns(p, len, h, false, warnings);
+        break;
     case 9:
-        CheckRuns(p, len, h, h.model == 9, warnings);
+        if (PairRunsFit(p, len, h))
+            out->notes.push_back("RL3 in the format's layout (pixel pairs, a run's length in "
+                                 "the next byte), as players read it; this program draws RL3 "
+                                 "one pixel a byte and shows this picture differently");
+        else
+            CheckRuns(p, len, h, true, warnings);
         break;
     default:
         warnings.push_back(
@@ -228,7 +259,7 @@ bool InspectPicture(const unsigned char* data, long size, PicInspection* out, st
                                "this program; every row starts from the IHDR's");
         } else if (info.id == "IDAT") {
             if (haveihdr)
-                CheckIdat(body, avail, hdr, warn);
+                CheckIdat(body, avail, hdr, out);
             else
                 warn.push_back("IDAT: no IHDR before it; nothing is drawn");
         }

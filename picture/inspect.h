@@ -25,8 +25,9 @@ struct PicInspection {
     std::vector<PicIhdrInfo> headers; // every IHDR, in file order
     bool haveplte = false;
     unsigned pltefirst = 0, pltecount = 0;
-    long pltebytes = 0; // palette bytes after the first-entry and count fields
-    std::vector<std::string> warnings;
+    long pltebytes = 0;                // palette bytes after the first-entry and count fields
+    std::vector<std::string> notes;    // how the file is laid out, where that is a question
+    std::vector<std::string> warnings; // what other readers refuse or show differently
 };
 
 // The name of an IHDR coding ("DYUV", "CLUT8", ...), or "unknown".

@@ -959,7 +959,9 @@ void ClampingDyuv(uint8_t Y, uint8_t U, uint8_t V, uint8_t* rgb) {
     rgb[2] = static_cast<uint8_t>(std::clamp(b, 0, 255));
 }
 
-StandardPicture ReadStandard(const std::vector<uint8_t>& f) {
+// rl3pairs: RL3 as the format has it (pixel pairs, two-byte runs); false
+// reads RL3 in our loader's byte layout, still by the format's row rules.
+StandardPicture ReadStandard(const std::vector<uint8_t>& f, bool rl3pairs = true) {
     StandardPicture p;
     auto fail = [&p](const std::string& why) {
         if (p.fault.empty()) p.fault = why;
@@ -1023,21 +1025,33 @@ StandardPicture ReadStandard(const std::vector<uint8_t>& f) {
                 V = static_cast<uint8_t>(p.start[2] + 128);
         if (runs) {
             // A row ends at its zero-length run and nowhere else.
+            const bool pairs = p.model == 9 && rl3pairs, twobyte = p.model == 8 || pairs;
+            const size_t units = pairs ? (p.width + 1) / 2 : p.width;
+            std::vector<int> values;
             for (bool closed = false; !closed && p.fault.empty();) {
                 const int b = next();
                 if (b < 0) break;
-                const int colour = p.model == 8 ? (b & 0x7F) : (b >> 4) & 7;
+                const int value = twobyte ? (b & 0x7F) : (b >> 4) & 7;
                 int n = 1;
-                if (b & 0x80) n = p.model == 8 ? next() : b & 0x0F;
+                if (b & 0x80) n = twobyte ? next() : b & 0x0F;
                 if (n == 1 && (b & 0x80)) fail("run of length 1");
                 if (n == 0) {
                     closed = true;
-                    n = static_cast<int>(p.width) - static_cast<int>(idx.size());
+                    n = static_cast<int>(units) - static_cast<int>(values.size());
                     if (n < 1) fail("end mark after a full row");
                 }
-                idx.insert(idx.end(), static_cast<size_t>(std::max(n, 0)), colour);
-                if (idx.size() > p.width) fail("row overruns its width");
+                values.insert(values.end(), static_cast<size_t>(std::max(n, 0)), value);
+                if (values.size() > units) fail("row overruns its width");
             }
+            for (int v : values) {
+                if (pairs) {
+                    idx.push_back(v >> 4 & 7);
+                    idx.push_back(v & 7);
+                } else {
+                    idx.push_back(v);
+                }
+            }
+            idx.resize(std::min<size_t>(idx.size(), p.width)); // an odd row's doubled pixel
         } else {
             const size_t rowstart = at;
             for (unsigned c = 0; c < p.width; ++c) {
@@ -1148,13 +1162,20 @@ int MaxDifference(const RgbImage& a, const RgbImage& b) {
 } // namespace
 
 TEST(PictureInterop, EveryCodingReadsBackByTheFormatsRules) {
+    // Standard layout throughout, and RL3 in our loader's layout too, whose
+    // rows must follow the same rules.
     const struct {
         PicEncoding coding;
         int colours;
         unsigned model;
-    } cases[] = {{PicEncoding::Clut8, 256, 4}, {PicEncoding::Clut7, 128, 5},
-                 {PicEncoding::Clut4, 16, 6},  {PicEncoding::Rl7, 128, 8},
-                 {PicEncoding::Rl3, 8, 9},     {PicEncoding::Dyuv, 0, 3}};
+        PicLayout layout;
+    } cases[] = {{PicEncoding::Clut8, 256, 4, PicLayout::Standard},
+                 {PicEncoding::Clut7, 128, 5, PicLayout::Standard},
+                 {PicEncoding::Clut4, 16, 6, PicLayout::Standard},
+                 {PicEncoding::Rl7, 128, 8, PicLayout::Standard},
+                 {PicEncoding::Rl3, 8, 9, PicLayout::Standard},
+                 {PicEncoding::Rl3, 8, 9, PicLayout::Loader},
+                 {PicEncoding::Dyuv, 0, 3, PicLayout::Standard}};
     for (const auto& c : cases) {
         for (auto [w, h] : {std::pair{384, 280}, std::pair{7, 3}, std::pair{1, 1}}) {
             // An odd number of colours, so the palette needs its even padding.
@@ -1167,10 +1188,11 @@ TEST(PictureInterop, EveryCodingReadsBackByTheFormatsRules) {
             img.rgb.resize(static_cast<size_t>(w * h * 3));
             std::vector<uint8_t> file;
             std::string err;
-            ASSERT_TRUE(EncodePicture(img, c.coding, &file, &err, PicLayout::Standard)) << err;
-            const StandardPicture p = ReadStandard(file);
-            const std::string what =
-                std::to_string(c.model) + " " + std::to_string(w) + "x" + std::to_string(h);
+            ASSERT_TRUE(EncodePicture(img, c.coding, &file, &err, c.layout)) << err;
+            const StandardPicture p = ReadStandard(file, c.layout == PicLayout::Standard);
+            const std::string what = std::to_string(c.model) + " " + std::to_string(w) + "x" +
+                                     std::to_string(h) +
+                                     (c.layout == PicLayout::Loader ? " loader" : "");
             EXPECT_EQ(p.fault, "") << what;
             EXPECT_EQ(p.model, c.model) << what;
             EXPECT_EQ(p.width, static_cast<unsigned>(w)) << what;
@@ -1193,8 +1215,8 @@ TEST(PictureInterop, EveryCodingReadsBackByTheFormatsRules) {
     }
 }
 
-TEST(PictureInterop, LayoutOnlyChangesClut4) {
-    RgbImage img = RandomRuns(9, 4, 16, 3);
+TEST(PictureInterop, LayoutOnlyChangesClut4AndRl3) {
+    RgbImage img = RandomRuns(9, 4, 8, 3);
     std::vector<uint8_t> ours, standard;
     std::string err;
     for (PicEncoding coding : {PicEncoding::Clut8, PicEncoding::Rl7, PicEncoding::Dyuv}) {
@@ -1202,12 +1224,16 @@ TEST(PictureInterop, LayoutOnlyChangesClut4) {
         ASSERT_TRUE(EncodePicture(img, coding, &standard, &err, PicLayout::Standard));
         EXPECT_EQ(ours, standard);
     }
-    // CLUT4 for this program: one pixel a byte, drawn back exactly by the
-    // loader; the standard file is five bytes a row, two pixels a byte.
-    ASSERT_TRUE(EncodePicture(img, PicEncoding::Clut4, &ours, &err, PicLayout::Loader));
-    ASSERT_TRUE(EncodePicture(img, PicEncoding::Clut4, &standard, &err, PicLayout::Standard));
-    EXPECT_EQ(DecodeToImage(ours, 9, 4).rgb, img.rgb);
-    EXPECT_EQ(ReadStandard(standard).rgb, img.rgb);
+    // For this program one pixel a byte, drawn back exactly by the loader;
+    // the standard files pack two pixels a byte.
+    for (PicEncoding coding : {PicEncoding::Rl3, PicEncoding::Clut4}) {
+        ASSERT_TRUE(EncodePicture(img, coding, &ours, &err, PicLayout::Loader));
+        ASSERT_TRUE(EncodePicture(img, coding, &standard, &err, PicLayout::Standard));
+        EXPECT_NE(ours, standard);
+        EXPECT_EQ(DecodeToImage(ours, 9, 4).rgb, img.rgb);
+        EXPECT_EQ(ReadStandard(standard).rgb, img.rgb);
+    }
+    // CLUT4: five bytes a row.
     EXPECT_EQ(ReadStandard(standard).linesize, 5u);
     EXPECT_EQ(ReadStandard(standard).idat.size(), 20u);
 }
@@ -1292,6 +1318,12 @@ TEST(PictureCli, InfoListsChunksAndWarnsOfWhatOthersRefuse) {
     EXPECT_NE(r.out.find("palette: 4 entries (PLTE first entry 0, count 4)\n"), std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+    // RL3 packed as players read it is told apart from ours, not warned of.
+    ASSERT_TRUE(EncodePicture(three, PicEncoding::Rl3, &good, &err, PicLayout::Standard));
+    WriteFileBytes(dir.file("std.rl3"), AsString(good));
+    r = RunQuorvaneCli("info " + dir.file("std.rl3"), dir.file("err.txt"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("note: RL3 in the format's layout"), std::string::npos) << r.out;
 
     // Files as other tools (and our earlier encoder) wrote them.
     PicSpec dyuv;
