@@ -219,7 +219,7 @@ __attribute__((always_inline)) static inline void DyuvConvertRow(const unsigned 
 }
 
 static unsigned StyleShift(int style) {
-    return style == 2 ? 236u : style == 3 ? 20u : 0u;
+    return style == DYUVSTYLE_LIGHT ? 236u : style == DYUVSTYLE_DARK ? 20u : 0u;
 }
 
 // The accurate style: the pixel as a CD-i player shows it. What the video
@@ -280,7 +280,7 @@ void DyuvPixel(unsigned char y, unsigned char u, unsigned char v, int style, uns
         PlayerMatrix(y, (u + 128u) & 0xFF, (v + 128u) & 0xFF, bgr);
         return;
     }
-    if (style == 1) {
+    if (style == DYUVSTYLE_GREYSCALE) {
         bgr[0] = bgr[1] = bgr[2] = y;
         return;
     }
@@ -325,7 +325,7 @@ static void DecodeDyuv(const unsigned char* p, long len, unsigned char* dest, lo
             }
             const long long n = d.cend - d.cfirst;
             unsigned char* px = d.rowp + (d.xoff + d.cfirst) * 3;
-            if (style == 1) {
+            if (style == DYUVSTYLE_GREYSCALE) {
                 for (long long i = 0; i < n; ++i, px += 3)
                     px[0] = px[1] = px[2] = static_cast<unsigned char>(yu[i] >> 8);
             } else {
