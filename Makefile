@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run test test-default test-asan release format-check fuzz bench clean
+.PHONY: deps build run run-headless test test-default test-asan release format-check fuzz bench clean
 
 deps:
 	tools/install-deps
@@ -11,11 +11,16 @@ build: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
-# Until the main window lands, "run" plays the bundled demo title headless:
-# the pointer over a transparent hotspot, a click on the tour, a right-button
-# release to end its wait. It leaves frames as PNGs and prints the log.
+# "run" builds Quorvane and starts the desktop program; the default project
+# beside it maps /h0/ and /cd/ to the bundled demo title (data/demo/).
+# "run-headless" plays the demo title without a window: the pointer over a
+# transparent hotspot, a click on the tour, a right-button release to end its
+# wait. It leaves frames as PNGs and prints the log.
 CLI = build/default/cli/quorvane-cli
 run: build
+	build/default/cli/quorvane
+
+run-headless: build
 	$(CLI) play /h0/START.SCR --seed 1 \
 	  --at 300:move:250,120 --at 400:click:100,120 --at 700:rup:10,10 \
 	  --snap 60:build/default/demo-0060.png --snap 150:build/default/demo-0150.png \

@@ -5,7 +5,6 @@
 #include "picture/inspect.h"
 #include "platform/platform.h"
 
-#include <QCommandLineParser>
 #include <cstdio>
 
 static const char INFOHELP[] =
@@ -23,24 +22,9 @@ static const char INFOHELP[] =
 static constexpr long MAXPICTURE = 64L * 1024 * 1024;
 
 static int RunInfo(const QStringList& args) {
-    QCommandLineParser parser;
-    QCommandLineOption help(QStringList{"h", "help"});
-    parser.addOption(help);
-    parser.addPositionalArgument("PICTURE", "");
-    if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli info: %s\n%s",
-                     parser.errorText().toLocal8Bit().constData(), INFOHELP);
-        return 2;
-    }
-    if (parser.isSet(help)) {
-        std::fputs(INFOHELP, stdout);
-        return 0;
-    }
-    if (parser.positionalArguments().size() != 1) {
-        std::fputs(INFOHELP, stderr);
-        return 2;
-    }
-    QByteArray path = parser.positionalArguments()[0].toLocal8Bit();
+    CliArgs cli{"info", INFOHELP};
+    if (int rc = CliParse(cli, args, {}, 1); rc >= 0) return rc;
+    QByteArray path = CliPositional(cli, 0);
     unsigned char* data = nullptr;
     long size = 0;
     bool toolarge = false;
