@@ -31,7 +31,6 @@ struct PREFKIND {
     const char* key;       // the project file's word
     char* PREFSTR::*field; // the record's text
     int control;           // the Preferences dialog's box
-    const char* initial;   // the default project's directory
 };
 constexpr int PREFKINDS = 11;
 extern const PREFKIND prefkinds[PREFKINDS];
