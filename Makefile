@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run test test-default test-asan fuzz bench clean
+.PHONY: deps build run test test-default test-asan fuzz bench demo-pictures clean
 
 deps:
 	tools/install-deps
@@ -12,14 +12,16 @@ build: deps
 	cmake --build --preset default -j $(JOBS)
 
 # Until the main window lands, "run" plays the bundled demo title headless:
-# the pointer over a transparent hotspot, a click on the tour, a right-button
-# release to end its wait. It leaves frames as PNGs and prints the log.
+# a click past the welcome card, the pointer over the transparent Gallery
+# label, a click on Tour, and at the end of the tour a click back to the menu.
+# It leaves frames as PNGs and prints the log.
 CLI = build/default/cli/quorvane-cli
 run: build
-	$(CLI) play /h0/START.SCR --seed 1 \
-	  --at 300:move:250,120 --at 400:click:100,120 --at 700:rup:10,10 \
-	  --snap 60:build/default/demo-0060.png --snap 150:build/default/demo-0150.png \
-	  --snap 320:build/default/demo-0320.png --snap 480:build/default/demo-0480.png
+	$(CLI) play /h0/SCRIPTS/INTRO.SCR --seed 1 --steps 830 \
+	  --at 160:click:10,10 --at 200:move:280,139 --at 230:click:104,139 --at 760:click:10,10 \
+	  --snap 200:build/default/demo-0200.png --snap 291:build/default/demo-0291.png \
+	  --snap 341:build/default/demo-0341.png --snap 541:build/default/demo-0541.png \
+	  --snap 830:build/default/demo-0830.png
 	@echo; cat build/default/cli/PLAYBK.TXT | tr -d '\r'
 	@echo; echo "Frames written to build/default/demo-*.png"
 
@@ -42,6 +44,11 @@ fuzz: deps
 
 bench: build
 	tools/run-benchmarks build/default
+
+# Draws the demo title's pictures again and re-encodes them into data/demo/cd/
+# (after a change to the pictures or to the encoder).
+demo-pictures: build
+	cmake --build --preset default -j $(JOBS) --target demo_pictures
 
 clean:
 	rm -rf build
