@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +88,11 @@ const DemoRun RUNS[] = {
      {"Hotspot /h0/SCRIPTS/FINALE.SCR clicked", "End of script. Playback stopped."},
      true},
 };
+
+// The run's name in test listings, rather than its bytes.
+void PrintTo(const DemoRun& r, std::ostream* os) {
+    *os << r.name;
+}
 
 // "" when the log is clean, else the offending lines.
 std::string LogProblems(const std::string& log) {

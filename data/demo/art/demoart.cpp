@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -177,13 +178,13 @@ void DrawMotif(QPainter& p, Motif m, QColor c) {
         arrow(0);
         break;
     case Motif::ArrowLeft:
-        arrow(M_PI);
+        arrow(std::numbers::pi);
         break;
     case Motif::ArrowDown:
-        arrow(M_PI / 2);
+        arrow(std::numbers::pi / 2);
         break;
     case Motif::ArrowUp:
-        arrow(-M_PI / 2);
+        arrow(-std::numbers::pi / 2);
         break;
     case Motif::Open:
     case Motif::Close: {
@@ -198,7 +199,7 @@ void DrawMotif(QPainter& p, Motif m, QColor c) {
     case Motif::Sun:
         p.drawEllipse(mid, 44, 44);
         for (int i = 0; i < 12; ++i) {
-            const double a = i * M_PI / 6;
+            const double a = i * std::numbers::pi / 6;
             p.drawEllipse(QPointF(mid.x() + 62 * std::cos(a), mid.y() + 62 * std::sin(a)), 6, 6);
         }
         break;
@@ -458,7 +459,8 @@ bool WriteSound(const char* path) {
         const double t = double(i) / rate;
         const double f = i < n / 2 ? 523.25 : 659.25;
         const double env = std::exp(-4.0 * std::fmod(t, 0.25));
-        pcm.append(static_cast<char>(128 + std::lround(90 * env * std::sin(2 * M_PI * f * t))));
+        pcm.append(static_cast<char>(
+            128 + std::lround(90 * env * std::sin(2 * std::numbers::pi * f * t))));
     }
     QByteArray wav;
     auto u32 = [&](uint32_t v) {
