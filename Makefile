@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run test test-default test-asan release format-check fuzz bench demo-pictures clean
+.PHONY: deps build run run-headless screenshots test test-default test-asan release format-check fuzz bench demo-pictures clean
 
 deps:
 	tools/install-deps
@@ -11,12 +11,17 @@ build: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
-# Until the main window lands, "run" plays the bundled demo title headless:
-# a click past the welcome card, the pointer over the transparent Gallery
-# label, a click on Tour, and at the end of the tour a click back to the menu.
-# It leaves frames as PNGs and prints the log.
-CLI = build/default/cli/quorvane-cli
+# "run" starts the desktop program on the bundled demo title: File, Open
+# starts in the title's scripts directory; open INTRO.SCR, press "Playback",
+# then "II>". "run-headless" plays the same title without a window: a click
+# past the welcome card, the pointer over the transparent Gallery label, a
+# click on Tour and, at the end of the tour, a click back to the menu; it
+# leaves frames as PNGs and prints the log.
 run: build
+	build/default/cli/quorvane
+
+CLI = build/default/cli/quorvane-cli
+run-headless: build
 	$(CLI) play /h0/SCRIPTS/INTRO.SCR --seed 1 --steps 830 \
 	  --at 160:click:10,10 --at 200:move:280,139 --at 230:click:104,139 --at 760:click:10,10 \
 	  --snap 200:build/default/demo-0200.png --snap 291:build/default/demo-0291.png \
@@ -24,6 +29,12 @@ run: build
 	  --snap 830:build/default/demo-0830.png
 	@echo; cat build/default/cli/PLAYBK.TXT | tr -d '\r'
 	@echo; echo "Frames written to build/default/demo-*.png"
+
+# Five grabs of the demo title playing in the desktop program, on a virtual X
+# screen; the README's picture is docs/demo-main-window.png, one of them.
+screenshots: build
+	tools/demo-screenshots build/default build/default/demo-screenshots
+	cp build/default/demo-screenshots/menu.png docs/demo-main-window.png
 
 test: deps test-default test-asan
 
