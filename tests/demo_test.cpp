@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -167,6 +168,35 @@ INSTANTIATE_TEST_SUITE_P(Hotspots, DemoTitle, ::testing::ValuesIn(RUNS),
                          [](const ::testing::TestParamInfo<DemoRun>& i) {
                              return std::string(i.param.name);
                          });
+
+// The project the build writes is what File, Open and every command dialog
+// start from: each default directory must be a folder of the title.
+TEST(DemoTitleProject, DefaultDirectoriesLieInTheTitlesTwoTrees) {
+    TempDir tmp;
+    const CliResult prj = RunQuorvaneCli("project '" + PROJECT + "'", tmp.file("err.txt"));
+    ASSERT_EQ(prj.status, 0) << prj.err;
+    EXPECT_NE(prj.out.find("scriptdefdur=60\n"), std::string::npos) << prj.out;
+    const std::string demo = std::string(QUORVANE_SOURCE_DIR) + "/data/demo/";
+    EXPECT_NE(prj.out.find("pcpaths[0]=" + demo + "h0/\n"), std::string::npos) << prj.out;
+    EXPECT_NE(prj.out.find("pcpaths[1]=" + demo + "cd/\n"), std::string::npos) << prj.out;
+    int kinds = 0;
+    std::istringstream in(prj.out);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t eq = line.find('=');
+        if (eq != 5 || line.compare(0, 5, "quopa") == 0 || line.compare(0, 5, "pcpat") == 0)
+            continue;
+        ++kinds;
+        const std::string target = line.substr(eq + 1);
+        const CliResult pc = RunQuorvaneCli(
+            "path --project '" + PROJECT + "' --to-pc '" + target + "'", tmp.file("err.txt"));
+        ASSERT_EQ(pc.status, 0) << line << ": " << pc.err;
+        const std::string dir = pc.out.substr(0, pc.out.find('\n'));
+        EXPECT_EQ(dir.compare(0, demo.size(), demo), 0) << line << " -> " << dir;
+        EXPECT_TRUE(std::filesystem::is_directory(dir)) << line << " -> " << dir;
+    }
+    EXPECT_EQ(kinds, 11) << prj.out;
+}
 
 TEST(DemoTitleAnalysis, FindsEveryScriptAndNoProblem) {
     TempDir home;
