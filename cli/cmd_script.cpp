@@ -71,12 +71,14 @@ static int RunScript(const QStringList& args) {
     }
     std::printf("compressed=%d result=%d lines=%d\n", iscompressed, result, lines);
     std::fflush(stdout);
-    int status = result == 0 ? 0 : 1;
+    const bool cut = result == 0 && scriptcut;
+    if (cut) std::fprintf(stderr, "Script cut at 200 lines\n");
+    int status = result == 0 && !cut ? 0 : 1;
     if (cli.parser.isSet(save)) {
         QByteArray out = cli.parser.value(save).toLocal8Bit();
-        // What a failed load left is a part of the script at most; written
-        // out it would cut OUT, which may well be FILE itself.
-        if (result != 0)
+        // What a failed or cut load left is a part of the script at most;
+        // written out it would cut OUT, which may well be FILE itself.
+        if (result != 0 || cut)
             std::fprintf(stderr, "quorvane-cli script: %s did not load; %s is not written\n",
                          file.constData(), out.constData());
         else if (SaveScript(out.constData(), buffer, lines) != 0)
