@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run run-headless screenshots test test-default test-asan release format-check fuzz bench demo-pictures clean
+.PHONY: deps build run run-headless screenshots test test-default test-asan release format-check fuzz bench demo-pictures package check-install clean
 
 deps:
 	tools/install-deps
@@ -50,8 +50,10 @@ test-asan:
 
 # The plain build a user makes (no presets, so no -Werror and no buffer
 # poisoning), with clang so that CI sees both compilers, and its tests.
+RELEASE_CONFIGURE = cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_COMPILER=clang++
 release: deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++
+	$(RELEASE_CONFIGURE)
 	cmake --build build/release -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen ctest --test-dir build/release -j $(JOBS) --output-on-failure
 
@@ -70,6 +72,16 @@ bench: build
 # (after a change to the pictures or to the encoder).
 demo-pictures: build
 	cmake --build --preset default -j $(JOBS) --target demo_pictures
+
+# The Debian package of the plain Release build, left in build/release as
+# quorvane_VERSION-1_ARCH.deb.
+package: deps
+	$(RELEASE_CONFIGURE)
+	cmake --build build/release -j $(JOBS) --target package
+
+# Installs into a staging prefix and checks the installation from outside.
+check-install: build
+	tools/check-install build/default
 
 clean:
 	rm -rf build
