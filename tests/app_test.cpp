@@ -305,7 +305,10 @@ TEST_F(Shell, MainWindowPaintsTitleBarEditorAreaAndControlPanel) {
     EXPECT_TRUE(line(631, 300, 631, 319, 0));
     EXPECT_TRUE(line(385, 19, 631, 19, 0));
 
-    // A script outside every mapping shows its PC path.
+    // A script outside every mapping shows its PC path, also when empty
+    // entries of the table (which convert anything) are left.
+    for (int i = 2; i < PREFNUMPATHS; ++i)
+        theprefs.quopaths[i][0] = theprefs.pcpaths[i][0] = '\0';
     CopyField(scriptname, sizeof scriptname, "/elsewhere/Mine.SCR");
     EXPECT_TRUE(HasText(PaintOps(hwndmain), "/elsewhere/Mine.SCR", 68, 301));
 
@@ -596,13 +599,25 @@ TEST_F(Shell, PlayButtonLoadsThenWarnsOverAlteredWorkThenToggles) {
 TEST_F(Shell, SettingsHelpAboutAndViewers) {
     const struct {
         int id, style;
-    } dyuv[] = {{IDM_DYUVGREY, 1}, {IDM_DYUVLIGHT, 2}, {IDM_DYUVDARK, 3}, {IDM_DYUVNORMAL, 0}};
+    } dyuv[] = {{IDM_DYUVGREY, 1},
+                {IDM_DYUVLIGHT, 2},
+                {IDM_DYUVDARK, 3},
+                {IDM_DYUVACCURATE, 4},
+                {IDM_DYUVNORMAL, 0}};
     for (const auto& d : dyuv) {
         Command(d.id);
         EXPECT_EQ(dyuvstyle, d.style);
-        for (int id : {IDM_DYUVNORMAL, IDM_DYUVGREY, IDM_DYUVLIGHT, IDM_DYUVDARK})
+        for (int id : {IDM_DYUVNORMAL, IDM_DYUVGREY, IDM_DYUVLIGHT, IDM_DYUVDARK, IDM_DYUVACCURATE})
             EXPECT_EQ(PlatIsMenuItemChecked(hwndmain, id), id == d.id);
     }
+
+    // The accurate style sits right after the greyscale one.
+    int grey = -1;
+    for (int i = 0; i < KZMENU.count; ++i)
+        if (KZMENU.items[i].id == IDM_DYUVGREY) grey = i;
+    ASSERT_TRUE(grey >= 0 && grey + 1 < KZMENU.count);
+    EXPECT_EQ(KZMENU.items[grey + 1].id, IDM_DYUVACCURATE);
+    EXPECT_STREQ(KZMENU.items[grey + 1].text, "&Accurate DYUV");
 
     // Compressed toggles in Script Creator mode only, and shows in the bar.
     Command(IDM_COMPRESSED);
