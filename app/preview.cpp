@@ -290,6 +290,7 @@ LResult PreviewWndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lp
         Forward(msg, wparam, lparam);
         return 0;
     case WM_RBUTTONDOWN: {
+
         // The title owns the right button over the picture; the context
         // menu comes off it, or with Shift or Ctrl held.
         int dx, dy;

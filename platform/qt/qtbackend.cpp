@@ -886,10 +886,17 @@ class QtBackend : public PlatBackendImpl, public QObject {
     void FullScreenChanged(PlatWindow* w) override {
         QWidget* fr = FrameOf(w);
         if (!fr) return;
-        if (w->fullscreen)
+        // Without a window manager the full-screen state alone changes
+        // nothing, so the frame is also given the screen's geometry.
+        if (w->fullscreen) {
+            fr->setProperty("quorvaneNormalGeometry", fr->geometry());
+            if (QScreen* s = fr->screen()) fr->setGeometry(s->geometry());
             fr->showFullScreen();
-        else
+        } else {
             fr->showNormal();
+            QVariant g = fr->property("quorvaneNormalGeometry");
+            if (g.isValid()) fr->setGeometry(g.toRect());
+        }
     }
     int PopupMenu(PlatWindow* owner, const std::vector<PlatPopupItem>& items, int x,
                   int y) override {
