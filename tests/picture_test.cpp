@@ -622,6 +622,35 @@ TEST(PictureDecode, ShortDataDrawsWhatThereIs) {
     EXPECT_EQ(p2.at(1, 1), kUntouched);
 }
 
+// A header of 65535 rows of line size 0 followed by a great many empty IDAT
+// chunks draws nothing and must not cost a pass over the rows for each one:
+// otherwise this file takes minutes. A picture after them still draws.
+TEST(PictureDecode, RowsThatDrawNothingCostNothing) {
+    struct {
+        int coding;
+        int yoff;
+    } cases[] = {{PIC_RL7, -100000},   {PIC_RL7, 0},        {PIC_RL3, -100000},
+                 {PIC_CLUT8, -100000}, {PIC_DYUV, -100000}, {PIC_DYUV, 0}};
+    const std::string empty = PicChunk("IDAT", "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "coding " << c.coding << " at y " << c.yoff);
+        std::string chunks = PicChunk("PLTE", PicPlte(RampPalette(16))) +
+                             PicChunk("IHDR", PicIhdr(0, 65535, c.coding));
+        chunks.reserve(chunks.size() + 500000 * empty.size() + 64);
+        for (int i = 0; i < 500000; ++i)
+            chunks += empty;
+        chunks += PicChunk("IHDR", PicIhdr(1, 1, PIC_CLUT8)) + PicChunk("IDAT", "\x09");
+        Plane plane;
+        ASSERT_EQ(Decode(PicContainer(chunks), plane, 0, c.yoff), 0);
+        if (c.yoff == 0) {
+            EXPECT_EQ(plane.at(0, 0), RampColour(9));
+            EXPECT_EQ(plane.Changed(), 3);
+        } else {
+            EXPECT_EQ(plane.Changed(), 0);
+        }
+    }
+}
+
 TEST(PictureDecode, SmallPictureLeavesTheRestOfThePlane) {
     Plane plane;
     ASSERT_EQ(Decode(PicFileBytes(PicSolid(10, 5, 1, 2, 3)), plane, 0, 0), 0);
