@@ -99,6 +99,7 @@ static int PbFailStart() {
     ClosePlaybkfile();
     playingback = 0;
     PbFreeBuffers();
+    PlaybkReportWriteFailures();
     return -1;
 }
 
@@ -184,6 +185,7 @@ int PlaybkStop() {
     PlaybkSetTitle("Playback - stopped");
     PlaybkRepaintDisplay();
     PlaybkRepaintBranch();
+    PlaybkReportWriteFailures();
     return 0;
 }
 
