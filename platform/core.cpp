@@ -37,7 +37,11 @@ struct Posted {
 PlatBackendImpl* backend = nullptr;
 PlatBackend backendkind = PlatBackend::Headless;
 QGuiApplication* ownapp = nullptr; // the headless backend's own, for text
-std::vector<PlatWindow*> windows;  // every record ever made, freed at shutdown
+// Constant-initialised, so a registration from another library's static
+// initialiser cannot be lost to initialisation order.
+PlatBackendMaker qtmaker = nullptr;
+PlatBackendRelease qtrelease = nullptr;
+std::vector<PlatWindow*> windows; // every record ever made, freed at shutdown
 std::unordered_set<PlatWindow*> live;
 std::map<std::string, ClassRec> classes;
 std::deque<Posted> posted;
@@ -414,11 +418,18 @@ void CoreEnsureImage(WindowHandle w) {
 // ---------------------------------------------------------------------------
 // Start-up
 
+void PlatRegisterBackend(PlatBackend kind, PlatBackendMaker make, PlatBackendRelease release) {
+    if (kind != PlatBackend::Qt) return; // the headless backend is the core's own
+    qtmaker = make;
+    qtrelease = release;
+}
+
 int PlatInit(PlatBackend kind, int* argc, char** argv) {
     if (backend) return 0;
     backendkind = kind;
     if (kind == PlatBackend::Qt) {
-        backend = MakeQtBackend(argc, argv);
+        if (!qtmaker) return -1;
+        backend = qtmaker(argc, argv);
         return backend ? 0 : -1;
     }
     // Text is rasterised with QPainter, which needs a GUI application; the
@@ -443,7 +454,7 @@ void PlatShutdown() {
     posted.clear();
     delete backend;
     backend = nullptr;
-    if (backendkind == PlatBackend::Qt) FreeQtBackend();
+    if (backendkind == PlatBackend::Qt && qtrelease) qtrelease();
     for (PlatWindow* w : windows)
         delete w;
     windows.clear();
@@ -986,7 +997,7 @@ static std::vector<std::pair<std::string, std::string>> ParseFilter(const char* 
 
 static bool FileDialog(bool save, PlatFileDialog* fd) {
     if (!backend || !fd || !fd->file || fd->filesize <= 0) return false;
-    HeadlessFileDialogRequest req;
+    PlatFileDialogRequest req;
     req.save = save;
     req.owner = CoreLive(fd->owner) ? fd->owner : nullptr;
     req.filters = ParseFilter(fd->filter);

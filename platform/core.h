@@ -3,7 +3,7 @@
 // platform/ includes this; the modules see platform.h.
 #pragma once
 
-#include "platform/headless/headless.h"
+#include "platform/drawop.h"
 #include "platform/platform.h"
 
 #include <QImage>
@@ -75,7 +75,7 @@ class PlatBackendImpl {
     virtual int MessageBox(PlatWindow* owner, const char* text, const char* title,
                            unsigned flags) = 0;
     // The chosen path; false when cancelled.
-    virtual bool FileDialog(const HeadlessFileDialogRequest& req, std::string* chosen) = 0;
+    virtual bool FileDialog(const PlatFileDialogRequest& req, std::string* chosen) = 0;
     // Runs the dialog until PlatEndDialog ended it.
     virtual void RunDialog(PlatWindow* dlg) = 0;
     virtual void DialogEnded(PlatWindow* dlg) = 0;
@@ -90,8 +90,13 @@ class PlatBackendImpl {
 };
 
 PlatBackendImpl* MakeHeadlessBackend();
-PlatBackendImpl* MakeQtBackend(int* argc, char** argv);
-void FreeQtBackend();
+
+// A backend outside the core (platform_qt) registers its maker before main
+// runs; PlatInit calls it, PlatShutdown calls release after deleting it. The
+// maker returns null when the backend cannot start.
+using PlatBackendMaker = PlatBackendImpl* (*)(int* argc, char** argv);
+using PlatBackendRelease = void (*)();
+void PlatRegisterBackend(PlatBackend kind, PlatBackendMaker make, PlatBackendRelease release);
 
 // Core services the backends use.
 PlatBackendImpl* CoreBackend();

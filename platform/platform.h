@@ -8,6 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Basic types
@@ -486,11 +489,25 @@ void PlatClearFaults();
 // The directory of the running executable, with a trailing '/'.
 void PlatExecutableDir(char* out, size_t outsize);
 
+// What a backend is asked to show for PlatGetOpenFileName and
+// PlatGetSaveFileName, with the filter string split into pairs.
+struct PlatFileDialogRequest {
+    bool save;
+    WindowHandle owner;
+    std::vector<std::pair<std::string, std::string>> filters; // name, pattern
+    std::string initialdir;
+    std::string proposed;
+    unsigned flags;
+    int filterindex = 1; // the filter shown first, from 1
+};
+
 // ---------------------------------------------------------------------------
 // Start-up
 
 enum class PlatBackend { Qt, Headless };
-// Before any other call. The Qt backend creates the application object from
+// Before any other call; -1 when the backend cannot start. The Qt backend
+// lives in platform_qt, which registers itself: a program that does not link
+// it gets -1 for PlatBackend::Qt. It creates the application object from
 // argc/argv; the headless one needs none.
 int PlatInit(PlatBackend backend, int* argc, char** argv);
 void PlatShutdown();

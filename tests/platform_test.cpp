@@ -429,6 +429,16 @@ TEST(PlatformFiles, ExecutableDirEndsInSlash) {
     EXPECT_TRUE(PlatFileExists((d + "platform_test").c_str()));
 }
 
+// A program that does not link platform_qt (this one) cannot start the Qt
+// backend by mistake, and the headless one starts again after the refusal.
+TEST(PlatformStartup, QtBackendNeedsPlatformQt) {
+    PlatShutdown();
+    EXPECT_EQ(PlatInit(PlatBackend::Qt, nullptr, nullptr), -1);
+    ASSERT_EQ(PlatInit(PlatBackend::Headless, nullptr, nullptr), 0);
+    HeadlessSetDriver(nullptr);
+    EXPECT_EQ(PlatMessageBox(nullptr, "text", "title", MB_OK), IDOK);
+}
+
 // ---------------------------------------------------------------------------
 // Driver: message boxes, file dialogs, clock
 

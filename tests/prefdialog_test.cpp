@@ -247,7 +247,7 @@ TEST_F(PrefDialog, SaveAsNamesTheProject) {
         EXPECT_NE(ReadFileBytes(dir.file("PROJECTS/") + c.saved).find("DURATION=90\r\n"),
                   std::string::npos);
         ASSERT_EQ(driver.filedialogs.size(), 1u);
-        const HeadlessFileDialogRequest& req = driver.filedialogs[0];
+        const PlatFileDialogRequest& req = driver.filedialogs[0];
         EXPECT_TRUE(req.save);
         EXPECT_EQ(req.initialdir, dir.file("PROJECTS"));
         EXPECT_EQ(req.proposed, "");

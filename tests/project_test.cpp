@@ -148,7 +148,7 @@ TEST(FileDialogs, BrowseforFileSplitsTheFilterAndSetsTheOptions) {
     EXPECT_NE(BrowseforFile(nullptr, nullptr, "/start/dir", filter, name, sizeof name, 1), 0);
     EXPECT_STREQ(name, "/chosen/file.prj");
     ASSERT_EQ(boxes.driver.filedialogs.size(), 1u);
-    const HeadlessFileDialogRequest& save = boxes.driver.filedialogs[0];
+    const PlatFileDialogRequest& save = boxes.driver.filedialogs[0];
     EXPECT_TRUE(save.save);
     EXPECT_EQ(save.initialdir, "/start/dir");
     ASSERT_EQ(save.filters.size(), 1u);
@@ -159,7 +159,7 @@ TEST(FileDialogs, BrowseforFileSplitsTheFilterAndSetsTheOptions) {
     char filter2[] = "Scripts;*.*;Any;*;";
     char name2[128] = "";
     EXPECT_EQ(BrowseforFile(nullptr, nullptr, "/d", filter2, name2, sizeof name2, 0), 0);
-    const HeadlessFileDialogRequest& open = boxes.driver.filedialogs[1];
+    const PlatFileDialogRequest& open = boxes.driver.filedialogs[1];
     EXPECT_FALSE(open.save);
     EXPECT_EQ(open.filters.size(), 2u);
     EXPECT_EQ(open.flags, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);

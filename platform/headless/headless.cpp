@@ -83,7 +83,7 @@ class HeadlessBackend : public PlatBackendImpl {
         HeadlessMessageBox box{owner, text, title, flags, 0};
         return driver->OnMessageBox(box);
     }
-    bool FileDialog(const HeadlessFileDialogRequest& req, std::string* chosen) override {
+    bool FileDialog(const PlatFileDialogRequest& req, std::string* chosen) override {
         std::optional<std::string> r = driver->OnFileDialog(req);
         if (!r) return false;
         *chosen = *r;
@@ -136,7 +136,7 @@ int HeadlessDriver::OnMessageBox(const HeadlessMessageBox& box) {
     return DefaultAnswer(box.flags);
 }
 
-std::optional<std::string> HeadlessDriver::OnFileDialog(const HeadlessFileDialogRequest&) {
+std::optional<std::string> HeadlessDriver::OnFileDialog(const PlatFileDialogRequest&) {
     return std::nullopt;
 }
 
@@ -157,7 +157,7 @@ int ScriptedDriver::OnMessageBox(const HeadlessMessageBox& box) {
     return rec.answer;
 }
 
-std::optional<std::string> ScriptedDriver::OnFileDialog(const HeadlessFileDialogRequest& req) {
+std::optional<std::string> ScriptedDriver::OnFileDialog(const PlatFileDialogRequest& req) {
     filedialogs.push_back(req);
     if (files.empty()) return std::nullopt;
     std::optional<std::string> r = files.front();

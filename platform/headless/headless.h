@@ -8,6 +8,7 @@
 // (quorvane-cli), text is recorded and its opaque box filled, without glyphs.
 #pragma once
 
+#include "platform/drawop.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -25,15 +26,8 @@ struct HeadlessMessageBox {
     int answer; // what the driver answered
 };
 
-struct HeadlessFileDialogRequest {
-    bool save;
-    WindowHandle owner;
-    std::vector<std::pair<std::string, std::string>> filters; // name, pattern
-    std::string initialdir;
-    std::string proposed;
-    unsigned flags;
-    int filterindex = 1; // the filter shown first, from 1
-};
+// The headless driver sees a file dialog as the core's neutral request.
+using HeadlessFileDialogRequest = PlatFileDialogRequest;
 
 // Answers whatever would wait for a person. The defaults answer a message box
 // with OK (Cancel where there is no OK, No where there is neither), cancel a
@@ -43,7 +37,7 @@ class HeadlessDriver {
     virtual ~HeadlessDriver() = default;
     virtual int OnMessageBox(const HeadlessMessageBox& box);
     // Return the chosen path, or nothing for Cancel.
-    virtual std::optional<std::string> OnFileDialog(const HeadlessFileDialogRequest& req);
+    virtual std::optional<std::string> OnFileDialog(const PlatFileDialogRequest& req);
     // Called once the dialog has had WM_INITDIALOG. Drive it through the
     // Headless* input calls below; it runs until PlatEndDialog. If the driver
     // returns with the dialog still open, the close box is pressed for it.
@@ -55,7 +49,7 @@ class HeadlessDriver {
 class ScriptedDriver : public HeadlessDriver {
   public:
     std::vector<HeadlessMessageBox> boxes;
-    std::vector<HeadlessFileDialogRequest> filedialogs;
+    std::vector<PlatFileDialogRequest> filedialogs;
     std::vector<std::string> dialogs; // template names, in the order opened
     std::deque<int> answers;
     std::deque<std::optional<std::string>> files;
@@ -64,7 +58,7 @@ class ScriptedDriver : public HeadlessDriver {
     std::function<void(const HeadlessMessageBox&)> onbox;
 
     int OnMessageBox(const HeadlessMessageBox& box) override;
-    std::optional<std::string> OnFileDialog(const HeadlessFileDialogRequest& req) override;
+    std::optional<std::string> OnFileDialog(const PlatFileDialogRequest& req) override;
     void OnDialog(WindowHandle dlg, const PlatDialogTemplate* tmpl) override;
 };
 
@@ -102,25 +96,7 @@ bool HeadlessKey(WindowHandle toplevel, int key);
 void HeadlessCloseBox(WindowHandle hwnd);
 bool HeadlessDialogOpen(WindowHandle dlg);
 
-// Drawing records.
-struct DrawOp {
-    enum Kind { Fill, Line, Rectangle, Text, Bitmap } kind;
-    PlatRect rect; // Fill, Rectangle, Bitmap: the area; Line: from (left, top) to (right, bottom);
-                   // Text: clip or position
-    PenStyle pen;  // Line, Rectangle
-    Colour colour; // Fill colour, pen colour, text colour
-    Colour bkcolour;  // Text
-    RasterOp rop;     // Line, Rectangle
-    bool nullbrush;   // Rectangle
-    std::string text; // Text
-    std::string font; // Text: face name and height, "" for the system font
-    int fontheight;
-    int x, y;       // Text: the position given
-    bool clipped;   // Text: drawn with a clip rectangle (rect)
-    bool opaque;    // Text: background filled
-    Colour brush;   // Rectangle: the fill when nullbrush is false
-    int srcx, srcy; // Bitmap: top-left of the block in the picture
-};
+// Drawing records (DrawOp, platform/drawop.h).
 const std::vector<DrawOp>& HeadlessDrawOps(WindowHandle hwnd);
 void HeadlessClearDrawOps(WindowHandle hwnd);
 Colour HeadlessPixel(WindowHandle hwnd, int x, int y); // of the window's rendered image

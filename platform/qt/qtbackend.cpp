@@ -768,7 +768,7 @@ class QtBackend : public PlatBackendImpl, public QObject {
         }
     }
 
-    bool FileDialog(const HeadlessFileDialogRequest& req, std::string* chosen) override {
+    bool FileDialog(const PlatFileDialogRequest& req, std::string* chosen) override {
         QWidget* parent = req.owner ? FrameOf(CoreTopLevel(req.owner)) : nullptr;
         QFileDialog fd(parent);
         fd.setOption(QFileDialog::DontUseNativeDialog);
@@ -917,8 +917,6 @@ class QtBackend : public PlatBackendImpl, public QObject {
 QtBackend* qtbackend = nullptr;
 QApplication* ownqapp = nullptr;
 
-} // namespace
-
 PlatBackendImpl* MakeQtBackend(int* argc, char** argv) {
     if (!QCoreApplication::instance()) {
         static int fallbackargc = 1;
@@ -940,6 +938,15 @@ void FreeQtBackend() {
     delete ownqapp;
     ownqapp = nullptr;
 }
+
+// Linking platform_qt is what makes PlatBackend::Qt available (the library is
+// linked whole, so this object is never dropped).
+const bool registered = [] {
+    PlatRegisterBackend(PlatBackend::Qt, MakeQtBackend, FreeQtBackend);
+    return true;
+}();
+
+} // namespace
 
 QWidget* PlatQtWidget(WindowHandle w) {
     return qtbackend && CoreLive(w) ? qtbackend->WidgetOf(w) : nullptr;

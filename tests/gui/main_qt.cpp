@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -11,7 +12,10 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("QT_SCALE_FACTOR", "1", 1);
     testing::InitGoogleTest(&argc, argv);
-    PlatInit(PlatBackend::Qt, &argc, argv);
+    if (PlatInit(PlatBackend::Qt, &argc, argv) != 0) {
+        std::fprintf(stderr, "main_qt: the Qt backend did not start\n");
+        return 1;
+    }
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     int rc = RUN_ALL_TESTS();
     PlatShutdown();
