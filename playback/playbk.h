@@ -93,8 +93,9 @@ constexpr int PBX_ENDSTEP_FAIL = 4; // step returns -1
 
 int PlaybkExecuteLine(const SCRIPTLINE* line);
 
-// The file name of a line: PC path of filepath followed by filename, cut to
-// PBNAMESIZE - 1 characters (the Menu and Wait commands use it too).
+// The file name of a line: PC path of filepath followed by filename (the
+// Menu and Wait commands use it too). A name longer than PBNAMESIZE - 1
+// characters is logged as too long and comes back empty, never cut.
 void PlaybkLineFileName(const SCRIPTLINE* line, char* out, size_t outsize);
 
 // Decimal number at the start of a field: blanks, a sign, digits; 0 without

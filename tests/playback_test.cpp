@@ -88,6 +88,54 @@ TEST_F(Playback, FailedStartsReportCloseTheLogAndFreeEverything) {
     }
 }
 
+// A path one character too long for the script name is refused with its
+// length, never cut: the cut path names another script that exists.
+TEST_F(Playback, AnOverlongScriptPathIsRefusedNotCut) {
+    std::string shortname = dir.path();
+    shortname += std::string(255 - shortname.size() - 4, 'p') + ".scr";
+    ASSERT_EQ(shortname.size(), 255u);
+    WriteFileBytes(shortname, "0 Off\r");
+    WriteFileBytes(shortname + "X", "0 Off\r"); // exists too, so only the length can refuse it
+    const struct {
+        std::string path;
+        int result;
+    } cases[] = {{shortname, 0}, {shortname + "X", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.size());
+        driver.boxes.clear();
+        EXPECT_EQ(Start(c.path), c.result);
+        if (c.result == 0) {
+            EXPECT_TRUE(driver.boxes.empty());
+            PlaybkStop();
+            continue;
+        }
+        ASSERT_EQ(driver.boxes.size(), 2u);
+        EXPECT_EQ(driver.boxes[0].text,
+                  "Path too long: 256 characters, at most 255 are allowed\n" + c.path);
+        EXPECT_EQ(driver.boxes[1].text, "Error loading first script for playback!");
+        EXPECT_EQ(Log().find("Loaded script"), std::string::npos);
+    }
+}
+
+// A script read in part plays what was read; the log says what was not, on
+// the line after the load, for the first script and for a branch.
+TEST_F(Playback, APartialReadIsLoggedAfterTheLoad) {
+    WriteFileBytes(dir.file("a.scr"), "0 Off\r1 Br_alwys_nr\t/cd/b.scr\r0O:20 Off\r");
+    WriteFileBytes(dir.file("b.scr"), "0 Off\r\n1 Off\r\n");
+    ASSERT_EQ(StartAndPlay("/cd/a.scr"), 0);
+    Steps(10);
+    EXPECT_EQ(playingback, 0);
+    EXPECT_EQ(LogBody().substr(0, LogBody().find("\nPlayback stopped")),
+              "Only 2 of the lines of /cd/a.scr were read: line 3 does not begin with a timecode\n"
+              "00:00\tOff\t\t\t\n"
+              "00:01\tBr_alwys_nr\t/cd/b.scr\t\t\n"
+              "\nLoaded script: " +
+                  dir.file("b.scr") + "\nOnly 1 of the lines of " + dir.file("b.scr") +
+                  " were read: its lines end with CR LF, not CR\n"
+                  "00:00\tOff\t\t\t\n"
+                  "End of script. Playback stopped.\n");
+}
+
 TEST_F(Playback, FrameClockCountsPlayingTimeOnlyAndCarriesTheRemainder) {
     std::string a = Script("a.scr", {"10 Rectcolor TEN", "100 Off"});
     ASSERT_EQ(Start(a), 0);

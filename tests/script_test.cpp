@@ -306,6 +306,68 @@ TEST(ScriptReader, StopsAfterTwoHundredLinesButStillSeesTheMark) {
     EXPECT_EQ(iscompressed, 1);
 }
 
+// A load that worked tells whether it took the whole file, and why not;
+// what it read is the same either way.
+TEST(ScriptFile, LoadScriptTellsHowFarItRead) {
+    std::string lines200, lines201;
+    for (int i = 0; i < 201; ++i) {
+        (i < 200 ? lines200 : lines201) += std::to_string(i) + " Cut\r";
+    }
+    lines201 = lines200 + lines201;
+    struct Case {
+        const char* what;
+        std::string text;
+        int stop, lines, fileline;
+        const char* note; // NAME stands for the file's path
+    } cases[] = {
+        {"whole, with the trailer", "00:00\tCut\t/cd/A.cl8\r00:10\tOff\r\r", SCRIPTREAD_WHOLE, 2, 0,
+         ""},
+        {"empty file", "", SCRIPTREAD_WHOLE, 0, 0, ""},
+        {"200 lines and the mark", lines200 + ";COMPACTED\r", SCRIPTREAD_WHOLE, 200, 0, ""},
+        {"no timecode at line 3",
+         "00:00\tCut\t/cd/A.cl8\r00:10\tOff\r0O:20\tCut\t/cd/B.cl8\r00:30\tOff\r",
+         SCRIPTREAD_NOTTIME, 2, 3,
+         "Only 2 of the lines of NAME were read: line 3 does not begin with a timecode"},
+        {"after a comment, a line that begins with a blank", "; made by hand\r00:00 Cut\r Off\r",
+         SCRIPTREAD_NOTTIME, 1, 3,
+         "Only 1 of the lines of NAME were read: line 3 does not begin with a timecode"},
+        {"LF line ends", "00:00\tCut\t/cd/A.cl8\n00:10\tOff\n", SCRIPTREAD_LF, 1, 0,
+         "Only 1 of the lines of NAME were read: its lines end with LF, not CR"},
+        {"a blank line before more lines", "00:00 Cut\r\r00:10 Off\r", SCRIPTREAD_BLANK, 1, 2,
+         "Only 1 of the lines of NAME were read: line 2 is blank and ends the script"},
+        {"a start alone at the end", "00:00 Cut\r00:10\r", SCRIPTREAD_WHOLE, 1, 0, ""},
+        {"a word that is no timecode", "00:00 Cut\rxyz\r", SCRIPTREAD_NOTTIME, 1, 2,
+         "Only 1 of the lines of NAME were read: line 2 does not begin with a timecode"},
+        {"CR LF line ends", "00:00\tCut\t/cd/A.cl8\r\n00:10\tOff\r\n", SCRIPTREAD_CRLF, 1, 0,
+         "Only 1 of the lines of NAME were read: its lines end with CR LF, not CR"},
+        {"201 lines", lines201, SCRIPTREAD_TOOMANY, 200, 0,
+         "Only 200 of the lines of NAME were read: it has more than 200 lines"},
+        {"garbage", "\x89PNG\r\x1a\n", SCRIPTREAD_NOLINE, 0, 1,
+         "No line of NAME was read: its first line is no script line"},
+    };
+    Boxes boxes;
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = dir.file("a.scr");
+        WriteFileBytes(name, c.text);
+        ScriptBuffer viaread, plain;
+        SCRIPTREAD read{-1, -1, -1};
+        ASSERT_EQ(LoadScriptRead(name.c_str(), viaread.data(), SCRIPTBUFSIZE, &read), 0);
+        ASSERT_EQ(LoadScript(name.c_str(), plain.data(), SCRIPTBUFSIZE), 0);
+        EXPECT_EQ(viaread.bytes, plain.bytes);
+        EXPECT_EQ(read.stop, c.stop);
+        EXPECT_EQ(read.lines, c.lines);
+        EXPECT_EQ(read.fileline, c.fileline);
+        char note[512];
+        ScriptReadNote(&read, name.c_str(), note, sizeof note);
+        std::string expect = c.note;
+        if (size_t at = expect.find("NAME"); at != std::string::npos) expect.replace(at, 4, name);
+        EXPECT_EQ(std::string(note), expect);
+    }
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
 TEST(ScriptFile, LoadScriptReadsAFileWithoutRegardToCase) {
     Boxes boxes;
     TempDir dir;
@@ -489,6 +551,30 @@ TEST(ScriptCli, PrintsRecordsEscapedAndSaves) {
         "script '" + dir.file("in.scr") + "' --save '" + dir.file("no/dir/x.scr") + "'", err);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Warning: Error Saving script!\n");
+
+    // A partial read is a failure that says why, and saves nothing: the
+    // save would cut the file to the lines read.
+    struct {
+        const char* what;
+        std::string text;
+        const char* why;
+    } partial[] = {
+        {"no timecode", "00:00\tCut\t/cd/A.cl8\r00:10\tOff\r0O:20\tCut\t/cd/B.cl8\r00:30\tOff\r",
+         "line 3 does not begin with a timecode"},
+        {"LF", "00:00\tCut\t/cd/A.cl8\n00:10\tOff\n", "its lines end with LF, not CR"},
+        {"garbage", "garbage\r", "its first line is no script line"},
+    };
+    for (const auto& c : partial) {
+        SCOPED_TRACE(c.what);
+        std::string a = dir.file("a.scr");
+        WriteFileBytes(a, c.text);
+        run = RunQuorvaneCli("script '" + a + "' --save '" + a + "'", err);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(a + " was read in part; " + a + " is not written"),
+                  std::string::npos);
+        EXPECT_EQ(ReadFileBytes(a), c.text);
+    }
 
     for (const char* usage : {"script", "script a b", "script --nosuch a"})
         EXPECT_EQ(RunQuorvaneCli(usage, err).status, 2) << usage;
