@@ -11,6 +11,7 @@
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sys/wait.h>
 
@@ -352,6 +353,19 @@ TEST_F(Analysis, FailuresBeforeTheReportShowABoxAndLeaveNoReport) {
          "/cd/SCRIPTS/a",
          [] { PlatInjectFault(PlatFault::Write, 1, true); },
          {"Couldn't write ANALYSIS.TXT"}},
+        // Pipes fail at once instead of waiting for a writer or a reader.
+        {"script a pipe",
+         "/cd/SCRIPTS/pipe",
+         [this] { mkfifo(PC("/cd/SCRIPTS/pipe").c_str(), 0644); },
+         {"Unable to open script", "Error loading script for analysis!"}},
+        {"report a pipe",
+         "/cd/SCRIPTS/a",
+         [this] {
+             std::filesystem::create_directories(dir.file("pipehome"));
+             mkfifo(dir.file("pipehome/ANALYSIS.TXT").c_str(), 0644);
+             CopyField(defpname, sizeof defpname, dir.file("pipehome/").c_str());
+         },
+         {"Couldn't open ANALYSIS.TXT for writing"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <sys/wait.h>
@@ -207,6 +208,10 @@ TEST_F(PictureFiles, FailuresLeaveThePlaneUnchanged) {
     EXPECT_EQ(DisplayLoad("good.cl8", plane.p(), 0, 0), -1);
     EXPECT_EQ(plane.Changed(), 0);
     PlatClearFaults();
+    // A pipe under a picture's name fails at once rather than wait for data.
+    ASSERT_EQ(mkfifo(dir_.file("pipe.cl8").c_str(), 0644), 0);
+    EXPECT_EQ(DisplayLoad("pipe.cl8", plane.p(), 0, 0), -1);
+    EXPECT_EQ(plane.Changed(), 0);
     EXPECT_EQ(DisplayLoad("good.cl8", plane.p(), 0, 0), 0);
     EXPECT_EQ(plane.at(3, 3), 0x010203u);
 }
