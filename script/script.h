@@ -74,6 +74,12 @@ int LoadScriptRead(const char* namept, char* destpt, long scrsize, SCRIPTREAD* r
 // "Only 2 of the lines of NAME were read: line 3 does not begin with a
 // timecode"; empty when the whole file was read.
 void ScriptReadNote(const SCRIPTREAD* read, const char* name, char* out, size_t outsize);
+// The Script Creator's Open after LoadScriptRead: a file read in part shows
+// its note (title "Warning") and is remembered, so that the first SaveScript
+// over it asks "Only N of the lines of NAME were read. Overwrite it with
+// them?" (OK and Cancel; Cancel saves nothing and returns -1). A whole read
+// forgets any earlier one.
+void ScriptOpenedInPart(const char* namept, const SCRIPTREAD* read);
 // One record as the writer puts it in a file, its CR included, into out of
 // outsize bytes (716 always do). Returns the length, or -1 when it does not fit.
 long FormatScriptLine(const SCRIPTLINE* rec, char* out, long outsize);

@@ -451,6 +451,35 @@ int LoadScriptRead(const char* namept, char* destpt, long scrsize, SCRIPTREAD* r
     return r == -1 ? -1 : 0;
 }
 
+// The file the Script Creator opened in part, until it is saved over once
+// with the user's consent (or another script is opened).
+static char partialname[1024];
+static int partiallines = 0;
+
+void ScriptOpenedInPart(const char* namept, const SCRIPTREAD* read) {
+    partialname[0] = '\0';
+    if (!namept || !read || read->stop == SCRIPTREAD_WHOLE) return;
+    char note[1200];
+    ScriptReadNote(read, namept, note, sizeof note);
+    PlatMessageBox(nullptr, note, "Warning", MB_OK | MB_ICONEXCLAMATION);
+    if (std::strlen(namept) < sizeof partialname) {
+        CopyField(partialname, sizeof partialname, namept);
+        partiallines = read->lines;
+    }
+}
+
+// Saving over a file read in part would drop the lines that were not read.
+static bool ConfirmOverPartial(const char* namept) {
+    if (!partialname[0] || std::strcmp(partialname, namept) != 0) return true;
+    char text[1200];
+    FormatField(text, sizeof text, "Only %d of the lines of %s were read. Overwrite it with them?",
+                partiallines, namept);
+    if (PlatMessageBox(nullptr, text, "Warning", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return false;
+    partialname[0] = '\0';
+    return true;
+}
+
 int SaveScript(const char* namept, const char* srcpt, int lines) {
     const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(srcpt);
     if (lines > SCRIPTMAXLINES) lines = SCRIPTMAXLINES;
@@ -468,6 +497,7 @@ int SaveScript(const char* namept, const char* srcpt, int lines) {
     } else {
         lines = 0;
     }
+    if (namept && !ConfirmOverPartial(namept)) return -1;
     PlatSave* s = namept ? PlatSaveBegin(namept) : nullptr;
     if (!s) {
         PlatMessageBox(nullptr, "Error Saving script!", "Warning", MB_OK);

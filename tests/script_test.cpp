@@ -368,6 +368,49 @@ TEST(ScriptFile, LoadScriptTellsHowFarItRead) {
     EXPECT_EQ(boxes.count(), 0u);
 }
 
+// The Script Creator's Open of a file read in part warns, and the first
+// save over that file asks before it drops the lines that were not read.
+TEST(ScriptFile, SavingOverAFileReadInPartAsksFirst) {
+    Boxes boxes;
+    TempDir dir;
+    const std::string text = "00:00 Cut\r00:10 Off\r0O:20 Cut\r00:30 Off\r";
+    const std::string a = dir.file("a.scr");
+    WriteFileBytes(a, text);
+    ScriptBuffer buf;
+    SCRIPTREAD read{};
+    ASSERT_EQ(LoadScriptRead(a.c_str(), buf.data(), SCRIPTBUFSIZE, &read), 0);
+    ScriptOpenedInPart(a.c_str(), &read);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last(), "Warning: Only 2 of the lines of " + a +
+                                " were read: line 3 does not begin with a timecode");
+
+    const std::string question =
+        "Warning: Only 2 of the lines of " + a + " were read. Overwrite it with them?";
+    // Another file is saved without a question.
+    EXPECT_EQ(SaveScript(dir.file("b.scr").c_str(), buf.data(), 2), 0);
+    EXPECT_EQ(boxes.count(), 1u);
+    // Cancel keeps the file; OK writes it, and asks no more after that.
+    boxes.driver.answers = {IDCANCEL, IDOK};
+    EXPECT_EQ(SaveScript(a.c_str(), buf.data(), 2), -1);
+    EXPECT_EQ(boxes.last(), question);
+    EXPECT_EQ(boxes.driver.boxes.back().flags & MB_BUTTONMASK, MB_OKCANCEL);
+    EXPECT_EQ(ReadFileBytes(a), text);
+    EXPECT_EQ(SaveScript(a.c_str(), buf.data(), 2), 0);
+    EXPECT_EQ(ReadFileBytes(a), ReadFileBytes(dir.file("b.scr")));
+    EXPECT_EQ(SaveScript(a.c_str(), buf.data(), 2), 0);
+    EXPECT_EQ(boxes.count(), 3u);
+
+    // A whole read forgets the part read before it.
+    WriteFileBytes(a, text);
+    ASSERT_EQ(LoadScriptRead(a.c_str(), buf.data(), SCRIPTBUFSIZE, &read), 0);
+    ScriptOpenedInPart(a.c_str(), &read);
+    ASSERT_EQ(LoadScriptRead(dir.file("b.scr").c_str(), buf.data(), SCRIPTBUFSIZE, &read), 0);
+    ScriptOpenedInPart(dir.file("b.scr").c_str(), &read);
+    size_t shown = boxes.count();
+    EXPECT_EQ(SaveScript(a.c_str(), buf.data(), 2), 0);
+    EXPECT_EQ(boxes.count(), shown);
+}
+
 TEST(ScriptFile, LoadScriptReadsAFileWithoutRegardToCase) {
     Boxes boxes;
     TempDir dir;
