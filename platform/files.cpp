@@ -189,11 +189,11 @@ std::string FollowLinks(std::string path) {
 // The name to write. An existing file under any single spelling keeps its
 // real name (as the original file system would overwrite it); when several
 // spellings exist, or none, the name is written as given in the resolved
-// directory. Links are followed to the file they name.
-std::string WriteTarget(const char* path) {
+// directory. Links are not followed here.
+std::string WriteName(const char* path) {
     std::string p = path;
     struct stat st;
-    if (lstat(p.c_str(), &st) == 0) return FollowLinks(p);
+    if (lstat(p.c_str(), &st) == 0) return p;
     size_t slash = p.rfind('/');
     std::string dir = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
@@ -204,7 +204,21 @@ std::string WriteTarget(const char* path) {
     }
     std::string name;
     if (!base.empty() && MatchInDir(dir, base, &name) == Found::Yes) base = name;
-    return FollowLinks(dir + base);
+    return dir + base;
+}
+
+// The regular file a save replaces: the one a link names, so the link stays.
+std::string ReplaceTarget(const std::string& name) {
+    struct stat st;
+    if (stat(name.c_str(), &st) == 0) {
+        char* real = realpath(name.c_str(), nullptr);
+        if (real) {
+            std::string r = real;
+            std::free(real);
+            return r;
+        }
+    }
+    return FollowLinks(name);
 }
 
 // Outputs a command line named may be devices or pipes, written in place.
@@ -272,8 +286,7 @@ PlatFile* PlatOpenWrite(const char* path) {
     if (FaultHits(PlatFault::Open)) return nullptr;
     if (!path || !*path) return nullptr;
     IgnoreFileSizeSignal();
-    std::string target = WriteTarget(path);
-    if (target.empty()) return nullptr;
+    std::string target = WriteName(path);
     int fd = OpenNonBlocking(target.c_str(), O_WRONLY | O_CREAT, 0666);
     if (fd < 0) return nullptr;
     if (!IsRegularFd(fd) || ::ftruncate(fd, 0) != 0) {
@@ -410,22 +423,24 @@ PlatSave* PlatSaveBegin(const char* path) {
     if (!path || !*path) return nullptr;
     if (FaultHits(PlatFault::Open)) return nullptr;
     IgnoreFileSizeSignal();
-    std::string target = WriteTarget(path);
-    if (target.empty()) return nullptr;
+    std::string name = WriteName(path);
     struct stat st;
-    bool exists = stat(target.c_str(), &st) == 0;
+    bool exists = stat(name.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
-        std::string text = target + " is a directory; nothing was saved";
+        std::string text = name + " is a directory; nothing was saved";
         PlatMessageBox(nullptr, text.c_str(), "Warning", MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
     }
     if (exists && !S_ISREG(st.st_mode)) {
         // Replacing a device or a pipe with a regular file would break it.
+        // Opened by the name given: /dev/stdout names its pipe only so.
         if (!DirectOutputAllowed(path)) return nullptr;
-        int fd = OpenNonBlocking(target.c_str(), O_WRONLY, 0);
+        int fd = OpenNonBlocking(name.c_str(), O_WRONLY, 0);
         if (fd < 0) return nullptr;
-        return new PlatSave{fd, false, target, std::string()};
+        return new PlatSave{fd, false, name, std::string()};
     }
+    std::string target = ReplaceTarget(name);
+    if (target.empty()) return nullptr;
     // Root may write anything; a file nobody may write is still refused.
     if (exists && (st.st_mode & 0222) == 0) {
         std::string text = target + " is read-only; it was not replaced";
@@ -437,9 +452,9 @@ PlatSave* PlatSaveBegin(const char* path) {
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     if (base.empty()) return nullptr;
     std::string tmpl = dir + "." + base + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
+    std::vector<char> temp(tmpl.begin(), tmpl.end());
+    temp.push_back('\0');
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return nullptr;
     // Keep the old file's permissions; a new document gets the usual ones.
     mode_t mode;
@@ -451,7 +466,7 @@ PlatSave* PlatSaveBegin(const char* path) {
         mode = 0666 & ~mask;
     }
     (void)fchmod(fd, mode);
-    return new PlatSave{fd, false, target, std::string(name.data())};
+    return new PlatSave{fd, false, target, std::string(temp.data())};
 }
 
 long PlatSaveWrite(PlatSave* s, const void* buf, long n) {

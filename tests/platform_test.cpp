@@ -342,6 +342,18 @@ TEST(PlatformFiles, SaveRespectsWhatIsThere) {
     close(reader);
     ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // Through a link, as /dev/stdout is one to the process's pipe.
+    ASSERT_EQ(symlink(fifo.c_str(), t.file("out.link").c_str()), 0);
+    reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    PlatAllowDirectOutput(t.file("out.link").c_str());
+    ASSERT_EQ(PlatSaveFile(t.file("out.link").c_str(), "linked", 6), 0);
+    std::memset(buf, 0, sizeof buf);
+    EXPECT_EQ(read(reader, buf, sizeof buf), 6);
+    EXPECT_STREQ(buf, "linked");
+    close(reader);
+    ASSERT_EQ(lstat(t.file("out.link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
     // Without a reader the pipe fails at once instead of waiting for one.
     EXPECT_EQ(PlatSaveFile(fifo.c_str(), "x", 1), -1);
     EXPECT_TRUE(d.boxes.empty());
