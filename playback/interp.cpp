@@ -5,9 +5,11 @@
 #include "playback/playbk.h"
 
 #include "picture/display.h"
+#include "platform/decimal.h"
 #include "platform/textutil.h"
 #include "playback/compose.h"
 #include "project/prefs.h"
+#include "script/commands.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,20 +27,8 @@ static bool Is(const char* field, size_t fieldsize, const char* keyword) {
 #define IS(field, kw) Is(field, sizeof(field), kw)
 
 int32_t PlaybkParseNumber(const char* text) {
-    const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
-        ++p;
-    bool neg = false;
-    if (*p == '+' || *p == '-') neg = *p++ == '-';
-    int64_t v = 0;
-    while (*p >= '0' && *p <= '9') {
-        if (v <= INT64_C(2147483648)) v = v * 10 + (*p - '0');
-        ++p;
-    }
-    if (neg) v = -v;
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
+    // Script parameters beyond 32 bits are held at the limit.
+    return static_cast<int32_t>(DecimalValue(text, DEC_CLAMP32));
 }
 
 void PlaybkLineFileName(const SCRIPTLINE* line, char* out, size_t outsize) {
@@ -160,20 +150,8 @@ static void DrawText(const SCRIPTLINE* line, unsigned char* plane) {
                            Half(PlaybkParseNumber(line->param2)) - 8);
 }
 
-struct PbColour {
-    const char* name;
-    unsigned char r, g, b;
-};
-static const PbColour colours[] = {
-    {"Red", 255, 0, 0},           {"Green", 0, 255, 0},        {"Blue", 0, 0, 255},
-    {"Cyan", 0, 255, 255},        {"Magenta", 255, 0, 255},    {"Yellow", 255, 255, 0},
-    {"White", 255, 255, 255},     {"Grey", 128, 128, 128},     {"HalfRed", 128, 0, 0},
-    {"HalfGreen", 0, 128, 0},     {"HalfBlue", 0, 0, 128},     {"HalfCyan", 0, 128, 128},
-    {"HalfMagenta", 128, 0, 128}, {"HalfYellow", 128, 128, 0}, {"Black", 0, 0, 0},
-};
-
 static int SetColour(const SCRIPTLINE* line, unsigned char* colour) {
-    for (const PbColour& c : colours) {
+    for (const SCRIPTCOLOUR& c : scriptcolours) {
         if (IS(line->param1, c.name)) {
             colour[0] = c.r;
             colour[1] = c.g;
