@@ -74,7 +74,13 @@ static int RunMenu(const QStringList& args) {
         }
         std::printf("timeout=%s\ntimeoutreturn=%d\n", timeoutname, timeoutreturn ? 1 : 0);
         std::fflush(stdout);
-        if (parser.isSet(save)) {
+        // The reason went to standard error with the loader's warning; a
+        // save would cut the file to what was read.
+        if (menureadpartial) rc = 1;
+        if (parser.isSet(save) && menureadpartial) {
+            std::fprintf(stderr, "quorvane-cli menu: %s was read in part; %s is not written\n",
+                         file.constData(), parser.value(save).toLocal8Bit().constData());
+        } else if (parser.isSet(save)) {
             QByteArray out = parser.value(save).toLocal8Bit();
             if (SaveMMenu(out.constData()) != 0) {
                 std::fprintf(stderr, "quorvane-cli menu: could not save %s\n", out.constData());
