@@ -3,10 +3,10 @@
 // way. Message boxes go to standard output as "TITLE: TEXT".
 #include "cli/cli.h"
 
+#include "app/headlessplay.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "playback/headlessplay.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
 #include "project/appstate.h"

@@ -10,6 +10,9 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -1096,6 +1099,18 @@ Colour PlatGetSysColor(int index) {
 
 // ---------------------------------------------------------------------------
 // Viewers
+
+void PlatSetAppIcon(const uint32_t* pixels, int size) {
+    // Only a GUI application shows windows; the headless tool has none to mark.
+    if (!pixels || size <= 0 || size > 256 ||
+        !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    QImage img(size, size, QImage::Format_RGB32);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            img.setPixel(x, y, 0xFF000000u | pixels[y * size + x]);
+    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(img)));
+}
 
 int PlatShowTextFile(WindowHandle owner, const char* path, const char* title) {
     unsigned char* data = nullptr;

@@ -138,6 +138,16 @@ int ParsePathToOS9(const char* srcpt, char* destpt, char** qvpaths, char** pcpat
     return -1;
 }
 
+void BrowseStartDir(const char* targetdir, char* out, size_t outsize) {
+    if (!out || outsize == 0) return;
+    char pc[PATHBUFSIZE];
+    if (!targetdir || ParsePathToPC(targetdir, pc, theprefs.quopaths, theprefs.pcpaths) != 0)
+        CopyField(pc, sizeof pc, defpname);
+    size_t n = std::strlen(pc);
+    if (n > 1 && pc[n - 1] == '/') pc[n - 1] = '\0';
+    CopyField(out, outsize, pc);
+}
+
 int BrowseforFile(WindowHandle hwnd, void* hinst, const char* dirname, char* filterstr,
                   char* savename, int savesize, int loadorsave) {
     (void)hinst;

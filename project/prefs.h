@@ -4,6 +4,8 @@
 
 #include "platform/platform.h"
 
+#include <cstddef>
+
 constexpr int PREFTEXTSIZE = 128;   // every text of the record
 constexpr int PREFBLOCKSIZE = 4096; // one zero-filled block holds all 27 texts
 constexpr int PREFNUMPATHS = 8;
@@ -47,6 +49,9 @@ int ParsePathToPC(const char* srcpt, char* destpt, char** qvpaths, char** pcpath
 int ParsePathToOS9(const char* srcpt, char* destpt, char** qvpaths, char** pcpaths);
 void MakeItLower(char* tolowerpt);
 void MakeFilenameLower(char* filename);
+// The PC directory a file dialog starts in for the default target directory
+// targetdir, without its trailing '/'; defpname when no mapping covers it.
+void BrowseStartDir(const char* targetdir, char* out, size_t outsize);
 int BrowseforFile(WindowHandle hwnd, void* hinst, const char* dirname, char* filterstr,
                   char* savename, int savesize, int loadorsave);
 

@@ -121,11 +121,25 @@ bool NextLine(Cursor& c) {
 }
 
 // Once the buffer is full, the rest of the file can still carry the mark.
-void ScanRestForMark(Cursor c) {
+// Returns whether the rest holds a line the reader would have read: one that
+// begins with a timecode.
+bool ScanRestForMark(Cursor c) {
+    bool more = false;
     while (!AtEnd(c)) {
-        if (*c.p == ';') NoteComment(c.p, c.end);
-        if (!NextLine(c)) return;
+        if (*c.p == ';') {
+            NoteComment(c.p, c.end);
+        } else if (!more && !IsBlank(*c.p) && *c.p != '\r') {
+            const char* q = c.p;
+            bool digit = false, timecode = true;
+            for (; q < c.end && !IsBlank(*q) && *q != '\r'; ++q) {
+                digit = digit || (*q >= '0' && *q <= '9');
+                timecode = timecode && ((*q >= '0' && *q <= '9') || *q == ':' || *q == '.');
+            }
+            more = digit && timecode;
+        }
+        if (!NextLine(c)) break;
     }
+    return more;
 }
 
 // What the parameters of a data line look like after the command: one pass
@@ -187,6 +201,7 @@ bool MoreLinesFollow(Cursor c) {
 int ParseScriptText(char* loadpt, long size, char* destpt, int maxlines, const char** stopat,
                     bool* toomany, const char** firstblank) {
     iscompressed = 0;
+    scriptcut = 0;
     if (!loadpt || !destpt || size <= 0) return 0;
     SCRIPTLINE* recs = reinterpret_cast<SCRIPTLINE*>(destpt);
     Cursor c{loadpt, loadpt + size};
@@ -194,7 +209,7 @@ int ParseScriptText(char* loadpt, long size, char* destpt, int maxlines, const c
     while (!AtEnd(c)) {
         if (count >= maxlines) {
             *toomany = MoreLinesFollow(c);
-            ScanRestForMark(c);
+            scriptcut = ScanRestForMark(c) ? 1 : 0;
             break;
         }
         if (*c.p == ';') {

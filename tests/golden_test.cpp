@@ -17,9 +17,9 @@
 // QUORVANE_GOLDEN_UPDATE=1 rewrites expected.txt and the pictures from what
 // the run produced. A picture that does not match is written beside the
 // expected one as NAME.actual.png.
+#include "app/headlessplay.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
-#include "playback/headlessplay.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
 #include "project/appstate.h"

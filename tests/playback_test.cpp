@@ -1,8 +1,8 @@
 // Playback control, the timer step, branches and returns, the interpreter's
 // commands and the copy to the CD-i display.
+#include "app/headlessplay.h"
 #include "picture/display.h"
 #include "playback/compose.h"
-#include "playback/headlessplay.h"
 #include "playback/playbk.h"
 #include "project/appstate.h"
 #include "project/prefs.h"

@@ -1,7 +1,7 @@
-// Playing a script without a screen: the main window's timer and the CD-i
-// display's mouse routing wired as the shell wires them, on the headless
-// backend, with a clock that advances a fixed step before each timer message.
-// quorvane-cli play and the golden-frame tests both play through this.
+// Playing a script without a screen: the application's main window and CD-i
+// display on the headless backend, with a clock that advances a fixed step
+// before each timer message. quorvane-cli play and the golden-frame tests
+// both play through this.
 #pragma once
 
 #include <QImage>
@@ -20,8 +20,8 @@ struct PlayAction {
 bool ParsePlayAction(const std::string& text, PlayAction* act);
 void RunPlayAction(const PlayAction& act);
 
-// Creates hwndmain and cdidispwnd and enters Playback mode; HeadlessPlayClose
-// stops playback and destroys them.
+// Creates the main window with its children and enters Playback mode;
+// HeadlessPlayClose stops playback and destroys them.
 int HeadlessPlayOpen();
 void HeadlessPlayClose();
 

@@ -1,5 +1,7 @@
-// Headless playing of a script: the shell's wiring of timer and mouse.
-#include "playback/headlessplay.h"
+// Headless playing of a script through the application's own windows.
+#include "app/headlessplay.h"
+
+#include "app/shell.h"
 
 #include "picture/display.h"
 #include "platform/headless/headless.h"
@@ -10,40 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-
-static LResult MainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
-    if (msg == WM_TIMER && wparam == 1 && mulMode == 0) {
-        if (Playbkinterrupt() != 0) PlatKillTimer(hwnd, 1);
-        return 0;
-    }
-    return PlatDefWindowProc(hwnd, msg, wparam, lparam);
-}
-
-// The CD-i display passes the mouse to playback in Playback mode and shows
-// ActualPlane below its title bar.
-static LResult DisplayProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
-    switch (msg) {
-    case WM_MOUSEMOVE:
-        if (mulMode == 0) PlaybkMouseMove(hwnd, msg, wparam, lparam);
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-        if (mulMode == 0) PlaybkButton(hwnd, msg, wparam, lparam);
-        return 0;
-    case WM_PAINT: {
-        DrawContext* dc = PlatBeginPaint(hwnd);
-        if (dc && ActualPlane)
-            PlatDrawBitmap(dc, 0, 20, PLANEWIDTH, PLANEHEIGHT, 0, 0, ActualPlane, PLANEWIDTH,
-                           PLANEHEIGHT);
-        PlatEndPaint(hwnd, dc);
-        return 0;
-    }
-    default:
-        return PlatDefWindowProc(hwnd, msg, wparam, lparam);
-    }
-}
 
 bool ParsePlayAction(const std::string& text, PlayAction* act) {
     if (text == "play" || text == "stop") {
@@ -93,27 +61,19 @@ void RunPlayAction(const PlayAction& a) {
 }
 
 int HeadlessPlayOpen() {
-    static bool registered = false;
-    if (!registered) {
-        static const PlatWindowClass mainclass = {"QuorvanePlayMain", MainProc, false, false, 0};
-        static const PlatWindowClass dispclass = {"QuorvanePlayDisplay", DisplayProc, false, false,
-                                                  0};
-        if (PlatRegisterClass(&mainclass) != 0 || PlatRegisterClass(&dispclass) != 0) return -1;
-        registered = true;
-    }
-    hwndmain = PlatCreateWindow("QuorvanePlayMain", "Quorvane", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480,
-                                nullptr, 0);
-    cdidispwnd = PlatCreateWindow("QuorvanePlayDisplay", "", WS_CHILD | WS_VISIBLE, 0, 0,
-                                  PLANEWIDTH, PLANEHEIGHT + 20, hwndmain, 1);
-    if (!hwndmain || !cdidispwnd) return -1;
-    mulMode = 0;
+    if (ShellCreateWindows() != 0) return -1;
+    ShellShowWindows();
+    // Start-up's posted Script Creator command first, then Playback mode,
+    // as a user would press "Playback".
+    HeadlessPump();
+    ShellSetMode(hwndmain, 115);
+    HeadlessPump();
     return 0;
 }
 
 void HeadlessPlayClose() {
     PlaybkStop();
-    if (hwndmain) PlatDestroyWindow(hwndmain);
-    hwndmain = cdidispwnd = nullptr;
+    ShellCloseWindows();
 }
 
 long HeadlessPlay(const char* script, const HeadlessPlayRun& run) {
