@@ -555,7 +555,13 @@ int PlatLockDirectory(const char* dir, bool wait) {
     static int lockfd = -1;
     static std::string lockeddir;
     if (!dir) return -1;
-    if (lockfd >= 0) return lockeddir == dir ? 0 : -1;
+    if (lockfd >= 0 && lockeddir == dir) return 0;
+    // A process moves to another directory only in tests; it lets go of the old one.
+    if (lockfd >= 0) {
+        ::close(lockfd);
+        lockfd = -1;
+        lockeddir.clear();
+    }
     std::string name = std::string(dir) + "quorvane.lock";
     int fd = OpenNonBlocking(name.c_str(), O_RDWR | O_CREAT, 0666);
     if (fd < 0) return -1;

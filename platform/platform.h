@@ -478,8 +478,9 @@ void PlatAllowDirectOutput(const char* path);
 void PlatPathTooLong(const char* path, size_t limit);
 
 // Takes the advisory lock of a program directory (dir ends with '/') for the
-// rest of the process: 0 when held, 1 when another process holds it (wait
-// false), -1 when the lock file cannot be made.
+// rest of the process, in its file "quorvane.lock": 0 when held, 1 when
+// another process holds it (wait false), -1 when the lock file cannot be
+// made. A lock on another directory is let go first.
 int PlatLockDirectory(const char* dir, bool wait);
 
 // Fault injection for tests: the Nth open, read or write from now on fails,

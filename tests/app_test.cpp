@@ -15,8 +15,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 extern int shellfailalloc;
@@ -170,6 +173,26 @@ TEST(ShellStartUp, FailuresEndStartUpWithTheirReason) {
         PlatRunMessageLoop();
         HeadlessSetDriver(nullptr);
     }
+}
+
+// A second program on the same directory is refused; the lock of another
+// process is met through a descriptor of its own.
+TEST(ShellStartUp, ASecondProgramOnTheDirectoryIsRefused) {
+    TempDir dir;
+    CopyField(defpname, sizeof defpname, dir.path().c_str());
+    ScriptedDriver driver;
+    HeadlessSetDriver(&driver);
+    const int other = open(dir.file("quorvane.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    EXPECT_EQ(ShellLockProgramDir(), -1);
+    ASSERT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(driver.boxes[0].text, "Another Quorvane is using " + dir.path());
+    EXPECT_EQ(driver.boxes[0].title, "Error");
+    close(other);
+    EXPECT_EQ(ShellLockProgramDir(), 0);
+    EXPECT_EQ(driver.boxes.size(), 1u);
+    HeadlessSetDriver(nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -516,6 +539,32 @@ TEST_F(Shell, OpenLoadsAScriptAndKeepsTheOldOneWhenItCannot) {
     EXPECT_EQ(TakeBoxes(), Strings{"Warning: Current script has been altered, save it now?"});
     EXPECT_EQ(driver.filedialogs.size(), dialogs);
     EXPECT_EQ(scriptaltered, 1);
+}
+
+// A script read in part opens with a warning and what was read; the first
+// save over its file asks before it drops the rest, and Cancel keeps it.
+TEST_F(Shell, OpenOfAScriptReadInPartWarnsAndTheFirstSaveAsks) {
+    const std::string path = ScriptFile(
+        "PART.SCR", {"00:00\tCut\tA.CL8", "00:10\tOff", "0O:20\tCut\tB.CL8", "00:30\tOff"});
+    const std::string text = ReadFileBytes(path);
+    driver.files = {path};
+    Command(IDM_OPEN);
+    EXPECT_EQ(scriptlinemax, 2);
+    EXPECT_EQ(std::string(scriptname), path);
+    EXPECT_EQ(TakeBoxes(), Strings{"Warning: Only 2 of the lines of " + path +
+                                   " were read: line 3 does not begin with a timecode"});
+    const std::string question =
+        "Warning: Only 2 of the lines of " + path + " were read. Overwrite it with them?";
+    driver.answers = {IDOK, IDCANCEL};
+    Command(IDM_SAVE);
+    EXPECT_EQ(TakeBoxes(), (Strings{"Warning: OK to overwrite " + path + "?", question}));
+    EXPECT_EQ(ReadFileBytes(path), text);
+    driver.answers = {IDOK, IDOK};
+    Command(IDM_SAVE);
+    EXPECT_EQ(TakeBoxes(), (Strings{"Warning: OK to overwrite " + path + "?", question}));
+    EXPECT_EQ(ReadFileBytes(path).find("0O:20"), std::string::npos);
+    Command(IDM_SAVE);
+    EXPECT_EQ(TakeBoxes(), Strings{"Warning: OK to overwrite " + path + "?"});
 }
 
 TEST_F(Shell, ExitAndCloseAskOnlyOverUnsavedWork) {
