@@ -7,7 +7,6 @@
 #include "platform/platform.h"
 #include "project/prefs.h"
 
-#include <QCommandLineParser>
 #include <QFileInfo>
 #include <cstdio>
 #include <string>
@@ -28,42 +27,27 @@ static const char ANALYSEHELP[] =
     "FILE could not be loaded).\n";
 
 static int RunAnalyse(const QStringList& args) {
-    QCommandLineParser parser;
-    QCommandLineOption help(QStringList{"h", "help"});
     QCommandLineOption project("project", "", "FILE");
     QCommandLineOption home("home", "", "DIR");
     QCommandLineOption single("single");
-    parser.addOption(help);
-    parser.addOption(project);
-    parser.addOption(home);
-    parser.addOption(single);
-    parser.addPositionalArgument("SCRIPT", "");
-    if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli analyse: %s\n%s",
-                     parser.errorText().toLocal8Bit().constData(), ANALYSEHELP);
-        return 2;
-    }
-    if (parser.isSet(help)) {
-        std::fputs(ANALYSEHELP, stdout);
-        return 0;
-    }
-    if (parser.positionalArguments().size() != 1 || parser.positionalArguments()[0].isEmpty() ||
-        (parser.isSet(project) && parser.value(project).isEmpty()) ||
-        (parser.isSet(home) && parser.value(home).isEmpty())) {
-        std::fputs(ANALYSEHELP, stderr);
-        return 2;
-    }
+    CliArgs cli{"analyse", ANALYSEHELP};
+    if (int rc = CliParse(cli, args, {project, home, single}, 1); rc >= 0) return rc;
+    if (cli.parser.positionalArguments()[0].isEmpty() ||
+        (cli.parser.isSet(project) && cli.parser.value(project).isEmpty()) ||
+        (cli.parser.isSet(home) && cli.parser.value(home).isEmpty()))
+        return CliUsage(cli);
 
-    CliSetHome(parser.isSet(home) ? QFileInfo(parser.value(home)).absoluteFilePath() : QString());
+    CliSetHome(cli.parser.isSet(home) ? QFileInfo(cli.parser.value(home)).absoluteFilePath()
+                                      : QString());
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
     if (InitPrefs() != 0) {
         std::fprintf(stderr, "quorvane-cli analyse: out of memory\n");
         return 2;
     }
     scriptdefdur = 0;
-    if (parser.isSet(project)) {
+    if (cli.parser.isSet(project)) {
         size_t shown = driver->boxes.size();
-        LoadProject(parser.value(project).toLocal8Bit().constData(), &theprefs);
+        LoadProject(cli.parser.value(project).toLocal8Bit().constData(), &theprefs);
         if (driver->boxes.size() > shown) return 2;
     } else {
         std::string defprj = std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
@@ -72,8 +56,9 @@ static int RunAnalyse(const QStringList& args) {
 
     // The path table holds absolute directories, so a relative SCRIPT is
     // taken from the current directory.
-    QByteArray script = QFileInfo(parser.positionalArguments()[0]).absoluteFilePath().toLocal8Bit();
-    if (Analyse(script.constData(), parser.isSet(single) ? 1 : 0) != 0) return 2;
+    QByteArray script =
+        QFileInfo(cli.parser.positionalArguments()[0]).absoluteFilePath().toLocal8Bit();
+    if (Analyse(script.constData(), cli.parser.isSet(single) ? 1 : 0) != 0) return 2;
 
     std::string report = std::string(defpname) + "ANALYSIS.TXT";
     unsigned char* data = nullptr;

@@ -6,7 +6,6 @@
 #include "platform/platform.h"
 
 #include <QBuffer>
-#include <QCommandLineParser>
 #include <QImage>
 #include <cstdio>
 #include <vector>
@@ -36,54 +35,39 @@ static bool ParseAt(const QString& text, int* x, int* y) {
 }
 
 static int RunDecode(const QStringList& args) {
-    QCommandLineParser parser;
-    QCommandLineOption help(QStringList{"h", "help"});
     QCommandLineOption style("style", "", "STYLE");
     QCommandLineOption at("at", "", "X,Y");
     QCommandLineOption onto("onto", "", "PLANE");
     QCommandLineOption raw("raw", "", "OUT");
     QCommandLineOption png("png", "", "OUT");
-    parser.addOptions({help, style, at, onto, raw, png});
-    parser.addPositionalArgument("PICTURE", "");
-    if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli decode: %s\n%s",
-                     parser.errorText().toLocal8Bit().constData(), DECODEHELP);
-        return 2;
-    }
-    if (parser.isSet(help)) {
-        std::fputs(DECODEHELP, stdout);
-        return 0;
-    }
-    if (parser.positionalArguments().size() != 1) {
-        std::fputs(DECODEHELP, stderr);
-        return 2;
-    }
+    CliArgs cli{"decode", DECODEHELP};
+    if (int rc = CliParse(cli, args, {style, at, onto, raw, png}, 1); rc >= 0) return rc;
     int stylevalue = 0;
-    if (parser.isSet(style)) {
+    if (cli.parser.isSet(style)) {
         const QStringList names{"normal", "greyscale", "light", "dark"};
-        stylevalue = static_cast<int>(names.indexOf(parser.value(style)));
+        stylevalue = static_cast<int>(names.indexOf(cli.parser.value(style)));
         if (stylevalue < 0) {
             std::fprintf(stderr, "quorvane-cli decode: unknown style '%s'\n%s",
-                         parser.value(style).toLocal8Bit().constData(), DECODEHELP);
+                         cli.parser.value(style).toLocal8Bit().constData(), DECODEHELP);
             return 2;
         }
     }
     int x = 0, y = 0;
-    if (parser.isSet(at) && !ParseAt(parser.value(at), &x, &y)) {
+    if (cli.parser.isSet(at) && !ParseAt(cli.parser.value(at), &x, &y)) {
         std::fprintf(stderr, "quorvane-cli decode: --at wants X,Y, got '%s'\n",
-                     parser.value(at).toLocal8Bit().constData());
+                     cli.parser.value(at).toLocal8Bit().constData());
         return 2;
     }
-    if ((parser.isSet(raw) && parser.value(raw).isEmpty()) ||
-        (parser.isSet(png) && parser.value(png).isEmpty()) ||
-        (parser.isSet(onto) && parser.value(onto).isEmpty())) {
+    if ((cli.parser.isSet(raw) && cli.parser.value(raw).isEmpty()) ||
+        (cli.parser.isSet(png) && cli.parser.value(png).isEmpty()) ||
+        (cli.parser.isSet(onto) && cli.parser.value(onto).isEmpty())) {
         std::fputs(DECODEHELP, stderr);
         return 2;
     }
 
     std::vector<unsigned char> plane(PLANESIZE, 0);
-    if (parser.isSet(onto)) {
-        QByteArray path = parser.value(onto).toLocal8Bit();
+    if (cli.parser.isSet(onto)) {
+        QByteArray path = cli.parser.value(onto).toLocal8Bit();
         unsigned char* data = nullptr;
         long size = 0;
         bool toolarge = false;
@@ -98,7 +82,7 @@ static int RunDecode(const QStringList& args) {
         PlatFreeBlock(data);
     }
 
-    QByteArray picture = parser.positionalArguments()[0].toLocal8Bit();
+    QByteArray picture = CliPositional(cli, 0);
     dyuvstyle = stylevalue;
     int rc = DisplayLoad(picture.constData(), plane.data(), x, y);
     dyuvstyle = 0;
@@ -108,14 +92,14 @@ static int RunDecode(const QStringList& args) {
     }
 
     int status = 0;
-    if (parser.isSet(raw)) {
-        QByteArray out = parser.value(raw).toLocal8Bit();
+    if (cli.parser.isSet(raw)) {
+        QByteArray out = cli.parser.value(raw).toLocal8Bit();
         if (PlatSaveFile(out.constData(), plane.data(), PLANESIZE) != 0) {
             std::fprintf(stderr, "quorvane-cli decode: cannot write %s\n", out.constData());
             status = 1;
         }
     }
-    if (parser.isSet(png)) {
+    if (cli.parser.isSet(png)) {
         QImage img(PLANEWIDTH, PLANEHEIGHT, QImage::Format_RGB888);
         for (int row = 0; row < PLANEHEIGHT; ++row) {
             uchar* line = img.scanLine(row);
@@ -129,7 +113,7 @@ static int RunDecode(const QStringList& args) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        QByteArray out = parser.value(png).toLocal8Bit();
+        QByteArray out = cli.parser.value(png).toLocal8Bit();
         if (!img.save(&buffer, "PNG") || PlatSaveFile(out.constData(), bytes.constData(),
                                                       static_cast<long>(bytes.size())) != 0) {
             std::fprintf(stderr, "quorvane-cli decode: cannot write %s\n", out.constData());

@@ -5,7 +5,6 @@
 #include "picture/encode.h"
 #include "platform/platform.h"
 
-#include <QCommandLineParser>
 #include <QImage>
 #include <cstdio>
 
@@ -22,30 +21,16 @@ static const char ENCODEHELP[] =
 static constexpr long MAXINPUT = 64L * 1024 * 1024;
 
 static int RunEncode(const QStringList& args) {
-    QCommandLineParser parser;
-    QCommandLineOption help(QStringList{"h", "help"});
     QCommandLineOption coding("coding", "", "CODING");
     QCommandLineOption output(QStringList{"o", "output"}, "", "OUT");
-    parser.addOptions({help, coding, output});
-    parser.addPositionalArgument("INPUT", "");
-    if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli encode: %s\n%s",
-                     parser.errorText().toLocal8Bit().constData(), ENCODEHELP);
-        return 2;
-    }
-    if (parser.isSet(help)) {
-        std::fputs(ENCODEHELP, stdout);
-        return 0;
-    }
+    CliArgs cli{"encode", ENCODEHELP};
+    if (int rc = CliParse(cli, args, {coding, output}, 1); rc >= 0) return rc;
     PicEncoding enc{};
-    if (parser.positionalArguments().size() != 1 || !parser.isSet(coding) ||
-        parser.value(output).isEmpty() ||
-        !ParsePicEncoding(parser.value(coding).toStdString(), &enc)) {
-        std::fputs(ENCODEHELP, stderr);
-        return 2;
-    }
+    if (!cli.parser.isSet(coding) || cli.parser.value(output).isEmpty() ||
+        !ParsePicEncoding(cli.parser.value(coding).toStdString(), &enc))
+        return CliUsage(cli);
 
-    QByteArray input = parser.positionalArguments()[0].toLocal8Bit();
+    QByteArray input = CliPositional(cli, 0);
     unsigned char* data = nullptr;
     long size = 0;
     bool toolarge = false;
@@ -77,7 +62,7 @@ static int RunEncode(const QStringList& args) {
                      error.c_str(), rgb.width, rgb.height);
         return 1;
     }
-    QByteArray out = parser.value(output).toLocal8Bit();
+    QByteArray out = cli.parser.value(output).toLocal8Bit();
     if (PlatSaveFile(out.constData(), file.data(), static_cast<long>(file.size())) != 0) {
         std::fprintf(stderr, "quorvane-cli encode: cannot write %s\n", out.constData());
         return 1;

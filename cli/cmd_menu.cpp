@@ -8,7 +8,6 @@
 #include "platform/platform.h"
 #include "project/prefs.h"
 
-#include <QCommandLineParser>
 #include <cstdio>
 #include <string>
 
@@ -23,27 +22,12 @@ static const char MENUHELP[] =
     "Exit status 1 when loading or saving failed.\n";
 
 static int RunMenu(const QStringList& args) {
-    QCommandLineParser parser;
-    QCommandLineOption help(QStringList{"h", "help"});
     QCommandLineOption project("project", "", "P");
     QCommandLineOption save("save", "", "OUT");
-    parser.addOptions({help, project, save});
-    parser.addPositionalArgument("FILE", "");
-    if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli menu: %s\n%s",
-                     parser.errorText().toLocal8Bit().constData(), MENUHELP);
-        return 2;
-    }
-    if (parser.isSet(help)) {
-        std::fputs(MENUHELP, stdout);
-        return 0;
-    }
-    if (parser.positionalArguments().size() != 1 ||
-        (parser.isSet(save) && parser.value(save).isEmpty())) {
-        std::fputs(MENUHELP, stderr);
-        return 2;
-    }
-    QByteArray file = parser.positionalArguments()[0].toLocal8Bit();
+    CliArgs cli{"menu", MENUHELP};
+    if (int rc = CliParse(cli, args, {project, save}, 1); rc >= 0) return rc;
+    if (cli.parser.isSet(save) && cli.parser.value(save).isEmpty()) return CliUsage(cli);
+    QByteArray file = CliPositional(cli, 0);
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
 
     if (InitPrefs() != 0 || AllocPlanes() != 0 || StartMMenu() != 0) {
@@ -51,9 +35,9 @@ static int RunMenu(const QStringList& args) {
         return 1;
     }
     int rc = 0;
-    std::string prj = parser.isSet(project) ? parser.value(project).toLocal8Bit().toStdString()
-                                            : std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
-    if (parser.isSet(project) || PlatFileExists(prj.c_str())) {
+    std::string prj = cli.parser.isSet(project) ? CliValue(cli, project).toStdString()
+                                                : std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
+    if (cli.parser.isSet(project) || PlatFileExists(prj.c_str())) {
         size_t shown = driver->boxes.size();
         LoadProject(prj.c_str(), &theprefs);
         if (driver->boxes.size() > shown) rc = 1;
@@ -77,11 +61,11 @@ static int RunMenu(const QStringList& args) {
         // The reason went to standard error with the loader's warning; a
         // save would cut the file to what was read.
         if (menureadpartial) rc = 1;
-        if (parser.isSet(save) && menureadpartial) {
+        if (cli.parser.isSet(save) && menureadpartial) {
             std::fprintf(stderr, "quorvane-cli menu: %s was read in part; %s is not written\n",
-                         file.constData(), parser.value(save).toLocal8Bit().constData());
-        } else if (parser.isSet(save)) {
-            QByteArray out = parser.value(save).toLocal8Bit();
+                         file.constData(), CliValue(cli, save).constData());
+        } else if (cli.parser.isSet(save)) {
+            QByteArray out = CliOutput(cli, save);
             if (SaveMMenu(out.constData()) != 0) {
                 std::fprintf(stderr, "quorvane-cli menu: could not save %s\n", out.constData());
                 rc = 1;

@@ -13,7 +13,6 @@
 #include "project/prefs.h"
 
 #include <QBuffer>
-#include <QCommandLineParser>
 #include <QImage>
 #include <cstdio>
 #include <cstring>
@@ -73,17 +72,9 @@ bool WriteSnap(const Snap& s) {
            PlatSaveFile(s.path.c_str(), bytes.constData(), static_cast<long>(bytes.size())) == 0;
 }
 
-int Usage(const char* problem) {
-    if (problem) std::fprintf(stderr, "quorvane-cli play: %s\n", problem);
-    std::fputs(PLAYHELP, stderr);
-    return 2;
-}
-
 } // namespace
 
 static int RunPlay(const QStringList& args) {
-    QCommandLineParser parser;
-    QCommandLineOption help(QStringList{"h", "help"});
     QCommandLineOption project("project", "", "FILE");
     QCommandLineOption home("home", "", "DIR");
     QCommandLineOption steps("steps", "", "N");
@@ -92,57 +83,54 @@ static int RunPlay(const QStringList& args) {
     QCommandLineOption snap("snap", "", "STEP:OUT");
     QCommandLineOption snapraw("snap-raw", "", "STEP:OUT");
     QCommandLineOption seed("seed", "", "N");
-    parser.addOptions({help, project, home, steps, stepms, at, snap, snapraw, seed});
-    parser.addPositionalArgument("SCRIPT", "");
-    if (!parser.parse(args)) return Usage(parser.errorText().toLocal8Bit().constData());
-    if (parser.isSet(help)) {
-        std::fputs(PLAYHELP, stdout);
-        return 0;
-    }
-    if (parser.positionalArguments().size() != 1) return Usage("one SCRIPT expected");
 
+    CliArgs cli{"play", PLAYHELP};
+    if (int rc = CliParse(cli, args, {project, home, steps, stepms, at, snap, snapraw, seed}, 1,
+                          "one SCRIPT expected");
+        rc >= 0)
+        return rc;
     long maxsteps = 200000;
     unsigned ms = 33;
     bool ok = true;
-    if (parser.isSet(steps)) {
-        maxsteps = parser.value(steps).toLong(&ok);
-        if (!ok || maxsteps < 0) return Usage("--steps wants a count");
+    if (cli.parser.isSet(steps)) {
+        maxsteps = cli.parser.value(steps).toLong(&ok);
+        if (!ok || maxsteps < 0) return CliUsage(cli, "--steps wants a count");
     }
-    if (parser.isSet(stepms)) {
-        ms = parser.value(stepms).toUInt(&ok);
-        if (!ok) return Usage("--step-ms wants milliseconds");
+    if (cli.parser.isSet(stepms)) {
+        ms = cli.parser.value(stepms).toUInt(&ok);
+        if (!ok) return CliUsage(cli, "--step-ms wants milliseconds");
     }
     HeadlessPlayRun run;
     run.maxsteps = maxsteps;
     run.stepms = ms;
-    for (const QString& v : parser.values(at)) {
+    for (const QString& v : cli.parser.values(at)) {
         long s;
         QString rest;
         PlayAction a;
         if (!ParseStep(v, &s, &rest) || !ParsePlayAction(rest.toStdString(), &a))
-            return Usage("bad --at");
+            return CliUsage(cli, "bad --at");
         run.actions.emplace(s, a);
     }
     std::multimap<long, Snap> snaps;
     for (int raw = 0; raw < 2; ++raw) {
-        for (const QString& v : parser.values(raw ? snapraw : snap)) {
+        for (const QString& v : cli.parser.values(raw ? snapraw : snap)) {
             long s;
             QString rest;
-            if (!ParseStep(v, &s, &rest) || rest.isEmpty()) return Usage("bad --snap");
+            if (!ParseStep(v, &s, &rest) || rest.isEmpty()) return CliUsage(cli, "bad --snap");
             snaps.emplace(s, Snap{raw != 0, rest.toStdString()});
         }
     }
-    if (parser.isSet(seed)) {
-        uint32_t sv = parser.value(seed).toUInt(&ok);
-        if (!ok) return Usage("--seed wants a number");
+    if (cli.parser.isSet(seed)) {
+        uint32_t sv = cli.parser.value(seed).toUInt(&ok);
+        if (!ok) return CliUsage(cli, "--seed wants a number");
         PlaybkFixSeed(true, sv);
     }
 
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stdout);
-    CliSetHome(parser.value(home));
+    CliSetHome(cli.parser.value(home));
     QByteArray prj;
-    if (parser.isSet(project)) {
-        prj = parser.value(project).toLocal8Bit();
+    if (cli.parser.isSet(project)) {
+        prj = cli.parser.value(project).toLocal8Bit();
     } else {
         prj = QByteArray(defpname) + "PROJECTS/DEFAULT.PRJ";
         if (!PlatFileExists(prj.constData())) prj.clear();
@@ -177,7 +165,7 @@ static int RunPlay(const QStringList& args) {
                 snapfailed = true;
             }
     };
-    QByteArray script = parser.positionalArguments()[0].toLocal8Bit();
+    QByteArray script = CliPositional(cli, 0);
     long ran = HeadlessPlay(script.constData(), run);
     // A start that worked leaves playback on (no steps asked) or runs step 1.
     bool startfailed = ran == 0 && !playingback;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "project/defaultkinds.h"
 
 #include <cstddef>
 
@@ -19,19 +20,22 @@ constexpr int PATHBUFSIZE = 256;
 struct PREFSTR {
     char* quopaths[PREFNUMPATHS];
     char* pcpaths[PREFNUMPATHS];
-    char* videopath;
-    char* audiopath;
-    char* scrptpath;
-    char* menuspath;
-    char* subrtpath;
-    char* animspath;
-    char* textspath;
-    char* fontspath;
-    char* dmovspath;
-    char* partspath;
-    char* cursspath;
+#define QV_KIND_FIELD(key, ...) char* key##path;
+    QV_DEFAULT_KINDS(QV_KIND_FIELD)
+#undef QV_KIND_FIELD
     int mpegplay;
 };
+
+// The default-directory kinds in table order, for code that walks them.
+struct PREFKIND {
+    const char* key;       // "video", ...
+    char* PREFSTR::*field; // &PREFSTR::videopath, ...
+    int control;           // the Preferences dialog's box
+    const char* initial;   // the default project's directory
+};
+constexpr int PREFKINDS = 11;
+extern const PREFKIND prefkinds[PREFKINDS];
+static_assert(2 * PREFNUMPATHS + PREFKINDS == PREFSLICES, "the record's 27 texts");
 
 extern PREFSTR theprefs;
 extern PREFSTR* qvioprefpt;

@@ -53,7 +53,7 @@ TEST_F(MenuEdit, BoxFromAnyCornerCreatesTheSameHotspotInFront) {
         ASSERT_EQ(numhotspots, 2) << c[0] << "," << c[1];
         EXPECT_EQ(Rect(0), (std::vector<int>{200, 80, 400, 200}));
         const MMENU* r = mmenulinept[0];
-        EXPECT_EQ(r->activator, 0x24);
+        EXPECT_EQ(r->activator, ACT_LDOWN | ACT_RDOWN);
         EXPECT_EQ(r->transparent, 0);
         EXPECT_EQ(r->returner, 0);
         EXPECT_STREQ(r->menubranchto, "/cd/SCRIPTS/"); // no branch yet
@@ -290,6 +290,11 @@ struct OrderCase {
     int after; // selection after
     int altered;
 };
+
+// The test list shows a case by its name, not as a dump of its bytes.
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MenuOrder : public MenuFixture, public ::testing::WithParamInterface<OrderCase> {};
 

@@ -52,6 +52,7 @@ struct RuleCase {
     Outcome creator, playback, analysis;
 };
 
+// The test list shows a case by its name, not as a dump of its bytes.
 void PrintTo(const RuleCase& c, std::ostream* os) {
     *os << c.name;
 }

@@ -2,6 +2,7 @@
 // script file reader and writer.
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "script/commands.h"
 #include "script/script.h"
 #include "support/scripttext.h"
 #include "support/testutil.h"
@@ -622,6 +623,26 @@ TEST(ScriptCli, PrintsRecordsEscapedAndSaves) {
     for (const char* usage : {"script", "script a b", "script --nosuch a"})
         EXPECT_EQ(RunQuorvaneCli(usage, err).status, 2) << usage;
     EXPECT_EQ(RunQuorvaneCli("script --help", err).status, 0);
+}
+
+// The keyword table's twins: a DV_ keyword plays as a plain keyword of its
+// own kind and is checked alike; every other keyword plays as itself.
+TEST(ScriptKeywords, TwinsAreConsistent) {
+    for (int kw = 0; kw < KW_COUNT; ++kw) {
+        const std::string text = ScriptKeyword(kw);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(FindScriptKeyword(text.c_str()), kw);
+        const int twin = ScriptKeywordTwin(kw);
+        if (text.rfind("DV_", 0) == 0 && twin != kw) {
+            EXPECT_NE(std::string(ScriptKeyword(twin)).rfind("DV_", 0), 0u);
+            EXPECT_EQ(ScriptKeywordTwin(twin), twin);
+            EXPECT_EQ(ScriptKeywordPlayKind(twin), ScriptKeywordPlayKind(kw));
+            EXPECT_EQ(ScriptKeywordCheck(twin), ScriptKeywordCheck(kw));
+        } else {
+            EXPECT_EQ(twin, kw);
+        }
+    }
+    EXPECT_EQ(ScriptKeywordPlayKind(FindScriptKeyword("cut")), PK_NONE);
 }
 
 } // namespace
