@@ -38,7 +38,7 @@ void CliSetHome(const QString& home) {
         PlatExecutableDir(defpname, sizeof defpname);
         return;
     }
-    QByteArray h = home.toLocal8Bit();
+    QByteArray h = CliBytes(home);
     if (!h.endsWith('/')) h += '/';
     // A cut directory would put the log and the report somewhere else.
     if (static_cast<size_t>(h.size()) >= sizeof defpname) {
@@ -58,6 +58,11 @@ static void Usage(FILE* out) {
 }
 
 int main(int argc, char** argv) {
+    // One character a byte: the arguments come back as the bytes given (see
+    // CliBytes), not decoded and encoded again by the locale.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLatin1(argv[i]);
     QCoreApplication app(argc, argv);
     PlatInit(PlatBackend::Headless, &argc, argv);
     CliInstallDriver(CliBoxStream::Stderr);
@@ -66,15 +71,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     CliSetHome(QString());
-    QStringList args = QCoreApplication::arguments();
     if (args.size() < 2 || args[1] == "--help" || args[1] == "-h" || args[1] == "help") {
         Usage(args.size() < 2 ? stderr : stdout);
         return args.size() < 2 ? 2 : 0;
     }
     auto it = Commands().find(args[1].toStdString());
     if (it == Commands().end()) {
-        std::fprintf(stderr, "quorvane-cli: unknown command '%s'\n",
-                     args[1].toLocal8Bit().constData());
+        std::fprintf(stderr, "quorvane-cli: unknown command '%s'\n", CliBytes(args[1]).constData());
         Usage(stderr);
         return 2;
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <sys/wait.h>
@@ -890,6 +891,41 @@ TEST(PictureCli, DecodeWritesThePlane) {
     plane = reinterpret_cast<const unsigned char*>(raw.data());
     EXPECT_EQ(PlanePixel(plane, 2, 1), 0x353535u); // 50 + 1 + 1 + 1
     EXPECT_EQ(PlanePixel(plane, 3, 1), 0u);
+}
+
+// What is at an output path decides how decode writes it: a pipe named on
+// the command line (here its own standard output) is written in place, a
+// link keeps pointing at the file it names, a read-only file is refused.
+TEST(PictureCli, DecodeWritesOutputsAsTheyAre) {
+    TempDir dir;
+    WritePicFile(dir.file("solid.cl8"), PicSolid(2, 2, 200, 100, 50));
+    CliResult run =
+        RunQuorvaneCli("decode '" + dir.file("solid.cl8") + "' --raw /dev/stdout", dir.file("err"));
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.out.size(), static_cast<size_t>(PLANESIZE));
+    EXPECT_EQ(PlanePixel(reinterpret_cast<const unsigned char*>(run.out.data()), 1, 1), 0xC86432u);
+
+    WriteFileBytes(dir.file("real.raw"), "old");
+    ASSERT_EQ(symlink("real.raw", dir.file("link.raw").c_str()), 0);
+    WriteFileBytes(dir.file("ro.raw"), "keep");
+    chmod(dir.file("ro.raw").c_str(), 0444);
+    run = RunQuorvaneCli("decode '" + dir.file("solid.cl8") + "' --raw '" + dir.file("link.raw") +
+                             "'",
+                         dir.file("err"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFileBytes(dir.file("real.raw")).size(), static_cast<size_t>(PLANESIZE));
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file("link.raw").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    run =
+        RunQuorvaneCli("decode '" + dir.file("solid.cl8") + "' --raw '" + dir.file("ro.raw") + "'",
+                       dir.file("err"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Warning: " + dir.file("ro.raw") +
+                           " is read-only; it was not replaced\n"
+                           "quorvane-cli decode: cannot write " +
+                           dir.file("ro.raw") + "\n");
+    EXPECT_EQ(ReadFileBytes(dir.file("ro.raw")), "keep");
 }
 
 TEST(PictureCli, DecodeFailuresAndUsage) {

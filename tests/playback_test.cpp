@@ -8,10 +8,15 @@
 #include "project/prefs.h"
 #include "support/pb_fixture.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -729,6 +734,52 @@ TEST_F(Playback, CliFailsWhenItCannotLoadStartOrSnap) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "steps=3 frames=3 playing=1\n");
     }
+}
+
+// One playback to a program directory: another one there is refused at
+// once, or waits with --wait-lock. A full disc is no success either.
+TEST_F(Playback, CliKeepsToOneProgramAndReportsAFullDisc) {
+    Script("a.scr", {"0 Set_var A 5", "0 Save_var_all", "2 Off"});
+    std::string prj = dir.file("t.prj");
+    SaveProject(prj.c_str(), &theprefs);
+    const std::string common = dir.file("a.scr") + " --home " + dir.path() + " --project " + prj;
+    const std::string err = dir.file("err");
+
+    int other = open(dir.file("quorvane.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    CliResult run = RunQuorvaneCli("play " + common, err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Another Quorvane is using " + dir.path() + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(FileExistsExact(dir.file("PLAYBK.TXT")));
+    // Waiting: the other lets go a little later, and this one then plays.
+    std::thread letgo([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        close(other);
+    });
+    run = RunQuorvaneCli("play " + common + " --wait-lock", err);
+    letgo.join();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Note: Playback finished.\nsteps=3 frames=2 playing=0\n");
+
+    // No byte fits on the disc: said once for each file, and status 1.
+    std::remove(dir.file("vars.raw").c_str());
+    std::string cmd = "ulimit -f 0; exec '" + std::string(QUORVANE_BINARY_DIR) +
+                      "/cli/quorvane-cli' play " + common + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[256];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    int st = pclose(p);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_EQ(out, "Warning: Couldn't write PLAYBK.TXT\nWarning: Couldn't write vars.raw\n"
+                   "Note: Playback finished.\nsteps=3 frames=2 playing=0\n");
+    EXPECT_FALSE(FileExistsExact(dir.file("vars.raw")));
 }
 
 // Actions of the headless player: a number out of 16 bits or out of a long

@@ -620,6 +620,31 @@ TEST(ScriptCli, PrintsRecordsEscapedAndSaves) {
         EXPECT_EQ(ReadFileBytes(a), c.text);
     }
 
+    // Names are the bytes given, not text of the locale; several spellings of
+    // one name are not guessed between, and a save writes the name given.
+    const std::string latin = dir.file("caf\xe9.scr");
+    WriteFileBytes(latin, "00:00 Cut\r");
+    run = RunQuorvaneCli("script '" + latin + "' --save '" + dir.file("out\xe9.scr") + "'", err);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "00:00\t\tCut\t\t\t\t\ncompressed=0 result=0 lines=1\n");
+    EXPECT_TRUE(FileExistsExact(dir.file("out\xe9.scr")));
+    WriteFileBytes(dir.file("Twin.scr"), "00:00 Cut\r");
+    WriteFileBytes(dir.file("twin.SCR"), "00:00 Off\r");
+    run = RunQuorvaneCli("script '" + dir.file("twin.scr") + "'", err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Warning: Several files match " + dir.file("twin.scr") +
+                           "\nWarning: Unable to open script\n");
+    run = RunQuorvaneCli(
+        "script '" + dir.file("Twin.scr") + "' --save '" + dir.file("TWIN.scr") + "'", err);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFileBytes(dir.file("twin.SCR")), "00:00 Off\r");
+    EXPECT_NE(ReadFileBytes(dir.file("TWIN.scr")).find("Cut"), std::string::npos);
+    // A pipe named as the output is written in place.
+    run = RunQuorvaneCli("script '" + dir.file("Twin.scr") + "' --save /dev/stdout", err);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "00:00\t\tCut\t\t\t\t\ncompressed=0 result=0 lines=1\n" +
+                           ReadFileBytes(dir.file("TWIN.scr")));
+
     for (const char* usage : {"script", "script a b", "script --nosuch a"})
         EXPECT_EQ(RunQuorvaneCli(usage, err).status, 2) << usage;
     EXPECT_EQ(RunQuorvaneCli("script --help", err).status, 0);
