@@ -86,6 +86,14 @@ static int RunDecode(const QStringList& args) {
     dyuvstyle = stylevalue;
     int rc = DisplayLoad(picture.constData(), plane.data(), x, y);
     dyuvstyle = 0;
+    // The loader takes names of up to 255 characters; it refuses a longer
+    // one rather than open what a cut name would name.
+    if (rc != 0 && picture.size() > 255) {
+        std::fprintf(stderr,
+                     "quorvane-cli decode: path too long: %lld characters, at most 255: %s\n",
+                     static_cast<long long>(picture.size()), picture.constData());
+        return 1;
+    }
     if (rc != 0) {
         std::fprintf(stderr, "quorvane-cli decode: cannot load picture %s\n", picture.constData());
         return 1;

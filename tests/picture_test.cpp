@@ -926,6 +926,19 @@ TEST(PictureCli, DecodeWritesOutputsAsTheyAre) {
                            "quorvane-cli decode: cannot write " +
                            dir.file("ro.raw") + "\n");
     EXPECT_EQ(ReadFileBytes(dir.file("ro.raw")), "keep");
+
+    // A name one character too long is refused with its length, though its
+    // first 255 characters name a picture.
+    std::string name = dir.path();
+    name += std::string(255 - name.size() - 4, 'p') + ".cl8";
+    WritePicFile(name, PicSolid(2, 2, 1, 2, 3));
+    WritePicFile(name + "X", PicSolid(2, 2, 1, 2, 3));
+    run =
+        RunQuorvaneCli("decode '" + name + "X' --raw '" + dir.file("x.raw") + "'", dir.file("err"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "quorvane-cli decode: path too long: 256 characters, at most 255: " + name + "X\n");
+    EXPECT_FALSE(FileExistsExact(dir.file("x.raw")));
 }
 
 TEST(PictureCli, DecodeFailuresAndUsage) {
