@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run test test-default test-asan release format-check fuzz bench clean
+.PHONY: deps build run run-headless test test-default test-asan release format-check fuzz bench package check-install clean
 
 deps:
 	tools/install-deps
@@ -11,11 +11,16 @@ build: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
-# Until the main window lands, "run" plays the bundled demo title headless:
-# the pointer over a transparent hotspot, a click on the tour, a right-button
-# release to end its wait. It leaves frames as PNGs and prints the log.
+# "run" builds Quorvane and starts the desktop program; the default project
+# beside it maps /h0/ and /cd/ to the bundled demo title (data/demo/).
+# "run-headless" plays the demo title without a window: the pointer over a
+# transparent hotspot, a click on the tour, a right-button release to end its
+# wait. It leaves frames as PNGs and prints the log.
 CLI = build/default/cli/quorvane-cli
 run: build
+	build/default/cli/quorvane
+
+run-headless: build
 	$(CLI) play /h0/START.SCR --seed 1 \
 	  --at 300:move:250,120 --at 400:click:100,120 --at 700:rup:10,10 \
 	  --snap 60:build/default/demo-0060.png --snap 150:build/default/demo-0150.png \
@@ -37,8 +42,10 @@ test-asan:
 
 # The plain build a user makes (no presets, so no -Werror and no buffer
 # poisoning), with clang so that CI sees both compilers, and its tests.
+RELEASE_CONFIGURE = cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_COMPILER=clang++
 release: deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++
+	$(RELEASE_CONFIGURE)
 	cmake --build build/release -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen ctest --test-dir build/release -j $(JOBS) --output-on-failure
 
@@ -52,6 +59,16 @@ fuzz: deps
 
 bench: build
 	tools/run-benchmarks build/default
+
+# The Debian package of the plain Release build, left in build/release as
+# quorvane_VERSION-1_ARCH.deb.
+package: deps
+	$(RELEASE_CONFIGURE)
+	cmake --build build/release -j $(JOBS) --target package
+
+# Installs into a staging prefix and checks the installation from outside.
+check-install: build
+	tools/check-install build/default
 
 clean:
 	rm -rf build

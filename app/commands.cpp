@@ -240,7 +240,11 @@ void PlayPause(WindowHandle hwnd) {
 void SetDyuv(WindowHandle hwnd, int id) {
     static const struct {
         int id, style;
-    } styles[] = {{IDM_DYUVNORMAL, 0}, {IDM_DYUVGREY, 1}, {IDM_DYUVLIGHT, 2}, {IDM_DYUVDARK, 3}};
+    } styles[] = {{IDM_DYUVNORMAL, DYUVSTYLE_NORMAL},
+                  {IDM_DYUVGREY, DYUVSTYLE_GREYSCALE},
+                  {IDM_DYUVLIGHT, DYUVSTYLE_LIGHT},
+                  {IDM_DYUVDARK, DYUVSTYLE_DARK},
+                  {IDM_DYUVACCURATE, DYUVSTYLE_ACCURATE}};
     for (const auto& s : styles) {
         PlatCheckMenuItem(hwnd, s.id, s.id == id);
         if (s.id == id) dyuvstyle = s.style;
@@ -328,6 +332,7 @@ void ShellCommand(WindowHandle hwnd, int id) {
     case IDM_DYUVGREY:
     case IDM_DYUVLIGHT:
     case IDM_DYUVDARK:
+    case IDM_DYUVACCURATE:
         SetDyuv(hwnd, id);
         break;
     case IDB_PLAYPAUSE:

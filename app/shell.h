@@ -57,8 +57,13 @@ void ShellShowWindows();
 // Destroys the main window (stopping playback) and forgets every handle.
 void ShellCloseWindows();
 
-// The program directory: the executable's, with a trailing '/'.
+// The program directory, with a trailing '/': the executable's when it holds
+// the start-up picture, else the seeded per-user directory of an installed
+// program (FindProgramDirectory).
 void ShellProgramDir(char* out, size_t outsize);
+// Set by --quit-after-start: WinMain closes the main window as soon as it is
+// up, so an installation can be checked without a person at the screen.
+extern int shellquitafterstart;
 
 // The mode switch of command 115, 116 or 117.
 void ShellSetMode(WindowHandle hwnd, int id);

@@ -7,6 +7,7 @@
 #include "playback/playbk.h"
 #include "project/appstate.h"
 #include "project/prefs.h"
+#include "project/progdir.h"
 #include "resources/app_res.h"
 #include "scriptcreator/editor.h"
 
@@ -29,8 +30,14 @@ int Fail(char* why, size_t whysize, const char* text) {
 
 } // namespace
 
+int shellquitafterstart = 0;
+
 void ShellProgramDir(char* out, size_t outsize) {
-    PlatExecutableDir(out, outsize);
+    // Start-up goes on: a program directory that cannot be seeded only means
+    // the start-up picture or the default project is missing, which the
+    // steps that need them report.
+    if (FindProgramDirectory(out, outsize, nullptr) != 0)
+        std::fprintf(stderr, "quorvane: %s\n", progdirerror);
 }
 
 int ShellCreateWindows() {
@@ -169,6 +176,8 @@ int WinMain() {
         ShellShutdown(-1);
         return -1;
     }
+    // Behind the posted Script Creator command, so start-up is complete.
+    if (shellquitafterstart) PlatPostMessage(hwndmain, WM_CLOSE, 0, 0);
     const int code = PlatRunMessageLoop();
     return ShellShutdown(code);
 }

@@ -1,13 +1,17 @@
 // Picture decoding speed: a full 384 x 280 picture in DYUV, CLUT8 and RL7
 // decoded from memory, a crafted 64 MiB file of empty chunks (well under
-// 50 ms), and quorvane-cli decode run on a file as a process.
+// 50 ms), and quorvane-cli decode run on a file as a process; encoding speed
+// of a photo-like picture in DYUV and CLUT8.
 #include "picture/display.h"
 #include "picture/encode.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +32,43 @@ RgbImage TestPicture() {
             img.rgb.push_back(static_cast<uint8_t>(y * 255 / 279));
         }
     return img;
+}
+
+// Soft shapes over gradients with a little noise: what a scanned photograph
+// asks of the DYUV encoder's search.
+RgbImage PhotoLike() {
+    RgbImage img;
+    img.width = PLANEWIDTH;
+    img.height = PLANEHEIGHT;
+    std::mt19937 rng(11);
+    std::normal_distribution<double> noise(0.0, 4.0);
+    for (int y = 0; y < PLANEHEIGHT; ++y)
+        for (int x = 0; x < PLANEWIDTH; ++x) {
+            double d = std::hypot(x - 250.0, y - 110.0);
+            double blob = 90.0 * std::exp(-d * d / (2 * 45.0 * 45.0));
+            double c[3] = {60 + 0.4 * x + blob, 40 + 0.5 * y + 0.3 * blob, 200 - 0.3 * x - 0.2 * y};
+            for (double v : c)
+                img.rgb.push_back(static_cast<uint8_t>(std::clamp(v + noise(rng), 0.0, 255.0)));
+        }
+    return img;
+}
+
+void EncodeBench(benchmark::State& state, PicEncoding coding) {
+    static const RgbImage img = PhotoLike();
+    std::vector<uint8_t> file;
+    std::string err;
+    for (auto _ : state) {
+        bool ok = EncodePicture(img, coding, &file, &err);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+
+void BM_EncodeDyuv(benchmark::State& state) {
+    EncodeBench(state, PicEncoding::Dyuv);
+}
+void BM_EncodeClut8(benchmark::State& state) {
+    EncodeBench(state, PicEncoding::Clut8);
 }
 
 std::vector<uint8_t> Encoded(PicEncoding coding) {
@@ -51,6 +92,11 @@ void DecodeBench(benchmark::State& state, PicEncoding coding) {
 
 void BM_DecodeDyuv(benchmark::State& state) {
     DecodeBench(state, PicEncoding::Dyuv);
+}
+void BM_DecodeDyuvAccurate(benchmark::State& state) {
+    dyuvstyle = DYUVSTYLE_ACCURATE;
+    DecodeBench(state, PicEncoding::Dyuv);
+    dyuvstyle = DYUVSTYLE_NORMAL;
 }
 void BM_DecodeClut8(benchmark::State& state) {
     DecodeBench(state, PicEncoding::Clut8);
@@ -136,9 +182,12 @@ void BM_CliDecodeProcess(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_DecodeDyuv)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeDyuvAccurate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeClut8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeRl7)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeCraftedEmptyChunks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeDyuv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeClut8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CliDecodeProcess)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

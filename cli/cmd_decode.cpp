@@ -11,15 +11,16 @@
 #include <vector>
 
 static const char DECODEHELP[] =
-    "usage: quorvane-cli decode PICTURE [--style normal|greyscale|light|dark] [--at X,Y]\n"
-    "                           [--onto PLANE] [--raw OUT] [--png OUT]\n"
+    "usage: quorvane-cli decode PICTURE [--style normal|greyscale|light|dark|accurate]\n"
+    "                           [--at X,Y] [--onto PLANE] [--raw OUT] [--png OUT]\n"
     "\n"
     "Draws the CD-i picture file PICTURE into a 384 x 280 plane at plane pixel\n"
     "X,Y (default 0,0). The plane starts all zero, or as the 322560 bytes of the\n"
-    "file PLANE. --style picks the DYUV style (default normal). --raw writes the\n"
-    "plane's bytes as held (blue, green, red, rows top to bottom); --png writes\n"
-    "it as an RGB PNG. Exit status 0 when the picture loaded, 1 when it did not\n"
-    "(then nothing is written) or an output could not be written, 2 on wrong usage.\n"
+    "file PLANE. --style picks the DYUV style (default normal; accurate shows a\n"
+    "DYUV picture as a CD-i player does). --raw writes the plane's bytes as held\n"
+    "(blue, green, red, rows top to bottom); --png writes it as an RGB PNG. Exit\n"
+    "status 0 when the picture loaded, 1 when it did not (then nothing is\n"
+    "written) or an output could not be written, 2 on wrong usage.\n"
     "\n"
     "Names are substituted as in playback: one ending in .mmm or .qhy (either case)\n"
     "opens the .d file of that name, one ending in .rl3 the .cl4 file; keep RL3\n"
@@ -44,7 +45,8 @@ static int RunDecode(const QStringList& args) {
     if (int rc = CliParse(cli, args, {style, at, onto, raw, png}, 1); rc >= 0) return rc;
     int stylevalue = 0;
     if (cli.parser.isSet(style)) {
-        const QStringList names{"normal", "greyscale", "light", "dark"};
+        // Indexed by the DYUVSTYLE_* values.
+        const QStringList names{"normal", "greyscale", "light", "dark", "accurate"};
         stylevalue = static_cast<int>(names.indexOf(cli.parser.value(style)));
         if (stylevalue < 0) {
             std::fprintf(stderr, "quorvane-cli decode: unknown style '%s'\n%s",

@@ -15,10 +15,10 @@ static const char MENUHELP[] =
     "usage: quorvane-cli menu FILE [--project P] [--save OUT]\n"
     "\n"
     "Loads the menu FILE (at most 140700 bytes) with the path table of the\n"
-    "project P (default: PROJECTS/DEFAULT.PRJ beside the program, when there is\n"
-    "one); its picture is decoded but not shown. Prints video=, one line per\n"
-    "hotspot 'INDEX TRANSPARENT RETURNER X1 Y1 X2 Y2 ACTIVATOR BRANCH', then\n"
-    "timeout= and timeoutreturn=. With --save, writes the menu to OUT.\n"
+    "project P (default: PROJECTS/DEFAULT.PRJ of the program directory, when\n"
+    "there is one); its picture is decoded but not shown. Prints video=, one\n"
+    "line per hotspot 'INDEX TRANSPARENT RETURNER X1 Y1 X2 Y2 ACTIVATOR BRANCH',\n"
+    "then timeout= and timeoutreturn=. With --save, writes the menu to OUT.\n"
     "Exit status 1 when loading or saving failed.\n";
 
 static int RunMenu(const QStringList& args) {

@@ -73,8 +73,12 @@ static int RunScript(const QStringList& args) {
     }
     std::printf("compressed=%d result=%d lines=%d\n", iscompressed, result, lines);
     std::fflush(stdout);
+    // A cut at 200 lines is told as it always was; any other partial read
+    // with its reason.
     bool partial = result == 0 && read.stop != SCRIPTREAD_WHOLE;
-    if (partial) {
+    if (partial && read.stop == SCRIPTREAD_TOOMANY) {
+        std::fprintf(stderr, "Script cut at 200 lines\n");
+    } else if (partial) {
         char note[1024];
         ScriptReadNote(&read, file.constData(), note, sizeof note);
         std::fprintf(stderr, "quorvane-cli script: %s\n", note);

@@ -4,6 +4,8 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "project/prefs.h"
+#include "project/progdir.h"
+#include "quorvane_version.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -35,7 +37,10 @@ ScriptedDriver* CliInstallDriver(CliBoxStream stream) {
 
 void CliSetHome(const QString& home) {
     if (home.isEmpty()) {
-        PlatExecutableDir(defpname, sizeof defpname);
+        // Subcommands that never touch the program directory still work, so
+        // a failure here is a warning; those that do report their own.
+        if (FindProgramDirectory(defpname, sizeof defpname, nullptr) != 0)
+            std::fprintf(stderr, "quorvane-cli: %s\n", progdirerror);
         return;
     }
     QByteArray h = CliBytes(home);
@@ -54,7 +59,8 @@ static void Usage(FILE* out) {
     std::fprintf(out, "usage: quorvane-cli COMMAND [options]\n\ncommands:\n");
     for (const auto& [name, cmd] : Commands())
         std::fprintf(out, "  %-10s %s\n", name.c_str(), cmd.summary);
-    std::fprintf(out, "\n'quorvane-cli COMMAND --help' describes a command.\n");
+    std::fprintf(out, "\n'quorvane-cli COMMAND --help' describes a command; "
+                      "'quorvane-cli --version' prints the version.\n");
 }
 
 int main(int argc, char** argv) {
@@ -64,6 +70,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         args << QString::fromLatin1(argv[i]);
     QCoreApplication app(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("quorvane-cli %s (Qt %s)\n", QUORVANE_VERSION, qVersion());
+        return 0;
+    }
     PlatInit(PlatBackend::Headless, &argc, argv);
     CliInstallDriver(CliBoxStream::Stderr);
     if (InitPrefs() != 0) {
@@ -81,6 +91,7 @@ int main(int argc, char** argv) {
         Usage(stderr);
         return 2;
     }
+    CliSetHome(QString());
     QStringList sub = args.mid(2);
     sub.prepend(QStringLiteral("quorvane-cli ") + args[1]);
     int rc = it->second.run(sub);

@@ -115,6 +115,10 @@ static int PbLoadInto(const char* name) {
 // After the log's line of a load: what of the script was left unread.
 static void PbLogRead(const char* name) {
     if (pbread.stop == SCRIPTREAD_WHOLE) return;
+    if (pbread.stop == SCRIPTREAD_TOOMANY) {
+        PlaybkLog("Script cut at 200 lines\n");
+        return;
+    }
     char note[PBNAMESIZE + 128];
     ScriptReadNote(&pbread, name, note, sizeof note);
     PlaybkLog("%s\n", note);

@@ -30,6 +30,7 @@ const PlatMenuItem kzmenuitems[] = {
     {M::Item, IDM_DYUVLIGHT, "&Light DYUV"},
     {M::Item, IDM_DYUVDARK, "&Dark DYUV"},
     {M::Item, IDM_DYUVGREY, "&Greyscale DYUV"},
+    {M::Item, IDM_DYUVACCURATE, "&Accurate DYUV"},
     {M::EndPopup, 0, ""},
     {M::Popup, 0, "&Mode"},
     {M::Item, IDM_PLAYBACK, "&Playback"},

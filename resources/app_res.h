@@ -29,6 +29,7 @@ constexpr int IDM_DYUVNORMAL = 213;
 constexpr int IDM_DYUVGREY = 220;
 constexpr int IDM_DYUVLIGHT = 223;
 constexpr int IDM_DYUVDARK = 224;
+constexpr int IDM_DYUVACCURATE = 225;
 constexpr int IDB_PLAYPAUSE = 500;
 constexpr int IDB_FRONT = 510;
 constexpr int IDB_BACK = 511;

@@ -176,8 +176,8 @@ bool ReadParameters(Cursor& c, SCRIPTLINE* rec) {
     return !AtEnd(c);
 }
 
-// Whether text after the last line a full buffer took holds another data
-// line (comments and blank lines, the writer's trailer among them, do not).
+// Whether the text from c on holds another data line (comments and blank
+// lines, the writer's trailer among them, do not).
 bool MoreLinesFollow(Cursor c) {
     while (!AtEnd(c)) {
         if (*c.p != ';' && *c.p != '\r') return true;
@@ -201,8 +201,8 @@ int ParseScriptText(char* loadpt, long size, char* destpt, int maxlines, const c
     int count = 0;
     while (!AtEnd(c)) {
         if (count >= maxlines) {
-            *toomany = MoreLinesFollow(c);
             scriptcut = ScanRestForMark(c) ? 1 : 0;
+            *toomany = scriptcut != 0;
             break;
         }
         if (*c.p == ';') {

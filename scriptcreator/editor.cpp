@@ -177,14 +177,6 @@ void ReadOnlyBox(WindowHandle hwnd, int column, int row, unsigned code) {
 // ---------------------------------------------------------------------------
 // The "Command" dialog
 
-struct ListEntry {
-    int type;
-    const char* name;
-};
-#define QV_SC_LISTENTRY(type, name, tmpl, caption, kw) {type, name},
-const ListEntry listentries[] = {QV_COMMAND_ENTRIES(QV_SC_LISTENTRY)};
-#undef QV_SC_LISTENTRY
-
 const int radioids[3] = {IDC_SCVIDEO, IDC_SCAUDIO, IDC_SCCOMMAND};
 
 void ShowList(WindowHandle hdlg, int type) {
@@ -193,9 +185,9 @@ void ShowList(WindowHandle hdlg, int type) {
     WindowHandle list = PlatGetDlgItem(hdlg, IDC_SCLIST);
     PlatListReset(list);
     PlatListSetColumnWidth(list, 128);
-    PlatListAddString(list, "<None>");
-    for (const ListEntry& e : listentries)
-        if (e.type == type) PlatListAddString(list, e.name);
+    const char* const* names = CommandNames(type);
+    for (int i = 0; names && names[i] && names[i][0]; ++i)
+        PlatListAddString(list, names[i]);
 }
 
 int ShownType(WindowHandle hdlg) {
@@ -228,8 +220,9 @@ size_t SplitPoint(const char* param) {
     return static_cast<size_t>(std::strrchr(param, '/') - param) + 1;
 }
 
-// Whether the first parameter fits the slots it will be stored in.
-bool StoredFirstParamFits(const char* param) {
+// Whether the first parameter fits the slots it will be stored in: the
+// directory of a device path may take all of filepath.
+bool StoredParamFits(const char* param) {
     const size_t split = SplitPoint(param);
     return split <= static_cast<size_t>(PATHCHARS) &&
            std::strlen(param + split) <= static_cast<size_t>(NAMECHARS);
@@ -358,7 +351,7 @@ LResult ScriptProc(WindowHandle hdlg, unsigned msg, WParam wparam, LParam) {
             return 1;
         case IDOK:
             BoxesToRecord(hdlg);
-            if (!StoredFirstParamFits(FirstParam(&scripteditline))) {
+            if (!StoredParamFits(FirstParam(&scripteditline))) {
                 PlatMessageBox(hdlg,
                                "The file name does not fit a script line: at most 39 "
                                "characters after the last '/' of a path such as /h0/...",

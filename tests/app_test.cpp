@@ -650,13 +650,25 @@ TEST_F(Shell, PlayButtonLoadsThenWarnsOverAlteredWorkThenToggles) {
 TEST_F(Shell, SettingsHelpAboutAndViewers) {
     const struct {
         int id, style;
-    } dyuv[] = {{IDM_DYUVGREY, 1}, {IDM_DYUVLIGHT, 2}, {IDM_DYUVDARK, 3}, {IDM_DYUVNORMAL, 0}};
+    } dyuv[] = {{IDM_DYUVGREY, 1},
+                {IDM_DYUVLIGHT, 2},
+                {IDM_DYUVDARK, 3},
+                {IDM_DYUVACCURATE, 4},
+                {IDM_DYUVNORMAL, 0}};
     for (const auto& d : dyuv) {
         Command(d.id);
         EXPECT_EQ(dyuvstyle, d.style);
-        for (int id : {IDM_DYUVNORMAL, IDM_DYUVGREY, IDM_DYUVLIGHT, IDM_DYUVDARK})
+        for (int id : {IDM_DYUVNORMAL, IDM_DYUVGREY, IDM_DYUVLIGHT, IDM_DYUVDARK, IDM_DYUVACCURATE})
             EXPECT_EQ(PlatIsMenuItemChecked(hwndmain, id), id == d.id);
     }
+
+    // The accurate style sits right after the greyscale one.
+    int grey = -1;
+    for (int i = 0; i < KZMENU.count; ++i)
+        if (KZMENU.items[i].id == IDM_DYUVGREY) grey = i;
+    ASSERT_TRUE(grey >= 0 && grey + 1 < KZMENU.count);
+    EXPECT_EQ(KZMENU.items[grey + 1].id, IDM_DYUVACCURATE);
+    EXPECT_STREQ(KZMENU.items[grey + 1].text, "&Accurate DYUV");
 
     // Compressed toggles in Script Creator mode only, and shows in the bar.
     Command(IDM_COMPRESSED);

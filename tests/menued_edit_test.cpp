@@ -186,9 +186,10 @@ TEST_F(MenuEdit, RubberBandIsInvertedThenErased) {
     HeadlessMouse(cdidispwnd, WM_MOUSEMOVE, 150, 130);
     HeadlessMouse(cdidispwnd, WM_MOUSEMOVE, 170, 140);
 
+    // Besides the rubber band the display writes its title with the position.
     std::vector<PlatRect> rects;
     for (const DrawOp& op : HeadlessDrawOps(cdidispwnd)) {
-        ASSERT_EQ(op.kind, DrawOp::Rectangle);
+        if (op.kind != DrawOp::Rectangle) continue;
         EXPECT_EQ(op.rop, RasterOp::Not);
         EXPECT_TRUE(op.nullbrush);
         rects.push_back(op.rect);
@@ -214,7 +215,8 @@ TEST_F(MenuEdit, RubberBandIsInvertedThenErased) {
     HeadlessMouse(cdidispwnd, WM_LBUTTONUP, 170, 140);
     HeadlessClearDrawOps(cdidispwnd);
     HeadlessMouse(cdidispwnd, WM_MOUSEMOVE, 180, 150);
-    EXPECT_TRUE(HeadlessDrawOps(cdidispwnd).empty());
+    for (const DrawOp& op : HeadlessDrawOps(cdidispwnd))
+        EXPECT_NE(op.kind, DrawOp::Rectangle);
 }
 
 TEST_F(MenuEdit, HotspotsAreDrawnBackToFrontWithThePictureCopiedBackInside) {

@@ -46,6 +46,27 @@ TEST_F(Playback, StartLeavesAPausedPlaybackWithItsBuffersAndTimer) {
     EXPECT_TRUE(driver.boxes.empty());
 }
 
+TEST_F(Playback, LogSaysWhenAScriptWasCut) {
+    std::string text;
+    for (int i = 0; i < 201; ++i)
+        text += std::to_string(i) + ":00\tOff\r";
+    WriteFileBytes(dir.file("long.scr"), text);
+    ASSERT_EQ(Start("/cd/long.scr"), 0);
+    EXPECT_NE(RawLog().find("Loaded script: /cd/long.scr\r\nScript cut at 200 lines\r\n"),
+              std::string::npos);
+    EXPECT_EQ(CountScriptLines(pbscript), 200);
+    // A branch to it says so again.
+    ASSERT_EQ(PlaybkBranch("/cd/long.scr", 0, 0), 0);
+    const std::string log = Log();
+    const size_t second = log.find("Script cut at 200 lines\n", log.find("Script cut") + 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(log.rfind("Loaded script: ", second), log.rfind("\nLoaded script: ") + 1);
+    PlaybkStop();
+    Script("short.scr", {"0 Off"});
+    ASSERT_EQ(Start("/cd/short.scr"), 0);
+    EXPECT_EQ(RawLog().find("Script cut"), std::string::npos);
+}
+
 struct FailedStart {
     const char* what;
     std::function<void(PbFixture&)> arrange;

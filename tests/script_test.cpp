@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -551,6 +552,46 @@ TEST(ScriptFile, SaveScriptFailuresLeaveTheOldFile) {
 } // namespace
 
 namespace {
+
+// A file of more than 200 lines is read up to the 200th and says so; what
+// follows the 200th line without being a line does not count.
+TEST(ScriptFile, NotesLinesPastTheTwoHundredth) {
+    TempDir dir;
+    const struct {
+        const char* tail;
+        int cut;
+    } cases[] = {{"", 0},
+                 {"\r", 0},
+                 {";COMPACTED\r", 0},
+                 {"\r\r", 0},
+                 {"abc Cut\r", 0},
+                 {"400:00\tCut\r", 1},
+                 {"\r400:00\tCut\r", 1}};
+    std::string body;
+    for (int i = 0; i < 200; ++i)
+        body += std::to_string(i) + ":00\tCut\r";
+    std::vector<char> buf(SCRIPTBUFSIZE);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        WriteFileBytes(dir.file("s.scr"), body + c.tail);
+        scriptcut = -1;
+        ASSERT_EQ(LoadScript(dir.file("s.scr").c_str(), buf.data(), SCRIPTBUFSIZE), 0);
+        EXPECT_EQ(scriptcut, c.cut);
+        EXPECT_EQ(CountScriptLines(buf.data()), 200);
+    }
+    WriteFileBytes(dir.file("s.scr"), "00:00\tCut\r");
+    ASSERT_EQ(LoadScript(dir.file("s.scr").c_str(), buf.data(), SCRIPTBUFSIZE), 0);
+    EXPECT_EQ(scriptcut, 0);
+
+    // quorvane-cli says so and saves nothing.
+    WriteFileBytes(dir.file("s.scr"), body + "400:00\tCut\r");
+    const std::string err = dir.file("err");
+    CliResult run = RunQuorvaneCli(
+        "script '" + dir.file("s.scr") + "' --save '" + dir.file("out.scr") + "'", err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Script cut at 200 lines\n"), std::string::npos);
+    EXPECT_FALSE(FileExistsExact(dir.file("out.scr")));
+}
 
 TEST(ScriptCli, PrintsRecordsEscapedAndSaves) {
     TempDir dir;
