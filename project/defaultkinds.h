@@ -14,7 +14,7 @@
     X(audio, IDC_PREFAUDIO, "/cd/AUDIO/")                                                          \
     X(scrpt, IDC_PREFSCRPT, "/h0/SCRIPTS/")                                                        \
     X(menus, IDC_PREFMENUS, "/h0/MENUS/")                                                          \
-    X(subrt, IDC_PREFSUBRT, "/h0/SCRIPTS/")                                                        \
+    X(subrt, IDC_PREFSUBRT, "/h0/CMDS/")                                                           \
     X(anims, IDC_PREFANIMS, "/cd/")                                                                \
     X(texts, IDC_PREFTEXTS, "/cd/")                                                                \
     X(fonts, IDC_PREFFONTS, "/cd/")                                                                \
