@@ -731,6 +731,38 @@ TEST_F(Shell, AcceleratorsOfGreyedItemsDoNothing) {
     EXPECT_STREQ(scriptcopyline.filename, "p1.cl8");
 }
 
+TEST_F(Shell, DialogsAndMenuCreatorButtonsOfTheCommandTable) {
+    // Preferences opens its dialog in Script Creator mode only.
+    Command(IDM_PREFERENCES);
+    Command(IDM_MENUCREATOR);
+    Command(IDM_PREFERENCES);
+    EXPECT_EQ(driver.dialogs, Strings{"DLG_PREF"});
+
+    // Timeout, Front and Back work on the Menu Creator's menu; Cut and New
+    // of the Menu Creator remove its hotspots.
+    Command(IDB_TIMEOUT);
+    EXPECT_EQ(driver.dialogs.back(), "METIME");
+    HeadlessMouse(cdidispwnd, WM_LBUTTONDOWN, 10, 30);
+    HeadlessMouse(cdidispwnd, WM_MOUSEMOVE, 50, 60);
+    HeadlessMouse(cdidispwnd, WM_LBUTTONUP, 50, 60);
+    HeadlessMouse(cdidispwnd, WM_LBUTTONDOWN, 100, 130);
+    HeadlessMouse(cdidispwnd, WM_MOUSEMOVE, 150, 160);
+    HeadlessMouse(cdidispwnd, WM_LBUTTONUP, 150, 160);
+    ASSERT_EQ(numhotspots, 2);
+    const uint16_t second = mmenulinept[activehotspot]->xpos1;
+    HeadlessClick(hwndmain, IDB_BACK);
+    EXPECT_EQ(mmenulinept[1]->xpos1, second);
+    HeadlessClick(hwndmain, IDB_FRONT);
+    EXPECT_EQ(mmenulinept[0]->xpos1, second);
+    Command(IDM_CUT);
+    EXPECT_EQ(numhotspots, 1);
+    driver.answers = {IDNO};
+    Command(IDM_NEW);
+    EXPECT_EQ(numhotspots, 0);
+    // The Script Creator's script was never touched.
+    EXPECT_EQ(scriptlinemax, 0);
+}
+
 TEST_F(Shell, AnalysisRunsOnASavedScript) {
     const std::string script = ScriptFile("A.SCR", {"00:00\tCut\tX.CL8"});
     CopyField(scriptname, sizeof scriptname, script.c_str());
