@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <strings.h>
 
 const char szAppname[] = "QUORVANE";
 const char szAppname2[] = "QUORVANE: Playback";
@@ -86,6 +87,17 @@ void RedrawAll(WindowHandle hwnd) {
     PlatInvalidateRect(cdibranchwnd, nullptr, true);
 }
 
+// Whether a PC path lies under a PC directory of the path table. An empty
+// entry converts every path, which would dress any file up as a target path.
+bool UnderAMapping(const char* pcpath) {
+    for (int i = 0; i < PREFNUMPATHS; ++i) {
+        const char* dir = theprefs.pcpaths[i];
+        const size_t n = dir ? std::strlen(dir) : 0;
+        if (n && strncasecmp(pcpath, dir, n) == 0) return true;
+    }
+    return false;
+}
+
 void Paint(WindowHandle hwnd) {
     DrawContext* dc = PlatBeginPaint(hwnd);
     if (!dc) return;
@@ -107,7 +119,8 @@ void Paint(WindowHandle hwnd) {
     if (mulMode == 1 && scriptname[0]) {
         // A script outside every mapping is shown by its PC path.
         char shown[PATHBUFSIZE];
-        if (ParsePathToOS9(scriptname, shown, theprefs.quopaths, theprefs.pcpaths) == 0)
+        if (UnderAMapping(scriptname) &&
+            ParsePathToOS9(scriptname, shown, theprefs.quopaths, theprefs.pcpaths) == 0)
             MakeFilenameLower(shown);
         else
             CopyField(shown, sizeof shown, scriptname);

@@ -1087,7 +1087,8 @@ Colour PlatGetSysColor(int index) {
     case COLOR_ACTIVECAPTION:
         return PlatRGB(0, 84, 166);
     case COLOR_INACTIVECAPTION:
-        return PlatRGB(191, 205, 219);
+        // Dark enough for the light caption texts the windows write on it.
+        return PlatRGB(112, 128, 144);
     case COLOR_CAPTIONTEXT:
         return PlatRGB(255, 255, 255);
     case COLOR_INACTIVECAPTIONTEXT:

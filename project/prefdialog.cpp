@@ -16,7 +16,8 @@
 static void* prefhinst = nullptr;
 
 // The boxes of the path table: the four PC directories and the two editable
-// prefixes.
+// prefixes. Parallel to the cases of PrefText below: a box listed here has
+// its case there.
 static const int prefpathids[] = {IDC_PREFPC0, IDC_PREFPC1,  IDC_PREFQUO2,
                                   IDC_PREFPC2, IDC_PREFQUO3, IDC_PREFPC3};
 static const int prefpcids[] = {IDC_PREFPC0, IDC_PREFPC1, IDC_PREFPC2, IDC_PREFPC3};
@@ -32,7 +33,8 @@ static const std::vector<int>& PrefEditIds() {
     return ids;
 }
 
-// The record's text behind a box; null for boxes that are not texts.
+// The record's text behind a box; null for boxes that are not texts. The path
+// cases stay parallel to prefpathids above; the kinds come from their table.
 static char* PrefText(PREFSTR* p, int id) {
     switch (id) {
     case IDC_PREFPC0:

@@ -9,7 +9,7 @@
 #include <cstring>
 
 const PREFKIND prefkinds[PREFKINDS] = {
-#define QV_KIND_ROW(key, control, initial) {#key, &PREFSTR::key##path, control, initial},
+#define QV_KIND_ROW(key, control, initial) {#key, &PREFSTR::key##path, control},
     QV_DEFAULT_KINDS(QV_KIND_ROW)
 #undef QV_KIND_ROW
 };

@@ -28,10 +28,9 @@ struct PREFSTR {
 
 // The default-directory kinds in table order, for code that walks them.
 struct PREFKIND {
-    const char* key;       // "video", ...
-    char* PREFSTR::*field; // &PREFSTR::videopath, ...
+    const char* key;       // the project file's word
+    char* PREFSTR::*field; // the record's text
     int control;           // the Preferences dialog's box
-    const char* initial;   // the default project's directory
 };
 constexpr int PREFKINDS = 11;
 extern const PREFKIND prefkinds[PREFKINDS];

@@ -305,7 +305,10 @@ TEST_F(Shell, MainWindowPaintsTitleBarEditorAreaAndControlPanel) {
     EXPECT_TRUE(line(631, 300, 631, 319, 0));
     EXPECT_TRUE(line(385, 19, 631, 19, 0));
 
-    // A script outside every mapping shows its PC path.
+    // A script outside every mapping shows its PC path, also when empty
+    // entries of the table (which convert anything) are left.
+    for (int i = 2; i < PREFNUMPATHS; ++i)
+        theprefs.quopaths[i][0] = theprefs.pcpaths[i][0] = '\0';
     CopyField(scriptname, sizeof scriptname, "/elsewhere/Mine.SCR");
     EXPECT_TRUE(HasText(PaintOps(hwndmain), "/elsewhere/Mine.SCR", 68, 301));
 

@@ -457,14 +457,14 @@ TEST_F(Interp, HiddenPlanePreparationFollowsTheDollarRule) {
 }
 
 TEST_F(Interp, ADurationBelowOneFrameStartsNoTransition) {
-    pbeffecttype = 4;
+    pbeffecttype = PBFX_WIPELR;
     PbExec("Dissolve", "/cd/", "red.cl8", "0");
     EXPECT_EQ(pbeffectamount, 0.0f);
-    EXPECT_EQ(pbeffecttype, 1);
+    EXPECT_EQ(pbeffecttype, PBFX_DISSOLVE);
     EXPECT_EQ(PbPixel(BackPlane, 0, 0), 0xFF0000u); // loaded but not shown
     EXPECT_EQ(pbeffect, 0.0f);
     PbExec("Wipe TB", "/cd/", "red.cl8", "");
-    EXPECT_EQ(pbeffecttype, 1); // wipes leave the type alone
+    EXPECT_EQ(pbeffecttype, PBFX_DISSOLVE); // wipes leave the type alone
     EXPECT_EQ(pbeffectamount, 0.0f);
     std::string body = LogBody();
     EXPECT_NE(body.find("Effect duration <1 not allowed\nEffect duration <1 not allowed\n"),
