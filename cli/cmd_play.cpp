@@ -26,11 +26,7 @@ static const char PLAYHELP[] =
     "usage: quorvane-cli play SCRIPT [--project FILE] [--home DIR] [--steps N] [--step-ms MS]\n"
     "                         [--at STEP:ACTION]... [--snap STEP:OUT.png]... [--snap-raw "
     "STEP:OUT]...\n"
-<<<<<<< HEAD
-    "                         [--seed N] [--record OUT.mkv|OUT.mp4|OUT.webm]\n"
-=======
-    "                         [--seed N] [--wait-lock]\n"
->>>>>>> main
+    "                         [--seed N] [--wait-lock] [--record OUT.mkv|OUT.mp4|OUT.webm]\n"
     "\n"
     "Starts playback of SCRIPT (a PC path or a target path) and plays it, running\n"
     "timer steps with the clock advancing MS milliseconds (default 33) before each,\n"
@@ -46,28 +42,20 @@ static const char PLAYHELP[] =
     "  --snap STEP:OUT.png ActualPlane after step STEP as a PNG\n"
     "  --snap-raw STEP:OUT ActualPlane after step STEP as its 322560 raw bytes\n"
     "  --seed N            seed of the random numbers instead of the time\n"
-<<<<<<< HEAD
+    "  --wait-lock         wait while another Quorvane uses DIR instead of failing\n"
     "  --record OUT        the playback as the video OUT, one frame per 33 ms of\n"
     "                      playback (a wait holds its picture), at 30 frames per\n"
     "                      second: .mkv lossless (FFV1, RGB), .mp4 (H.264, or\n"
     "                      MPEG-4 Part 2 where H.264 is missing), .webm (VP9);\n"
     "                      written under another name and renamed when complete\n"
     "\n"
-    "Prints 'steps=S frames=F playing=P' at the end. Exit status 1 when an \"Error\"\n"
-    "message box was shown, the project could not be loaded, playback could not\n"
-    "start, a snapshot could not be written or the recording failed, 2 on wrong\n"
-    "usage, else 0.\n";
-=======
-    "  --wait-lock         wait while another Quorvane uses DIR instead of failing\n"
-    "\n"
     "One Quorvane at a time uses a program directory: while another holds it,\n"
     "play prints 'Another Quorvane is using DIR' and exits 1.\n"
     "\n"
     "Prints 'steps=S frames=F playing=P' at the end. Exit status 1 when an \"Error\"\n"
     "message box was shown, the project could not be loaded, playback could not\n"
-    "start, PLAYBK.TXT or vars.raw could not be written (\"Couldn't write ...\") or\n"
-    "a snapshot could not be written, 2 on wrong usage, else 0.\n";
->>>>>>> main
+    "start, PLAYBK.TXT or vars.raw could not be written (\"Couldn't write ...\"), a\n"
+    "snapshot could not be written or the recording failed, 2 on wrong usage, else 0.\n";
 
 namespace {
 
@@ -108,21 +96,13 @@ static int RunPlay(const QStringList& args) {
     QCommandLineOption snap("snap", "", "STEP:OUT");
     QCommandLineOption snapraw("snap-raw", "", "STEP:OUT");
     QCommandLineOption seed("seed", "", "N");
-<<<<<<< HEAD
+    QCommandLineOption waitlock("wait-lock");
     QCommandLineOption record("record", "", "OUT");
 
     CliArgs cli{"play", PLAYHELP};
-    if (int rc =
-            CliParse(cli, args, {project, home, steps, stepms, at, snap, snapraw, seed, record}, 1,
-                     "one SCRIPT expected");
-=======
-    QCommandLineOption waitlock("wait-lock");
-
-    CliArgs cli{"play", PLAYHELP};
-    if (int rc =
-            CliParse(cli, args, {project, home, steps, stepms, at, snap, snapraw, seed, waitlock},
-                     1, "one SCRIPT expected");
->>>>>>> main
+    if (int rc = CliParse(cli, args,
+                          {project, home, steps, stepms, at, snap, snapraw, seed, waitlock, record},
+                          1, "one SCRIPT expected");
         rc >= 0)
         return rc;
     long maxsteps = 200000;
@@ -158,7 +138,7 @@ static int RunPlay(const QStringList& args) {
             snaps.emplace(s, Snap{raw != 0, out.toStdString()});
         }
     }
-    std::string recordpath = cli.parser.value(record).toLocal8Bit().toStdString();
+    std::string recordpath = CliBytes(cli.parser.value(record)).toStdString();
     if (cli.parser.isSet(record) && !VideoRecorder::IsSupported(recordpath))
         return CliUsage(cli, "--record wants a name ending in .mkv, .mp4 or .webm");
     if (cli.parser.isSet(seed)) {
@@ -268,14 +248,10 @@ static int RunPlay(const QStringList& args) {
         if (b.title == "Error") error = true;
     HeadlessPlayClose();
     FreePlanes();
-<<<<<<< HEAD
-    return error || startfailed || snapfailed || recordfailed ? 1 : 0;
-=======
     // Told once by the stop ("Couldn't write PLAYBK.TXT"), which may come
     // only with the close above.
     const bool writefailed = pbwritefailed != 0;
-    return error || startfailed || snapfailed || writefailed ? 1 : 0;
->>>>>>> main
+    return error || startfailed || snapfailed || writefailed || recordfailed ? 1 : 0;
 }
 
 static CliRegistrar playregistrar({"play", "plays a script headless and reports what it did",
