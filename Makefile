@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run test test-default test-asan fuzz bench clean
+.PHONY: deps build run test test-default test-asan release format-check fuzz bench clean
 
 deps:
 	tools/install-deps
@@ -34,6 +34,16 @@ test-asan:
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+# The plain build a user makes (no presets, so no -Werror and no buffer
+# poisoning), with clang so that CI sees both compilers, and its tests.
+release: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build/release -j $(JOBS)
+	QT_QPA_PLATFORM=offscreen ctest --test-dir build/release -j $(JOBS) --output-on-failure
+
+format-check:
+	git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 fuzz: deps
 	cmake --preset fuzz

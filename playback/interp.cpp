@@ -8,6 +8,7 @@
 #include "platform/textutil.h"
 #include "playback/compose.h"
 #include "project/prefs.h"
+#include "script/commands.h"
 
 #include <cstdint>
 #include <cstring>
@@ -152,20 +153,8 @@ static void DrawText(const SCRIPTLINE* line, unsigned char* plane) {
                            Half(PlaybkParseNumber(line->param2)) - 8);
 }
 
-struct PbColour {
-    const char* name;
-    unsigned char r, g, b;
-};
-static const PbColour colours[] = {
-    {"Red", 255, 0, 0},           {"Green", 0, 255, 0},        {"Blue", 0, 0, 255},
-    {"Cyan", 0, 255, 255},        {"Magenta", 255, 0, 255},    {"Yellow", 255, 255, 0},
-    {"White", 255, 255, 255},     {"Grey", 128, 128, 128},     {"HalfRed", 128, 0, 0},
-    {"HalfGreen", 0, 128, 0},     {"HalfBlue", 0, 0, 128},     {"HalfCyan", 0, 128, 128},
-    {"HalfMagenta", 128, 0, 128}, {"HalfYellow", 128, 128, 0}, {"Black", 0, 0, 0},
-};
-
 static int SetColour(const SCRIPTLINE* line, unsigned char* colour) {
-    for (const PbColour& c : colours) {
+    for (const SCRIPTCOLOUR& c : scriptcolours) {
         if (IS(line->param1, c.name)) {
             colour[0] = c.r;
             colour[1] = c.g;

@@ -172,3 +172,34 @@ int FindScriptKeyword(const char* command);
     X(CT_COMMAND, "Skip", DLGC_10, "Skip", -1)                                                     \
     X(CT_COMMAND, "Touch", DLGC_11, "Touchscreen", -1)                                             \
     X(CT_COMMAND, "Variable", DLGC_12, "Variable", -1)
+
+// The colours of "Rectcolor" and "Textcolor" lines, as X("name", red, green,
+// blue). The Rectangle colour and Text colour dialogs offer them in this order
+// and playback draws with these values.
+#define QV_COLOURS(X)                                                                              \
+    X("Red", 255, 0, 0)                                                                            \
+    X("Green", 0, 255, 0)                                                                          \
+    X("Blue", 0, 0, 255)                                                                           \
+    X("Cyan", 0, 255, 255)                                                                         \
+    X("Magenta", 255, 0, 255)                                                                      \
+    X("Yellow", 255, 255, 0)                                                                       \
+    X("White", 255, 255, 255)                                                                      \
+    X("Grey", 128, 128, 128)                                                                       \
+    X("HalfRed", 128, 0, 0)                                                                        \
+    X("HalfGreen", 0, 128, 0)                                                                      \
+    X("HalfBlue", 0, 0, 128)                                                                       \
+    X("HalfCyan", 0, 128, 128)                                                                     \
+    X("HalfMagenta", 128, 0, 128)                                                                  \
+    X("HalfYellow", 128, 128, 0)                                                                   \
+    X("Black", 0, 0, 0)
+
+struct SCRIPTCOLOUR {
+    const char* name;
+    unsigned char r, g, b;
+};
+constexpr SCRIPTCOLOUR scriptcolours[] = {
+#define QV_COLOUR_ROW(name, r, g, b) {name, r, g, b},
+    QV_COLOURS(QV_COLOUR_ROW)
+#undef QV_COLOUR_ROW
+};
+constexpr int SCRIPTCOLOURCOUNT = static_cast<int>(sizeof scriptcolours / sizeof scriptcolours[0]);

@@ -211,13 +211,13 @@ TEST(ScriptReader, SeparatorClassesAndFieldRules) {
         // Overlong fields are cut to their slots.
         {"00:00 ABCDEFGHIJKLMNOPQRSTUVWXYZ", {"00:00", "", "ABCDEFGHIJKLMNOPQRS", "", "", "", ""}},
         {"00:00 Cut\t/" + x250 + "/f",
-         {"00:00", "", "Cut", "/" + x250.substr(0, 198), "f", "", ""}},
+         {"00:00", "", "Cut", std::string("/").append(x250, 0, 198), "f", "", ""}},
         {"00:00 Cut\t/a/" + x250 + " " + x250,
          {"00:00", "", "Cut", "/a/", x250.substr(0, 39), x250.substr(0, 199), ""}},
         {"00:00 Text\t^" + x250 + "^ 1",
-         {"00:00", "", "Text", "", "^" + x250.substr(0, 37) + "^", "1", ""}},
+         {"00:00", "", "Text", "", std::string("^").append(x250, 0, 37).append("^"), "1", ""}},
         // A cut that ends in a space keeps no trailing space.
-        {"00:00 Rect\t" + x250.substr(0, 198) + " y z",
+        {std::string("00:00 Rect\t").append(x250, 0, 198) + " y z",
          {"00:00", "", "Rect", "", "", x250.substr(0, 198), "z"}},
         {"00:00 ABCDEFGHIJKLMNOPQR STUV", {"00:00", "", "ABCDEFGHIJKLMNOPQR", "", "", "", ""}},
     };

@@ -1,0 +1,177 @@
+// The dialogs of the audio commands: Loop Audio, Master volume, Pause audio,
+// Play audio and Volume.
+#include "platform/textutil.h"
+#include "resources/cmddlg_res.h"
+#include "scriptcreator/cmddlgutil.h"
+
+#include <cstring>
+#include <string>
+
+LResult DLGA_01Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        DlgLimitBoxes(dlg);
+        DlgShowFile(dlg, IDC_CMDFILE, nullptr);
+        DlgShowForm(dlg, IDC_LOOPINSET, DLGFIELD(param1), FORM_TIMECODE);
+        DlgShowForm(dlg, IDC_LOOPDURATION, DLGFIELD(param2), FORM_TIMECODE);
+        return 1;
+    case WM_COMMAND:
+        if (DlgClicked(wparam, IDC_CMDBROWSE)) {
+            DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::audiopath));
+            return 1;
+        }
+        if (DlgClicked(wparam, IDOK)) {
+            DlgSetKeyword(KW_LOOP);
+            DlgStore(dlg, IDC_LOOPINSET, DLGFIELD(param1), FORM_TIMECODE);
+            DlgStore(dlg, IDC_LOOPDURATION, DLGFIELD(param2), FORM_TIMECODE);
+            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgEndOk(dlg);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+}
+
+LResult DLGA_02Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        DlgLimitBoxes(dlg);
+        DlgShowForm(dlg, IDC_MASTERVOL, DLGFIELD(param1), FORM_NUMBER);
+        return 1;
+    case WM_COMMAND:
+        if (DlgClicked(wparam, IDOK)) {
+            DlgSetKeyword(KW_MASTERVOL);
+            DlgStore(dlg, IDC_MASTERVOL, DLGFIELD(param1), FORM_NUMBER);
+            DlgEmpty(DLGFIELD(filepath));
+            DlgEmpty(DLGFIELD(param2));
+            DlgEndOk(dlg);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+}
+
+LResult DLGA_03Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        DlgLimitBoxes(dlg);
+        DlgShowForm(dlg, IDC_DURATION, DLGFIELD(param1), FORM_TIMECODE);
+        return 1;
+    case WM_COMMAND:
+        if (DlgClicked(wparam, IDOK)) {
+            DlgSetKeyword(KW_PAUSE_AUDIO);
+            DlgStore(dlg, IDC_DURATION, DLGFIELD(param1), FORM_TIMECODE);
+            DlgEmpty(DLGFIELD(filepath));
+            DlgEmpty(DLGFIELD(param2));
+            DlgEndOk(dlg);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+}
+
+namespace {
+
+int ChannelBox(int k) {
+    return IDC_PLAYCHANNEL0 + 2 * k;
+}
+
+// Builds the channel list from the eight boxes: channel 0, then every
+// further non-empty channel, comma-separated. Files are kept whole: the list
+// ends before the first file that would make it too long for the line.
+std::string ChannelList(WindowHandle dlg) {
+    char box[DLGBOXCHARS + 1];
+    DlgReadBox(dlg, ChannelBox(0), box, sizeof box);
+    std::string list = FirstParamFits(box) ? box : "";
+    if (list.size() < std::strlen(box)) return list; // channel 0 itself did not fit
+    list += ',';
+    for (int k = 1; k < PLAYCHANNELS; ++k) {
+        DlgReadBox(dlg, ChannelBox(k), box, sizeof box);
+        if (!box[0]) continue;
+        std::string longer = list + box;
+        if (!FirstParamFits(longer.c_str())) break;
+        list = longer + ',';
+    }
+    if (!list.empty() && list.back() == ',') list.pop_back();
+    return list;
+}
+
+} // namespace
+
+LResult DLGA_04Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        DlgLimitBoxes(dlg);
+        if (!DlgKeywordIs(KW_PLAY)) {
+            DlgEmpty(DLGFIELD(filepath));
+        } else {
+            const char* p = dlgeditline->filepath;
+            for (int k = 0; k < PLAYCHANNELS; ++k) {
+                const char* comma = std::strchr(p, ',');
+                size_t n = comma ? static_cast<size_t>(comma - p) : std::strlen(p);
+                char file[sizeof dlgeditline->filepath];
+                CopyFieldN(file, sizeof file, p, n);
+                DlgShow(dlg, ChannelBox(k), file);
+                if (!comma) break;
+                p = comma + 1;
+            }
+        }
+        DlgShowForm(dlg, IDC_PLAYINSET, DLGFIELD(param1), FORM_TIMECODE);
+        DlgShowForm(dlg, IDC_DURATION, DLGFIELD(param2), FORM_TIMECODE);
+        return 1;
+    case WM_COMMAND:
+        for (int k = 0; k < PLAYCHANNELS; ++k)
+            if (DlgClicked(wparam, ChannelBox(k) + 1)) {
+                // Only the channel's box takes the file; the line waits for OK.
+                char target[DLGBOXCHARS + 1];
+                if (DlgBrowseTarget(dlg, DlgPrefDir(&PREFSTR::audiopath), target, sizeof target) ==
+                    0)
+                    DlgShow(dlg, ChannelBox(k), target);
+                return 1;
+            }
+        if (DlgClicked(wparam, IDOK)) {
+            DlgSetKeyword(KW_PLAY);
+            DlgStore(dlg, IDC_PLAYINSET, DLGFIELD(param1), FORM_TIMECODE);
+            DlgStore(dlg, IDC_DURATION, DLGFIELD(param2), FORM_TIMECODE);
+            CopyField(DLGFIELD(filepath), ChannelList(dlg).c_str());
+            DlgEndOk(dlg);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+}
+
+LResult DLGA_06Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        DlgLimitBoxes(dlg);
+        DlgShowForm(dlg, IDC_VOLUME, DLGFIELD(param1), FORM_NUMBER);
+        DlgShowForm(dlg, IDC_DURATION, DLGFIELD(param2), FORM_TIMECODE);
+        return 1;
+    case WM_COMMAND:
+        if (DlgClicked(wparam, IDOK)) {
+            DlgSetKeyword(KW_VOLUME);
+            DlgStore(dlg, IDC_VOLUME, DLGFIELD(param1), FORM_NUMBER);
+            DlgStore(dlg, IDC_DURATION, DLGFIELD(param2), FORM_TIMECODE);
+            DlgEmpty(DLGFIELD(filepath));
+            DlgEndOk(dlg);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+}

@@ -1,0 +1,459 @@
+// The command dialog framework: the dispatch from a "Command" dialog list
+// position to its dialog, the entries that need none, the text forms, and
+// the opening, OK, close and Browse rules the dialogs share.
+#include "scriptcreator/cmddlg.h"
+
+#include "platform/textutil.h"
+#include "project/prefs.h"
+#include "resources/cmddlg_res.h"
+#include "scriptcreator/cmddlgutil.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstring>
+
+SCRIPTLINE* dlgeditline = nullptr;
+void* cmdhinst = nullptr;
+
+// ---------------------------------------------------------------------------
+// The lists
+
+namespace {
+
+struct NAMEROW {
+    int type;
+    const char* name;
+};
+constexpr NAMEROW namerows[] = {
+#define QV_NAME_ROW(type, name, ...) {type, name},
+    QV_COMMAND_ENTRIES(QV_NAME_ROW)
+#undef QV_NAME_ROW
+};
+
+template <int T> constexpr std::array<const char*, CommandEntryCount(T) + 2> BuildNames() {
+    std::array<const char*, CommandEntryCount(T) + 2> a{};
+    size_t i = 0;
+    a[i++] = "<None>";
+    for (const NAMEROW& r : namerows)
+        if (r.type == T) a[i++] = r.name;
+    a[i] = "";
+    return a;
+}
+
+constexpr std::array<const char*, SCRIPTCOLOURCOUNT + 1> BuildColours() {
+    std::array<const char*, SCRIPTCOLOURCOUNT + 1> a{};
+    for (int i = 0; i < SCRIPTCOLOURCOUNT; ++i)
+        a[static_cast<size_t>(i)] = scriptcolours[i].name;
+    a[SCRIPTCOLOURCOUNT] = "";
+    return a;
+}
+
+// The Free and Restore list entries with the keyword each writes.
+#define QV_FREEREST(X)                                                                             \
+    X("All", KW_FREE_ALL, KW_RESTORE_ALL)                                                          \
+    X("Audio", KW_FREE_AUDIO, KW_RESTORE_AUD)                                                      \
+    X("Video", KW_FREE_VIDEO, KW_RESTORE_VID)                                                      \
+    X("Ptr", KW_FREE_PTR, KW_RESTORE_PTR)
+
+constexpr int freerestkw[][2] = {
+#define QV_FR_KW(name, freekw, restorekw) {freekw, restorekw},
+    QV_FREEREST(QV_FR_KW)
+#undef QV_FR_KW
+};
+
+} // namespace
+
+const std::array<const char*, CommandEntryCount(CT_VIDEO) + 2> vidcmd = BuildNames<CT_VIDEO>();
+const std::array<const char*, CommandEntryCount(CT_AUDIO) + 2> audcmd = BuildNames<CT_AUDIO>();
+const std::array<const char*, CommandEntryCount(CT_COMMAND) + 2> cmdcmd = BuildNames<CT_COMMAND>();
+const std::array<const char*, SCRIPTCOLOURCOUNT + 1> rectcols = BuildColours();
+const std::array<const char*, 5> freerest = {
+#define QV_FR_NAME(name, ...) name,
+    QV_FREEREST(QV_FR_NAME)
+#undef QV_FR_NAME
+        ""};
+
+const char* const* CommandNames(int commtype) {
+    switch (commtype) {
+    case CT_VIDEO:
+        return vidcmd.data();
+    case CT_AUDIO:
+        return audcmd.data();
+    case CT_COMMAND:
+        return cmdcmd.data();
+    default:
+        return nullptr;
+    }
+}
+
+int FreeRestKeyword(int index, bool restore) {
+    if (index < 0 || index >= static_cast<int>(sizeof freerestkw / sizeof freerestkw[0])) return -1;
+    return freerestkw[index][restore ? 1 : 0];
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch
+
+namespace {
+
+struct CMDENTRY {
+    int type;
+    const char* name;
+    const char* tmpl;
+    DialogProc proc;
+    int kw; // written at once by the entries without a dialog
+};
+
+// The entries without a dialog have no procedure.
+constexpr DialogProc NODLGProc = nullptr;
+
+const CMDENTRY cmdentries[] = {
+#define QV_DISPATCH_ROW(type, name, tmpl, caption, kw) {type, name, #tmpl, tmpl##Proc, kw},
+    QV_COMMAND_ENTRIES(QV_DISPATCH_ROW)
+#undef QV_DISPATCH_ROW
+};
+
+bool NameBefore(const CMDENTRY* a, const CMDENTRY* b) {
+    for (const char *p = a->name, *q = b->name;; ++p, ++q) {
+        int x = std::tolower(static_cast<unsigned char>(*p));
+        int y = std::tolower(static_cast<unsigned char>(*q));
+        if (x != y) return x < y;
+        if (!x) return false;
+    }
+}
+
+// The entry at position commid (from 1) of the type's list sorted as the
+// "Command" dialog shows it.
+const CMDENTRY* SortedEntry(int commtype, int commid) {
+    const CMDENTRY* rows[sizeof cmdentries / sizeof cmdentries[0]];
+    int n = 0;
+    for (const CMDENTRY& e : cmdentries)
+        if (e.type == commtype) rows[n++] = &e;
+    std::stable_sort(rows, rows + n, NameBefore);
+    if (commid < 1 || commid > n) return nullptr;
+    return rows[commid - 1];
+}
+
+} // namespace
+
+void GetCommand(WindowHandle hwndm, void* hinst, SCRIPTLINE* editline, int commid, int commtype) {
+    dlgeditline = editline;
+    cmdhinst = hinst;
+    if (!editline) return;
+    if (commtype != CT_VIDEO && commtype != CT_AUDIO && commtype != CT_COMMAND) return;
+    if (commid == 0) {
+        DlgEmpty(DLGFIELD(start));
+        DlgEmpty(DLGFIELD(duration));
+        DlgEmpty(DLGFIELD(command));
+        DlgEmpty(DLGFIELD(filepath));
+        DlgEmpty(DLGFIELD(filename));
+        DlgEmpty(DLGFIELD(param1));
+        DlgEmpty(DLGFIELD(param2));
+        return;
+    }
+    const CMDENTRY* e = SortedEntry(commtype, commid);
+    if (!e) return;
+    if (e->proc) {
+        const PlatDialogTemplate* tmpl = CmdDialogTemplate(e->tmpl);
+        if (tmpl) PlatDialogBox(hinst, tmpl, hwndm, e->proc, 0);
+        return;
+    }
+    if (e->kw >= 0) {
+        DlgSetKeyword(e->kw);
+        DlgEmpty(DLGFIELD(filepath));
+        DlgEmpty(DLGFIELD(param1));
+        DlgEmpty(DLGFIELD(param2));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Text forms
+
+long FormNumberValue(const char* text) {
+    if (!text) return 0;
+    const char* p = text;
+    while (*p && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    long v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        int d = *p - '0';
+        // Saturate instead of overflowing: a box may hold any run of digits.
+        if (!negative && v > (LONG_MAX - d) / 10) return LONG_MAX;
+        if (negative && v < (LONG_MIN + d) / 10) return LONG_MIN;
+        v = negative ? v * 10 - d : v * 10 + d;
+    }
+    return v;
+}
+
+void FormNumber(const char* text, char* out, size_t outsize) {
+    FormatField(out, outsize, "%ld", FormNumberValue(text));
+}
+
+void FormTimecode(const char* text, char* out, size_t outsize) {
+    char rendered[20];
+    RenderTime(rendered, ParseTime(text ? text : ""));
+    CopyField(out, outsize, rendered);
+}
+
+void FormLetter(const char* text, char* out, size_t outsize) {
+    char c = text ? text[0] : '\0';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') c = 'A';
+    const char letter[2] = {c, '\0'};
+    CopyField(out, outsize, letter);
+}
+
+void FormValue(const char* text, char* out, size_t outsize) {
+    signed char first = static_cast<signed char>(text ? text[0] : 0);
+    if (first >= 'A')
+        FormLetter(text, out, outsize);
+    else
+        FormNumber(text, out, outsize);
+}
+
+void FormPair(const char* first, const char* second, char* out, size_t outsize) {
+    long a = FormNumberValue(first);
+    long b = FormNumberValue(second);
+    FormatField(out, outsize, "%ld %ld", a, b);
+}
+
+bool ReadPair(const char* field, long* first, long* second) {
+    if (!field) return false;
+    size_t len = std::strlen(field);
+    bool pair = false;
+    for (size_t i = 1; i <= 3 && i < len; ++i)
+        if (field[i] == ' ') pair = true;
+    if (!pair) return false;
+    const char* blank = std::strchr(field, ' ');
+    char before[DLGBOXCHARS + 1];
+    CopyFieldN(before, sizeof before, field, static_cast<size_t>(blank - field));
+    if (first) *first = FormNumberValue(before);
+    if (second) *second = FormNumberValue(blank + 1);
+    return true;
+}
+
+bool FirstParamFits(const char* text) {
+    size_t len = text ? std::strlen(text) : 0;
+    if (len > sizeof(SCRIPTLINE::filepath) - 1) return false;
+    size_t namecap = sizeof(SCRIPTLINE::filename) - 1;
+    if (len >= 4 && text[0] == '/' && text[3] == '/') {
+        const char* slash = std::strrchr(text, '/');
+        return std::strlen(slash + 1) <= namecap;
+    }
+    return len <= namecap;
+}
+
+// ---------------------------------------------------------------------------
+// The rules the dialogs share
+
+bool DlgKeywordIs(int kw) {
+    return dlgeditline && std::strcmp(dlgeditline->command, ScriptKeyword(kw)) == 0;
+}
+
+void DlgSetKeyword(int kw) {
+    CopyField(DLGFIELD(command), ScriptKeyword(kw));
+}
+
+void DlgEmpty(char* field, size_t size) {
+    CopyField(field, size, "");
+}
+
+static void ApplyForm(int form, const char* text, char* out, size_t outsize) {
+    switch (form) {
+    case FORM_NUMBER:
+        FormNumber(text, out, outsize);
+        break;
+    case FORM_TIMECODE:
+        FormTimecode(text, out, outsize);
+        break;
+    case FORM_LETTER:
+        FormLetter(text, out, outsize);
+        break;
+    case FORM_VALUE:
+        FormValue(text, out, outsize);
+        break;
+    default:
+        CopyField(out, outsize, text);
+        break;
+    }
+}
+
+void DlgRewrite(char* field, size_t size, int form) {
+    char copy[sizeof(SCRIPTLINE::param1)];
+    CopyFieldN(copy, sizeof copy, field, size);
+    ApplyForm(form, copy, field, size);
+}
+
+void DlgLimit(WindowHandle dlg, int id, int chars) {
+    PlatEditSetLimit(PlatGetDlgItem(dlg, id), chars);
+}
+
+void DlgLimitBoxes(WindowHandle dlg) {
+    // Command dialog controls are numbered from 101; anything that is not an
+    // edit box ignores the limit.
+    for (int id = 100; id < 200; ++id)
+        DlgLimit(dlg, id, DLGBOXCHARS);
+}
+
+void DlgReadBox(WindowHandle dlg, int id, char* out, size_t outsize) {
+    char box[DLGBOXCHARS + 1];
+    box[0] = '\0';
+    PlatGetDlgItemText(dlg, id, box, sizeof box);
+    CopyField(out, outsize, box);
+}
+
+void DlgShow(WindowHandle dlg, int id, const char* text) {
+    PlatSetDlgItemText(dlg, id, text ? text : "");
+}
+
+void DlgShowForm(WindowHandle dlg, int id, char* field, size_t size, int form) {
+    DlgRewrite(field, size, form);
+    DlgShow(dlg, id, field);
+}
+
+void DlgStore(WindowHandle dlg, int id, char* field, size_t size, int form) {
+    char box[DLGBOXCHARS + 1];
+    DlgReadBox(dlg, id, box, sizeof box);
+    ApplyForm(form, box, field, size);
+}
+
+void DlgShowPair(WindowHandle dlg, int firstid, int secondid, char* field, size_t size) {
+    long a = 0, b = 0;
+    char copy[sizeof(SCRIPTLINE::param1)];
+    CopyFieldN(copy, sizeof copy, field, size);
+    if (ReadPair(copy, &a, &b)) FormatField(field, size, "%ld %ld", a, b);
+    char num[24];
+    FormatField(num, sizeof num, "%ld", a);
+    DlgShow(dlg, firstid, num);
+    FormatField(num, sizeof num, "%ld", b);
+    DlgShow(dlg, secondid, num);
+}
+
+void DlgStorePair(WindowHandle dlg, int firstid, int secondid, char* field, size_t size) {
+    char a[DLGBOXCHARS + 1], b[DLGBOXCHARS + 1];
+    DlgReadBox(dlg, firstid, a, sizeof a);
+    DlgReadBox(dlg, secondid, b, sizeof b);
+    FormPair(a, b, field, size);
+}
+
+static PREFSTR* DlgPrefs() {
+    PREFSTR* p = qvioprefpt ? qvioprefpt : &theprefs;
+    return p->quopaths[0] ? p : nullptr;
+}
+
+const char* DlgPrefDir(char* PREFSTR::*dir) {
+    PREFSTR* p = DlgPrefs();
+    return p && p->*dir ? p->*dir : "";
+}
+
+void DlgShowFile(WindowHandle dlg, int boxid, const char* defdir) {
+    const char* shown = dlgeditline->filepath;
+    if (!shown[0] && defdir) shown = defdir;
+    DlgShow(dlg, boxid, shown);
+}
+
+int DlgBrowseTarget(WindowHandle dlg, const char* prefdir, char* out, size_t outsize) {
+    PREFSTR* p = DlgPrefs();
+    char dir[PATHBUFSIZE] = "";
+    if (p && prefdir && ParsePathToPC(prefdir, dir, p->quopaths, p->pcpaths) == 0) {
+        size_t n = std::strlen(dir);
+        if (n > 0 && dir[n - 1] == '/') dir[n - 1] = '\0';
+    } else {
+        dir[0] = '\0';
+    }
+    char filter[] = "Any|*.*|";
+    char name[120] = "";
+    if (!BrowseforFile(dlg, cmdhinst, dir, filter, name, sizeof name, 0) || !name[0]) return -1;
+    char target[PATHBUFSIZE];
+    if (!p || ParsePathToOS9(name, target, p->quopaths, p->pcpaths) != 0) return -1;
+    MakeFilenameLower(target);
+    // A target longer than a box holds would be cut mid-name: keep the old one.
+    if (std::strlen(target) > static_cast<size_t>(DLGBOXCHARS) || std::strlen(target) >= outsize)
+        return -1;
+    CopyField(out, outsize, target);
+    return 0;
+}
+
+void DlgBrowse(WindowHandle dlg, int boxid, const char* prefdir) {
+    char target[DLGBOXCHARS + 1];
+    if (DlgBrowseTarget(dlg, prefdir, target, sizeof target) == 0)
+        CopyField(DLGFIELD(filepath), target);
+    DlgShow(dlg, boxid, dlgeditline->filepath);
+}
+
+void DlgSelectRadio(WindowHandle dlg, const int* ids, int count, int id) {
+    for (int i = 0; i < count; ++i)
+        PlatCheckDlgButton(dlg, ids[i], ids[i] == id ? 1 : 0);
+}
+
+int DlgCheckedIndex(WindowHandle dlg, const int* ids, int count) {
+    for (int i = 0; i < count; ++i)
+        if (PlatIsDlgButtonChecked(dlg, ids[i])) return i;
+    return -1;
+}
+
+bool DlgLeave(WindowHandle dlg, unsigned msg, WParam wparam) {
+    if (msg == WM_CLOSE || (msg == WM_COMMAND && DlgCommandId(wparam) == IDCANCEL)) {
+        PlatEndDialog(dlg, IDCANCEL);
+        return true;
+    }
+    return false;
+}
+
+void DlgEndOk(WindowHandle dlg) {
+    PlatEndDialog(dlg, IDOK);
+}
+
+LResult DlgFileOnly(WindowHandle dlg, unsigned msg, WParam wparam, char* PREFSTR::*dir,
+                    bool showdefault, int kw) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        DlgLimitBoxes(dlg);
+        DlgShowFile(dlg, IDC_CMDFILE, showdefault ? DlgPrefDir(dir) : nullptr);
+        return 1;
+    case WM_COMMAND:
+        if (DlgClicked(wparam, IDC_CMDBROWSE)) {
+            DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(dir));
+            return 1;
+        }
+        if (DlgClicked(wparam, IDOK)) {
+            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgSetKeyword(kw);
+            DlgEmpty(DLGFIELD(param1));
+            DlgEmpty(DLGFIELD(param2));
+            DlgEndOk(dlg);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+}
+
+LResult DlgOnOff(WindowHandle dlg, unsigned msg, WParam wparam, int kwon, int kwoff) {
+    switch (msg) {
+    case WM_INITDIALOG: {
+        bool on = DlgKeywordIs(kwon);
+        PlatCheckDlgButton(dlg, IDC_ON, on ? 1 : 0);
+        PlatCheckDlgButton(dlg, IDC_OFF, on ? 0 : 1);
+        return 1;
+    }
+    case WM_COMMAND:
+        if (DlgClicked(wparam, IDOK)) {
+            DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_ON) ? kwon : kwoff);
+            DlgEmpty(DLGFIELD(filepath));
+            DlgEmpty(DLGFIELD(param1));
+            DlgEmpty(DLGFIELD(param2));
+            DlgEndOk(dlg);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+}

@@ -1,0 +1,330 @@
+// The dialogs of the display and overlay commands: Clut cycle, DV
+// Transparency, Font, Interlace, Rectangle, Rectangle colour, Text, Text
+// colour, Text file and Transparency.
+#include "platform/textutil.h"
+#include "resources/cmddlg_res.h"
+#include "scriptcreator/cmddlgutil.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+long AtMost255(long v) {
+    return v > 255 ? 255 : v;
+}
+
+void ShowNumber(WindowHandle dlg, int id, long v) {
+    char num[24];
+    FormatField(num, sizeof num, "%ld", v);
+    DlgShow(dlg, id, num);
+}
+
+long BoxNumber(WindowHandle dlg, int id) {
+    char box[DLGBOXCHARS + 1];
+    DlgReadBox(dlg, id, box, sizeof box);
+    return FormNumberValue(box);
+}
+
+} // namespace
+
+LResult DLGV_03Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
+    switch (msg) {
+    case WM_INITDIALOG: {
+        DlgLimitBoxes(dlg);
+        char* fp = dlgeditline->filepath;
+        size_t len = std::strlen(fp);
+        const char* comma = nullptr;
+        for (size_t i = 1; i <= 3 && i < len; ++i)
+            if (fp[i] == ',') {
+                comma = std::strchr(fp, ',');
+                break;
+            }
+        long a = 0, b = 0;
+        if (comma) {
+            char before[DLGBOXCHARS + 1];
+            CopyFieldN(before, sizeof before, fp, static_cast<size_t>(comma - fp));
+            a = AtMost255(FormNumberValue(before));
+            b = AtMost255(FormNumberValue(comma + 1));
+            FormatField(DLGFIELD(filepath), "%ld,%ld", a, b);
+        }
+        ShowNumber(dlg, IDC_CLUTENTRY1, a);
+        ShowNumber(dlg, IDC_CLUTENTRY2, b);
+        DlgShowForm(dlg, IDC_CLUTRATE, DLGFIELD(param1), FORM_NUMBER);
+        DlgShowForm(dlg, IDC_CLUTDURATION, DLGFIELD(param2), FORM_TIMECODE);
+        return 1;
+    }
+    case WM_COMMAND:
+        if (DlgClicked(wparam, IDOK)) {
+            FormatField(DLGFIELD(filepath), "%ld,%ld", AtMost255(BoxNumber(dlg, IDC_CLUTENTRY1)),
+                        AtMost255(BoxNumber(dlg, IDC_CLUTENTRY2)));
+            FormatField(DLGFIELD(param1), "%ld", AtMost255(BoxNumber(dlg, IDC_CLUTRATE)));
+            DlgStore(dlg, IDC_CLUTDURATION, DLGFIELD(param2), FORM_TIMECODE);
+            DlgSetKeyword(KW_CLUTCYCLE);
+            DlgEndOk(dlg);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+}
+
+namespace {
+
+const int dvmodeids[] = {IDC_DVSHOWT, IDC_DVSHOWNT, IDC_DVHIDE, IDC_DVNONE};
+const char* const dvmodes[] = {"SHOW_T", "SHOW_NT", "HIDE", "NONE"};
+
+// A digit of the flag string that names the foreground (1), the background
+// (2) or both (3) boxes of a group.
+void CheckGroup(WindowHandle dlg, char digit, int fgid, int bgid) {
+    if (digit == '1' || digit == '3') PlatCheckDlgButton(dlg, fgid, 1);
+    if (digit == '2' || digit == '3') PlatCheckDlgButton(dlg, bgid, 1);
+}
+
+void ReadFlags(WindowHandle dlg, const char* flags) {
+    size_t len = std::strlen(flags);
+    auto at = [&](size_t i) { return i < len ? flags[i] : '\0'; };
+    for (size_t lead : {size_t{0}, size_t{4}}) {
+        if (at(lead) == 'c') CheckGroup(dlg, at(lead + 2), IDC_DVFGKEY, IDC_DVBGKEY);
+        if (at(lead) == 'm') CheckGroup(dlg, at(lead + 2), IDC_DVFGMATTE, IDC_DVBGMATTE);
+    }
+    const char* mode = flags;
+    const char* slash = len > 1 ? std::strrchr(flags + 1, '/') : nullptr;
+    if (slash) mode = slash + 1;
+    int sel = 0;
+    for (int i = 1; i < 4; ++i)
+        if (std::strcmp(mode, dvmodes[i]) == 0) sel = i;
+    DlgSelectRadio(dlg, dvmodeids, 4, dvmodeids[sel]);
+}
+
+// "mf3/", "ck1/" ...: the group's prefix and the digit of its checked boxes.
+void AppendGroup(char* out, size_t outsize, const char* prefix, bool fg, bool bg) {
+    if (!fg && !bg) return;
+    size_t n = std::strlen(out);
+    FormatField(out + n, outsize - n, "%s%d/", prefix, (fg ? 1 : 0) + (bg ? 2 : 0));
+}
+
+} // namespace
+
+LResult DLGV_07Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        DlgLimitBoxes(dlg);
+        for (int id : {IDC_DVXPOS, IDC_DVYPOS, IDC_DVWIDTH, IDC_DVHEIGHT})
+            DlgShow(dlg, id, "0");
+        for (int id : {IDC_DVFGMATTE, IDC_DVBGMATTE, IDC_DVFGKEY, IDC_DVBGKEY})
+            PlatCheckDlgButton(dlg, id, 0);
+        DlgSelectRadio(dlg, dvmodeids, 4, IDC_DVSHOWT);
+        if (DlgKeywordIs(KW_DV_TRANSP)) {
+            DlgShowPair(dlg, IDC_DVXPOS, IDC_DVYPOS, DLGFIELD(param1));
+            DlgShowPair(dlg, IDC_DVWIDTH, IDC_DVHEIGHT, DLGFIELD(param2));
+            ReadFlags(dlg, dlgeditline->filepath);
+        }
+        return 1;
+    case WM_COMMAND:
+        for (int id : dvmodeids)
+            if (DlgClicked(wparam, id)) {
+                DlgSelectRadio(dlg, dvmodeids, 4, id);
+                return 1;
+            }
+        if (DlgClicked(wparam, IDOK)) {
+            DlgStorePair(dlg, IDC_DVXPOS, IDC_DVYPOS, DLGFIELD(param1));
+            DlgStorePair(dlg, IDC_DVWIDTH, IDC_DVHEIGHT, DLGFIELD(param2));
+            DlgSetKeyword(KW_DV_TRANSP);
+            char flags[32] = "";
+            AppendGroup(flags, sizeof flags, "mf", PlatIsDlgButtonChecked(dlg, IDC_DVFGMATTE),
+                        PlatIsDlgButtonChecked(dlg, IDC_DVBGMATTE));
+            AppendGroup(flags, sizeof flags, "ck", PlatIsDlgButtonChecked(dlg, IDC_DVFGKEY),
+                        PlatIsDlgButtonChecked(dlg, IDC_DVBGKEY));
+            int mode = DlgCheckedIndex(dlg, dvmodeids, 4);
+            size_t n = std::strlen(flags);
+            CopyField(flags + n, sizeof flags - n, dvmodes[mode < 0 ? 0 : mode]);
+            CopyField(DLGFIELD(filepath), flags);
+            DlgEndOk(dlg);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+}
+
+LResult DLGV_12Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
+    return DlgFileOnly(dlg, msg, wparam, &PREFSTR::fontspath, false, KW_FONT);
+}
+
+LResult DLGV_13Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
+    return DlgOnOff(dlg, msg, wparam, KW_INTERLAC_ON, KW_INTERLAC_OFF);
+}
+
+LResult DLGV_20Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        DlgLimitBoxes(dlg);
+        DlgEmpty(DLGFIELD(filepath));
+        for (int id : {IDC_RECTX, IDC_RECTY, IDC_RECTWIDTH, IDC_RECTHEIGHT})
+            DlgShow(dlg, id, "0");
+        if (DlgKeywordIs(KW_RECT) || DlgKeywordIs(KW_RECT_BG)) {
+            DlgShowPair(dlg, IDC_RECTX, IDC_RECTY, DLGFIELD(param1));
+            DlgShowPair(dlg, IDC_RECTWIDTH, IDC_RECTHEIGHT, DLGFIELD(param2));
+        }
+        PlatCheckDlgButton(dlg, IDC_RECTBACKGROUND, DlgKeywordIs(KW_RECT_BG) ? 1 : 0);
+        return 1;
+    case WM_COMMAND:
+        if (DlgClicked(wparam, IDOK)) {
+            DlgStorePair(dlg, IDC_RECTX, IDC_RECTY, DLGFIELD(param1));
+            DlgStorePair(dlg, IDC_RECTWIDTH, IDC_RECTHEIGHT, DLGFIELD(param2));
+            DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_RECTBACKGROUND) ? KW_RECT_BG : KW_RECT);
+            DlgEmpty(DLGFIELD(filepath));
+            DlgEndOk(dlg);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+}
+
+namespace {
+
+bool BeginsWithNoCase(const char* name, const char* prefix) {
+    for (; *prefix; ++name, ++prefix)
+        if (!*name || std::tolower(static_cast<unsigned char>(*name)) !=
+                          std::tolower(static_cast<unsigned char>(*prefix)))
+            return false;
+    return true;
+}
+
+// Rectangle colour and Text colour.
+LResult ColourDialog(WindowHandle dlg, unsigned msg, WParam wparam, int kw, int bgkw) {
+    WindowHandle list = PlatGetDlgItem(dlg, IDC_COLOUR);
+    switch (msg) {
+    case WM_INITDIALOG: {
+        PlatCheckDlgButton(dlg, IDC_COLOURBACKGROUND, DlgKeywordIs(bgkw) ? 1 : 0);
+        PlatComboReset(list);
+        for (int i = 0; rectcols[static_cast<size_t>(i)][0]; ++i)
+            PlatComboAddString(list, rectcols[static_cast<size_t>(i)]);
+        PlatListSetItemHeight(list, 12);
+        int sel = 0;
+        for (int i = 0; rectcols[static_cast<size_t>(i)][0]; ++i)
+            if (BeginsWithNoCase(rectcols[static_cast<size_t>(i)], dlgeditline->param1)) {
+                sel = i;
+                break;
+            }
+        PlatComboSetCurSel(list, sel);
+        return 1;
+    }
+    case WM_COMMAND:
+        if (DlgClicked(wparam, IDOK)) {
+            char name[DLGBOXCHARS + 1] = "";
+            int sel = PlatComboGetCurSel(list);
+            if (sel < 0 || PlatComboGetText(list, sel, name, sizeof name) < 0)
+                CopyField(name, sizeof name, rectcols[0]);
+            CopyField(DLGFIELD(param1), name);
+            DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_COLOURBACKGROUND) ? bgkw : kw);
+            DlgEmpty(DLGFIELD(filepath));
+            DlgEmpty(DLGFIELD(filename));
+            DlgEmpty(DLGFIELD(param2));
+            DlgEndOk(dlg);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+}
+
+} // namespace
+
+LResult DLGV_21Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
+    return ColourDialog(dlg, msg, wparam, KW_RECTCOLOR, KW_RECTCOLORBG);
+}
+
+LResult DLGV_22Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
+    switch (msg) {
+    case WM_INITDIALOG: {
+        DlgLimitBoxes(dlg);
+        // The text and its carets must fit the filename slot of the stored line.
+        DlgLimit(dlg, IDC_TEXT, DLGTEXTCHARS);
+        PlatCheckDlgButton(dlg, IDC_BACKGROUND, DlgKeywordIs(KW_TEXT_BG) ? 1 : 0);
+        DlgShowForm(dlg, IDC_XCOORD, DLGFIELD(param1), FORM_NUMBER);
+        DlgShowForm(dlg, IDC_YCOORD, DLGFIELD(param2), FORM_NUMBER);
+        char* fp = dlgeditline->filepath;
+        if (fp[0] == '^') {
+            const char* end = std::strchr(fp + 1, '^');
+            char text[sizeof dlgeditline->filepath];
+            CopyFieldN(text, sizeof text, fp + 1,
+                       end ? static_cast<size_t>(end - fp - 1) : std::strlen(fp + 1));
+            if (!end) {
+                size_t n = std::strlen(fp);
+                if (n + 1 < sizeof dlgeditline->filepath) {
+                    fp[n] = '^';
+                    fp[n + 1] = '\0';
+                }
+            }
+            DlgShow(dlg, IDC_TEXT, text);
+        } else {
+            DlgShow(dlg, IDC_TEXT, "");
+        }
+        return 1;
+    }
+    case WM_COMMAND:
+        if (DlgClicked(wparam, IDOK)) {
+            DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_BACKGROUND) ? KW_TEXT_BG : KW_TEXT);
+            DlgStore(dlg, IDC_XCOORD, DLGFIELD(param1), FORM_NUMBER);
+            DlgStore(dlg, IDC_YCOORD, DLGFIELD(param2), FORM_NUMBER);
+            char text[DLGTEXTCHARS + 1];
+            DlgReadBox(dlg, IDC_TEXT, text, sizeof text);
+            FormatField(DLGFIELD(filepath), "^%s^", text);
+            DlgEndOk(dlg);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+}
+
+LResult DLGV_23Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
+    return ColourDialog(dlg, msg, wparam, KW_TEXTCOLOR, KW_TEXTCOLORBG);
+}
+
+LResult DLGV_24Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        DlgLimitBoxes(dlg);
+        PlatCheckDlgButton(dlg, IDC_BACKGROUND, DlgKeywordIs(KW_TEXTFILE_BG) ? 1 : 0);
+        DlgShowForm(dlg, IDC_XCOORD, DLGFIELD(param1), FORM_NUMBER);
+        DlgShowForm(dlg, IDC_YCOORD, DLGFIELD(param2), FORM_NUMBER);
+        DlgShowFile(dlg, IDC_CMDFILE, nullptr);
+        return 1;
+    case WM_COMMAND:
+        if (DlgClicked(wparam, IDC_CMDBROWSE)) {
+            DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::textspath));
+            return 1;
+        }
+        if (DlgClicked(wparam, IDOK)) {
+            DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_BACKGROUND) ? KW_TEXTFILE_BG
+                                                                      : KW_TEXTFILE);
+            DlgStore(dlg, IDC_XCOORD, DLGFIELD(param1), FORM_NUMBER);
+            DlgStore(dlg, IDC_YCOORD, DLGFIELD(param2), FORM_NUMBER);
+            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgEndOk(dlg);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+}
+
+LResult DLGV_25Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
+    return DlgOnOff(dlg, msg, wparam, KW_TRANSP_ON, KW_TRANSP_OFF);
+}
