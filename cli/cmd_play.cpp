@@ -138,6 +138,9 @@ static int RunPlay(const QStringList& args) {
         PlaybkFixSeed(true, sv);
     }
 
+    // Nothing here looks at the drawing record; over a long run it would grow
+    // by one op a frame.
+    HeadlessRecordDrawing(false);
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stdout);
     CliSetHome(parser.value(home));
     QByteArray prj;

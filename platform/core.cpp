@@ -146,6 +146,8 @@ void DestroyTree(PlatWindow* w) {
     w->ops.clear();
     w->ops.shrink_to_fit();
     w->image = QImage();
+    w->pending = false;
+    w->pendingbits = std::vector<unsigned char>();
     if (w->parent) {
         auto& sib = w->parent->children;
         sib.erase(std::remove(sib.begin(), sib.end(), w), sib.end());
@@ -402,6 +404,7 @@ void CoreEnsureImage(WindowHandle w) {
     // Bounded, so a mistaken size cannot claim a gigabyte of image.
     int wd = std::clamp(Width(w), 1, 4096), ht = std::clamp(Height(w), 1, 4096);
     if (!w->image.isNull() && w->image.width() == wd && w->image.height() == ht) return;
+    CoreSettleImage(w);
     QImage img(wd, ht, QImage::Format_RGB32);
     Colour bg = w->hasbackground ? w->background : PlatRGB(255, 255, 255);
     img.fill(qRgb(static_cast<int>(PlatRed(bg)), static_cast<int>(PlatGreen(bg)),

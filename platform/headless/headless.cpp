@@ -24,6 +24,7 @@ std::map<std::pair<PlatWindow*, int>, Timer> timers;
 std::vector<HeadlessViewer> viewers;
 std::vector<HeadlessViewer> helps;
 bool mousel = false, mouser = false; // buttons held, for the keys of a move
+bool recordops = true;
 
 int DefaultAnswer(unsigned flags) {
     switch (flags & MB_BUTTONMASK) {
@@ -114,7 +115,10 @@ class HeadlessBackend : public PlatBackendImpl {
     void ShowHelp(PlatWindow* owner, const char* title, const char* text) override {
         helps.push_back(HeadlessViewer{owner, "", title ? title : "", text ? text : ""});
     }
-    bool RecordsOps() const override { return true; }
+    bool RecordsOps() const override { return recordops; }
+    // Nobody sees a headless window until a test or a snapshot reads it, so
+    // a copied plane becomes pixels only then.
+    bool DefersBitmaps() const override { return true; }
     void ScreenSize(int* width, int* height) override {
         *width = 1024;
         *height = 768;
@@ -126,6 +130,7 @@ class HeadlessBackend : public PlatBackendImpl {
 PlatBackendImpl* MakeHeadlessBackend() {
     ticks = 0;
     failnexttimer = false;
+    recordops = true;
     return new HeadlessBackend;
 }
 
@@ -307,7 +312,12 @@ Colour HeadlessPixel(WindowHandle w, int x, int y) {
     return CoreImagePixel(w, x, y);
 }
 
+void HeadlessRecordDrawing(bool on) {
+    recordops = on;
+}
+
 bool HeadlessSaveImage(WindowHandle w, const char* pngpath) {
+    CoreSettleImage(w);
     if (!CoreLive(w) || w->image.isNull() || !pngpath) return false;
     return w->image.save(QString::fromLocal8Bit(pngpath), "PNG");
 }
