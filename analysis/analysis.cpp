@@ -4,6 +4,7 @@
 // manage, and writes what it finds to ANALYSIS.TXT.
 #include "analysis/analysis.h"
 
+#include "menus/record/menuread.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
 #include "script/script.h"
@@ -132,51 +133,32 @@ static bool ANIsScriptTarget(const std::string& target) {
     return target.empty() || (target[0] != '$' && target.back() != '/');
 }
 
-// The second space-separated word of a menu line [line, line + len), whose
-// spaces are already NULs.
-static std::string ANSecondWord(const char* line, long len) {
-    const void* gap = std::memchr(line, 0, static_cast<size_t>(len));
-    if (!gap) return std::string();
-    long from = static_cast<const char*>(gap) - line + 1;
-    long to = from;
-    while (to < len && line[to] != '\0')
-        ++to;
-    return std::string(line + from, static_cast<size_t>(to - from));
-}
+// The records of the menu being scanned; only their branch words are used.
+static MMENU anrecords[MAXHOTSPOTS];
 
 // Scans size bytes of menu file in anmenudata: each hotspot's target is
-// checked and listed, the timeout script listed unchecked. The scan never
-// goes past the data read, with or without a TIMEOUT line.
+// checked and listed, the timeout script listed unchecked. Targets are taken
+// whole from the data, never cut to a record's slot: a cut name would name
+// some other script.
 static void ANScanMenu(long size) {
-    char* d = anmenudata;
-    for (long i = 0; i < size; ++i)
-        if (d[i] == ' ') d[i] = '\0';
-    const void* firstcr = size > 0 ? std::memchr(d, '\r', static_cast<size_t>(size)) : nullptr;
-    if (!firstcr || size < 5 || std::memcmp(d, "VIDEO", 5) != 0) {
+    MENUREAD menu;
+    if (MenuRead(anmenudata, size, &MENURULES_ANALYSIS, &menu, anrecords, MAXHOTSPOTS) != 0) {
         ANPrint("Error parsing menu");
         ++anwarno;
         return;
     }
-    long pos = static_cast<const char*>(firstcr) - d + 1;
-    while (pos < size) {
-        long end = pos;
-        while (end < size && d[end] != '\r')
-            ++end;
-        long len = end - pos;
-        bool timeout = len >= 7 && std::memcmp(d + pos, "TIMEOUT", 7) == 0;
-        std::string word = ANSecondWord(d + pos, len);
-        // A line without a second word (a stray empty line) names nothing.
-        if (!word.empty() && ANIsScriptTarget(word)) {
-            if (timeout)
-                ANList(word);
-            else if (!ANExists(word))
-                ANMissing(word);
-            else
-                ANList(word);
-        }
-        if (timeout) break;
-        pos = end + 1;
+    for (int i = 0; i < menu.count; ++i) {
+        const MENUWORD& w = menu.branchword[i];
+        std::string word(anmenudata + w.at, static_cast<size_t>(w.len));
+        if (!ANIsScriptTarget(word)) continue;
+        if (!ANExists(word))
+            ANMissing(word);
+        else
+            ANList(word);
     }
+    const MENUWORD& t = menu.timeoutword;
+    std::string timeout(anmenudata + t.at, static_cast<size_t>(t.len));
+    if (menu.hastimeout && !timeout.empty() && ANIsScriptTarget(timeout)) ANList(timeout);
 }
 
 static void ANCheckMenu(const std::string& target) {

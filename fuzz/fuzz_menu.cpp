@@ -2,6 +2,7 @@
 // records it was given, every text terminated inside its slot, and a menu
 // written out and read again gives the same menu.
 #include "menus/menued.h"
+#include "menus/record/menuread.h"
 
 #include "platform/textutil.h"
 
@@ -40,16 +41,15 @@ std::string SavedTimeout(const char* t) {
     return (n == 0 || t[n - 1] == '/') ? "" : std::string(t);
 }
 
-int Parse(const uint8_t* data, size_t size, int maxrecords, MENUPARSE* out,
+int Parse(const uint8_t* data, size_t size, int maxrecords, MENUREAD* out,
           std::vector<MMENU>* recs) {
-    // One byte of room for the terminator, no more: ASan sees a step past it.
-    std::vector<char> buf(size + 1);
-    if (size) std::memcpy(buf.data(), data, size);
+    // Exactly the data, so ASan sees a step past it.
+    std::vector<char> buf(data, data + size);
     // Guard records on both sides of the ones the parser may fill.
     std::vector<MMENU> slots(static_cast<size_t>(maxrecords) + 2);
     std::memset(slots.data(), kGuard, slots.size() * sizeof(MMENU));
-    int rc =
-        MEParseMenuData(buf.data(), static_cast<long>(size), out, slots.data() + 1, maxrecords);
+    int rc = MenuRead(buf.empty() ? nullptr : buf.data(), static_cast<long>(size),
+                      &MENURULES_CREATOR, out, slots.data() + 1, maxrecords);
     if (!Untouched(slots.front()) || !Untouched(slots.back())) std::abort();
     if (rc != 0) return rc;
     if (out->count < 0 || out->count > maxrecords) std::abort();
@@ -78,11 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // A small table too, so the full-table path is taken often.
-    MENUPARSE small;
+    MENUREAD small;
     std::vector<MMENU> smallrecs;
     Parse(data, size, 3, &small, &smallrecs);
 
-    MENUPARSE parsed;
+    MENUREAD parsed;
     std::vector<MMENU> recs;
     if (Parse(data, size, MAXHOTSPOTS, &parsed, &recs) != 0) return 0;
 
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         text.append(line, static_cast<size_t>(len));
     }
 
-    MENUPARSE again;
+    MENUREAD again;
     std::vector<MMENU> recs2;
     if (Parse(reinterpret_cast<const uint8_t*>(text.data()), text.size(), MAXHOTSPOTS, &again,
               &recs2) != 0)

@@ -1,6 +1,7 @@
 // Menu Creator dialogs ("Hotspot properties", "Timeout"), the background
 // picture, and the "Menu Information" panel of the Branch Viewer.
 #include "menus/menued.h"
+#include "menus/record/hotspotinfo.h"
 
 #include "picture/display.h"
 #include "platform/platform.h"
@@ -322,62 +323,15 @@ int MESetVideo(const char* videoname) {
 // ---------------------------------------------------------------------------
 // "Menu Information"
 
-static void METext(DrawContext* dc, int x, int y, const char* text) {
-    PlatTextOut(dc, x, y, text, static_cast<int>(std::strlen(text)));
-}
-
-static void MENumberText(DrawContext* dc, int x, int y, int value) {
-    char buf[16];
-    FormatField(buf, sizeof buf, "%d", value);
-    METext(dc, x, y, buf);
-}
-
 void MERenderHotspotInfo(DrawContext* dc) {
-    if (!dc) return;
-    const Colour black = PlatRGB(0, 0, 0);
-    const bool selected = activehotspot >= 0 && activehotspot < numhotspots;
-    PlatSetBkColor(dc, PlatRGB(255, 255, 255));
-
-    PlatSetTextColor(dc, PlatRGB(32, 32, 200));
-    METext(dc, 6, 20, "Menu name:");
-    if (selected) {
-        METext(dc, 6, 58, "Hotspot branches to:");
-        METext(dc, 6, 96, "Properties:");
-        METext(dc, 6, 192, "Timeout script for menu:");
-        PlatSetTextColor(dc, PlatRGB(16, 140, 16));
-        METext(dc, 8, 112, "X coord = ");
-        METext(dc, 120, 112, "Y coord = ");
-        METext(dc, 8, 128, "Width = ");
-        METext(dc, 120, 128, "Height = ");
-        METext(dc, 6, 144, "Transparency = ");
-        METext(dc, 6, 160, "Return after branch = ");
-    }
-
-    PlatSetTextColor(dc, black);
+    char target[256];
     if (menuname[0] == '\0') {
-        METext(dc, 8, 36, "<unnamed>");
-    } else {
-        char target[256];
+        CopyField(target, sizeof target, "<unnamed>");
+    } else if (!MEPrefsReady() ||
+               ParsePathToOS9(menuname, target, theprefs.quopaths, theprefs.pcpaths) != 0) {
         // A name outside the project's paths is shown as it is on the PC.
-        if (!MEPrefsReady() ||
-            ParsePathToOS9(menuname, target, theprefs.quopaths, theprefs.pcpaths) != 0)
-            CopyField(target, sizeof target, menuname);
-        METext(dc, 8, 36, target);
+        CopyField(target, sizeof target, menuname);
     }
-    if (!selected) return;
-
-    const MMENU* r = mmenulinept[activehotspot];
-    char branch[sizeof r->menubranchto];
-    CopyFieldN(branch, sizeof branch, r->menubranchto, sizeof r->menubranchto);
-    PlatSetTextColor(dc, PlatRGB(240, 0, 0));
-    METext(dc, 8, 74, branch);
-
-    PlatSetTextColor(dc, black);
-    MENumberText(dc, 80, 112, r->xpos1);
-    MENumberText(dc, 190, 112, r->ypos1);
-    MENumberText(dc, 80, 128, r->xpos2 - r->xpos1);
-    MENumberText(dc, 190, 128, r->ypos2 - r->ypos1);
-    METext(dc, 160, 144, r->transparent ? "YES" : "NO");
-    METext(dc, 160, 160, r->returner ? "YES" : "NO");
-    METext(dc, 8, 208, timeoutname[0] ? timeoutname : "<no timeout set>");
+    const bool selected = activehotspot >= 0 && activehotspot < numhotspots;
+    MenuDrawHotspotInfo(dc, target, selected ? mmenulinept[activehotspot] : nullptr, timeoutname);
 }

@@ -41,21 +41,6 @@ int NewMMenu(WindowHandle hwnd);
 int LoadMMenu(const char* namept, long menusize);
 int SaveMMenu(const char* namept);
 
-// The words of a menu file, parsed without touching the menu in memory.
-struct MENUPARSE {
-    int novideo;       // the first line is "VIDEO /"
-    char video[128];   // the picture's target path otherwise
-    int count;         // records filled
-    int hastimeout;    // a "TIMEOUT" word was found
-    char timeout[256]; // "" for "/"
-    int timeoutret;
-};
-// Parses size bytes at data, which must have room for one byte more (a
-// terminator is written there). Turns carriage returns and spaces into NULs
-// in place. Fills at most maxrecords records. Returns 0, or -1 when the data
-// does not begin with "VIDEO".
-int MEParseMenuData(char* data, long size, MENUPARSE* out, MMENU* records, int maxrecords);
-
 // Line n of the menu's file, with its carriage return: 0 is the picture,
 // 1..numhotspots the hotspots, then the timeout. Returns its length, or -1
 // past the last line. A line needs at most MENULINEMAX bytes.

@@ -2,6 +2,7 @@
 // separated by single spaces and ended by carriage returns, naming the
 // background picture, one hotspot a line, and the timeout script.
 #include "menus/menued.h"
+#include "menus/record/menuread.h"
 
 #include "picture/display.h"
 #include "platform/platform.h"
@@ -112,119 +113,6 @@ int NewMMenu(WindowHandle hwnd) {
 // ---------------------------------------------------------------------------
 // Reading
 
-static bool MEBegins(const char* word, const char* key) {
-    return std::strncmp(word, key, std::strlen(key)) == 0;
-}
-
-// The next word at or after *pos (runs of separators count as one), or null
-// at the end of the data; *pos moves past it.
-static const char* MENextWord(const char* data, long size, long* pos) {
-    long p = *pos;
-    while (p < size && data[p] == '\0')
-        ++p;
-    if (p >= size) {
-        *pos = size;
-        return nullptr;
-    }
-    const char* word = data + p;
-    while (p < size && data[p] != '\0')
-        ++p;
-    *pos = p;
-    return word;
-}
-
-// A decimal number the way the C library reads one, but without overflow:
-// the value wraps modulo 2^32 and the caller keeps the low bits it stores.
-static uint32_t MENumber(const char* word) {
-    const char* p = word;
-    while (*p == '\t' || *p == '\n' || *p == '\v' || *p == '\f')
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    uint32_t v = 0;
-    while (*p >= '0' && *p <= '9')
-        v = v * 10u + static_cast<uint32_t>(*p++ - '0');
-    return negative ? 0u - v : v;
-}
-
-int MEParseMenuData(char* data, long size, MENUPARSE* out, MMENU* records, int maxrecords) {
-    if (!data || !out || size < 0) return -1;
-    data[size] = '\0';
-    if (size < 5 || std::memcmp(data, "VIDEO", 5) != 0) return -1;
-
-    long lineend = 0;
-    while (lineend < size && data[lineend] != '\r')
-        ++lineend;
-    for (long i = 0; i < size; ++i)
-        if (data[i] == '\r' || data[i] == ' ') data[i] = '\0';
-
-    std::memset(out, 0, sizeof *out);
-    long pos = 0;
-    MENextWord(data, size, &pos); // "VIDEO"
-    long picpos = pos;
-    const char* pic = MENextWord(data, size, &picpos);
-    if (pic && pic - data < lineend) {
-        out->novideo = std::strcmp(pic, "/") == 0;
-        if (!out->novideo) CopyField(out->video, sizeof out->video, pic);
-    } else {
-        out->novideo = 1;
-    }
-
-    // Hotspot lines from the second line on, until a word begins "TIMEOUT".
-    pos = lineend;
-    const char* w = MENextWord(data, size, &pos);
-    int j = 0;
-    while (w && !MEBegins(w, "TIMEOUT")) {
-        if (j >= maxrecords) {
-            // The table is full: read no more hotspots, but still find the
-            // timeout line.
-            while (w && !MEBegins(w, "TIMEOUT"))
-                w = MENextWord(data, size, &pos);
-            break;
-        }
-        MMENU rec{};
-        if (MEBegins(w, "TREGION")) {
-            rec.transparent = 1;
-            w = MENextWord(data, size, &pos);
-        } else if (MEBegins(w, "REGION")) {
-            w = MENextWord(data, size, &pos);
-        }
-        if (!w) break;
-        CopyField(rec.menubranchto, sizeof rec.menubranchto, w);
-        w = MENextWord(data, size, &pos);
-        if (w && MEBegins(w, "RETURN")) {
-            rec.returner = 1;
-            w = MENextWord(data, size, &pos);
-        } else if (w && MEBegins(w, "NO_RETURN")) {
-            w = MENextWord(data, size, &pos);
-        }
-        if (w) w = MENextWord(data, size, &pos); // "D_RECT", whatever it says
-        uint32_t v[5];
-        int got = 0;
-        for (; got < 5 && w; ++got) {
-            v[got] = MENumber(w);
-            w = MENextWord(data, size, &pos);
-        }
-        if (got < 5) break; // the data ended inside the line: not a hotspot
-        rec.xpos1 = static_cast<uint16_t>(v[0]);
-        rec.ypos1 = static_cast<uint16_t>(v[1]);
-        rec.xpos2 = static_cast<uint16_t>(v[2]);
-        rec.ypos2 = static_cast<uint16_t>(v[3]);
-        rec.activator = static_cast<uint8_t>(v[4]);
-        std::memcpy(&records[j], &rec, sizeof rec);
-        ++j;
-    }
-    out->count = j;
-    if (w && MEBegins(w, "TIMEOUT")) {
-        out->hastimeout = 1;
-        const char* name = MENextWord(data, size, &pos);
-        if (name && std::strcmp(name, "/") != 0) CopyField(out->timeout, sizeof out->timeout, name);
-        const char* ret = name ? MENextWord(data, size, &pos) : nullptr;
-        out->timeoutret = ret && MEBegins(ret, "RETURN");
-    }
-    return 0;
-}
-
 int LoadMMenu(const char* namept, long menusize) {
     if (!namept || !mmenulinept[0]) return -1;
     PlatFile* f = PlatOpenRead(namept);
@@ -251,14 +139,14 @@ int LoadMMenu(const char* namept, long menusize) {
         return -1;
     }
 
-    MENUPARSE parsed;
+    MENUREAD parsed;
     MMENU* records = new (std::nothrow) MMENU[MAXHOTSPOTS];
     if (!records) {
         std::free(data);
         PlatMessageBox(nullptr, "Out of memory", "Warning", MB_OK);
         return -1;
     }
-    int rc = MEParseMenuData(data, size, &parsed, records, MAXHOTSPOTS);
+    int rc = MenuRead(data, size, &MENURULES_CREATOR, &parsed, records, MAXHOTSPOTS);
     std::free(data);
     if (rc != 0) {
         delete[] records;

@@ -5,6 +5,7 @@
 // say and feeds input back through the Core* calls, so window and dialog
 // procedures behave alike under Qt and headless.
 #include "platform/core.h"
+#include "platform/decimal.h"
 #include "platform/textutil.h"
 
 #include <QCoreApplication>
@@ -683,25 +684,19 @@ int PlatGetDlgItemInt(WindowHandle dlg, int id, bool* ok, bool issigned) {
     const char* p = c->text.c_str();
     while (*p == ' ' || *p == '\t')
         ++p;
-    bool neg = false;
-    if (issigned && *p == '-') {
-        neg = true;
-        ++p;
-    }
-    if (*p < '0' || *p > '9') return 0;
-    long long v = 0;
-    long long lim = issigned ? (neg ? 2147483648LL : 2147483647LL) : 4294967295LL;
-    while (*p >= '0' && *p <= '9') {
-        v = v * 10 + (*p - '0');
-        if (v > lim) return 0;
-        ++p;
-    }
+    // A box takes digits, a minus only where it is signed, and no plus.
+    if (!((*p >= '0' && *p <= '9') || (issigned && *p == '-'))) return 0;
+    int64_t v = 0;
+    size_t used = 0;
+    if (ReadDecimal(p, std::strlen(p), issigned ? DEC_REFUSEINT32 : DEC_REFUSEUINT32, &v, &used) !=
+        0)
+        return 0;
+    p += used;
     while (*p == ' ' || *p == '\t')
         ++p;
     if (*p) return 0;
     if (ok) *ok = true;
-    if (neg) return v == 2147483648LL ? INT_MIN : static_cast<int>(-v);
-    return static_cast<int>(static_cast<unsigned>(v));
+    return issigned ? static_cast<int>(v) : static_cast<int>(static_cast<uint32_t>(v));
 }
 
 void PlatCheckDlgButton(WindowHandle dlg, int id, int checked) {

@@ -5,6 +5,7 @@
 #include "playback/playbk.h"
 
 #include "picture/display.h"
+#include "platform/decimal.h"
 #include "platform/textutil.h"
 #include "playback/compose.h"
 #include "project/prefs.h"
@@ -25,20 +26,8 @@ static bool Is(const char* field, size_t fieldsize, const char* keyword) {
 #define IS(field, kw) Is(field, sizeof(field), kw)
 
 int32_t PlaybkParseNumber(const char* text) {
-    const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
-        ++p;
-    bool neg = false;
-    if (*p == '+' || *p == '-') neg = *p++ == '-';
-    int64_t v = 0;
-    while (*p >= '0' && *p <= '9') {
-        if (v <= INT64_C(2147483648)) v = v * 10 + (*p - '0');
-        ++p;
-    }
-    if (neg) v = -v;
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
+    // Script parameters beyond 32 bits are held at the limit.
+    return static_cast<int32_t>(DecimalValue(text, DEC_CLAMP32));
 }
 
 void PlaybkLineFileName(const SCRIPTLINE* line, char* out, size_t outsize) {

@@ -3,6 +3,8 @@
 // display in Playback mode and the Branch Viewer's playback panel.
 #include "playback/pbmenu.h"
 
+#include "menus/record/hotspotinfo.h"
+#include "menus/record/menuread.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/compose.h"
@@ -19,106 +21,15 @@ int pbmenufailalloc = 0;
 // ---------------------------------------------------------------------------
 // Reading a menu file
 
-namespace {
-
-// The file's bytes with every carriage return and space turned into NUL:
-// a row of NUL-terminated tokens. Positions at or past the end of the data
-// read as empty tokens, so a file that stops early can never be read past.
-struct TokenRow {
-    const char* data;
-    long size;
-
-    const char* At(long pos) const { return pos < size ? data + pos : ""; }
-    bool Inside(long pos) const { return pos < size; }
-    long Next(long pos) const {
-        if (pos >= size) return size;
-        long n = pos;
-        while (n < size && data[n] != '\0')
-            ++n;
-        return n + 1;
-    }
-};
-
-bool Begins(const char* token, const char* keyword) {
-    return std::strncmp(token, keyword, std::strlen(keyword)) == 0;
-}
-
-// A decimal number as the menu files write it; overlong digit runs saturate
-// instead of overflowing, and the caller keeps the low bits as the record's
-// field width does.
-long TokenNumber(const char* t) {
-    bool neg = false;
-    if (*t == '+' || *t == '-') neg = (*t++ == '-');
-    long v = 0;
-    while (*t >= '0' && *t <= '9') {
-        if (v < 100000000L) v = v * 10 + (*t - '0');
-        ++t;
-    }
-    return neg ? -v : v;
-}
-
-} // namespace
-
 int PBParseMMenu(const unsigned char* data, long size, MMENU* menu, int* numhotspots, char* timeout,
                  size_t timeoutsize) {
     if (!data || size < 0 || !menu || !numhotspots) return -1;
-    if (size < 5 || std::memcmp(data, "VIDEO", 5) != 0) return -1;
-
-    char* buf = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
-    if (!buf) return -1;
-    std::memcpy(buf, data, static_cast<size_t>(size));
-    buf[size] = '\0';
-    for (long i = 0; i < size; ++i)
-        if (buf[i] == '\r' || buf[i] == ' ') buf[i] = '\0';
-    const TokenRow row{buf, size};
-
-    // The picture name starts right after "VIDEO" and one separator.
-    long pos = row.Next(6);
-    int count = 0;
-    while (count < MAXHOTSPOTS && row.Inside(pos) && !Begins(row.At(pos), "TIMEOUT")) {
-        MMENU rec;
-        std::memset(&rec, 0, sizeof rec);
-        if (Begins(row.At(pos), "TREGION")) {
-            rec.transparent = 1;
-            pos = row.Next(pos);
-        } else if (Begins(row.At(pos), "REGION")) {
-            pos = row.Next(pos);
-        }
-        CopyField(rec.menubranchto, sizeof rec.menubranchto, row.At(pos));
-        pos = row.Next(pos);
-        if (Begins(row.At(pos), "RETURN")) {
-            rec.returner = 1;
-            pos = row.Next(pos);
-        } else if (Begins(row.At(pos), "NO_RETURN")) {
-            pos = row.Next(pos);
-        }
-        pos = row.Next(pos); // the shape word
-        long nums[5];
-        long last = pos;
-        for (long& n : nums) {
-            last = pos;
-            n = TokenNumber(row.At(pos));
-            pos = row.Next(pos);
-        }
-        // A hotspot cut off by the end of the data is not taken.
-        if (!row.Inside(last)) break;
-        rec.xpos1 = static_cast<uint16_t>(nums[0] & 0xFFFF);
-        rec.ypos1 = static_cast<uint16_t>(nums[1] & 0xFFFF);
-        rec.xpos2 = static_cast<uint16_t>(nums[2] & 0xFFFF);
-        rec.ypos2 = static_cast<uint16_t>(nums[3] & 0xFFFF);
-        rec.activator = static_cast<uint8_t>(nums[4] & 0xFF);
-        menu[count++] = rec;
-    }
-    // Hotspots beyond the buffer are passed over so the timeout still counts.
-    while (row.Inside(pos) && !Begins(row.At(pos), "TIMEOUT"))
-        pos = row.Next(pos);
-
-    if (timeout && timeoutsize) {
-        const char* t = row.Inside(pos) ? row.At(row.Next(pos)) : "";
-        CopyField(timeout, timeoutsize, std::strcmp(t, "/") == 0 ? "" : t);
-    }
-    *numhotspots = count;
-    std::free(buf);
+    MENUREAD r;
+    if (MenuRead(reinterpret_cast<const char*>(data), size, &MENURULES_PLAYBACK, &r, menu,
+                 MAXHOTSPOTS) != 0)
+        return -1;
+    if (timeout && timeoutsize) CopyField(timeout, timeoutsize, r.timeout);
+    *numhotspots = r.count;
     return 0;
 }
 
@@ -288,64 +199,21 @@ void PlaybkButton(WindowHandle hwnd, unsigned message, WParam wParam, LParam lPa
 // ---------------------------------------------------------------------------
 // Branch Viewer panel
 
-static void Text(DrawContext* hdc, int x, int y, const char* s) {
-    PlatTextOut(hdc, x, y, s, static_cast<int>(std::strlen(s)));
-}
-
 void PlaybkRenderHotspotInfo(DrawContext* hdc) {
-    if (!hdc) return;
-    const Colour black = PlatRGB(0, 0, 0);
-    PlatSetBkColor(hdc, PlatRGB(255, 255, 255));
-    PlatSetTextColor(hdc, PlatRGB(32, 32, 200));
-    Text(hdc, 6, 20, "Menu name:");
-
     const bool menuactive = pbmenuname[0] != '\0';
     const bool waiting = std::strcmp(pbmenuname, PBWAITTEXT) == 0;
     const bool hotactive = pbmenu && pbactivehotspot >= 0 && pbactivehotspot < pbnumhotspots &&
                            pbactivehotspot < MAXHOTSPOTS;
-    if (hotactive && menuactive && !waiting) {
-        Text(hdc, 6, 58, "Hotspot branches to:");
-        Text(hdc, 6, 96, "Properties:");
-        Text(hdc, 6, 192, "Timeout script for menu:");
-        PlatSetTextColor(hdc, PlatRGB(16, 140, 16));
-        Text(hdc, 8, 112, "X coord = ");
-        Text(hdc, 120, 112, "Y coord = ");
-        Text(hdc, 8, 128, "Width = ");
-        Text(hdc, 120, 128, "Height = ");
-        Text(hdc, 6, 144, "Transparency = ");
-        Text(hdc, 6, 160, "Return after branch = ");
-    }
+    char shown[PATHBUFSIZE];
     if (waiting) {
-        PlatSetTextColor(hdc, black);
-        Text(hdc, 8, 36, PBWAITTEXT);
-        return;
-    }
-    PlatSetTextColor(hdc, black);
-    if (menuactive) {
-        char shown[PATHBUFSIZE];
+        CopyField(shown, sizeof shown, PBWAITTEXT);
+    } else if (menuactive) {
         CopyField(shown, sizeof shown, pbmenuname);
         ParsePathToOS9(pbmenuname, shown, theprefs.quopaths, theprefs.pcpaths);
         shown[127] = '\0';
-        Text(hdc, 8, 36, shown);
     } else {
-        Text(hdc, 8, 36, "no menu active");
+        CopyField(shown, sizeof shown, "no menu active");
     }
-    if (!hotactive || !menuactive) return;
-
-    const MMENU& m = pbmenu[pbactivehotspot];
-    PlatSetTextColor(hdc, PlatRGB(240, 0, 0));
-    Text(hdc, 8, 74, m.menubranchto);
-    PlatSetTextColor(hdc, black);
-    char num[16];
-    FormatField(num, sizeof num, "%d", static_cast<int>(m.xpos1));
-    Text(hdc, 80, 112, num);
-    FormatField(num, sizeof num, "%d", static_cast<int>(m.ypos1));
-    Text(hdc, 190, 112, num);
-    FormatField(num, sizeof num, "%d", static_cast<int>(m.xpos2) - static_cast<int>(m.xpos1));
-    Text(hdc, 80, 128, num);
-    FormatField(num, sizeof num, "%d", static_cast<int>(m.ypos2) - static_cast<int>(m.ypos1));
-    Text(hdc, 190, 128, num);
-    Text(hdc, 160, 144, m.transparent ? "YES" : "NO");
-    Text(hdc, 160, 160, m.returner ? "YES" : "NO");
-    Text(hdc, 8, 208, pbtimeoutname[0] ? pbtimeoutname : "<no timeout set>");
+    const MMENU* hotspot = hotactive && menuactive && !waiting ? &pbmenu[pbactivehotspot] : nullptr;
+    MenuDrawHotspotInfo(hdc, shown, hotspot, pbtimeoutname);
 }

@@ -1,10 +1,10 @@
 // Project files: the path table, the default directory of each media kind,
 // the MPEG switch and the default duration of new script lines.
+#include "platform/decimal.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
 
-#include <climits>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -34,23 +34,6 @@ void SetText(char* slot, std::string_view text) {
         CopyField(slot, PREFTEXTSIZE, "");
     else
         CopyFieldN(slot, PREFTEXTSIZE, text.data(), text.size());
-}
-
-// Leading blanks, a sign and digits, stopping at the first other character;
-// a value beyond an int is held at its limit.
-int ParseDecimal(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\v' || s[i] == '\f'))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    long long v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        v = v * 10 + (s[i] - '0');
-        if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) return v > INT_MAX ? INT_MIN : static_cast<int>(-v);
-    return v > INT_MAX ? INT_MAX : static_cast<int>(v);
 }
 
 } // namespace
@@ -111,7 +94,13 @@ const char* ParseLoadProject(const char* data, long size, PREFSTR* prefpt) {
 
     if (!more()) return nullptr;
     std::string_view line = lines[at];
-    if (line.substr(0, 9) == "DURATION=") scriptdefdur = ParseDecimal(line.substr(9));
+    if (line.substr(0, 9) == "DURATION=") {
+        // A duration beyond an int is held at its limit.
+        int64_t v = 0;
+        std::string_view digits = line.substr(9);
+        ReadDecimal(digits.data(), digits.size(), DEC_CLAMP32, &v);
+        scriptdefdur = static_cast<int>(v);
+    }
     return nullptr;
 }
 

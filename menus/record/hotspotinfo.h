@@ -1,0 +1,13 @@
+// The Branch Viewer's hotspot information panel, drawn alike for the Menu
+// Creator and for playback.
+#pragma once
+
+#include "menus/record/mmenu.h"
+#include "platform/platform.h"
+
+// Below the panel's heading: "Menu name:" over menuline (the menu's name or
+// what stands for it), and for a selected hotspot (null for none) its branch
+// target, rectangle in menu units, flags, and the menu's timeout script
+// ("<no timeout set>" when timeout is empty).
+void MenuDrawHotspotInfo(DrawContext* dc, const char* menuline, const MMENU* hotspot,
+                         const char* timeout);

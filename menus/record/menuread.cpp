@@ -1,0 +1,133 @@
+// The menu file reader (see menuread.h).
+#include "menus/record/menuread.h"
+
+#include "platform/textutil.h"
+
+#include <cstring>
+
+namespace {
+
+// Carriage returns and spaces separate words; a NUL in the data does too,
+// and a run of separators counts as one.
+bool Separator(char c) {
+    return c == '\r' || c == ' ' || c == '\0';
+}
+
+struct Words {
+    const char* data;
+    long size;
+    long pos = 0;
+
+    // The next word at or after pos, or a word of length 0 at the end.
+    MENUWORD Next() {
+        while (pos < size && Separator(data[pos]))
+            ++pos;
+        MENUWORD w{pos, 0};
+        while (pos < size && !Separator(data[pos]))
+            ++pos;
+        w.len = pos - w.at;
+        return w;
+    }
+    bool Begins(MENUWORD w, const char* key) const {
+        const long n = static_cast<long>(std::strlen(key));
+        return w.len >= n && std::memcmp(data + w.at, key, static_cast<size_t>(n)) == 0;
+    }
+    bool Is(MENUWORD w, const char* text) const {
+        return w.len == static_cast<long>(std::strlen(text)) && Begins(w, text);
+    }
+    void Copy(MENUWORD w, char* dst, size_t dstsize) const {
+        CopyFieldN(dst, dstsize, data + w.at, static_cast<size_t>(w.len));
+    }
+};
+
+} // namespace
+
+int MenuRead(const char* data, long size, const MENUREADRULES* rules, MENUREAD* out, MMENU* records,
+             int maxrecords) {
+    if (!out || !rules) return -1;
+    std::memset(out, 0, sizeof *out);
+    out->end = MRE_NOTAMENU;
+    if (!data || size < 5 || std::memcmp(data, "VIDEO", 5) != 0) return -1;
+    const void* cr = std::memchr(data, '\r', static_cast<size_t>(size));
+    if (rules->needlineend && !cr) return -1;
+    const long lineend = cr ? static_cast<const char*>(cr) - data : size;
+
+    Words words{data, size};
+    words.Next(); // "VIDEO"
+    const MENUWORD pic = words.Next();
+    if (pic.len > 0 && pic.at < lineend && !words.Is(pic, "/")) {
+        words.Copy(pic, out->video, sizeof out->video);
+        out->videoword = pic;
+    } else {
+        out->novideo = 1;
+    }
+
+    // Hotspot lines from the second line on, until a word begins "TIMEOUT".
+    words.pos = lineend;
+    MENUWORD w = words.Next();
+    int j = 0;
+    while (w.len > 0 && !words.Begins(w, "TIMEOUT")) {
+        if (j >= maxrecords || !records) {
+            // The table is full: read no more hotspots, but still find the
+            // timeout line. Each hotspot line has one "REGION" word.
+            for (; w.len > 0 && !words.Begins(w, "TIMEOUT"); w = words.Next())
+                if (words.Begins(w, "REGION") || words.Begins(w, "TREGION")) ++out->passedover;
+            break;
+        }
+        MMENU rec{};
+        bool hasregion = false;
+        if (words.Begins(w, "TREGION")) {
+            rec.transparent = 1;
+            hasregion = true;
+            w = words.Next();
+        } else if (words.Begins(w, "REGION")) {
+            hasregion = true;
+            w = words.Next();
+        }
+        if (w.len == 0) break;
+        const MENUWORD branch = w;
+        words.Copy(branch, rec.menubranchto, sizeof rec.menubranchto);
+        w = words.Next();
+        if (words.Begins(w, "RETURN")) {
+            rec.returner = 1;
+            w = words.Next();
+        } else if (words.Begins(w, "NO_RETURN")) {
+            w = words.Next();
+        }
+        if (w.len > 0) w = words.Next(); // "D_RECT", whatever it says
+        int64_t v[5] = {0, 0, 0, 0, 0};
+        int got = 0;
+        for (; got < 5 && w.len > 0; ++got) {
+            ReadDecimal(data + w.at, static_cast<size_t>(w.len), rules->numbers, &v[got]);
+            w = words.Next();
+        }
+        if (got < 5 && !(rules->keepcut && hasregion)) break; // not a hotspot
+        // Two's complement keeps the low bits of a negative value too.
+        rec.xpos1 = static_cast<uint16_t>(static_cast<uint64_t>(v[0]) & 0xFFFFu);
+        rec.ypos1 = static_cast<uint16_t>(static_cast<uint64_t>(v[1]) & 0xFFFFu);
+        rec.xpos2 = static_cast<uint16_t>(static_cast<uint64_t>(v[2]) & 0xFFFFu);
+        rec.ypos2 = static_cast<uint16_t>(static_cast<uint64_t>(v[3]) & 0xFFFFu);
+        rec.activator = static_cast<uint8_t>(static_cast<uint64_t>(v[4]) & 0xFFu);
+        std::memcpy(&records[j], &rec, sizeof rec);
+        out->branchword[j] = branch;
+        ++j;
+        if (got < 5) {
+            out->cut = 1;
+            break;
+        }
+    }
+    out->count = j;
+    out->end = MRE_DATAEND;
+    if (w.len > 0 && words.Begins(w, "TIMEOUT")) {
+        out->hastimeout = 1;
+        out->end = MRE_TIMEOUT;
+        const MENUWORD name = words.Next();
+        out->timeoutword = name;
+        if (name.len > 0 && !words.Is(name, "/"))
+            words.Copy(name, out->timeout, sizeof out->timeout);
+        const MENUWORD ret = name.len > 0 ? words.Next() : MENUWORD{size, 0};
+        out->timeoutret = words.Begins(ret, "RETURN");
+    }
+    out->stoppedat = words.pos;
+    return 0;
+}
