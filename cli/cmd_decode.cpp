@@ -1,13 +1,12 @@
 // quorvane-cli decode: draws a CD-i picture into a 384 x 280 plane with the
 // program's own loader and writes the plane as raw bytes or as a PNG.
 #include "cli/cli.h"
+#include "cli/png.h"
 
 #include "picture/display.h"
 #include "platform/platform.h"
 
-#include <QBuffer>
 #include <QCommandLineParser>
-#include <QImage>
 #include <cstdio>
 #include <vector>
 
@@ -116,23 +115,11 @@ static int RunDecode(const QStringList& args) {
         }
     }
     if (parser.isSet(png)) {
-        QImage img(PLANEWIDTH, PLANEHEIGHT, QImage::Format_RGB888);
-        for (int row = 0; row < PLANEHEIGHT; ++row) {
-            uchar* line = img.scanLine(row);
-            const unsigned char* src = plane.data() + static_cast<long>(row) * PLANEROWBYTES;
-            for (int col = 0; col < PLANEWIDTH; ++col) {
-                line[col * 3] = src[col * 3 + 2];
-                line[col * 3 + 1] = src[col * 3 + 1];
-                line[col * 3 + 2] = src[col * 3];
-            }
-        }
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
         QByteArray out = parser.value(png).toLocal8Bit();
-        if (!img.save(&buffer, "PNG") || PlatSaveFile(out.constData(), bytes.constData(),
-                                                      static_cast<long>(bytes.size())) != 0) {
-            std::fprintf(stderr, "quorvane-cli decode: cannot write %s\n", out.constData());
+        std::string why;
+        if (!CliWritePlanePng(out.constData(), plane.data(), &why)) {
+            std::fprintf(stderr, "quorvane-cli decode: cannot write %s (%s)\n", out.constData(),
+                         why.c_str());
             status = 1;
         }
     }

@@ -2,6 +2,7 @@
 // mouse actions at chosen steps and pictures of ActualPlane written on the
 // way. Message boxes go to standard output as "TITLE: TEXT".
 #include "cli/cli.h"
+#include "cli/png.h"
 
 #include "picture/display.h"
 #include "platform/headless/headless.h"
@@ -12,9 +13,7 @@
 #include "project/appstate.h"
 #include "project/prefs.h"
 
-#include <QBuffer>
 #include <QCommandLineParser>
-#include <QImage>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -66,11 +65,8 @@ bool ParseStep(const QString& text, long* step, QString* rest) {
 // Written through the safe save, so a failed write leaves no cut file.
 bool WriteSnap(const Snap& s) {
     if (s.raw) return PlatSaveFile(s.path.c_str(), ActualPlane, PLANESIZE) == 0;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    return PlaneToImage(ActualPlane).save(&buffer, "PNG") &&
-           PlatSaveFile(s.path.c_str(), bytes.constData(), static_cast<long>(bytes.size())) == 0;
+    std::string why;
+    return CliWritePlanePng(s.path.c_str(), ActualPlane, &why);
 }
 
 int Usage(const char* problem) {

@@ -5,7 +5,6 @@
 #include "platform/platform.h"
 #include "project/prefs.h"
 
-#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,16 +56,20 @@ static void Usage(FILE* out) {
     std::fprintf(out, "\n'quorvane-cli COMMAND --help' describes a command.\n");
 }
 
+// No application object: none of the subcommands shows a window, and without
+// one the tool starts in a few milliseconds. The headless backend still
+// answers message boxes and runs playback's timer.
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    PlatInit(PlatBackend::Headless, &argc, argv);
+    PlatInit(PlatBackend::HeadlessNoApp, &argc, argv);
     CliInstallDriver(CliBoxStream::Stderr);
     if (InitPrefs() != 0) {
         std::fprintf(stderr, "quorvane-cli: out of memory\n");
         return 2;
     }
     CliSetHome(QString());
-    QStringList args = QCoreApplication::arguments();
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     if (args.size() < 2 || args[1] == "--help" || args[1] == "-h" || args[1] == "help") {
         Usage(args.size() < 2 ? stderr : stdout);
         return args.size() < 2 ? 2 : 0;

@@ -440,7 +440,7 @@ int PlatInit(PlatBackend kind, int* argc, char** argv) {
     // headless backend makes its own on the offscreen platform when the
     // program has none (quorvane-cli has only a core application, and there
     // text is recorded but no glyphs are drawn).
-    if (!QCoreApplication::instance()) {
+    if (kind == PlatBackend::Headless && !QCoreApplication::instance()) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ownapp = new QGuiApplication(appargc, appargv);
     }

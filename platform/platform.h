@@ -482,7 +482,10 @@ struct PlatFileDialogRequest {
 // ---------------------------------------------------------------------------
 // Start-up
 
-enum class PlatBackend { Qt, Headless };
+// HeadlessNoApp is the headless backend without an application object of its
+// own, for a program that wants to start in milliseconds (quorvane-cli): text
+// is recorded and its opaque box filled, but no glyphs are drawn.
+enum class PlatBackend { Qt, Headless, HeadlessNoApp };
 // Before any other call; -1 when the backend cannot start. The Qt backend
 // lives in platform_qt, which registers itself: a program that does not link
 // it gets -1 for PlatBackend::Qt. It creates the application object from

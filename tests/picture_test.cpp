@@ -858,6 +858,45 @@ TEST(PictureCli, DecodeWritesThePlane) {
     EXPECT_EQ(PlanePixel(plane, 3, 1), 0u);
 }
 
+// The PNG holds every pixel of the plane, as Qt and ImageMagick read it.
+TEST(PictureCli, DecodePngReadsBackAsThePlane) {
+    TempDir dir;
+    std::string base(PLANESIZE, '\0');
+    uint32_t seed = 7;
+    for (char& c : base) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 23);
+    }
+    WriteFileBytes(dir.file("base.raw"), base);
+    WritePicFile(dir.file("solid.cl8"), PicSolid(40, 30, 200, 100, 50));
+    ASSERT_EQ(RunCli("decode " + dir.file("solid.cl8") + " --at 100,100 --onto " +
+                     dir.file("base.raw") + " --raw " + dir.file("out.raw") + " --png " +
+                     dir.file("out.png")),
+              0);
+    const std::string raw = ReadFileBytes(dir.file("out.raw"));
+    ASSERT_EQ(raw.size(), static_cast<size_t>(PLANESIZE));
+    std::string rgb(raw);
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        std::swap(rgb[i], rgb[i + 2]);
+
+    QImage png(QString::fromStdString(dir.file("out.png")));
+    ASSERT_EQ(png.size(), QSize(PLANEWIDTH, PLANEHEIGHT));
+    png = png.convertToFormat(QImage::Format_RGB888);
+    std::string fromqt;
+    for (int y = 0; y < PLANEHEIGHT; ++y)
+        fromqt.append(reinterpret_cast<const char*>(png.constScanLine(y)), PLANEROWBYTES);
+    EXPECT_TRUE(fromqt == rgb) << "Qt reads other pixels";
+
+    const std::string cmd = "convert " + dir.file("out.png") +
+                            " -depth 8 rgb:" + dir.file("magick.rgb") + " >/dev/null 2>&1";
+    if (std::system("command -v convert >/dev/null 2>&1") != 0) {
+        ADD_FAILURE() << "ImageMagick's convert is missing (tools/install-deps installs it)";
+        return;
+    }
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(ReadFileBytes(dir.file("magick.rgb")) == rgb) << "ImageMagick reads other pixels";
+}
+
 TEST(PictureCli, DecodeFailuresAndUsage) {
     TempDir dir;
     WritePicFile(dir.file("solid.cl8"), PicSolid(2, 2, 1, 2, 3));
