@@ -62,9 +62,9 @@ bool ParseStep(const QString& text, long* step, QString* rest) {
     return true;
 }
 
-// Written through the safe save, so a failed write leaves no cut file.
+// Written whole or not at all, so a failed write leaves no cut file.
 bool WriteSnap(const Snap& s) {
-    if (s.raw) return PlatSaveFile(s.path.c_str(), ActualPlane, PLANESIZE) == 0;
+    if (s.raw) return PlatExportFile(s.path.c_str(), ActualPlane, PLANESIZE) == 0;
     std::string why;
     return CliWritePlanePng(s.path.c_str(), ActualPlane, &why);
 }

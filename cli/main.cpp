@@ -81,9 +81,17 @@ int main(int argc, char** argv) {
         Usage(stderr);
         return 2;
     }
-    QStringList sub = args.mid(2);
-    sub.prepend(QStringLiteral("quorvane-cli ") + args[1]);
-    int rc = it->second.run(sub);
+    int rc = 0;
+    if (it->second.runplain) {
+        std::vector<std::string> plain{"quorvane-cli " + it->first};
+        for (int i = 2; i < argc; ++i)
+            plain.emplace_back(argv[i]);
+        rc = it->second.runplain(plain);
+    } else {
+        QStringList sub = args.mid(2);
+        sub.prepend(QStringLiteral("quorvane-cli ") + args[1]);
+        rc = it->second.run(sub);
+    }
     FreePrefs();
     PlatShutdown();
     return rc;

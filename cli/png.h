@@ -4,6 +4,6 @@
 #include <string>
 
 // Writes the 384 x 280 plane (blue, green, red bytes, rows top to bottom)
-// to path through the safe save. False, with the reason in *err, when the
+// to path, whole or not at all (PlatExportFile). False, with the reason in *err, when the
 // PNG could not be made or written.
 bool CliWritePlanePng(const char* path, const unsigned char* plane, std::string* err);

@@ -4,7 +4,6 @@
 #include "platform/platform.h"
 #include "platform/textutil.h"
 
-#include <QCoreApplication>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -283,6 +282,7 @@ struct PlatSave {
     bool failed;
     std::string target;
     std::string temp;
+    bool sync = true;
 };
 
 PlatSave* PlatSaveBegin(const char* path) {
@@ -344,7 +344,7 @@ void PlatSaveAbort(PlatSave* s) {
 int PlatSaveCommit(PlatSave* s) {
     if (!s) return -1;
     // The rename counts as a write, so a test can fail the last step too.
-    if (s->failed || FaultHits(PlatFault::Write) || ::fsync(s->fd) != 0) {
+    if (s->failed || FaultHits(PlatFault::Write) || (s->sync && ::fsync(s->fd) != 0)) {
         PlatSaveAbort(s);
         return -1;
     }
@@ -353,6 +353,10 @@ int PlatSaveCommit(PlatSave* s) {
     if (::close(fd) != 0 || ::rename(s->temp.c_str(), s->target.c_str()) != 0) {
         PlatSaveAbort(s);
         return -1;
+    }
+    if (!s->sync) {
+        delete s;
+        return 0;
     }
     // Make the rename itself durable.
     size_t slash = s->target.rfind('/');
@@ -378,6 +382,18 @@ int PlatSaveFile(const char* path, const void* data, long size) {
     return PlatSaveCommit(s);
 }
 
+int PlatExportFile(const char* path, const void* data, long size) {
+    if (size < 0 || (size > 0 && !data)) return -1;
+    PlatSave* s = PlatSaveBegin(path);
+    if (!s) return -1;
+    s->sync = false;
+    if (PlatSaveWrite(s, data, size) != size) {
+        PlatSaveAbort(s);
+        return -1;
+    }
+    return PlatSaveCommit(s);
+}
+
 // ---------------------------------------------------------------------------
 
 void PlatExecutableDir(char* out, size_t outsize) {
@@ -390,8 +406,6 @@ void PlatExecutableDir(char* out, size_t outsize) {
         dir = buf;
         size_t slash = dir.rfind('/');
         dir = slash == std::string::npos ? std::string("./") : dir.substr(0, slash + 1);
-    } else if (QCoreApplication::instance()) {
-        dir = QCoreApplication::applicationDirPath().toStdString() + "/";
     } else {
         dir = "./";
     }

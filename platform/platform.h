@@ -455,6 +455,10 @@ int PlatSaveCommit(PlatSave* s); // 0, or -1 (then the old file stays and s is f
 void PlatSaveAbort(PlatSave* s); // drop the temporary file
 // Whole-buffer convenience: 0, or -1 with the old file untouched.
 int PlatSaveFile(const char* path, const void* data, long size);
+// The same for an output the program makes again whenever asked (a decoded
+// picture, a snapshot): whole or absent, the old file untouched on failure,
+// but not synced to the disk, which would cost more than making it.
+int PlatExportFile(const char* path, const void* data, long size);
 
 // Fault injection for tests: the Nth open, read or write from now on fails,
 // once or from then on (nth 1 is the next call). Opens count PlatOpenRead,

@@ -196,6 +196,20 @@ TEST(PlatformFiles, InjectedFaultsDuringSaveKeepTheOldFile) {
     }
 }
 
+TEST(PlatformFiles, ExportWritesWholeOrKeepsTheOldFile) {
+    FaultGuard g;
+    TempDir t;
+    std::string p = t.file("frame.png");
+    EXPECT_EQ(PlatExportFile(p.c_str(), "first", 5), 0);
+    EXPECT_EQ(ReadFileBytes(p), "first");
+    for (int nth : {1, 2}) { // the write, then the rename
+        PlatInjectFault(PlatFault::Write, nth, false);
+        EXPECT_EQ(PlatExportFile(p.c_str(), "second", 6), -1) << nth;
+        EXPECT_EQ(ReadFileBytes(p), "first");
+        EXPECT_EQ(EntriesIn(t.path()), 1);
+    }
+}
+
 TEST(PlatformFiles, FaultsOnceOrPersistent) {
     FaultGuard g;
     TempDir t;
