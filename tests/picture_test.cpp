@@ -958,3 +958,39 @@ TEST(PictureCli, EncodeRoundTripsThroughDecode) {
     EXPECT_FALSE(FileExistsExact(dir.file("big.img")));
     EXPECT_FALSE(FileExistsExact(dir.file("x.img")));
 }
+
+// PNGs of every layout read as Qt reads them: palette, grey, alpha (dropped)
+// and 16 bits per sample (the high byte, as Qt rounds it for these values).
+TEST(PictureCli, EncodeReadsEveryKindOfPng) {
+    TempDir dir;
+    QImage rgb(12, 5, QImage::Format_RGB888);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 12; ++x)
+            rgb.setPixel(x, y, qRgb(20 * x, 40 * y, x % 3 ? 255 : 0));
+    QImage argb = rgb.convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < 12; ++x)
+        argb.setPixel(x, 2, qRgba(20 * x, 80, 10, x * 20));
+    const struct {
+        const char* name;
+        QImage img;
+    } cases[] = {
+        {"palette", rgb.convertToFormat(QImage::Format_Indexed8)},
+        {"grey", rgb.convertToFormat(QImage::Format_Grayscale8)},
+        {"alpha", argb},
+        {"deep", rgb.convertToFormat(QImage::Format_RGBX64)},
+    };
+    for (const auto& c : cases) {
+        const std::string in = dir.file(std::string(c.name) + ".png");
+        const std::string out = dir.file(std::string(c.name) + ".img");
+        ASSERT_TRUE(c.img.save(QString::fromStdString(in))) << c.name;
+        ASSERT_EQ(RunCli("encode " + in + " --coding clut8 -o " + out), 0) << c.name;
+        const QImage want =
+            QImage(QString::fromStdString(in)).convertToFormat(QImage::Format_RGB888);
+        Plane plane;
+        ASSERT_EQ(DisplayLoad(out.c_str(), plane.p(), 0, 0), 0) << c.name;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 12; ++x)
+                ASSERT_EQ(plane.at(x, y), want.pixel(x, y) & 0xFFFFFF)
+                    << c.name << " " << x << "," << y;
+    }
+}
