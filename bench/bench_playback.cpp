@@ -185,7 +185,9 @@ void PlayStepBench(benchmark::State& state, const std::string& script) {
     const std::string path = (scratch.dir / "title").string();
     scratch.Write("title", script.empty() ? DissolvesScript(50, path) : script);
     std::snprintf(defpname, sizeof defpname, "%s/", scratch.dir.c_str());
+    // As quorvane-cli play runs.
     HeadlessRecordDrawing(false);
+    HeadlessKeepImages(false);
     if (!platform || InitPrefs() != 0 || AllocPlanes() != 0 || HeadlessPlayOpen() != 0) {
         state.SkipWithError("cannot set up playback");
         return;
@@ -218,6 +220,7 @@ void PlayStepBench(benchmark::State& state, const std::string& script) {
     FreePlanes();
     FreePrefs();
     HeadlessRecordDrawing(true);
+    HeadlessKeepImages(true);
     state.counters["x_real_time"] = benchmark::Counter(
         33e-3 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -134,9 +134,11 @@ static int RunPlay(const QStringList& args) {
         PlaybkFixSeed(true, sv);
     }
 
-    // Nothing here looks at the drawing record; over a long run it would grow
-    // by one op a frame.
+    // Nothing here looks at the drawing record or the display window's image
+    // (snapshots are taken from ActualPlane): over a long run the record
+    // would grow by one op a frame, and the image cost a plane copy a frame.
     HeadlessRecordDrawing(false);
+    HeadlessKeepImages(false);
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stdout);
     CliSetHome(parser.value(home));
     QByteArray prj;

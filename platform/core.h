@@ -94,6 +94,9 @@ class PlatBackendImpl {
     // True when a bitmap copy may stay unconverted until the image is looked
     // at (CoreSettleImage); a backend that shows every copy at once says no.
     virtual bool DefersBitmaps() const { return false; }
+    // False when nobody will ever read the windows' images: bitmap copies
+    // then leave them alone, and cost nothing.
+    virtual bool KeepsImages() const { return true; }
     virtual void ScreenSize(int* width, int* height) = 0;
 };
 

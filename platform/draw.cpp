@@ -426,6 +426,7 @@ void PlatDrawBitmap(DrawContext* dc, int destx, int desty, int srcw, int srch, i
     op.srcx = srcx;
     op.srcy = srcy;
     Record(dc, op);
+    if (CoreBackend() && !CoreBackend()->KeepsImages()) return;
     // Cut the block to the picture, then to the image.
     long sx0 = srcx, sy0 = srcy, w = srcw, h = srch, dx0 = destx, dy0 = desty;
     if (sx0 < 0) {

@@ -1083,6 +1083,15 @@ TEST_F(PlatformWindows, DeferredBitmapShowsWhatWasDrawnWhenLookedAt) {
     HeadlessRecordDrawing(true);
     EXPECT_TRUE(HeadlessDrawOps(main).empty());
     EXPECT_EQ(HeadlessPixel(main, 3, 3), PlatRGB(1, 1, 1));
+
+    // With the images off a copy leaves the image as it was.
+    HeadlessKeepImages(false);
+    dc = PlatGetDC(main);
+    paint(2, 2, 2);
+    PlatDrawBitmap(dc, 0, 0, 8, 4, 0, 0, pic.data(), 8, 4);
+    PlatReleaseDC(main, dc);
+    HeadlessKeepImages(true);
+    EXPECT_EQ(HeadlessPixel(main, 3, 3), PlatRGB(1, 1, 1));
 }
 
 TEST_F(PlatformWindows, ViewersRecordWhatWasAsked) {

@@ -25,6 +25,7 @@ std::vector<HeadlessViewer> viewers;
 std::vector<HeadlessViewer> helps;
 bool mousel = false, mouser = false; // buttons held, for the keys of a move
 bool recordops = true;
+bool keepimages = true;
 
 int DefaultAnswer(unsigned flags) {
     switch (flags & MB_BUTTONMASK) {
@@ -119,6 +120,7 @@ class HeadlessBackend : public PlatBackendImpl {
     // Nobody sees a headless window until a test or a snapshot reads it, so
     // a copied plane becomes pixels only then.
     bool DefersBitmaps() const override { return true; }
+    bool KeepsImages() const override { return keepimages; }
     void ScreenSize(int* width, int* height) override {
         *width = 1024;
         *height = 768;
@@ -131,6 +133,7 @@ PlatBackendImpl* MakeHeadlessBackend() {
     ticks = 0;
     failnexttimer = false;
     recordops = true;
+    keepimages = true;
     return new HeadlessBackend;
 }
 
@@ -314,6 +317,10 @@ Colour HeadlessPixel(WindowHandle w, int x, int y) {
 
 void HeadlessRecordDrawing(bool on) {
     recordops = on;
+}
+
+void HeadlessKeepImages(bool on) {
+    keepimages = on;
 }
 
 bool HeadlessSaveImage(WindowHandle w, const char* pngpath) {

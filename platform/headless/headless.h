@@ -101,6 +101,10 @@ bool HeadlessDialogOpen(WindowHandle dlg);
 // Drawing is recorded from PlatInit on; a program that never looks at the
 // record (quorvane-cli) turns it off, so a long run keeps no op per frame.
 void HeadlessRecordDrawing(bool on);
+// Likewise for the rendered images: a program that never reads them (the
+// snapshots of quorvane-cli play come from the plane itself) turns them off,
+// and a bitmap copy then costs nothing at all.
+void HeadlessKeepImages(bool on);
 const std::vector<DrawOp>& HeadlessDrawOps(WindowHandle hwnd);
 void HeadlessClearDrawOps(WindowHandle hwnd);
 Colour HeadlessPixel(WindowHandle hwnd, int x, int y); // of the window's rendered image
