@@ -78,15 +78,15 @@ static int ClampInt(int v, int lo, int hi) {
 
 // ---------------------------------------------------------------------------
 // Column splits. Every row of a wipe or a curtain has the same layout, so the
-// row is cut once into 32-byte blocks: each block comes whole from one plane,
-// or, where the edge of the split falls inside it, is merged under a byte
-// mask. The rows are then copied block by block with one load and one store,
-// from the plane that block shows; the planes' rows start on cache lines, so
-// no store straddles two.
+// row is cut once into blocks of one cache line (the planes' rows start on
+// cache lines): each block comes whole from one plane, or, where the edge of
+// the split falls inside it, is merged under a byte mask. The rows are then
+// copied block by block, each line read from the plane it shows and written
+// whole; only the one or two lines an edge falls into are read from both.
 
 #define QV_INLINE inline __attribute__((always_inline))
 
-constexpr int SPLITBLOCK = 32;
+constexpr int SPLITBLOCK = 64;
 constexpr int SPLITBLOCKS = PLANEROWBYTES / SPLITBLOCK;
 static_assert(PLANEROWBYTES % SPLITBLOCK == 0, "a row must be whole blocks");
 
@@ -273,10 +273,18 @@ __attribute__((target("avx512f,avx512bw"))) static long DissolveAvx512(unsigned 
     return i;
 }
 
+// The same loop compiled for wider registers: a block is one register of
+// AVX-512, two of AVX2 (and four of SSE2 in the plain build).
 __attribute__((target("avx2"))) static void SplitColumnsAvx2(const SplitPlan* plan,
                                                              unsigned char* dst,
                                                              const unsigned char* outer,
                                                              const unsigned char* inner) {
+    SplitColumnsWith(plan, dst, outer, inner);
+}
+
+__attribute__((target("avx512f,avx512bw"))) static void
+SplitColumnsAvx512(const SplitPlan* plan, unsigned char* dst, const unsigned char* outer,
+                   const unsigned char* inner) {
     SplitColumnsWith(plan, dst, outer, inner);
 }
 #endif
@@ -380,7 +388,11 @@ static void SplitColumns(unsigned char* dst, const unsigned char* outer, const u
     SplitPlan plan;
     PlanSplit(&plan, a, b);
 #ifdef QV_HAVE_X86
-    if (MixLevel() >= PBMIX_AVX2) {
+    if (MixLevel() == PBMIX_AVX512) {
+        SplitColumnsAvx512(&plan, dst, outer, inner);
+        return;
+    }
+    if (MixLevel() == PBMIX_AVX2) {
         SplitColumnsAvx2(&plan, dst, outer, inner);
         return;
     }
