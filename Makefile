@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run test test-default test-asan release format-check fuzz bench clean
+.PHONY: deps build run run-headless screenshots test test-default test-asan release format-check fuzz bench demo-pictures package check-install clean
 
 deps:
 	tools/install-deps
@@ -11,17 +11,30 @@ build: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
-# Until the main window lands, "run" plays the bundled demo title headless:
-# the pointer over a transparent hotspot, a click on the tour, a right-button
-# release to end its wait. It leaves frames as PNGs and prints the log.
-CLI = build/default/cli/quorvane-cli
+# "run" starts the desktop program on the bundled demo title: File, Open
+# starts in the title's scripts directory; open INTRO.SCR, press "Playback",
+# then "II>". "run-headless" plays the same title without a window: a click
+# past the welcome card, the pointer over the transparent Gallery label, a
+# click on Tour and, at the end of the tour, a click back to the menu; it
+# leaves frames as PNGs and prints the log.
 run: build
-	$(CLI) play /h0/START.SCR --seed 1 \
-	  --at 300:move:250,120 --at 400:click:100,120 --at 700:rup:10,10 \
-	  --snap 60:build/default/demo-0060.png --snap 150:build/default/demo-0150.png \
-	  --snap 320:build/default/demo-0320.png --snap 480:build/default/demo-0480.png
+	build/default/cli/quorvane
+
+CLI = build/default/cli/quorvane-cli
+run-headless: build
+	$(CLI) play /h0/SCRIPTS/INTRO.SCR --seed 1 --steps 830 \
+	  --at 160:click:10,10 --at 200:move:280,139 --at 230:click:104,139 --at 760:click:10,10 \
+	  --snap 200:build/default/demo-0200.png --snap 291:build/default/demo-0291.png \
+	  --snap 341:build/default/demo-0341.png --snap 541:build/default/demo-0541.png \
+	  --snap 830:build/default/demo-0830.png
 	@echo; cat build/default/cli/PLAYBK.TXT | tr -d '\r'
 	@echo; echo "Frames written to build/default/demo-*.png"
+
+# Five grabs of the demo title playing in the desktop program, on a virtual X
+# screen; the README's picture is docs/demo-main-window.png, one of them.
+screenshots: build
+	tools/demo-screenshots build/default build/default/demo-screenshots
+	cp build/default/demo-screenshots/menu.png docs/demo-main-window.png
 
 test: deps test-default test-asan
 
@@ -37,8 +50,10 @@ test-asan:
 
 # The plain build a user makes (no presets, so no -Werror and no buffer
 # poisoning), with clang so that CI sees both compilers, and its tests.
+RELEASE_CONFIGURE = cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_COMPILER=clang++
 release: deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++
+	$(RELEASE_CONFIGURE)
 	cmake --build build/release -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen ctest --test-dir build/release -j $(JOBS) --output-on-failure
 
@@ -52,6 +67,21 @@ fuzz: deps
 
 bench: build
 	tools/run-benchmarks build/default
+
+# Draws the demo title's pictures again and re-encodes them into data/demo/cd/
+# (after a change to the pictures or to the encoder).
+demo-pictures: build
+	cmake --build --preset default -j $(JOBS) --target demo_pictures
+
+# The Debian package of the plain Release build, left in build/release as
+# quorvane_VERSION-1_ARCH.deb.
+package: deps
+	$(RELEASE_CONFIGURE)
+	cmake --build build/release -j $(JOBS) --target package
+
+# Installs into a staging prefix and checks the installation from outside.
+check-install: build
+	tools/check-install build/default
 
 clean:
 	rm -rf build

@@ -7,6 +7,7 @@
 #include "menus/record/menuread.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
+#include "script/commands.h"
 #include "script/script.h"
 
 #include <cstdarg>
@@ -31,18 +32,6 @@ static bool anwritefailed = false;
 
 static const char ANTITLE[] = "Quorvane: Analysis";
 static const char ANREPORTNAME[] = "ANALYSIS.TXT";
-
-static const char* const anpicturecommands[] = {
-    "Background", "Cut",        "DV_Cut",     "Curtain Open", "Curtain Close",
-    "DV_Curt_Op", "DV_Curt_Cl", "Dissolve",   "EP_Load",      "Fade Up",
-    "Wipe LR",    "Wipe RL",    "Wipe TB",    "Wipe BT",      "DV_Wipe_LR",
-    "DV_Wipe_RL", "DV_Wipe_TB", "DV_Wipe_BT", "Partial",
-};
-static_assert(sizeof anpicturecommands / sizeof anpicturecommands[0] == 19,
-              "picture-changing commands");
-
-static const char* const anbranchcommands[] = {"Br_ifeq_r", "Br_ifeq_nr", "Br_alwys_r",
-                                               "Br_alwys_nr"};
 
 static void ANFail(const char* text) {
     PlatMessageBox(nullptr, text, ANTITLE, MB_OK | MB_ICONWARNING);
@@ -184,17 +173,15 @@ static void ANCheckMenu(const std::string& target) {
     ANScanMenu(size);
 }
 
-static bool ANIsBranch(const std::string& command) {
-    for (const char* b : anbranchcommands)
-        if (command == b) return true;
-    return false;
+// Which commands change the picture, branch or name a menu is the keyword
+// table's check class (script/commands.h).
+static ScriptCheckClass ANClass(const std::string& command) {
+    return ScriptKeywordCheck(FindScriptKeyword(command.c_str()));
 }
 
 int ANCheckMatch(const char* matchpt) {
     if (!matchpt) return 0;
-    for (const char* c : anpicturecommands)
-        if (std::strcmp(matchpt, c) == 0) return 1;
-    return 0;
+    return ScriptKeywordCheck(FindScriptKeyword(matchpt)) == AC_PICTURE ? 1 : 0;
 }
 
 ANITEM* ANAdd(ANITEM* passlistpt, const char* script) {
@@ -234,8 +221,8 @@ void ANCheckExists() {
         // Only a full target path (/cd/..., /h0/...) names a file to look for.
         if (dir.size() >= 4 && dir[0] == '/' && dir[3] == '/' && !ANExists(target))
             ANMissing(target);
-        if ((command == "Menu" || command == "Wait") && !dir.empty()) ANCheckMenu(target);
-        if (ANIsBranch(command) && ANIsScriptTarget(target)) {
+        if (ANClass(command) == AC_MENU && !dir.empty()) ANCheckMenu(target);
+        if (ANClass(command) == AC_BRANCH && ANIsScriptTarget(target)) {
             if (!ANExists(target))
                 ANMissing(target);
             else

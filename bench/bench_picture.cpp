@@ -1,7 +1,8 @@
 // Picture decoding speed: a full 384 x 280 picture in DYUV, CLUT8, CLUT4 and
 // RL7 (bands, and a photo-like picture whose runs are short) decoded from
 // memory, and quorvane-cli decode run on a file as a whole process, to a raw
-// plane and to a PNG: wall time and peak memory.
+// plane and to a PNG: wall time and peak memory; encoding speed of the
+// photo-like picture in DYUV and CLUT8.
 //
 // Goal for decode --png of the DYUV picture: at most 9 ms and 8 MiB.
 #include "bench/process.h"
@@ -10,9 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -34,32 +37,46 @@ RgbImage TestPicture() {
     return img;
 }
 
-// Smooth shading with fine texture, as a scanned photograph has: neighbours
-// differ by a little, so palette codings see runs of one to a few pixels.
-RgbImage PhotoPicture() {
+// Soft shapes over gradients with a little noise: what a scanned photograph
+// asks of the DYUV encoder's search.
+RgbImage PhotoLike() {
     RgbImage img;
     img.width = PLANEWIDTH;
     img.height = PLANEHEIGHT;
-    uint32_t seed = 12345;
+    std::mt19937 rng(11);
+    std::normal_distribution<double> noise(0.0, 4.0);
     for (int y = 0; y < PLANEHEIGHT; ++y)
         for (int x = 0; x < PLANEWIDTH; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            const int grain = static_cast<int>((seed >> 16) % 24) - 12;
-            const double r = std::hypot(x - 150.0, y - 120.0);
-            const int base = static_cast<int>(128 + 90 * std::sin(r / 23.0));
-            auto clamp = [](int v) {
-                return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-            };
-            img.rgb.push_back(clamp(base + grain));
-            img.rgb.push_back(clamp(base / 2 + y / 3 + grain));
-            img.rgb.push_back(clamp(255 - base + x / 5 + grain));
+            double d = std::hypot(x - 250.0, y - 110.0);
+            double blob = 90.0 * std::exp(-d * d / (2 * 45.0 * 45.0));
+            double c[3] = {60 + 0.4 * x + blob, 40 + 0.5 * y + 0.3 * blob, 200 - 0.3 * x - 0.2 * y};
+            for (double v : c)
+                img.rgb.push_back(static_cast<uint8_t>(std::clamp(v + noise(rng), 0.0, 255.0)));
         }
     return img;
 }
 
+void EncodeBench(benchmark::State& state, PicEncoding coding) {
+    static const RgbImage img = PhotoLike();
+    std::vector<uint8_t> file;
+    std::string err;
+    for (auto _ : state) {
+        bool ok = EncodePicture(img, coding, &file, &err);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+
+void BM_EncodeDyuv(benchmark::State& state) {
+    EncodeBench(state, PicEncoding::Dyuv);
+}
+void BM_EncodeClut8(benchmark::State& state) {
+    EncodeBench(state, PicEncoding::Clut8);
+}
+
 std::vector<uint8_t> Encoded(PicEncoding coding, bool photo = false) {
     static const RgbImage bands = TestPicture();
-    static const RgbImage photograph = PhotoPicture();
+    static const RgbImage photograph = PhotoLike();
     const RgbImage& img = photo ? photograph : bands;
     std::vector<uint8_t> file;
     std::string err;
@@ -80,6 +97,11 @@ void DecodeBench(benchmark::State& state, PicEncoding coding, bool photo = false
 
 void BM_DecodeDyuv(benchmark::State& state) {
     DecodeBench(state, PicEncoding::Dyuv);
+}
+void BM_DecodeDyuvAccurate(benchmark::State& state) {
+    dyuvstyle = DYUVSTYLE_ACCURATE;
+    DecodeBench(state, PicEncoding::Dyuv);
+    dyuvstyle = DYUVSTYLE_NORMAL;
 }
 void BM_DecodeClut8(benchmark::State& state) {
     DecodeBench(state, PicEncoding::Clut8);
@@ -124,10 +146,13 @@ void BM_CliDecodeProcess(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_DecodeDyuv)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeDyuvAccurate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeClut8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeClut4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeRl7)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeRl7Photo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncodeDyuv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeClut8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CliDecodeProcess)
     ->Arg(0)
     ->Arg(1)

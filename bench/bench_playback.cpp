@@ -10,11 +10,11 @@
 // time), and the same peak memory for a play of 1,000 and of 100,000 steps.
 // The bytes/s column of the plane copies is the memory bandwidth for the
 // 322560 bytes of one plane.
+#include "app/headlessplay.h"
 #include "bench/process.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
 #include "playback/compose.h"
-#include "playback/headlessplay.h"
 #include "playback/playbk.h"
 #include "project/appstate.h"
 #include "project/prefs.h"

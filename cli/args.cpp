@@ -7,9 +7,9 @@ static const CliOptionSpec* FindLong(const std::string& name, const CliOptionSpe
     return nullptr;
 }
 
-bool CliParseArgs(const std::vector<std::string>& args, const CliOptionSpec* specs, size_t nspecs,
-                  CliArgs* out, std::string* error) {
-    *out = CliArgs();
+bool CliParsePlain(const std::vector<std::string>& args, const CliOptionSpec* specs, size_t nspecs,
+                   CliPlainArgs* out, std::string* error) {
+    *out = CliPlainArgs();
     bool options = true;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];

@@ -15,7 +15,7 @@ struct CliOptionSpec {
     bool takesvalue;
 };
 
-struct CliArgs {
+struct CliPlainArgs {
     std::map<std::string, std::string> values; // by long name; "" for a flag
     std::vector<std::string> positional;
     bool IsSet(const char* name) const { return values.count(name) != 0; }
@@ -27,5 +27,5 @@ struct CliArgs {
 
 // args[0] is the program's name and is skipped. False with *error set
 // ("Unknown option 'x'.", "Missing value after '--x'.") on bad usage.
-bool CliParseArgs(const std::vector<std::string>& args, const CliOptionSpec* specs, size_t nspecs,
-                  CliArgs* out, std::string* error);
+bool CliParsePlain(const std::vector<std::string>& args, const CliOptionSpec* specs, size_t nspecs,
+                   CliPlainArgs* out, std::string* error);

@@ -1,6 +1,10 @@
 // quorvane-cli: subcommands register themselves here; main() dispatches.
 #pragma once
 
+#include <QByteArray>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
 #include <QStringList>
 #include <string>
 #include <vector>
@@ -29,3 +33,24 @@ ScriptedDriver* CliInstallDriver(CliBoxStream stream);
 
 // defpname from --home (or the executable's directory), with a trailing '/'.
 void CliSetHome(const QString& home);
+
+// The front every subcommand shares: its options and -h/--help, the count of
+// positional arguments, and exit status 2 with the help on standard error for
+// wrong usage.
+struct CliArgs {
+    const char* name; // "play"
+    const char* help; // printed by --help, and after wrong usage
+    QCommandLineParser parser;
+};
+// Parses args (args[0] is "quorvane-cli NAME"). Returns -1 when the subcommand
+// goes on; otherwise the status to exit with: 0 once --help printed the help,
+// 2 after a parse error ("quorvane-cli NAME: ERROR" and the help) or when the
+// positional arguments are not `positional` in number (the help, after
+// "quorvane-cli NAME: countproblem" when that is given).
+int CliParse(CliArgs& cli, const QStringList& args, const QList<QCommandLineOption>& options,
+             int positional, const char* countproblem = nullptr);
+// Wrong usage the subcommand found itself: "quorvane-cli NAME: PROBLEM" when
+// a problem is given, then the help, on standard error. Returns 2.
+int CliUsage(const CliArgs& cli, const char* problem = nullptr);
+// Positional argument i as the bytes given.
+QByteArray CliPositional(const CliArgs& cli, int i);

@@ -7,7 +7,6 @@
 #include "platform/platform.h"
 #include "project/prefs.h"
 
-#include <QCommandLineParser>
 #include <QFileInfo>
 #include <cstdio>
 #include <string>
@@ -20,50 +19,36 @@ static const char ANALYSEHELP[] =
     "The path table comes from the project FILE (default DIR/PROJECTS/DEFAULT.PRJ\n"
     "when it exists). The report is written to DIR/ANALYSIS.TXT (CR LF line\n"
     "ends) and printed on standard output with LF line ends. DIR defaults to\n"
-    "the directory of quorvane-cli. Message boxes go to standard error as\n"
-    "TITLE: TEXT.\n"
+    "the program directory: the directory of quorvane-cli when it holds\n"
+    "QUOR.CL8, else $XDG_DATA_HOME/quorvane (~/.local/share/quorvane). Message\n"
+    "boxes go to standard error as TITLE: TEXT.\n"
     "\n"
     "Exit status: 0 when the report counts no warnings, 1 when it counts any,\n"
     "2 when no report could be made (or on wrong usage, or when the project\n"
     "FILE could not be loaded).\n";
 
 static int RunAnalyse(const QStringList& args) {
-    QCommandLineParser parser;
-    QCommandLineOption help(QStringList{"h", "help"});
     QCommandLineOption project("project", "", "FILE");
     QCommandLineOption home("home", "", "DIR");
     QCommandLineOption single("single");
-    parser.addOption(help);
-    parser.addOption(project);
-    parser.addOption(home);
-    parser.addOption(single);
-    parser.addPositionalArgument("SCRIPT", "");
-    if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli analyse: %s\n%s",
-                     parser.errorText().toLocal8Bit().constData(), ANALYSEHELP);
-        return 2;
-    }
-    if (parser.isSet(help)) {
-        std::fputs(ANALYSEHELP, stdout);
-        return 0;
-    }
-    if (parser.positionalArguments().size() != 1 || parser.positionalArguments()[0].isEmpty() ||
-        (parser.isSet(project) && parser.value(project).isEmpty()) ||
-        (parser.isSet(home) && parser.value(home).isEmpty())) {
-        std::fputs(ANALYSEHELP, stderr);
-        return 2;
-    }
+    CliArgs cli{"analyse", ANALYSEHELP};
+    if (int rc = CliParse(cli, args, {project, home, single}, 1); rc >= 0) return rc;
+    if (cli.parser.positionalArguments()[0].isEmpty() ||
+        (cli.parser.isSet(project) && cli.parser.value(project).isEmpty()) ||
+        (cli.parser.isSet(home) && cli.parser.value(home).isEmpty()))
+        return CliUsage(cli);
 
-    CliSetHome(parser.isSet(home) ? QFileInfo(parser.value(home)).absoluteFilePath() : QString());
+    CliSetHome(cli.parser.isSet(home) ? QFileInfo(cli.parser.value(home)).absoluteFilePath()
+                                      : QString());
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
     if (InitPrefs() != 0) {
         std::fprintf(stderr, "quorvane-cli analyse: out of memory\n");
         return 2;
     }
     scriptdefdur = 0;
-    if (parser.isSet(project)) {
+    if (cli.parser.isSet(project)) {
         size_t shown = driver->boxes.size();
-        LoadProject(parser.value(project).toLocal8Bit().constData(), &theprefs);
+        LoadProject(cli.parser.value(project).toLocal8Bit().constData(), &theprefs);
         if (driver->boxes.size() > shown) return 2;
     } else {
         std::string defprj = std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
@@ -72,8 +57,9 @@ static int RunAnalyse(const QStringList& args) {
 
     // The path table holds absolute directories, so a relative SCRIPT is
     // taken from the current directory.
-    QByteArray script = QFileInfo(parser.positionalArguments()[0]).absoluteFilePath().toLocal8Bit();
-    if (Analyse(script.constData(), parser.isSet(single) ? 1 : 0) != 0) return 2;
+    QByteArray script =
+        QFileInfo(cli.parser.positionalArguments()[0]).absoluteFilePath().toLocal8Bit();
+    if (Analyse(script.constData(), cli.parser.isSet(single) ? 1 : 0) != 0) return 2;
 
     std::string report = std::string(defpname) + "ANALYSIS.TXT";
     unsigned char* data = nullptr;

@@ -16,15 +16,16 @@
 #include <vector>
 
 static const char DECODEHELP[] =
-    "usage: quorvane-cli decode PICTURE [--style normal|greyscale|light|dark] [--at X,Y]\n"
-    "                           [--onto PLANE] [--raw OUT] [--png OUT]\n"
+    "usage: quorvane-cli decode PICTURE [--style normal|greyscale|light|dark|accurate]\n"
+    "                           [--at X,Y] [--onto PLANE] [--raw OUT] [--png OUT]\n"
     "\n"
     "Draws the CD-i picture file PICTURE into a 384 x 280 plane at plane pixel\n"
     "X,Y (default 0,0). The plane starts all zero, or as the 322560 bytes of the\n"
-    "file PLANE. --style picks the DYUV style (default normal). --raw writes the\n"
-    "plane's bytes as held (blue, green, red, rows top to bottom); --png writes\n"
-    "it as an RGB PNG. Exit status 0 when the picture loaded, 1 when it did not\n"
-    "(then nothing is written) or an output could not be written, 2 on wrong usage.\n"
+    "file PLANE. --style picks the DYUV style (default normal; accurate shows a\n"
+    "DYUV picture as a CD-i player does). --raw writes the plane's bytes as held\n"
+    "(blue, green, red, rows top to bottom); --png writes it as an RGB PNG. Exit\n"
+    "status 0 when the picture loaded, 1 when it did not (then nothing is\n"
+    "written) or an output could not be written, 2 on wrong usage.\n"
     "\n"
     "Names are substituted as in playback: one ending in .mmm or .qhy (either case)\n"
     "opens the .d file of that name, one ending in .rl3 the .cl4 file; keep RL3\n"
@@ -57,9 +58,9 @@ static int RunDecode(const std::vector<std::string>& args) {
     static const CliOptionSpec specs[] = {{"help", 'h', false}, {"style", 0, true},
                                           {"at", 0, true},      {"onto", 0, true},
                                           {"raw", 0, true},     {"png", 0, true}};
-    CliArgs parser;
+    CliPlainArgs parser;
     std::string problem;
-    if (!CliParseArgs(args, specs, sizeof specs / sizeof specs[0], &parser, &problem)) {
+    if (!CliParsePlain(args, specs, sizeof specs / sizeof specs[0], &parser, &problem)) {
         std::fprintf(stderr, "quorvane-cli decode: %s\n%s", problem.c_str(), DECODEHELP);
         return 2;
     }
@@ -73,9 +74,10 @@ static int RunDecode(const std::vector<std::string>& args) {
     }
     int stylevalue = 0;
     if (parser.IsSet("style")) {
-        static const char* const names[] = {"normal", "greyscale", "light", "dark"};
+        // Indexed by the DYUVSTYLE_* values.
+        static const char* const names[] = {"normal", "greyscale", "light", "dark", "accurate"};
         stylevalue = -1;
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < 5; ++k)
             if (parser.Value("style") == names[k]) stylevalue = k;
         if (stylevalue < 0) {
             std::fprintf(stderr, "quorvane-cli decode: unknown style '%s'\n%s",

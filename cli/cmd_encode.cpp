@@ -7,47 +7,54 @@
 #include "picture/encode.h"
 #include "platform/platform.h"
 
-#include <QCommandLineParser>
 #include <QImage>
 #include <cstdio>
 
 static const char ENCODEHELP[] =
-    "usage: quorvane-cli encode INPUT --coding clut8|clut7|clut4|rl7|rl3|dyuv -o OUT\n"
+    "usage: quorvane-cli encode INPUT --coding clut8|clut7|clut4|rl7|rl3|dyuv\n"
+    "                           [--layout program|standard] -o OUT\n"
     "\n"
     "Reads the picture INPUT (PNG or any format Qt reads; at most 384 x 280\n"
     "pixels) and writes OUT as a CD-i picture file in the given coding. A picture\n"
     "with no more colours than the coding holds comes back exactly; otherwise a\n"
-    "palette is chosen for it. Exit status 0 on success, 1 when the input cannot\n"
-    "be read or does not fit or OUT cannot be written, 2 on wrong usage.\n";
+    "palette is chosen for it. DYUV colours never leave 0..255, so decoders that\n"
+    "clamp show the same picture as this program (a player's own colour matrix\n"
+    "still differs a little: see decode --style accurate).\n"
+    "\n"
+    "--layout matters for CLUT4 and RL3 only. 'program' (the default) writes one\n"
+    "pixel a byte, in the upper bits, which is how this program draws them: use it\n"
+    "for pictures previewed here. 'standard' packs two pixels into each byte (and\n"
+    "gives an RL3 run its length in a byte of its own), as the format, CD-i\n"
+    "players and other tools read them: use it for a disc.\n"
+    "\n"
+    "Exit status 0 on success, 1 when the input cannot be read or does not fit\n"
+    "or OUT cannot be written, 2 on wrong usage.\n";
 
 // Larger than any picture that could fit a plane, in any format.
 static constexpr long MAXINPUT = 64L * 1024 * 1024;
 
 static int RunEncode(const QStringList& args) {
-    QCommandLineParser parser;
-    QCommandLineOption help(QStringList{"h", "help"});
     QCommandLineOption coding("coding", "", "CODING");
     QCommandLineOption output(QStringList{"o", "output"}, "", "OUT");
-    parser.addOptions({help, coding, output});
-    parser.addPositionalArgument("INPUT", "");
-    if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli encode: %s\n%s",
-                     parser.errorText().toLocal8Bit().constData(), ENCODEHELP);
-        return 2;
-    }
-    if (parser.isSet(help)) {
-        std::fputs(ENCODEHELP, stdout);
-        return 0;
-    }
+    QCommandLineOption layoutopt("layout", "", "LAYOUT");
+    CliArgs cli{"encode", ENCODEHELP};
+    if (int rc = CliParse(cli, args, {coding, output, layoutopt}, 1); rc >= 0) return rc;
     PicEncoding enc{};
-    if (parser.positionalArguments().size() != 1 || !parser.isSet(coding) ||
-        parser.value(output).isEmpty() ||
-        !ParsePicEncoding(parser.value(coding).toStdString(), &enc)) {
-        std::fputs(ENCODEHELP, stderr);
-        return 2;
+    if (!cli.parser.isSet(coding) || cli.parser.value(output).isEmpty() ||
+        !ParsePicEncoding(cli.parser.value(coding).toStdString(), &enc))
+        return CliUsage(cli);
+    PicLayout layout = PicLayout::Loader;
+    if (cli.parser.isSet(layoutopt)) {
+        const QString value = cli.parser.value(layoutopt);
+        if (value == "standard") {
+            layout = PicLayout::Standard;
+        } else if (value != "program") {
+            const QByteArray problem = "unknown layout '" + value.toLocal8Bit() + "'";
+            return CliUsage(cli, problem.constData());
+        }
     }
 
-    QByteArray input = parser.positionalArguments()[0].toLocal8Bit();
+    QByteArray input = CliPositional(cli, 0);
     unsigned char* data = nullptr;
     long size = 0;
     bool toolarge = false;
@@ -79,12 +86,12 @@ static int RunEncode(const QStringList& args) {
     PlatFreeBlock(data);
     std::vector<uint8_t> file;
     std::string error;
-    if (!EncodePicture(rgb, enc, &file, &error)) {
+    if (!EncodePicture(rgb, enc, &file, &error, layout)) {
         std::fprintf(stderr, "quorvane-cli encode: %s: %s (it is %d x %d)\n", input.constData(),
                      error.c_str(), rgb.width, rgb.height);
         return 1;
     }
-    QByteArray out = parser.value(output).toLocal8Bit();
+    QByteArray out = cli.parser.value(output).toLocal8Bit();
     if (PlatSaveFile(out.constData(), file.data(), static_cast<long>(file.size())) != 0) {
         std::fprintf(stderr, "quorvane-cli encode: cannot write %s\n", out.constData());
         return 1;

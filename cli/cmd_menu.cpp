@@ -8,7 +8,6 @@
 #include "platform/platform.h"
 #include "project/prefs.h"
 
-#include <QCommandLineParser>
 #include <cstdio>
 #include <string>
 
@@ -16,34 +15,19 @@ static const char MENUHELP[] =
     "usage: quorvane-cli menu FILE [--project P] [--save OUT]\n"
     "\n"
     "Loads the menu FILE (at most 140700 bytes) with the path table of the\n"
-    "project P (default: PROJECTS/DEFAULT.PRJ beside the program, when there is\n"
-    "one); its picture is decoded but not shown. Prints video=, one line per\n"
-    "hotspot 'INDEX TRANSPARENT RETURNER X1 Y1 X2 Y2 ACTIVATOR BRANCH', then\n"
-    "timeout= and timeoutreturn=. With --save, writes the menu to OUT.\n"
+    "project P (default: PROJECTS/DEFAULT.PRJ of the program directory, when\n"
+    "there is one); its picture is decoded but not shown. Prints video=, one\n"
+    "line per hotspot 'INDEX TRANSPARENT RETURNER X1 Y1 X2 Y2 ACTIVATOR BRANCH',\n"
+    "then timeout= and timeoutreturn=. With --save, writes the menu to OUT.\n"
     "Exit status 1 when loading or saving failed.\n";
 
 static int RunMenu(const QStringList& args) {
-    QCommandLineParser parser;
-    QCommandLineOption help(QStringList{"h", "help"});
     QCommandLineOption project("project", "", "P");
     QCommandLineOption save("save", "", "OUT");
-    parser.addOptions({help, project, save});
-    parser.addPositionalArgument("FILE", "");
-    if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli menu: %s\n%s",
-                     parser.errorText().toLocal8Bit().constData(), MENUHELP);
-        return 2;
-    }
-    if (parser.isSet(help)) {
-        std::fputs(MENUHELP, stdout);
-        return 0;
-    }
-    if (parser.positionalArguments().size() != 1 ||
-        (parser.isSet(save) && parser.value(save).isEmpty())) {
-        std::fputs(MENUHELP, stderr);
-        return 2;
-    }
-    QByteArray file = parser.positionalArguments()[0].toLocal8Bit();
+    CliArgs cli{"menu", MENUHELP};
+    if (int rc = CliParse(cli, args, {project, save}, 1); rc >= 0) return rc;
+    if (cli.parser.isSet(save) && cli.parser.value(save).isEmpty()) return CliUsage(cli);
+    QByteArray file = CliPositional(cli, 0);
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
 
     if (InitPrefs() != 0 || AllocPlanes() != 0 || StartMMenu() != 0) {
@@ -51,9 +35,10 @@ static int RunMenu(const QStringList& args) {
         return 1;
     }
     int rc = 0;
-    std::string prj = parser.isSet(project) ? parser.value(project).toLocal8Bit().toStdString()
-                                            : std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
-    if (parser.isSet(project) || PlatFileExists(prj.c_str())) {
+    std::string prj = cli.parser.isSet(project)
+                          ? cli.parser.value(project).toLocal8Bit().toStdString()
+                          : std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
+    if (cli.parser.isSet(project) || PlatFileExists(prj.c_str())) {
         size_t shown = driver->boxes.size();
         LoadProject(prj.c_str(), &theprefs);
         if (driver->boxes.size() > shown) rc = 1;
@@ -74,8 +59,8 @@ static int RunMenu(const QStringList& args) {
         }
         std::printf("timeout=%s\ntimeoutreturn=%d\n", timeoutname, timeoutreturn ? 1 : 0);
         std::fflush(stdout);
-        if (parser.isSet(save)) {
-            QByteArray out = parser.value(save).toLocal8Bit();
+        if (cli.parser.isSet(save)) {
+            QByteArray out = cli.parser.value(save).toLocal8Bit();
             if (SaveMMenu(out.constData()) != 0) {
                 std::fprintf(stderr, "quorvane-cli menu: could not save %s\n", out.constData());
                 rc = 1;

@@ -5,7 +5,6 @@
 #include "platform/headless/headless.h"
 #include "project/prefs.h"
 
-#include <QCommandLineParser>
 #include <cstdio>
 
 static const char PATHHELP[] =
@@ -17,29 +16,16 @@ static const char PATHHELP[] =
     "no mapping matched or the project could not be loaded.\n";
 
 static int RunPath(const QStringList& args) {
-    QCommandLineParser parser;
-    QCommandLineOption help(QStringList{"h", "help"});
     QCommandLineOption project("project", "", "FILE");
     QCommandLineOption topc("to-pc");
     QCommandLineOption toos9("to-os9");
-    parser.addOptions({help, project, topc, toos9});
-    parser.addPositionalArgument("PATH", "");
-    if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli path: %s\n%s",
-                     parser.errorText().toLocal8Bit().constData(), PATHHELP);
-        return 2;
-    }
-    if (parser.isSet(help)) {
-        std::fputs(PATHHELP, stdout);
-        return 0;
-    }
-    if (parser.positionalArguments().size() != 1 || !parser.isSet(project) ||
-        parser.value(project).isEmpty() || parser.isSet(topc) == parser.isSet(toos9)) {
-        std::fputs(PATHHELP, stderr);
-        return 2;
-    }
-    QByteArray prj = parser.value(project).toLocal8Bit();
-    QByteArray path = parser.positionalArguments()[0].toLocal8Bit();
+    CliArgs cli{"path", PATHHELP};
+    if (int rc = CliParse(cli, args, {project, topc, toos9}, 1); rc >= 0) return rc;
+    if (!cli.parser.isSet(project) || cli.parser.value(project).isEmpty() ||
+        cli.parser.isSet(topc) == cli.parser.isSet(toos9))
+        return CliUsage(cli);
+    QByteArray prj = cli.parser.value(project).toLocal8Bit();
+    QByteArray path = CliPositional(cli, 0);
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
     size_t shown = driver->boxes.size();
     if (InitPrefs() != 0) {
@@ -50,7 +36,7 @@ static int RunPath(const QStringList& args) {
     if (driver->boxes.size() > shown) return 1;
     char result[PATHBUFSIZE];
     int r;
-    if (parser.isSet(topc)) {
+    if (cli.parser.isSet(topc)) {
         r = ParsePathToPC(path.constData(), result, theprefs.quopaths, theprefs.pcpaths);
     } else {
         r = ParsePathToOS9(path.constData(), result, theprefs.quopaths, theprefs.pcpaths);

@@ -4,16 +4,15 @@
 #include "cli/cli.h"
 #include "cli/png.h"
 
+#include "app/headlessplay.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "playback/headlessplay.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
 #include "project/appstate.h"
 #include "project/prefs.h"
 
-#include <QCommandLineParser>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -31,7 +30,8 @@ static const char PLAYHELP[] =
     "until playback ends or N steps have run (default 200000).\n"
     "\n"
     "  --home DIR          the program's directory (PLAYBK.TXT, vars.raw); default:\n"
-    "                      the executable's directory\n"
+    "                      the executable's directory when it holds QUOR.CL8, else\n"
+    "                      $XDG_DATA_HOME/quorvane (~/.local/share/quorvane)\n"
     "  --project FILE      project file; default DIR/PROJECTS/DEFAULT.PRJ if it exists\n"
     "  --at STEP:ACTION    just before step STEP (from 1): play, stop, move:X,Y,\n"
     "                      down:X,Y, up:X,Y, rdown:X,Y, rup:X,Y, click:X,Y (CD-i\n"
@@ -69,17 +69,9 @@ bool WriteSnap(const Snap& s) {
     return CliWritePlanePng(s.path.c_str(), ActualPlane, &why);
 }
 
-int Usage(const char* problem) {
-    if (problem) std::fprintf(stderr, "quorvane-cli play: %s\n", problem);
-    std::fputs(PLAYHELP, stderr);
-    return 2;
-}
-
 } // namespace
 
 static int RunPlay(const QStringList& args) {
-    QCommandLineParser parser;
-    QCommandLineOption help(QStringList{"h", "help"});
     QCommandLineOption project("project", "", "FILE");
     QCommandLineOption home("home", "", "DIR");
     QCommandLineOption steps("steps", "", "N");
@@ -88,49 +80,46 @@ static int RunPlay(const QStringList& args) {
     QCommandLineOption snap("snap", "", "STEP:OUT");
     QCommandLineOption snapraw("snap-raw", "", "STEP:OUT");
     QCommandLineOption seed("seed", "", "N");
-    parser.addOptions({help, project, home, steps, stepms, at, snap, snapraw, seed});
-    parser.addPositionalArgument("SCRIPT", "");
-    if (!parser.parse(args)) return Usage(parser.errorText().toLocal8Bit().constData());
-    if (parser.isSet(help)) {
-        std::fputs(PLAYHELP, stdout);
-        return 0;
-    }
-    if (parser.positionalArguments().size() != 1) return Usage("one SCRIPT expected");
 
+    CliArgs cli{"play", PLAYHELP};
+    if (int rc = CliParse(cli, args, {project, home, steps, stepms, at, snap, snapraw, seed}, 1,
+                          "one SCRIPT expected");
+        rc >= 0)
+        return rc;
     long maxsteps = 200000;
     unsigned ms = 33;
     bool ok = true;
-    if (parser.isSet(steps)) {
-        maxsteps = parser.value(steps).toLong(&ok);
-        if (!ok || maxsteps < 0) return Usage("--steps wants a count");
+    if (cli.parser.isSet(steps)) {
+        maxsteps = cli.parser.value(steps).toLong(&ok);
+        if (!ok || maxsteps < 0) return CliUsage(cli, "--steps wants a count");
     }
-    if (parser.isSet(stepms)) {
-        ms = parser.value(stepms).toUInt(&ok);
-        if (!ok) return Usage("--step-ms wants milliseconds");
+    if (cli.parser.isSet(stepms)) {
+        ms = cli.parser.value(stepms).toUInt(&ok);
+        if (!ok) return CliUsage(cli, "--step-ms wants milliseconds");
     }
     HeadlessPlayRun run;
     run.maxsteps = maxsteps;
     run.stepms = ms;
-    for (const QString& v : parser.values(at)) {
+    for (const QString& v : cli.parser.values(at)) {
         long s;
         QString rest;
         PlayAction a;
         if (!ParseStep(v, &s, &rest) || !ParsePlayAction(rest.toStdString(), &a))
-            return Usage("bad --at");
+            return CliUsage(cli, "bad --at");
         run.actions.emplace(s, a);
     }
     std::multimap<long, Snap> snaps;
     for (int raw = 0; raw < 2; ++raw) {
-        for (const QString& v : parser.values(raw ? snapraw : snap)) {
+        for (const QString& v : cli.parser.values(raw ? snapraw : snap)) {
             long s;
             QString rest;
-            if (!ParseStep(v, &s, &rest) || rest.isEmpty()) return Usage("bad --snap");
+            if (!ParseStep(v, &s, &rest) || rest.isEmpty()) return CliUsage(cli, "bad --snap");
             snaps.emplace(s, Snap{raw != 0, rest.toStdString()});
         }
     }
-    if (parser.isSet(seed)) {
-        uint32_t sv = parser.value(seed).toUInt(&ok);
-        if (!ok) return Usage("--seed wants a number");
+    if (cli.parser.isSet(seed)) {
+        uint32_t sv = cli.parser.value(seed).toUInt(&ok);
+        if (!ok) return CliUsage(cli, "--seed wants a number");
         PlaybkFixSeed(true, sv);
     }
 
@@ -140,10 +129,10 @@ static int RunPlay(const QStringList& args) {
     HeadlessRecordDrawing(false);
     HeadlessKeepImages(false);
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stdout);
-    CliSetHome(parser.value(home));
+    CliSetHome(cli.parser.value(home));
     QByteArray prj;
-    if (parser.isSet(project)) {
-        prj = parser.value(project).toLocal8Bit();
+    if (cli.parser.isSet(project)) {
+        prj = cli.parser.value(project).toLocal8Bit();
     } else {
         prj = QByteArray(defpname) + "PROJECTS/DEFAULT.PRJ";
         if (!PlatFileExists(prj.constData())) prj.clear();
@@ -178,7 +167,7 @@ static int RunPlay(const QStringList& args) {
                 snapfailed = true;
             }
     };
-    QByteArray script = parser.positionalArguments()[0].toLocal8Bit();
+    QByteArray script = CliPositional(cli, 0);
     long ran = HeadlessPlay(script.constData(), run);
     // A start that worked leaves playback on (no steps asked) or runs step 1.
     bool startfailed = ran == 0 && !playingback;

@@ -4,7 +4,6 @@
 #include "platform/headless/headless.h"
 #include "project/prefs.h"
 
-#include <QCommandLineParser>
 #include <cstdio>
 
 static const char PROJECTHELP[] =
@@ -15,24 +14,9 @@ static const char PROJECTHELP[] =
     "scriptdefdur=. Exit status 1 when the project could not be loaded.\n";
 
 static int RunProject(const QStringList& args) {
-    QCommandLineParser parser;
-    QCommandLineOption help(QStringList{"h", "help"});
-    parser.addOption(help);
-    parser.addPositionalArgument("FILE", "");
-    if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli project: %s\n%s",
-                     parser.errorText().toLocal8Bit().constData(), PROJECTHELP);
-        return 2;
-    }
-    if (parser.isSet(help)) {
-        std::fputs(PROJECTHELP, stdout);
-        return 0;
-    }
-    if (parser.positionalArguments().size() != 1) {
-        std::fputs(PROJECTHELP, stderr);
-        return 2;
-    }
-    QByteArray file = parser.positionalArguments()[0].toLocal8Bit();
+    CliArgs cli{"project", PROJECTHELP};
+    if (int rc = CliParse(cli, args, {}, 1); rc >= 0) return rc;
+    QByteArray file = CliPositional(cli, 0);
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
     size_t shown = driver->boxes.size();
     if (InitPrefs() != 0) {
@@ -45,16 +29,8 @@ static int RunProject(const QStringList& args) {
         std::printf("quopaths[%d]=%s\n", i, theprefs.quopaths[i]);
         std::printf("pcpaths[%d]=%s\n", i, theprefs.pcpaths[i]);
     }
-    const struct {
-        const char* key;
-        const char* value;
-    } kinds[] = {
-        {"video", theprefs.videopath}, {"audio", theprefs.audiopath}, {"scrpt", theprefs.scrptpath},
-        {"menus", theprefs.menuspath}, {"subrt", theprefs.subrtpath}, {"anims", theprefs.animspath},
-        {"texts", theprefs.textspath}, {"fonts", theprefs.fontspath}, {"dmovs", theprefs.dmovspath},
-        {"parts", theprefs.partspath}, {"curss", theprefs.cursspath}};
-    for (const auto& k : kinds)
-        std::printf("%s=%s\n", k.key, k.value);
+    for (const PREFKIND& kind : prefkinds)
+        std::printf("%s=%s\n", kind.key, theprefs.*kind.field);
     std::printf("mpegplay=%d\nscriptdefdur=%d\n", theprefs.mpegplay, scriptdefdur);
     std::fflush(stdout);
     return driver->boxes.size() > shown ? 1 : 0;

@@ -4,7 +4,6 @@
 
 #include "script/script.h"
 
-#include <QCommandLineParser>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,27 +43,11 @@ static const char SCRIPTHELP[] =
     "(and saving) worked.\n";
 
 static int RunScript(const QStringList& args) {
-    QCommandLineParser parser;
-    QCommandLineOption help(QStringList{"h", "help"});
     QCommandLineOption save("save", "", "OUT");
-    parser.addOption(help);
-    parser.addOption(save);
-    parser.addPositionalArgument("FILE", "");
-    if (!parser.parse(args)) {
-        std::fprintf(stderr, "quorvane-cli script: %s\n%s",
-                     parser.errorText().toLocal8Bit().constData(), SCRIPTHELP);
-        return 2;
-    }
-    if (parser.isSet(help)) {
-        std::fputs(SCRIPTHELP, stdout);
-        return 0;
-    }
-    if (parser.positionalArguments().size() != 1 ||
-        (parser.isSet(save) && parser.value(save).isEmpty())) {
-        std::fputs(SCRIPTHELP, stderr);
-        return 2;
-    }
-    QByteArray file = parser.positionalArguments()[0].toLocal8Bit();
+    CliArgs cli{"script", SCRIPTHELP};
+    if (int rc = CliParse(cli, args, {save}, 1); rc >= 0) return rc;
+    if (cli.parser.isSet(save) && cli.parser.value(save).isEmpty()) return CliUsage(cli);
+    QByteArray file = CliPositional(cli, 0);
     char* buffer = static_cast<char*>(std::calloc(1, SCRIPTBUFSIZE));
     if (!buffer) {
         std::fprintf(stderr, "quorvane-cli script: out of memory\n");
@@ -88,12 +71,14 @@ static int RunScript(const QStringList& args) {
     }
     std::printf("compressed=%d result=%d lines=%d\n", iscompressed, result, lines);
     std::fflush(stdout);
-    int status = result == 0 ? 0 : 1;
-    if (parser.isSet(save)) {
-        QByteArray out = parser.value(save).toLocal8Bit();
-        // What a failed load left is a part of the script at most; written
-        // out it would cut OUT, which may well be FILE itself.
-        if (result != 0)
+    const bool cut = result == 0 && scriptcut;
+    if (cut) std::fprintf(stderr, "Script cut at 200 lines\n");
+    int status = result == 0 && !cut ? 0 : 1;
+    if (cli.parser.isSet(save)) {
+        QByteArray out = cli.parser.value(save).toLocal8Bit();
+        // What a failed or cut load left is a part of the script at most;
+        // written out it would cut OUT, which may well be FILE itself.
+        if (result != 0 || cut)
             std::fprintf(stderr, "quorvane-cli script: %s did not load; %s is not written\n",
                          file.constData(), out.constData());
         else if (SaveScript(out.constData(), buffer, lines) != 0)

@@ -4,12 +4,15 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "project/prefs.h"
+#include "project/progdir.h"
+#include "quorvane_version.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 static std::map<std::string, CliCommand>& Commands() {
     static std::map<std::string, CliCommand> commands;
@@ -34,7 +37,10 @@ ScriptedDriver* CliInstallDriver(CliBoxStream stream) {
 
 void CliSetHome(const QString& home) {
     if (home.isEmpty()) {
-        PlatExecutableDir(defpname, sizeof defpname);
+        // Subcommands that never touch the program directory still work, so
+        // a failure here is a warning; those that do report their own.
+        if (FindProgramDirectory(defpname, sizeof defpname, nullptr) != 0)
+            std::fprintf(stderr, "quorvane-cli: %s\n", progdirerror);
         return;
     }
     QByteArray h = home.toLocal8Bit();
@@ -53,20 +59,24 @@ static void Usage(FILE* out) {
     std::fprintf(out, "usage: quorvane-cli COMMAND [options]\n\ncommands:\n");
     for (const auto& [name, cmd] : Commands())
         std::fprintf(out, "  %-10s %s\n", name.c_str(), cmd.summary);
-    std::fprintf(out, "\n'quorvane-cli COMMAND --help' describes a command.\n");
+    std::fprintf(out, "\n'quorvane-cli COMMAND --help' describes a command; "
+                      "'quorvane-cli --version' prints the version.\n");
 }
 
 // No application object: none of the subcommands shows a window, and without
 // one the tool starts in a few milliseconds. The headless backend still
 // answers message boxes and runs playback's timer.
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("quorvane-cli %s (Qt %s)\n", QUORVANE_VERSION, qVersion());
+        return 0;
+    }
     PlatInit(PlatBackend::HeadlessNoApp, &argc, argv);
     CliInstallDriver(CliBoxStream::Stderr);
     if (InitPrefs() != 0) {
         std::fprintf(stderr, "quorvane-cli: out of memory\n");
         return 2;
     }
-    CliSetHome(QString());
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -81,6 +91,7 @@ int main(int argc, char** argv) {
         Usage(stderr);
         return 2;
     }
+    CliSetHome(QString());
     int rc = 0;
     if (it->second.runplain) {
         std::vector<std::string> plain{"quorvane-cli " + it->first};

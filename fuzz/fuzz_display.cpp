@@ -1,11 +1,14 @@
 // Fuzz target for the picture decoder: any bytes as a picture file, drawn at
 // an offset and in a DYUV style taken from the input, into a plane with guard
-// bytes on both sides that must stay untouched.
+// bytes on both sides that must stay untouched. The same bytes go through
+// the inspection behind quorvane-cli info.
 #include "picture/display.h"
+#include "picture/inspect.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 static constexpr size_t GUARD = 4096;
@@ -26,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         {0, 0},
         {static_cast<int>(h % 800) - 400, static_cast<int>((h >> 10) % 600) - 300},
         {(h & 1) ? INT32_MAX - 5 : INT32_MIN + 5, (h & 2) ? 279 : -1}};
-    dyuvstyle = static_cast<int>((h >> 20) & 3);
+    dyuvstyle = static_cast<int>((h >> 20) % 5);
 
     // The header check alone decides the result.
     const bool valid = size >= 12 &&
@@ -44,5 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!valid && std::memcmp(plane, clean.data(), PLANESIZE) != 0) std::abort();
     }
     dyuvstyle = 0;
+    PicInspection info;
+    std::string error;
+    if (InspectPicture(copy.empty() ? nullptr : copy.data(), static_cast<long>(size), &info,
+                       &error) != valid)
+        std::abort();
     return 0;
 }

@@ -24,12 +24,16 @@ void ReadAs(const std::vector<char>& in, const MENUREADRULES& rules, Result* r) 
                      &r->out, r->recs.data(), MAXHOTSPOTS);
 }
 
-// A run of ten digits or more on the hotspot's line: a number that may not
-// fit 32 bits, where wrapping and holding part ways.
-bool LongNumberOnLine(const std::vector<char>& in, const MENUWORD& branch) {
+// A run of ten digits or more among the words hotspot i was read from (up to
+// the next hotspot's branch): a number that may not fit 32 bits, where
+// wrapping and holding part ways. A line without its keywords makes a hotspot
+// take its numbers from the next line, so the line end is no bound.
+bool LongNumberIn(const std::vector<char>& in, const MENUREAD& r, int i) {
+    const size_t from = static_cast<size_t>(r.branchword[i].at);
+    const size_t to = i + 1 < r.count ? static_cast<size_t>(r.branchword[i + 1].at) : in.size();
     int run = 0;
-    for (size_t i = static_cast<size_t>(branch.at); i < in.size() && in[i] != '\r'; ++i) {
-        run = (in[i] >= '0' && in[i] <= '9') ? run + 1 : 0;
+    for (size_t k = from; k < to; ++k) {
+        run = (in[k] >= '0' && in[k] <= '9') ? run + 1 : 0;
         if (run >= 10) return true;
     }
     return false;
@@ -71,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     for (int i = 0; i < c.count; ++i) {
         if (!SameShape(creator.recs[i], playback.recs[i])) std::abort();
-        if (!SameNumbers(creator.recs[i], playback.recs[i]) &&
-            !LongNumberOnLine(in, c.branchword[i]))
+        if (!SameNumbers(creator.recs[i], playback.recs[i]) && !LongNumberIn(in, c, i))
             std::abort();
     }
 

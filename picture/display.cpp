@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/textutil.h"
 
+#include <cmath>
 #include <cstring>
 
 int dyuvstyle = 0;
@@ -218,11 +219,68 @@ __attribute__((always_inline)) static inline void DyuvConvertRow(const unsigned 
 }
 
 static unsigned StyleShift(int style) {
-    return style == 2 ? 236u : style == 3 ? 20u : 0u;
+    return style == DYUVSTYLE_LIGHT ? 236u : style == DYUVSTYLE_DARK ? 20u : 0u;
+}
+
+// The accurate style: the pixel as a CD-i player shows it. What the video
+// chip does is taken from the public emulator model of it (MAME's mcd212
+// device, src/mame/philips/mcd212.cpp, and the changes that matched its
+// DYUV output to hardware screenshots of a validation disc: mamedev/mame
+// pull requests 13127 and 13511, issue 13438):
+// - Y is used as it stands (the earlier model's brightness error of 16/256
+//   was corrected), U and V are offset by 128, and each component is
+//   clamped to 0..255; nothing wraps.
+// - Pixels come in pairs: the even pixel carries the U delta and the odd
+//   one the V delta. The even pixel shows its own Y with the pair's U and V
+//   (both already updated); the odd pixel shows its own Y with the chroma
+//   halfway between this pair and the next, rounded down.
+// The matrix is the player's: R = Y + 1.371 (V - 128), B = Y + 1.733
+// (U - 128), G = (Y - 0.299 R - 0.114 B) / 0.587. At the end of a row
+// there is no next pair, so the last pair's chroma is held.
+static inline unsigned char Clamp8(double v) {
+    const long r = std::lround(v);
+    return static_cast<unsigned char>(r < 0 ? 0 : r > 255 ? 255 : r);
+}
+
+static inline void PlayerMatrix(unsigned Y, unsigned U, unsigned V, unsigned char* px) {
+    const double y = Y;
+    const double r = y + 1.371 * (static_cast<double>(V) - 128.0);
+    const double b = y + 1.733 * (static_cast<double>(U) - 128.0);
+    const double g = (y - 0.299 * r - 0.114 * b) / 0.587;
+    px[0] = Clamp8(b);
+    px[1] = Clamp8(g);
+    px[2] = Clamp8(r);
+}
+
+// One row in the accurate style: len bytes of the row are in the data, of
+// which pixels [d.cfirst, d.cend) are drawn.
+static void DyuvAccurateRow(const unsigned char* row, long long len, const DrawRow& d) {
+    unsigned Y = hdrystrt, U = hdrustrt, V = hdrvstrt;
+    auto dy = [](unsigned b) { return dyuvytable[b & 0x0F]; };
+    auto dc = [](unsigned b) { return dyuvytable[b >> 4]; };
+    for (long long c = 0; c < d.cend; c += 2) {
+        const unsigned ye = (Y + dy(row[c])) & 0xFF;
+        U = (U + dc(row[c])) & 0xFF;
+        Y = ye;
+        const bool haveodd = c + 1 < len;
+        if (haveodd) {
+            Y = (Y + dy(row[c + 1])) & 0xFF;
+            V = (V + dc(row[c + 1])) & 0xFF;
+        }
+        if (c >= d.cfirst) PlayerMatrix(ye, U, V, d.rowp + (d.xoff + c) * 3);
+        if (!haveodd || c + 1 >= d.cend || c + 1 < d.cfirst) continue;
+        const unsigned un = c + 2 < len ? (U + dc(row[c + 2])) & 0xFF : U;
+        const unsigned vn = c + 3 < len ? (V + dc(row[c + 3])) & 0xFF : V;
+        PlayerMatrix(Y, (U + un) >> 1, (V + vn) >> 1, d.rowp + (d.xoff + c + 1) * 3);
+    }
 }
 
 void DyuvPixel(unsigned char y, unsigned char u, unsigned char v, int style, unsigned char* bgr) {
-    if (style == 1) {
+    if (style == DYUVSTYLE_ACCURATE) {
+        PlayerMatrix(y, (u + 128u) & 0xFF, (v + 128u) & 0xFF, bgr);
+        return;
+    }
+    if (style == DYUVSTYLE_GREYSCALE) {
         bgr[0] = bgr[1] = bgr[2] = y;
         return;
     }
@@ -245,7 +303,9 @@ static void DecodeDyuv(const unsigned char* p, long len, unsigned char* dest, lo
         if (yoff + r >= PLANEHEIGHT) return;
         long avail = len - pos < hdrbpr ? len - pos : hdrbpr;
         DrawRow d = RowAt(dest, xoff, yoff, r, avail);
-        if (d.rowp) {
+        if (d.rowp && style == DYUVSTYLE_ACCURATE) {
+            DyuvAccurateRow(p + pos, avail, d);
+        } else if (d.rowp) {
             const unsigned char* row = p + pos;
             unsigned Y = hdrystrt;
             unsigned U = (hdrustrt + 128u) & 0xFF;
@@ -265,7 +325,7 @@ static void DecodeDyuv(const unsigned char* p, long len, unsigned char* dest, lo
             }
             const long long n = d.cend - d.cfirst;
             unsigned char* px = d.rowp + (d.xoff + d.cfirst) * 3;
-            if (style == 1) {
+            if (style == DYUVSTYLE_GREYSCALE) {
                 for (long long i = 0; i < n; ++i, px += 3)
                     px[0] = px[1] = px[2] = static_cast<unsigned char>(yu[i] >> 8);
             } else {

@@ -20,12 +20,23 @@ int DisplayDecode(const unsigned char* data, long size, unsigned char* destpt, i
 uint32_t byteswaplp(const unsigned char* p);
 uint16_t byteswapsp(const unsigned char* p);
 
-extern int dyuvstyle; // 0 normal, 1 greyscale, 2 light, 3 dark
+// The DYUV styles of the Settings menu. Accurate shows a pixel as a CD-i
+// player does (its own matrix, clamping, interpolated chroma); the other
+// four are the program's own conversion.
+constexpr int DYUVSTYLE_NORMAL = 0;
+constexpr int DYUVSTYLE_GREYSCALE = 1;
+constexpr int DYUVSTYLE_LIGHT = 2;
+constexpr int DYUVSTYLE_DARK = 3;
+constexpr int DYUVSTYLE_ACCURATE = 4;
+
+extern int dyuvstyle; // one of DYUVSTYLE_*
 extern int dyuverrc;  // 236
 extern unsigned char dyuvytable[16];
 
 // One DYUV pixel exactly as the decoder stores it (blue, green, red) from the
 // running Y, U' and V' bytes under the given style; the encoder aims at it.
+// For DYUVSTYLE_ACCURATE it is the player's matrix alone: the chroma
+// interpolation between pixels is the decoder's, not this function's.
 void DyuvPixel(unsigned char y, unsigned char u, unsigned char v, int style, unsigned char* bgr);
 
 // The three picture planes, allocated at start-up (AllocPlanes) and freed at

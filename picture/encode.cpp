@@ -197,23 +197,34 @@ int IhdrType(PicEncoding c) {
     return 4;
 }
 
+// The IHDR depth: the bits each pixel takes in storage, as the format's
+// public description (the OS-9 IFF support library's iff_imag.h) defines
+// ihdr_depth. CLUT7 and RL7 hold a 7-bit index in a whole byte, so 8; RL3
+// holds 3-bit indices in a nibble each, so 4, as CLUT4 does.
 int BitsPerPixel(PicEncoding c) {
     switch (c) {
-    case PicEncoding::Clut7:
-    case PicEncoding::Rl7:
-        return 7;
     case PicEncoding::Clut4:
-        return 4;
     case PicEncoding::Rl3:
-        return 3;
+        return 4;
     default:
         return 8;
     }
 }
 
-// One row of palette indices in a run-length coding. A run reaching the row
-// end is written with length 0; elsewhere runs are used only where they are
-// shorter than single pixels.
+void PutRun(std::vector<uint8_t>& out, bool rl3, uint8_t c, size_t n) {
+    if (rl3) {
+        out.push_back(static_cast<uint8_t>(0x80 | (c << 4) | n));
+    } else {
+        out.push_back(static_cast<uint8_t>(0x80 | c));
+        out.push_back(static_cast<uint8_t>(n));
+    }
+}
+
+// One row of palette indices in a run-length coding. The row's last colour
+// is always written as a run of length 0, which reaches the row end: that is
+// the format's end-of-line mark, and our loader reads it the same way.
+// Elsewhere runs are used only where they are shorter than single pixels, so
+// no run of length 1 is ever written.
 void EncodeRunRow(const std::vector<uint8_t>& idx, bool rl3, std::vector<uint8_t>& out) {
     const size_t w = idx.size();
     const size_t maxrun = rl3 ? 15 : 255;
@@ -223,30 +234,18 @@ void EncodeRunRow(const std::vector<uint8_t>& idx, bool rl3, std::vector<uint8_t
         while (j < w && idx[j] == idx[i])
             ++j;
         const uint8_t c = idx[i];
-        size_t len = j - i;
-        if (j == w && len >= 2) {
-            if (rl3)
-                out.push_back(static_cast<uint8_t>(0x80 | (c << 4)));
-            else {
-                out.push_back(static_cast<uint8_t>(0x80 | c));
-                out.push_back(0);
-            }
+        if (j == w) {
+            PutRun(out, rl3, c, 0);
             break;
         }
+        size_t len = j - i;
         while (len > 0) {
             size_t n = std::min(len, maxrun);
-            bool run = rl3 ? n >= 2 : n >= 3;
-            if (run) {
-                if (rl3)
-                    out.push_back(static_cast<uint8_t>(0x80 | (c << 4) | n));
-                else {
-                    out.push_back(static_cast<uint8_t>(0x80 | c));
-                    out.push_back(static_cast<uint8_t>(n));
-                }
-            } else {
+            if (rl3 ? n >= 2 : n >= 3)
+                PutRun(out, rl3, c, n);
+            else
                 for (size_t k = 0; k < n; ++k)
                     out.push_back(rl3 ? static_cast<uint8_t>(c << 4) : c);
-            }
             len -= n;
         }
         i = j;
@@ -273,10 +272,17 @@ void IdealYuv(const uint8_t* rgb, int* Y, int* U, int* V) {
     *V = ToSignedByte((r - y) / 1.402) & 0xFF;
 }
 
+int Signed8(uint8_t b) {
+    return b < 128 ? b : b - 256;
+}
+
 // DYUV: one set of start values for every row (the IHDR holds only one), then
 // per pixel the Y delta together with the U (even) or V (odd) delta that
 // brings the decoded pixel nearest to the target, judged by the decoder's
-// own arithmetic.
+// own arithmetic. Only pixels that decode the same everywhere are chosen
+// (DyuvPixelTravels), so the file never leans on our wrap repair. Keeping
+// both deltas at 0 repeats the previous pixel's colour, so once the start
+// values travel, every pixel has a choice that does.
 void EncodeDyuv(const RgbImage& img, std::vector<uint8_t>& idat, uint8_t* start) {
     const int w = img.width, h = img.height;
     long sy = 0, su = 0, sv = 0;
@@ -288,8 +294,16 @@ void EncodeDyuv(const RgbImage& img, std::vector<uint8_t>& idat, uint8_t* start)
         sv += V < 128 ? V : V - 256;
     }
     const uint8_t Y0 = static_cast<uint8_t>(sy / h);
-    const uint8_t U0 = static_cast<uint8_t>((su / h) & 0xFF);
-    const uint8_t V0 = static_cast<uint8_t>((sv / h) & 0xFF);
+    long u0 = su / h, v0 = sv / h;
+    // A grey start (U' = V' = 0) always travels; move towards it until the
+    // start colour does.
+    while (
+        !DyuvPixelTravels(Y0, static_cast<uint8_t>(u0 & 0xFF), static_cast<uint8_t>(v0 & 0xFF))) {
+        u0 /= 2;
+        v0 /= 2;
+    }
+    const uint8_t U0 = static_cast<uint8_t>(u0 & 0xFF);
+    const uint8_t V0 = static_cast<uint8_t>(v0 & 0xFF);
     start[0] = Y0;
     start[1] = static_cast<uint8_t>(U0 + 128);
     start[2] = static_cast<uint8_t>(V0 + 128);
@@ -306,12 +320,14 @@ void EncodeDyuv(const RgbImage& img, std::vector<uint8_t>& idat, uint8_t* start)
             unsigned bestbyte = 0;
             for (unsigned cc = 0; cc < 16; ++cc) {
                 const uint8_t chroma = static_cast<uint8_t>((odd ? V : U) + dyuvytable[cc]);
+                const uint8_t pu = odd ? U : chroma, pv = odd ? chroma : V;
                 for (unsigned yc = 0; yc < 16; ++yc) {
                     const uint8_t ny = static_cast<uint8_t>(Y + dyuvytable[yc]);
                     unsigned char px[3];
-                    DyuvPixel(ny, odd ? U : chroma, odd ? chroma : V, 0, px);
+                    DyuvPixel(ny, pu, pv, DYUVSTYLE_NORMAL, px);
                     long e = PixelError(px, target);
-                    if (e < best) {
+                    // Only a better candidate is worth the range check.
+                    if (e < best && DyuvPixelTravels(ny, pu, pv)) {
                         best = e;
                         bestbyte = cc << 4 | yc;
                     }
@@ -328,6 +344,23 @@ void EncodeDyuv(const RgbImage& img, std::vector<uint8_t>& idat, uint8_t* start)
 }
 
 } // namespace
+
+bool DyuvPixelTravels(uint8_t Y, uint8_t U, uint8_t V) {
+    // The decoder's conversion, term for term, so the truncation is its own;
+    // a Y byte of 128 or more counts as itself (the decoder reads it as Y -
+    // 256, which changes nothing in the low eight bits).
+    const double y = Signed8(Y), u = Signed8(U), v = Signed8(V);
+    const double zero = 0.0;
+    const int off = Y >= 128 ? 256 : 0;
+    const int colour[3] = {static_cast<int>(1.0 * y + 0.0 * zero + 1.772 * u) + off,
+                           static_cast<int>(1.0 * y - 0.34414 * u - 0.71414 * v) + off,
+                           static_cast<int>(1.0 * y + 1.402 * v + 0.0 * zero) + off};
+    unsigned char stored[3];
+    DyuvPixel(Y, U, V, DYUVSTYLE_NORMAL, stored);
+    for (int i = 0; i < 3; ++i)
+        if (colour[i] < 0 || colour[i] > 255 || colour[i] != stored[i]) return false;
+    return true;
+}
 
 bool ParsePicEncoding(std::string_view name, PicEncoding* out) {
     static const struct {
@@ -405,7 +438,7 @@ std::vector<PaletteEntry> ChoosePalette(const RgbImage& img, int maxcolours) {
 }
 
 bool EncodePicture(const RgbImage& img, PicEncoding coding, std::vector<uint8_t>* file,
-                   std::string* error) {
+                   std::string* error, PicLayout layout) {
     if (img.width < 1 || img.height < 1 || img.width > PLANEWIDTH || img.height > PLANEHEIGHT) {
         *error = "the picture must be 1 to 384 pixels wide and 1 to 280 high";
         return false;
@@ -429,7 +462,14 @@ bool EncodePicture(const RgbImage& img, PicEncoding coding, std::vector<uint8_t>
             int c[3] = {img.rgb[i * 3], img.rgb[i * 3 + 1], img.rgb[i * 3 + 2]};
             index[k] = static_cast<uint8_t>(finder.Find(c));
         }
-        plte.assign(4, 0);
+        // IFF readers expect a pad byte after a chunk of odd size, which our
+        // loader would take for the next chunk's ID; an unused black entry
+        // keeps the palette's size even instead. Every capacity is even, so
+        // this never needs an index the coding cannot hold.
+        if (pal.size() % 2) pal.push_back({0, 0, 0});
+        // The first entry this palette loads and the number of entries.
+        Put16(plte, 0);
+        Put16(plte, static_cast<unsigned>(pal.size()));
         for (const PaletteEntry& e : pal)
             plte.insert(plte.end(), e.begin(), e.end());
         std::vector<uint8_t> row(w);
@@ -442,14 +482,32 @@ bool EncodePicture(const RgbImage& img, PicEncoding coding, std::vector<uint8_t>
                 idat.insert(idat.end(), row.begin(), row.end());
                 break;
             case PicEncoding::Clut4:
-                for (uint8_t v : row)
-                    idat.push_back(static_cast<uint8_t>(v << 4));
+                if (layout == PicLayout::Standard) {
+                    for (size_t c = 0; c < w; c += 2) {
+                        const unsigned lo = c + 1 < w ? row[c + 1] : 0;
+                        idat.push_back(static_cast<uint8_t>(row[c] << 4 | lo));
+                    }
+                } else {
+                    for (uint8_t v : row)
+                        idat.push_back(static_cast<uint8_t>(v << 4));
+                }
                 break;
             case PicEncoding::Rl7:
                 EncodeRunRow(row, false, idat);
                 break;
             case PicEncoding::Rl3:
-                EncodeRunRow(row, true, idat);
+                if (layout == PicLayout::Standard) {
+                    // Pixel pairs in one byte (bits 6..4, then 2..0), run
+                    // coded as RL7 codes its indices; an odd row's last
+                    // pixel is doubled, which keeps its run whole.
+                    std::vector<uint8_t> pairs;
+                    for (size_t c = 0; c < w; c += 2)
+                        pairs.push_back(
+                            static_cast<uint8_t>(row[c] << 4 | (c + 1 < w ? row[c + 1] : row[c])));
+                    EncodeRunRow(pairs, false, idat);
+                } else {
+                    EncodeRunRow(row, true, idat);
+                }
                 break;
             case PicEncoding::Dyuv:
                 break;
@@ -457,9 +515,12 @@ bool EncodePicture(const RgbImage& img, PicEncoding coding, std::vector<uint8_t>
         }
     }
 
+    // Width, line size in bytes, height, coding, depth, then the DYUV kind
+    // (0: one set of start values for every row) and the start values.
+    const bool packed = coding == PicEncoding::Clut4 && layout == PicLayout::Standard;
     std::vector<uint8_t> ihdr;
     Put16(ihdr, static_cast<unsigned>(w));
-    Put16(ihdr, static_cast<unsigned>(w));
+    Put16(ihdr, static_cast<unsigned>(packed ? (w + 1) / 2 : w));
     Put16(ihdr, static_cast<unsigned>(h));
     Put16(ihdr, static_cast<unsigned>(IhdrType(coding)));
     Put16(ihdr, static_cast<unsigned>(BitsPerPixel(coding)));
@@ -470,6 +531,9 @@ bool EncodePicture(const RgbImage& img, PicEncoding coding, std::vector<uint8_t>
     Chunk(chunks, "IHDR", ihdr);
     if (!plte.empty()) Chunk(chunks, "PLTE", plte);
     Chunk(chunks, "IDAT", idat);
+    // The pad byte of an odd-sized last chunk: IFF readers expect it, and our
+    // loader's walk ends before a byte too short for a chunk header.
+    if (idat.size() % 2) chunks.push_back(0);
     std::vector<uint8_t> out;
     out.reserve(12 + chunks.size());
     for (char ch : std::string_view("FORM"))

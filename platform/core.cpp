@@ -10,6 +10,9 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -1087,7 +1090,8 @@ Colour PlatGetSysColor(int index) {
     case COLOR_ACTIVECAPTION:
         return PlatRGB(0, 84, 166);
     case COLOR_INACTIVECAPTION:
-        return PlatRGB(191, 205, 219);
+        // Dark enough for the light caption texts the windows write on it.
+        return PlatRGB(112, 128, 144);
     case COLOR_CAPTIONTEXT:
         return PlatRGB(255, 255, 255);
     case COLOR_INACTIVECAPTIONTEXT:
@@ -1099,6 +1103,18 @@ Colour PlatGetSysColor(int index) {
 
 // ---------------------------------------------------------------------------
 // Viewers
+
+void PlatSetAppIcon(const uint32_t* pixels, int size) {
+    // Only a GUI application shows windows; the headless tool has none to mark.
+    if (!pixels || size <= 0 || size > 256 ||
+        !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    QImage img(size, size, QImage::Format_RGB32);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            img.setPixel(x, y, 0xFF000000u | pixels[y * size + x]);
+    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(img)));
+}
 
 int PlatShowTextFile(WindowHandle owner, const char* path, const char* title) {
     unsigned char* data = nullptr;

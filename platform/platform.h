@@ -408,6 +408,10 @@ Colour PlatGetSysColor(int index);
 void PlatDrawBitmap(DrawContext* dc, int destx, int desty, int srcw, int srch, int srcx, int srcy,
                     const unsigned char* bits, int srcwidth, int srcheight);
 
+// The program's icon, for every window: size x size pixels 0x00RRGGBB, rows
+// from the top.
+void PlatSetAppIcon(const uint32_t* pixels, int size);
+
 // ---------------------------------------------------------------------------
 // Text viewer and help
 

@@ -151,6 +151,7 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
     }
     CopyField(pbscriptname, sizeof pbscriptname, firstscript);
     PlaybkLog("Loaded script: %s\n", pbscriptname);
+    if (scriptcut) PlaybkLog("Script cut at 200 lines\n");
 
     pbline = 0;
     playingstate = PBSTATE_PAUSED;
@@ -222,6 +223,7 @@ int PlaybkBranch(const char* target, int wantreturn, int resumeline) {
         return -1;
     }
     PlaybkLog("\nLoaded script: %s\n", pbscriptname);
+    if (scriptcut) PlaybkLog("Script cut at 200 lines\n");
     PlaybkSetTitleScript("Playback - Script ", pbscriptname);
     pbmenuname[0] = '\0';
     pbrline = resumeline;

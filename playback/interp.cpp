@@ -173,118 +173,166 @@ static int CallDvpl(const SCRIPTLINE* line) {
     return PBX_CHANGED;
 }
 
-static int PictureCommand(const SCRIPTLINE* line, const char* c, size_t cs) {
-    if (Is(c, cs, "Background")) {
-        Settle();
+// The command names and what kind of command each is are the keyword table's
+// (script/commands.h); a DV_ keyword arrives here as its plain twin.
+static int PictureCommand(const SCRIPTLINE* line, int kw) {
+    Settle();
+    switch (kw) {
+    case KW_BACKGROUND:
         LoadPicture(line, pbbplane, 0, 0);
         pbeffectamount = 0;
-    } else if (Is(c, cs, "Cut") || Is(c, cs, "DV_Cut")) {
-        Settle();
+        break;
+    case KW_CUT:
         LoadOrBlack(line, pbfplane);
         pbeffectamount = 0;
-    } else if (Is(c, cs, "Off")) {
-        Settle();
+        break;
+    case KW_OFF:
         MakeBlack(pbfplane);
         pbeffectamount = 0;
-    } else if (Is(c, cs, "Overlay_bg")) {
-        Settle();
+        break;
+    case KW_OVERLAY_BG:
         pbeffect = pbeffect == 0 ? 100 : 0;
         pbeffectamount = 0;
-    } else if (Is(c, cs, "Partial") || Is(c, cs, "Partial_bg")) {
-        Settle();
-        LoadPicture(line, Is(c, cs, "Partial") ? pbfplane : pbbplane,
+        break;
+    case KW_PARTIAL:
+    case KW_PARTIAL_BG:
+        LoadPicture(line, kw == KW_PARTIAL ? pbfplane : pbbplane,
                     Half(PlaybkParseNumber(line->param1)), Half(PlaybkParseNumber(line->param2)));
         pbeffectamount = 0;
-    } else if (Is(c, cs, "Rect") || Is(c, cs, "Rect_bg")) {
-        Settle();
+        break;
+    case KW_RECT:
+    case KW_RECT_BG:
         pbeffectamount = 0;
-        FillRect(line, Is(c, cs, "Rect") ? pbfplane : pbbplane);
-    } else if (Is(c, cs, "Text") || Is(c, cs, "Text_bg")) {
-        Settle();
-        DrawText(line, Is(c, cs, "Text") ? pbfplane : pbbplane);
-    } else {
+        FillRect(line, kw == KW_RECT ? pbfplane : pbbplane);
+        break;
+    case KW_TEXT:
+    case KW_TEXT_BG:
+        DrawText(line, kw == KW_TEXT ? pbfplane : pbbplane);
+        break;
+    default:
         return PBX_UNHANDLED;
     }
     return PBX_CHANGED;
 }
 
-static int TransitionCommand(const SCRIPTLINE* line, const char* c, size_t cs) {
+static int TransitionCommand(const SCRIPTLINE* line, int kw) {
+    // The effect towards the hidden plane, and its mirror for the way back.
     struct Wipe {
-        const char* plain;
-        const char* dv;
+        int kw;
         int up, down;
     };
     static const Wipe wipes[] = {
-        {"Curtain Open", "DV_Curt_Op", PBFX_CURTAINOPEN, PBFX_CURTAINCLOSE},
-        {"Curtain Close", "DV_Curt_Cl", PBFX_CURTAINCLOSE, PBFX_CURTAINOPEN},
-        {"Wipe LR", "DV_Wipe_LR", PBFX_WIPELR, PBFX_WIPERL},
-        {"Wipe RL", "DV_Wipe_RL", PBFX_WIPERL, PBFX_WIPELR},
-        {"Wipe TB", "DV_Wipe_TB", PBFX_WIPETB, PBFX_WIPEBT},
-        {"Wipe BT", "DV_Wipe_BT", PBFX_WIPEBT, PBFX_WIPETB},
+        {KW_CURTAIN_OPEN, PBFX_CURTAINOPEN, PBFX_CURTAINCLOSE},
+        {KW_CURTAIN_CLOSE, PBFX_CURTAINCLOSE, PBFX_CURTAINOPEN},
+        {KW_WIPE_LR, PBFX_WIPELR, PBFX_WIPERL},
+        {KW_WIPE_RL, PBFX_WIPERL, PBFX_WIPELR},
+        {KW_WIPE_TB, PBFX_WIPETB, PBFX_WIPEBT},
+        {KW_WIPE_BT, PBFX_WIPEBT, PBFX_WIPETB},
     };
     for (const Wipe& w : wipes) {
-        if (Is(c, cs, w.plain) || Is(c, cs, w.dv)) {
+        if (kw == w.kw) {
             Settle();
             LoadOrBlack(line, pbbplane);
             SetUpTransition(line, w.up, w.down, false);
             return PBX_CHANGED;
         }
     }
-    if (Is(c, cs, "Dissolve")) {
+    switch (kw) {
+    case KW_DISSOLVE:
         Settle();
         LoadPicture(line, pbbplane, 0, 0);
-    } else if (Is(c, cs, "Fade Down")) {
+        break;
+    case KW_FADE_DOWN:
         Settle();
         MakeBlack(pbbplane);
-    } else if (Is(c, cs, "Fade Up")) {
+        break;
+    case KW_FADE_UP:
         Settle();
         LoadPicture(line, pbbplane, 0, 0);
         MakeBlack(pbfplane);
-    } else {
+        break;
+    default:
         return PBX_UNHANDLED;
     }
     SetUpTransition(line, PBFX_DISSOLVE, PBFX_DISSOLVE, true);
     return PBX_CHANGED;
 }
 
-int PlaybkExecuteLine(const SCRIPTLINE* line) {
-    const char* c = line->command;
-    const size_t cs = sizeof line->command;
-    int r = PictureCommand(line, c, cs);
-    if (r != PBX_UNHANDLED) return r;
-    r = TransitionCommand(line, c, cs);
-    if (r != PBX_UNHANDLED) return r;
-
-    if (Is(c, cs, "Rectcolor") || Is(c, cs, "Rectcolorbg")) return SetColour(line, pbrectcolor);
-    if (Is(c, cs, "Textcolor") || Is(c, cs, "Textcolorbg")) return SetColour(line, pbtextcolor);
-    if (Is(c, cs, "Br_alwys_nr")) return Branch(line, 0);
-    if (Is(c, cs, "Br_alwys_r")) return Branch(line, 1);
-    if (Is(c, cs, "Br_ifeq_nr")) return PlaybkBrIfEq(line, 0);
-    if (Is(c, cs, "Br_ifeq_r")) return PlaybkBrIfEq(line, 1);
-    if (Is(c, cs, "Set_var")) return PlaybkSetVar(line, 0);
-    if (Is(c, cs, "Add_var")) return PlaybkSetVar(line, 1);
-    if (Is(c, cs, "Save_var")) return PlaybkSaveVar(line);
-    if (Is(c, cs, "Load_var")) return PlaybkLoadVar(line);
-    if (Is(c, cs, "Save_var_all")) return PlaybkSaveVarAll();
-    if (Is(c, cs, "Load_var_all")) return PlaybkLoadVarAll();
-    if (Is(c, cs, "Call")) {
-        if (IS(line->filename, "cdi_rndm")) return PlaybkRandomVar(line);
-        if (IS(line->filename, "cdi_dvpl")) return CallDvpl(line);
+static int BranchCommand(const SCRIPTLINE* line, int kw) {
+    switch (kw) {
+    case KW_BR_ALWYS_NR:
+        return Branch(line, 0);
+    case KW_BR_ALWYS_R:
+        return Branch(line, 1);
+    case KW_BR_IFEQ_NR:
+        return PlaybkBrIfEq(line, 0);
+    case KW_BR_IFEQ_R:
+        return PlaybkBrIfEq(line, 1);
+    default:
         return PBX_UNHANDLED;
     }
-    if (Is(c, cs, "Menu") || Is(c, cs, "Wait")) {
-        char name[PBNAMESIZE];
-        PlaybkLineFileName(line, name, sizeof name);
-        if (Is(c, cs, "Menu"))
-            PBMenuCommand(line, name);
-        else
-            PBWaitCommand(line, name);
-        return PBX_HANDLED;
+}
+
+static int VariableCommand(const SCRIPTLINE* line, int kw) {
+    switch (kw) {
+    case KW_SET_VAR:
+        return PlaybkSetVar(line, 0);
+    case KW_ADD_VAR:
+        return PlaybkSetVar(line, 1);
+    case KW_SAVE_VAR:
+        return PlaybkSaveVar(line);
+    case KW_LOAD_VAR:
+        return PlaybkLoadVar(line);
+    case KW_SAVE_VAR_ALL:
+        return PlaybkSaveVarAll();
+    case KW_LOAD_VAR_ALL:
+        return PlaybkLoadVarAll();
+    default:
+        return PBX_UNHANDLED;
     }
-    if (Is(c, cs, "Menu_off")) {
+}
+
+static int MenuCommand(const SCRIPTLINE* line, int kw) {
+    if (kw == KW_MENU_OFF) {
         PBMenuOffCommand(line);
         return PBX_HANDLED;
     }
-    if (Is(c, cs, "Skip_on") || Is(c, cs, "Skip_off")) return PBX_HANDLED;
+    char name[PBNAMESIZE];
+    PlaybkLineFileName(line, name, sizeof name);
+    if (kw == KW_MENU)
+        PBMenuCommand(line, name);
+    else
+        PBWaitCommand(line, name);
+    return PBX_HANDLED;
+}
+
+int PlaybkExecuteLine(const SCRIPTLINE* line) {
+    // The field may fill its slot without a terminator; no keyword is that long.
+    char command[sizeof line->command + 1];
+    CopyFieldN(command, sizeof command, line->command, sizeof line->command);
+    const int kw = ScriptKeywordTwin(FindScriptKeyword(command));
+    switch (ScriptKeywordPlayKind(kw)) {
+    case PK_PICTURE:
+        return PictureCommand(line, kw);
+    case PK_TRANSITION:
+        return TransitionCommand(line, kw);
+    case PK_COLOUR:
+        return SetColour(line,
+                         kw == KW_RECTCOLOR || kw == KW_RECTCOLORBG ? pbrectcolor : pbtextcolor);
+    case PK_BRANCH:
+        return BranchCommand(line, kw);
+    case PK_VARIABLE:
+        return VariableCommand(line, kw);
+    case PK_CALL:
+        if (IS(line->filename, "cdi_rndm")) return PlaybkRandomVar(line);
+        if (IS(line->filename, "cdi_dvpl")) return CallDvpl(line);
+        return PBX_UNHANDLED;
+    case PK_MENU:
+        return MenuCommand(line, kw);
+    case PK_IGNORED:
+        return PBX_HANDLED;
+    case PK_NONE:
+        break;
+    }
     return PBX_UNHANDLED;
 }

@@ -9,19 +9,32 @@
 
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 static void* prefhinst = nullptr;
 
-// The directory boxes after the four path boxes, and the two prefixes.
-static const int prefeditids[] = {
-    IDC_PREFPC0,   IDC_PREFPC1,   IDC_PREFQUO2,  IDC_PREFPC2,   IDC_PREFQUO3,  IDC_PREFPC3,
-    IDC_PREFVIDEO, IDC_PREFANIMS, IDC_PREFAUDIO, IDC_PREFTEXTS, IDC_PREFSCRPT, IDC_PREFFONTS,
-    IDC_PREFMENUS, IDC_PREFDMOVS, IDC_PREFSUBRT, IDC_PREFPARTS, IDC_PREFCURSS,
-};
+// The boxes of the path table: the four PC directories and the two editable
+// prefixes. Parallel to the cases of PrefText below: a box listed here has
+// its case there.
+static const int prefpathids[] = {IDC_PREFPC0, IDC_PREFPC1,  IDC_PREFQUO2,
+                                  IDC_PREFPC2, IDC_PREFQUO3, IDC_PREFPC3};
 static const int prefpcids[] = {IDC_PREFPC0, IDC_PREFPC1, IDC_PREFPC2, IDC_PREFPC3};
 
-// The record's text behind a box; null for boxes that are not texts.
+// Every text box: the path table's, then one per default-directory kind.
+static const std::vector<int>& PrefEditIds() {
+    static const std::vector<int> ids = [] {
+        std::vector<int> v(std::begin(prefpathids), std::end(prefpathids));
+        for (const PREFKIND& kind : prefkinds)
+            v.push_back(kind.control);
+        return v;
+    }();
+    return ids;
+}
+
+// The record's text behind a box; null for boxes that are not texts. The path
+// cases stay parallel to prefpathids above; the kinds come from their table.
 static char* PrefText(PREFSTR* p, int id) {
     switch (id) {
     case IDC_PREFPC0:
@@ -36,29 +49,9 @@ static char* PrefText(PREFSTR* p, int id) {
         return p->quopaths[3];
     case IDC_PREFPC3:
         return p->pcpaths[3];
-    case IDC_PREFVIDEO:
-        return p->videopath;
-    case IDC_PREFANIMS:
-        return p->animspath;
-    case IDC_PREFAUDIO:
-        return p->audiopath;
-    case IDC_PREFTEXTS:
-        return p->textspath;
-    case IDC_PREFSCRPT:
-        return p->scrptpath;
-    case IDC_PREFFONTS:
-        return p->fontspath;
-    case IDC_PREFMENUS:
-        return p->menuspath;
-    case IDC_PREFDMOVS:
-        return p->dmovspath;
-    case IDC_PREFSUBRT:
-        return p->subrtpath;
-    case IDC_PREFPARTS:
-        return p->partspath;
-    case IDC_PREFCURSS:
-        return p->cursspath;
     default:
+        for (const PREFKIND& kind : prefkinds)
+            if (kind.control == id) return p->*kind.field;
         return nullptr;
     }
 }
@@ -66,7 +59,7 @@ static char* PrefText(PREFSTR* p, int id) {
 static void FillPrefControls(WindowHandle dlg) {
     PREFSTR* p = qvioprefpt;
     if (!p) return;
-    for (int id : prefeditids) {
+    for (int id : PrefEditIds()) {
         const char* text = PrefText(p, id);
         PlatSetDlgItemText(dlg, id, text ? text : "");
     }
@@ -79,7 +72,7 @@ static void FillPrefControls(WindowHandle dlg) {
 void GetPrefVals(WindowHandle hwndDlg) {
     PREFSTR* p = qvioprefpt;
     if (!p) return;
-    for (int id : prefeditids) {
+    for (int id : PrefEditIds()) {
         char* slot = PrefText(p, id);
         if (!slot) continue;
         char typed[PREFTEXTSIZE];
@@ -138,7 +131,7 @@ LResult DLG_PREFProc(WindowHandle hwndDlg, unsigned msg, WParam wparam, LParam l
     (void)lparam;
     switch (msg) {
     case WM_INITDIALOG:
-        for (int id : prefeditids)
+        for (int id : PrefEditIds())
             PlatEditSetLimit(PlatGetDlgItem(hwndDlg, id), PREFTEXTSIZE - 1);
         PlatEditSetLimit(PlatGetDlgItem(hwndDlg, IDC_PREFDURATION), PREFTEXTSIZE - 1);
         FillPrefControls(hwndDlg);

@@ -1,11 +1,18 @@
 // The preferences record, conversion between target (OS-9) paths and PC
 // paths through its path table, and the common file dialogs.
 #include "project/prefs.h"
+#include "resources/pref_res.h"
 
 #include "platform/textutil.h"
 
 #include <cstdlib>
 #include <cstring>
+
+const PREFKIND prefkinds[PREFKINDS] = {
+#define QV_KIND_ROW(key, control, initial) {#key, &PREFSTR::key##path, control},
+    QV_DEFAULT_KINDS(QV_KIND_ROW)
+#undef QV_KIND_ROW
+};
 
 PREFSTR theprefs;
 PREFSTR* qvioprefpt = nullptr;
@@ -18,13 +25,8 @@ void PointPrefs(PREFSTR* prefpt, char* block) {
         slots[i] = &prefpt->quopaths[i];
         slots[PREFNUMPATHS + i] = &prefpt->pcpaths[i];
     }
-    char** kinds[] = {&prefpt->videopath, &prefpt->audiopath, &prefpt->scrptpath,
-                      &prefpt->menuspath, &prefpt->subrtpath, &prefpt->animspath,
-                      &prefpt->textspath, &prefpt->fontspath, &prefpt->dmovspath,
-                      &prefpt->partspath, &prefpt->cursspath};
-    static_assert(2 * PREFNUMPATHS + sizeof kinds / sizeof kinds[0] == PREFSLICES, "27 texts");
-    for (size_t i = 0; i < sizeof kinds / sizeof kinds[0]; ++i)
-        slots[2 * PREFNUMPATHS + i] = kinds[i];
+    for (int i = 0; i < PREFKINDS; ++i)
+        slots[2 * PREFNUMPATHS + i] = &(prefpt->*prefkinds[i].field);
     for (int i = 0; i < PREFSLICES; ++i)
         *slots[i] = block ? block + i * PREFTEXTSIZE : nullptr;
 }
@@ -136,6 +138,16 @@ int ParsePathToOS9(const char* srcpt, char* destpt, char** qvpaths, char** pcpat
         return 0;
     }
     return -1;
+}
+
+void BrowseStartDir(const char* targetdir, char* out, size_t outsize) {
+    if (!out || outsize == 0) return;
+    char pc[PATHBUFSIZE];
+    if (!targetdir || ParsePathToPC(targetdir, pc, theprefs.quopaths, theprefs.pcpaths) != 0)
+        CopyField(pc, sizeof pc, defpname);
+    size_t n = std::strlen(pc);
+    if (n > 1 && pc[n - 1] == '/') pc[n - 1] = '\0';
+    CopyField(out, outsize, pc);
 }
 
 int BrowseforFile(WindowHandle hwnd, void* hinst, const char* dirname, char* filterstr,

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "project/defaultkinds.h"
+
+#include <cstddef>
 
 constexpr int PREFTEXTSIZE = 128;   // every text of the record
 constexpr int PREFBLOCKSIZE = 4096; // one zero-filled block holds all 27 texts
@@ -17,19 +20,21 @@ constexpr int PATHBUFSIZE = 256;
 struct PREFSTR {
     char* quopaths[PREFNUMPATHS];
     char* pcpaths[PREFNUMPATHS];
-    char* videopath;
-    char* audiopath;
-    char* scrptpath;
-    char* menuspath;
-    char* subrtpath;
-    char* animspath;
-    char* textspath;
-    char* fontspath;
-    char* dmovspath;
-    char* partspath;
-    char* cursspath;
+#define QV_KIND_FIELD(key, ...) char* key##path;
+    QV_DEFAULT_KINDS(QV_KIND_FIELD)
+#undef QV_KIND_FIELD
     int mpegplay;
 };
+
+// The default-directory kinds in table order, for code that walks them.
+struct PREFKIND {
+    const char* key;       // the project file's word
+    char* PREFSTR::*field; // the record's text
+    int control;           // the Preferences dialog's box
+};
+constexpr int PREFKINDS = 11;
+extern const PREFKIND prefkinds[PREFKINDS];
+static_assert(2 * PREFNUMPATHS + PREFKINDS == PREFSLICES, "the record's 27 texts");
 
 extern PREFSTR theprefs;
 extern PREFSTR* qvioprefpt;
@@ -47,6 +52,9 @@ int ParsePathToPC(const char* srcpt, char* destpt, char** qvpaths, char** pcpath
 int ParsePathToOS9(const char* srcpt, char* destpt, char** qvpaths, char** pcpaths);
 void MakeItLower(char* tolowerpt);
 void MakeFilenameLower(char* filename);
+// The PC directory a file dialog starts in for the default target directory
+// targetdir, without its trailing '/'; defpname when no mapping covers it.
+void BrowseStartDir(const char* targetdir, char* out, size_t outsize);
 int BrowseforFile(WindowHandle hwnd, void* hinst, const char* dirname, char* filterstr,
                   char* savename, int savesize, int loadorsave);
 

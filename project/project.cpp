@@ -15,18 +15,6 @@ namespace {
 
 constexpr const char* WARNING = "Warning!";
 
-// The kinds of default directory, in the file's order.
-struct DefaultKind {
-    const char* key;
-    char* PREFSTR::*field;
-};
-constexpr DefaultKind KINDS[] = {
-    {"video", &PREFSTR::videopath}, {"audio", &PREFSTR::audiopath}, {"scrpt", &PREFSTR::scrptpath},
-    {"menus", &PREFSTR::menuspath}, {"subrt", &PREFSTR::subrtpath}, {"anims", &PREFSTR::animspath},
-    {"texts", &PREFSTR::textspath}, {"fonts", &PREFSTR::fontspath}, {"dmovs", &PREFSTR::dmovspath},
-    {"parts", &PREFSTR::partspath}, {"curss", &PREFSTR::cursspath},
-};
-
 void SetText(char* slot, std::string_view text) {
     if (!slot) return;
     // An empty view may carry no pointer at all.
@@ -82,7 +70,7 @@ const char* ParseLoadProject(const char* data, long size, PREFSTR* prefpt) {
             if (line == "end") break;
             if (line.size() < 5) continue;
             // The sixth character is normally '=' but is not looked at.
-            for (const DefaultKind& kind : KINDS)
+            for (const PREFKIND& kind : prefkinds)
                 if (line.substr(0, 5) == kind.key)
                     SetText(prefpt->*kind.field,
                             line.size() > 6 ? line.substr(6) : std::string_view());
@@ -155,7 +143,7 @@ long FormatProject(const PREFSTR* prefpt, int defdur, char* out, long outsize) {
         put("\r\n");
     }
     put("end\r\n\r\nDEFAULTPATHS:\r\n");
-    for (const DefaultKind& kind : KINDS) {
+    for (const PREFKIND& kind : prefkinds) {
         put(kind.key);
         put("=");
         put(prefpt->*kind.field);

@@ -45,11 +45,12 @@ constexpr PlatDialogItem Ok(int r) {
     return {K::DefPushButton, IDOK, "OK", kRight - 50, Row(r) - 1, 50, 14, kTab};
 }
 // Two number boxes side by side, each after its label.
+// The left pair lines up with the boxes of the other rows.
 constexpr PlatDialogItem LeftLabel(const char* text, int r) {
-    return Label(text, r, 6, 44);
+    return Label(text, r);
 }
 constexpr PlatDialogItem LeftBox(int id, int r) {
-    return Box(id, r, 52, 48);
+    return Box(id, r, 58, 44);
 }
 constexpr PlatDialogItem RightLabel(const char* text, int r) {
     return Label(text, r, 106, 44);
@@ -355,17 +356,17 @@ const PlatDialogItem dlgc11[] = {
 
 const PlatDialogItem dlgc12[] = {
     Radio(IDC_VARSET, "Set variable", 0, 6, 62),
-    Box(IDC_VARSETBOX, 0, 70, 20),
-    Label("to value/variable", 0, 94, 68),
-    Box(IDC_VARSETVALUE, 0, 164, kRight - 164),
+    Box(IDC_VARSETBOX, 0, 70, 30),
+    Label("to value/variable", 0, 104, 64),
+    Box(IDC_VARSETVALUE, 0, 170, kRight - 170),
     Radio(IDC_VARADD, "Add", 1, 6, 62),
-    Box(IDC_VARADDVALUE, 1, 70, 20),
-    Label("to variable", 1, 94, 68),
-    Box(IDC_VARADDTO, 1, 164, kRight - 164),
+    Box(IDC_VARADDVALUE, 1, 70, 30),
+    Label("to variable", 1, 104, 64),
+    Box(IDC_VARADDTO, 1, 170, kRight - 170),
     Radio(IDC_VARSAVE, "Save variable", 2, 6, 62),
-    Box(IDC_VARSAVEBOX, 2, 70, 20),
+    Box(IDC_VARSAVEBOX, 2, 70, 30),
     Radio(IDC_VARLOAD, "Load variable", 3, 6, 62),
-    Box(IDC_VARLOADBOX, 3, 70, 20),
+    Box(IDC_VARLOADBOX, 3, 70, 30),
     Radio(IDC_VARSAVEALL, "Save all", 4, 6, 62),
     Radio(IDC_VARLOADALL, "Load all", 4, 70, 62),
     Ok(5),

@@ -10,7 +10,8 @@ constexpr int IDC_PREFQUO2 = 111;
 constexpr int IDC_PREFPC2 = 107;
 constexpr int IDC_PREFQUO3 = 112;
 constexpr int IDC_PREFPC3 = 109;
-// Default directories by media kind.
+// Default directories by media kind: the control column of the kinds table
+// (project/defaultkinds.h) names these, one box a kind.
 constexpr int IDC_PREFVIDEO = 114;
 constexpr int IDC_PREFANIMS = 115;
 constexpr int IDC_PREFAUDIO = 116;

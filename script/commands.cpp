@@ -20,3 +20,36 @@ int FindScriptKeyword(const char* command) {
         if (std::strcmp(command, scriptkeywords[i]) == 0) return i;
     return -1;
 }
+
+namespace {
+
+struct KeywordColumns {
+    ScriptPlayKind play;
+    int twin;
+    ScriptCheckClass check;
+    ScriptFieldLayout layout;
+};
+
+const KeywordColumns keywordcolumns[KW_COUNT] = {
+#define QV_KW_COLUMNS(id, text, play, twin, check, layout) {play, KW_##twin, check, layout},
+    QV_KEYWORDS(QV_KW_COLUMNS)
+#undef QV_KW_COLUMNS
+};
+
+} // namespace
+
+ScriptPlayKind ScriptKeywordPlayKind(int kw) {
+    return kw < 0 || kw >= KW_COUNT ? PK_NONE : keywordcolumns[kw].play;
+}
+
+int ScriptKeywordTwin(int kw) {
+    return kw < 0 || kw >= KW_COUNT ? -1 : keywordcolumns[kw].twin;
+}
+
+ScriptCheckClass ScriptKeywordCheck(int kw) {
+    return kw < 0 || kw >= KW_COUNT ? AC_NONE : keywordcolumns[kw].check;
+}
+
+ScriptFieldLayout ScriptKeywordLayout(int kw) {
+    return kw < 0 || kw >= KW_COUNT ? SFL_DEFAULT : keywordcolumns[kw].layout;
+}

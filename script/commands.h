@@ -7,103 +7,139 @@
 // Command dialog list types (the commtype handed to GetCommand).
 enum CommandListType { CT_VIDEO = 0, CT_AUDIO = 1, CT_COMMAND = 2 };
 
-// Every keyword, as X(ID, "text"). Code refers to a keyword as KW_ID and gets
-// its text from ScriptKeyword(KW_ID). Columns may be added for the modules that
-// read the table; the ID and the text stay the first two.
+// How playback carries a keyword out: the group of its interpreter that takes
+// it. PK_NONE: playback does not know it (the line is logged as unknown).
+enum ScriptPlayKind {
+    PK_NONE,
+    PK_PICTURE,    // draws into a plane at once
+    PK_TRANSITION, // loads the hidden plane and runs a transition towards it
+    PK_COLOUR,     // sets the rectangle or text colour
+    PK_BRANCH,
+    PK_VARIABLE,
+    PK_CALL,   // a built-in subroutine, by the line's file name
+    PK_MENU,   // opens, waits on or closes a menu
+    PK_IGNORED // known, with no effect in the preview
+};
+
+// What the Analysis looks for in a line.
+enum ScriptCheckClass {
+    AC_NONE,
+    AC_PICTURE, // changes the picture: checked for changes too close together
+    AC_BRANCH,  // its file is a script, listed to analyse
+    AC_MENU     // its file is a menu file, scanned for branches
+};
+
+// How the script file reader cuts the rest of a line into the parameter
+// fields (script/scriptfile.cpp).
+enum ScriptFieldLayout {
+    SFL_DEFAULT, // file, then two single-space separated parameters
+    SFL_TRANSP,
+    SFL_MOVIE,
+    SFL_CYCLE,
+    SFL_TEXT, // a ^-quoted text, then two parameters
+    SFL_RECT  // two coordinate pairs
+};
+
+// Every keyword, as X(ID, "text", play kind, twin, check class, field layout). Code refers
+// to a keyword as KW_ID and gets its text from ScriptKeyword(KW_ID). The twin
+// is the keyword playback carries the line out as: each DV_ keyword plays as
+// its plain twin, every other keyword as itself. Columns may be added for the
+// modules that read the table; the ID and the text stay the first two.
 #define QV_KEYWORDS(X)                                                                             \
-    X(ANIMATE5, "Animate5")                                                                        \
-    X(ANIMATE10, "Animate10")                                                                      \
-    X(ANIMATE15, "Animate15")                                                                      \
-    X(BACKGROUND, "Background")                                                                    \
-    X(CLUTCYCLE, "Clutcycle")                                                                      \
-    X(CURTAIN_OPEN, "Curtain Open")                                                                \
-    X(CURTAIN_CLOSE, "Curtain Close")                                                              \
-    X(DV_CURT_OP, "DV_Curt_Op")                                                                    \
-    X(DV_CURT_CL, "DV_Curt_Cl")                                                                    \
-    X(CUT, "Cut")                                                                                  \
-    X(DV_CUT, "DV_Cut")                                                                            \
-    X(DISSOLVE, "Dissolve")                                                                        \
-    X(DV_TRANSP, "DV_Transp")                                                                      \
-    X(DYUVMOVIE5, "Dyuvmovie5")                                                                    \
-    X(DYUVMOVIE10, "Dyuvmovie10")                                                                  \
-    X(DYUVMOVIE15, "Dyuvmovie15")                                                                  \
-    X(EPLOAD, "EPLoad")                                                                            \
-    X(EP_LOAD, "EP_Load") /* the Analysis's picture list spells it so; nothing writes it */        \
-    X(FADE_DOWN, "Fade Down")                                                                      \
-    X(FADE_UP, "Fade Up")                                                                          \
-    X(FONT, "Font")                                                                                \
-    X(INTERLAC_ON, "Interlac_on")                                                                  \
-    X(INTERLAC_OFF, "Interlac_off")                                                                \
-    X(NEXT, "Next")                                                                                \
-    X(OFF, "Off")                                                                                  \
-    X(OVERLAY_BG, "Overlay_bg")                                                                    \
-    X(PARTIAL, "Partial")                                                                          \
-    X(PARTIAL_BG, "Partial_bg")                                                                    \
-    X(PAUSE_VIDEO, "Pause Video")                                                                  \
-    X(PRE_EFFECT, "Pre_effect")                                                                    \
-    X(RECT, "Rect")                                                                                \
-    X(RECT_BG, "Rect_bg")                                                                          \
-    X(RECTCOLOR, "Rectcolor")                                                                      \
-    X(RECTCOLORBG, "Rectcolorbg")                                                                  \
-    X(TEXT, "Text")                                                                                \
-    X(TEXT_BG, "Text_bg")                                                                          \
-    X(TEXTCOLOR, "Textcolor")                                                                      \
-    X(TEXTCOLORBG, "Textcolorbg")                                                                  \
-    X(TEXTFILE, "Textfile")                                                                        \
-    X(TEXTFILE_BG, "Textfile_bg")                                                                  \
-    X(TRANSP_ON, "Transp_on")                                                                      \
-    X(TRANSP_OFF, "Transp_off")                                                                    \
-    X(WIPE_LR, "Wipe LR")                                                                          \
-    X(WIPE_RL, "Wipe RL")                                                                          \
-    X(WIPE_TB, "Wipe TB")                                                                          \
-    X(WIPE_BT, "Wipe BT")                                                                          \
-    X(DV_WIPE_LR, "DV_Wipe_LR")                                                                    \
-    X(DV_WIPE_RL, "DV_Wipe_RL")                                                                    \
-    X(DV_WIPE_TB, "DV_Wipe_TB")                                                                    \
-    X(DV_WIPE_BT, "DV_Wipe_BT")                                                                    \
-    X(LOOP, "Loop")                                                                                \
-    X(MASTERVOL, "Mastervol")                                                                      \
-    X(PAUSE_AUDIO, "Pause Audio")                                                                  \
-    X(PLAY, "Play")                                                                                \
-    X(STOP, "Stop")                                                                                \
-    X(VOLUME, "Volume")                                                                            \
-    X(BR_IFEQ_R, "Br_ifeq_r")                                                                      \
-    X(BR_IFEQ_NR, "Br_ifeq_nr")                                                                    \
-    X(BR_ALWYS_R, "Br_alwys_r")                                                                    \
-    X(BR_ALWYS_NR, "Br_alwys_nr")                                                                  \
-    X(CALL, "Call")                                                                                \
-    X(CALL_BG, "Call_bg")                                                                          \
-    X(CALL_NOTRDY, "Call_notrdy")                                                                  \
-    X(CHANGE_CRSR, "Change_crsr")                                                                  \
-    X(CLICK_ON, "Click_on")                                                                        \
-    X(CLICK_OFF, "Click_off")                                                                      \
-    X(CURSOR_ON, "Cursor_on")                                                                      \
-    X(CURSOR_OFF, "Cursor_off")                                                                    \
-    X(CURSOR_POS, "Cursor_pos")                                                                    \
-    X(FREE_ALL, "Free_all")                                                                        \
-    X(FREE_AUDIO, "Free_audio")                                                                    \
-    X(FREE_VIDEO, "Free_video")                                                                    \
-    X(FREE_PTR, "Free_ptr")                                                                        \
-    X(MENU, "Menu")                                                                                \
-    X(MENU_OFF, "Menu_off")                                                                        \
-    X(WAIT, "Wait")                                                                                \
-    X(RESTORE_ALL, "Restore_all")                                                                  \
-    X(RESTORE_AUD, "Restore_aud")                                                                  \
-    X(RESTORE_VID, "Restore_vid")                                                                  \
-    X(RESTORE_PTR, "Restore_ptr")                                                                  \
-    X(SKIP_ON, "Skip_on")                                                                          \
-    X(SKIP_OFF, "Skip_off")                                                                        \
-    X(TOUCH_ON, "Touch_on")                                                                        \
-    X(TOUCH_ON_S, "Touch_on_s")                                                                    \
-    X(TOUCH_ON_C, "Touch_on_c")                                                                    \
-    X(TOUCH_ON_SC, "Touch_on_sc")                                                                  \
-    X(TOUCH_OFF, "Touch_off")                                                                      \
-    X(SET_VAR, "Set_var")                                                                          \
-    X(ADD_VAR, "Add_var")                                                                          \
-    X(SAVE_VAR, "Save_var")                                                                        \
-    X(LOAD_VAR, "Load_var")                                                                        \
-    X(SAVE_VAR_ALL, "Save_var_all")                                                                \
-    X(LOAD_VAR_ALL, "Load_var_all")
+    X(ANIMATE5, "Animate5", PK_NONE, ANIMATE5, AC_NONE, SFL_DEFAULT)                               \
+    X(ANIMATE10, "Animate10", PK_NONE, ANIMATE10, AC_NONE, SFL_DEFAULT)                            \
+    X(ANIMATE15, "Animate15", PK_NONE, ANIMATE15, AC_NONE, SFL_DEFAULT)                            \
+    X(BACKGROUND, "Background", PK_PICTURE, BACKGROUND, AC_PICTURE, SFL_DEFAULT)                   \
+    X(CLUTCYCLE, "Clutcycle", PK_NONE, CLUTCYCLE, AC_NONE, SFL_CYCLE)                              \
+    X(CURTAIN_OPEN, "Curtain Open", PK_TRANSITION, CURTAIN_OPEN, AC_PICTURE, SFL_DEFAULT)          \
+    X(CURTAIN_CLOSE, "Curtain Close", PK_TRANSITION, CURTAIN_CLOSE, AC_PICTURE, SFL_DEFAULT)       \
+    X(DV_CURT_OP, "DV_Curt_Op", PK_TRANSITION, CURTAIN_OPEN, AC_PICTURE, SFL_DEFAULT)              \
+    X(DV_CURT_CL, "DV_Curt_Cl", PK_TRANSITION, CURTAIN_CLOSE, AC_PICTURE, SFL_DEFAULT)             \
+    X(CUT, "Cut", PK_PICTURE, CUT, AC_PICTURE, SFL_DEFAULT)                                        \
+    X(DV_CUT, "DV_Cut", PK_PICTURE, CUT, AC_PICTURE, SFL_DEFAULT)                                  \
+    X(DISSOLVE, "Dissolve", PK_TRANSITION, DISSOLVE, AC_PICTURE, SFL_DEFAULT)                      \
+    X(DV_TRANSP, "DV_Transp", PK_NONE, DV_TRANSP, AC_NONE, SFL_TRANSP)                             \
+    X(DYUVMOVIE5, "Dyuvmovie5", PK_NONE, DYUVMOVIE5, AC_NONE, SFL_MOVIE)                           \
+    X(DYUVMOVIE10, "Dyuvmovie10", PK_NONE, DYUVMOVIE10, AC_NONE, SFL_MOVIE)                        \
+    X(DYUVMOVIE15, "Dyuvmovie15", PK_NONE, DYUVMOVIE15, AC_NONE, SFL_MOVIE)                        \
+    X(EPLOAD, "EPLoad", PK_NONE, EPLOAD, AC_NONE, SFL_DEFAULT)                                     \
+    /* the Analysis's picture list spells it so; nothing writes it */                              \
+    X(EP_LOAD, "EP_Load", PK_NONE, EP_LOAD, AC_PICTURE, SFL_DEFAULT)                               \
+    X(FADE_DOWN, "Fade Down", PK_TRANSITION, FADE_DOWN, AC_NONE, SFL_DEFAULT)                      \
+    X(FADE_UP, "Fade Up", PK_TRANSITION, FADE_UP, AC_PICTURE, SFL_DEFAULT)                         \
+    X(FONT, "Font", PK_NONE, FONT, AC_NONE, SFL_DEFAULT)                                           \
+    X(INTERLAC_ON, "Interlac_on", PK_NONE, INTERLAC_ON, AC_NONE, SFL_DEFAULT)                      \
+    X(INTERLAC_OFF, "Interlac_off", PK_NONE, INTERLAC_OFF, AC_NONE, SFL_DEFAULT)                   \
+    X(NEXT, "Next", PK_NONE, NEXT, AC_NONE, SFL_DEFAULT)                                           \
+    X(OFF, "Off", PK_PICTURE, OFF, AC_NONE, SFL_DEFAULT)                                           \
+    X(OVERLAY_BG, "Overlay_bg", PK_PICTURE, OVERLAY_BG, AC_NONE, SFL_DEFAULT)                      \
+    X(PARTIAL, "Partial", PK_PICTURE, PARTIAL, AC_PICTURE, SFL_DEFAULT)                            \
+    X(PARTIAL_BG, "Partial_bg", PK_PICTURE, PARTIAL_BG, AC_NONE, SFL_DEFAULT)                      \
+    X(PAUSE_VIDEO, "Pause Video", PK_NONE, PAUSE_VIDEO, AC_NONE, SFL_DEFAULT)                      \
+    X(PRE_EFFECT, "Pre_effect", PK_NONE, PRE_EFFECT, AC_NONE, SFL_DEFAULT)                         \
+    X(RECT, "Rect", PK_PICTURE, RECT, AC_NONE, SFL_RECT)                                           \
+    X(RECT_BG, "Rect_bg", PK_PICTURE, RECT_BG, AC_NONE, SFL_RECT)                                  \
+    X(RECTCOLOR, "Rectcolor", PK_COLOUR, RECTCOLOR, AC_NONE, SFL_DEFAULT)                          \
+    X(RECTCOLORBG, "Rectcolorbg", PK_COLOUR, RECTCOLORBG, AC_NONE, SFL_DEFAULT)                    \
+    X(TEXT, "Text", PK_PICTURE, TEXT, AC_NONE, SFL_TEXT)                                           \
+    X(TEXT_BG, "Text_bg", PK_PICTURE, TEXT_BG, AC_NONE, SFL_TEXT)                                  \
+    X(TEXTCOLOR, "Textcolor", PK_COLOUR, TEXTCOLOR, AC_NONE, SFL_DEFAULT)                          \
+    X(TEXTCOLORBG, "Textcolorbg", PK_COLOUR, TEXTCOLORBG, AC_NONE, SFL_DEFAULT)                    \
+    X(TEXTFILE, "Textfile", PK_NONE, TEXTFILE, AC_NONE, SFL_DEFAULT)                               \
+    X(TEXTFILE_BG, "Textfile_bg", PK_NONE, TEXTFILE_BG, AC_NONE, SFL_DEFAULT)                      \
+    X(TRANSP_ON, "Transp_on", PK_NONE, TRANSP_ON, AC_NONE, SFL_DEFAULT)                            \
+    X(TRANSP_OFF, "Transp_off", PK_NONE, TRANSP_OFF, AC_NONE, SFL_DEFAULT)                         \
+    X(WIPE_LR, "Wipe LR", PK_TRANSITION, WIPE_LR, AC_PICTURE, SFL_DEFAULT)                         \
+    X(WIPE_RL, "Wipe RL", PK_TRANSITION, WIPE_RL, AC_PICTURE, SFL_DEFAULT)                         \
+    X(WIPE_TB, "Wipe TB", PK_TRANSITION, WIPE_TB, AC_PICTURE, SFL_DEFAULT)                         \
+    X(WIPE_BT, "Wipe BT", PK_TRANSITION, WIPE_BT, AC_PICTURE, SFL_DEFAULT)                         \
+    X(DV_WIPE_LR, "DV_Wipe_LR", PK_TRANSITION, WIPE_LR, AC_PICTURE, SFL_DEFAULT)                   \
+    X(DV_WIPE_RL, "DV_Wipe_RL", PK_TRANSITION, WIPE_RL, AC_PICTURE, SFL_DEFAULT)                   \
+    X(DV_WIPE_TB, "DV_Wipe_TB", PK_TRANSITION, WIPE_TB, AC_PICTURE, SFL_DEFAULT)                   \
+    X(DV_WIPE_BT, "DV_Wipe_BT", PK_TRANSITION, WIPE_BT, AC_PICTURE, SFL_DEFAULT)                   \
+    X(LOOP, "Loop", PK_NONE, LOOP, AC_NONE, SFL_DEFAULT)                                           \
+    X(MASTERVOL, "Mastervol", PK_NONE, MASTERVOL, AC_NONE, SFL_DEFAULT)                            \
+    X(PAUSE_AUDIO, "Pause Audio", PK_NONE, PAUSE_AUDIO, AC_NONE, SFL_DEFAULT)                      \
+    X(PLAY, "Play", PK_NONE, PLAY, AC_NONE, SFL_DEFAULT)                                           \
+    X(STOP, "Stop", PK_NONE, STOP, AC_NONE, SFL_DEFAULT)                                           \
+    X(VOLUME, "Volume", PK_NONE, VOLUME, AC_NONE, SFL_DEFAULT)                                     \
+    X(BR_IFEQ_R, "Br_ifeq_r", PK_BRANCH, BR_IFEQ_R, AC_BRANCH, SFL_DEFAULT)                        \
+    X(BR_IFEQ_NR, "Br_ifeq_nr", PK_BRANCH, BR_IFEQ_NR, AC_BRANCH, SFL_DEFAULT)                     \
+    X(BR_ALWYS_R, "Br_alwys_r", PK_BRANCH, BR_ALWYS_R, AC_BRANCH, SFL_DEFAULT)                     \
+    X(BR_ALWYS_NR, "Br_alwys_nr", PK_BRANCH, BR_ALWYS_NR, AC_BRANCH, SFL_DEFAULT)                  \
+    X(CALL, "Call", PK_CALL, CALL, AC_NONE, SFL_DEFAULT)                                           \
+    X(CALL_BG, "Call_bg", PK_NONE, CALL_BG, AC_NONE, SFL_DEFAULT)                                  \
+    X(CALL_NOTRDY, "Call_notrdy", PK_NONE, CALL_NOTRDY, AC_NONE, SFL_DEFAULT)                      \
+    X(CHANGE_CRSR, "Change_crsr", PK_NONE, CHANGE_CRSR, AC_NONE, SFL_DEFAULT)                      \
+    X(CLICK_ON, "Click_on", PK_NONE, CLICK_ON, AC_NONE, SFL_DEFAULT)                               \
+    X(CLICK_OFF, "Click_off", PK_NONE, CLICK_OFF, AC_NONE, SFL_DEFAULT)                            \
+    X(CURSOR_ON, "Cursor_on", PK_NONE, CURSOR_ON, AC_NONE, SFL_DEFAULT)                            \
+    X(CURSOR_OFF, "Cursor_off", PK_NONE, CURSOR_OFF, AC_NONE, SFL_DEFAULT)                         \
+    X(CURSOR_POS, "Cursor_pos", PK_NONE, CURSOR_POS, AC_NONE, SFL_DEFAULT)                         \
+    X(FREE_ALL, "Free_all", PK_NONE, FREE_ALL, AC_NONE, SFL_DEFAULT)                               \
+    X(FREE_AUDIO, "Free_audio", PK_NONE, FREE_AUDIO, AC_NONE, SFL_DEFAULT)                         \
+    X(FREE_VIDEO, "Free_video", PK_NONE, FREE_VIDEO, AC_NONE, SFL_DEFAULT)                         \
+    X(FREE_PTR, "Free_ptr", PK_NONE, FREE_PTR, AC_NONE, SFL_DEFAULT)                               \
+    X(MENU, "Menu", PK_MENU, MENU, AC_MENU, SFL_DEFAULT)                                           \
+    X(MENU_OFF, "Menu_off", PK_MENU, MENU_OFF, AC_NONE, SFL_DEFAULT)                               \
+    X(WAIT, "Wait", PK_MENU, WAIT, AC_MENU, SFL_DEFAULT)                                           \
+    X(RESTORE_ALL, "Restore_all", PK_NONE, RESTORE_ALL, AC_NONE, SFL_DEFAULT)                      \
+    X(RESTORE_AUD, "Restore_aud", PK_NONE, RESTORE_AUD, AC_NONE, SFL_DEFAULT)                      \
+    X(RESTORE_VID, "Restore_vid", PK_NONE, RESTORE_VID, AC_NONE, SFL_DEFAULT)                      \
+    X(RESTORE_PTR, "Restore_ptr", PK_NONE, RESTORE_PTR, AC_NONE, SFL_DEFAULT)                      \
+    X(SKIP_ON, "Skip_on", PK_IGNORED, SKIP_ON, AC_NONE, SFL_DEFAULT)                               \
+    X(SKIP_OFF, "Skip_off", PK_IGNORED, SKIP_OFF, AC_NONE, SFL_DEFAULT)                            \
+    X(TOUCH_ON, "Touch_on", PK_NONE, TOUCH_ON, AC_NONE, SFL_DEFAULT)                               \
+    X(TOUCH_ON_S, "Touch_on_s", PK_NONE, TOUCH_ON_S, AC_NONE, SFL_DEFAULT)                         \
+    X(TOUCH_ON_C, "Touch_on_c", PK_NONE, TOUCH_ON_C, AC_NONE, SFL_DEFAULT)                         \
+    X(TOUCH_ON_SC, "Touch_on_sc", PK_NONE, TOUCH_ON_SC, AC_NONE, SFL_DEFAULT)                      \
+    X(TOUCH_OFF, "Touch_off", PK_NONE, TOUCH_OFF, AC_NONE, SFL_DEFAULT)                            \
+    X(SET_VAR, "Set_var", PK_VARIABLE, SET_VAR, AC_NONE, SFL_DEFAULT)                              \
+    X(ADD_VAR, "Add_var", PK_VARIABLE, ADD_VAR, AC_NONE, SFL_DEFAULT)                              \
+    X(SAVE_VAR, "Save_var", PK_VARIABLE, SAVE_VAR, AC_NONE, SFL_DEFAULT)                           \
+    X(LOAD_VAR, "Load_var", PK_VARIABLE, LOAD_VAR, AC_NONE, SFL_DEFAULT)                           \
+    X(SAVE_VAR_ALL, "Save_var_all", PK_VARIABLE, SAVE_VAR_ALL, AC_NONE, SFL_DEFAULT)               \
+    X(LOAD_VAR_ALL, "Load_var_all", PK_VARIABLE, LOAD_VAR_ALL, AC_NONE, SFL_DEFAULT)
 
 enum ScriptKeywordId {
 #define QV_KW_ENUM(id, text, ...) KW_##id,
@@ -118,6 +154,12 @@ const char* ScriptKeyword(int kw);
 // The keyword a command field holds (exact, case-sensitive match of the whole
 // field), or -1.
 int FindScriptKeyword(const char* command);
+
+// The table's other columns; PK_NONE, -1 and AC_NONE for -1 or an unknown id.
+ScriptPlayKind ScriptKeywordPlayKind(int kw);
+int ScriptKeywordTwin(int kw);
+ScriptCheckClass ScriptKeywordCheck(int kw);
+ScriptFieldLayout ScriptKeywordLayout(int kw);
 
 // The "Command" dialog's lists, as X(type, "list name", TEMPLATE, "caption", keyword).
 // Within a type the rows stand in the order of the design's vidcmd, audcmd and

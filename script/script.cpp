@@ -13,6 +13,7 @@ int scriptlinenum = 0;
 int scriptlinecur = 0;
 int scriptaltered = 0;
 int iscompressed = 0;
+int scriptcut = 0;
 char scriptname[128];
 SCRIPTLINE scriptcopyline;
 SCRIPTLINE scripteditline;

@@ -48,6 +48,9 @@ void CorrectTimesByStart(int startline);
 extern void (*scriptcountlineshook)(int count);
 
 // Script files.
+// Set by the last read when the file held more lines than the buffer takes
+// (the lines past them were dropped).
+extern int scriptcut;
 int LoadScript(const char* namept, char* destpt, long scrsize);
 int ParseLoadScript(char* loadpt, char* destpt, long scrsize);
 int SaveScript(const char* namept, const char* srcpt, int lines);

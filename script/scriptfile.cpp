@@ -3,6 +3,7 @@
 // writer. Lines end with a lone CR; a LF is an ordinary character.
 #include "platform/platform.h"
 #include "platform/textutil.h"
+#include "script/commands.h"
 #include "script/script.h"
 
 #include <cstdlib>
@@ -31,17 +32,9 @@ void SkipBlanks(Cursor& c) {
         ++c.p;
 }
 
-enum SepClass { CLASS_DEFAULT, CLASS_TRANSP, CLASS_MOVIE, CLASS_CYCLE, CLASS_TEXT, CLASS_RECT };
-
-SepClass ClassOf(const char* command) {
-    if (!std::strcmp(command, "DV_Transp")) return CLASS_TRANSP;
-    if (!std::strcmp(command, "Dyuvmovie5") || !std::strcmp(command, "Dyuvmovie10") ||
-        !std::strcmp(command, "Dyuvmovie15"))
-        return CLASS_MOVIE;
-    if (!std::strcmp(command, "Clutcycle")) return CLASS_CYCLE;
-    if (!std::strcmp(command, "Text") || !std::strcmp(command, "Text_bg")) return CLASS_TEXT;
-    if (!std::strcmp(command, "Rect") || !std::strcmp(command, "Rect_bg")) return CLASS_RECT;
-    return CLASS_DEFAULT;
+// How the rest of a line is cut into fields is the keyword table's column.
+ScriptFieldLayout ClassOf(const char* command) {
+    return ScriptKeywordLayout(FindScriptKeyword(command));
 }
 
 enum EndRule { SINGLE_SPACE, DOUBLE_SPACE, COMMAND_RULE, RECT_FIRST };
@@ -120,33 +113,47 @@ bool NextLine(Cursor& c) {
 }
 
 // Once the buffer is full, the rest of the file can still carry the mark.
-void ScanRestForMark(Cursor c) {
+// Returns whether the rest holds a line the reader would have read: one that
+// begins with a timecode.
+bool ScanRestForMark(Cursor c) {
+    bool more = false;
     while (!AtEnd(c)) {
-        if (*c.p == ';') NoteComment(c.p, c.end);
-        if (!NextLine(c)) return;
+        if (*c.p == ';') {
+            NoteComment(c.p, c.end);
+        } else if (!more && !IsBlank(*c.p) && *c.p != '\r') {
+            const char* q = c.p;
+            bool digit = false, timecode = true;
+            for (; q < c.end && !IsBlank(*q) && *q != '\r'; ++q) {
+                digit = digit || (*q >= '0' && *q <= '9');
+                timecode = timecode && ((*q >= '0' && *q <= '9') || *q == ':' || *q == '.');
+            }
+            more = digit && timecode;
+        }
+        if (!NextLine(c)) break;
     }
+    return more;
 }
 
 // What the parameters of a data line look like after the command: one pass
 // of the reader's steps 7 to 9. Returns false when the text ended.
 bool ReadParameters(Cursor& c, SCRIPTLINE* rec) {
-    SepClass cls = ClassOf(rec->command);
+    ScriptFieldLayout cls = ClassOf(rec->command);
     SkipBlanks(c);
     if (AtEnd(c)) return false;
     if (AtCR(c)) return true;
-    bool pathfirst = cls == CLASS_TRANSP || cls == CLASS_MOVIE || cls == CLASS_CYCLE ||
-                     ((cls == CLASS_DEFAULT || cls == CLASS_RECT) && (*c.p == '/' || *c.p == '$'));
+    bool pathfirst = cls == SFL_TRANSP || cls == SFL_MOVIE || cls == SFL_CYCLE ||
+                     ((cls == SFL_DEFAULT || cls == SFL_RECT) && (*c.p == '/' || *c.p == '$'));
     EndRule rule1 = SINGLE_SPACE, rule2 = SINGLE_SPACE;
     bool plain = false;
     if (pathfirst) {
         ReadPath(c, rec);
-        if (cls == CLASS_TRANSP || cls == CLASS_RECT) rule1 = rule2 = DOUBLE_SPACE;
-        if (cls == CLASS_MOVIE) rule1 = DOUBLE_SPACE;
-    } else if (cls == CLASS_TEXT) {
+        if (cls == SFL_TRANSP || cls == SFL_RECT) rule1 = rule2 = DOUBLE_SPACE;
+        if (cls == SFL_MOVIE) rule1 = DOUBLE_SPACE;
+    } else if (cls == SFL_TEXT) {
         ReadText(c, rec);
     } else {
         plain = true;
-        if (cls == CLASS_RECT) {
+        if (cls == SFL_RECT) {
             ReadField(c, rec->param1, sizeof rec->param1, RECT_FIRST);
             rule2 = DOUBLE_SPACE;
         } else {
@@ -172,13 +179,14 @@ bool ReadParameters(Cursor& c, SCRIPTLINE* rec) {
 // record behind them stays empty).
 int ParseScriptText(char* loadpt, long size, char* destpt, int maxlines) {
     iscompressed = 0;
+    scriptcut = 0;
     if (!loadpt || !destpt || size <= 0) return 0;
     SCRIPTLINE* recs = reinterpret_cast<SCRIPTLINE*>(destpt);
     Cursor c{loadpt, loadpt + size};
     int count = 0;
     while (!AtEnd(c)) {
         if (count >= maxlines) {
-            ScanRestForMark(c);
+            scriptcut = ScanRestForMark(c) ? 1 : 0;
             break;
         }
         if (*c.p == ';') {
@@ -281,14 +289,14 @@ long FormatScriptLine(const SCRIPTLINE* rec, char* out, long outsize) {
             char command[sizeof rec->command];
             CopyFieldN(command, sizeof command, rec->command,
                        SlotLen(rec->command, sizeof rec->command));
-            SepClass cls = ClassOf(command);
+            ScriptFieldLayout cls = ClassOf(command);
             char first = rec->filepath[0] ? rec->filepath[0] : rec->filename[0];
-            bool rectpath = cls == CLASS_RECT && (first == '/' || first == '$');
+            bool rectpath = cls == SFL_RECT && (first == '/' || first == '$');
             bool rectword =
-                cls == CLASS_RECT &&
+                cls == SFL_RECT &&
                 !std::memchr(rec->param1, ' ', SlotLen(rec->param1, sizeof rec->param1));
             Append(out, outsize, len, ok,
-                   cls == CLASS_TRANSP || cls == CLASS_MOVIE || rectpath || rectword ? "  " : " ");
+                   cls == SFL_TRANSP || cls == SFL_MOVIE || rectpath || rectword ? "  " : " ");
             put(rec->param2, sizeof rec->param2);
         }
     }

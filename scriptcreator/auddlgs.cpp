@@ -16,6 +16,7 @@ LResult DLGA_01Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         DlgShowForm(dlg, IDC_LOOPDURATION, DLGFIELD(param2), FORM_TIMECODE);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::audiopath));
             return 1;
@@ -24,7 +25,7 @@ LResult DLGA_01Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
             DlgSetKeyword(KW_LOOP);
             DlgStore(dlg, IDC_LOOPINSET, DLGFIELD(param1), FORM_TIMECODE);
             DlgStore(dlg, IDC_LOOPDURATION, DLGFIELD(param2), FORM_TIMECODE);
-            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_CMDFILE);
             DlgEndOk(dlg);
             return 1;
         }
@@ -42,10 +43,11 @@ LResult DLGA_02Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         DlgShowForm(dlg, IDC_MASTERVOL, DLGFIELD(param1), FORM_NUMBER);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgSetKeyword(KW_MASTERVOL);
             DlgStore(dlg, IDC_MASTERVOL, DLGFIELD(param1), FORM_NUMBER);
-            DlgEmpty(DLGFIELD(filepath));
+            DlgSetFirst("");
             DlgEmpty(DLGFIELD(param2));
             DlgEndOk(dlg);
             return 1;
@@ -64,10 +66,11 @@ LResult DLGA_03Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         DlgShowForm(dlg, IDC_DURATION, DLGFIELD(param1), FORM_TIMECODE);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgSetKeyword(KW_PAUSE_AUDIO);
             DlgStore(dlg, IDC_DURATION, DLGFIELD(param1), FORM_TIMECODE);
-            DlgEmpty(DLGFIELD(filepath));
+            DlgSetFirst("");
             DlgEmpty(DLGFIELD(param2));
             DlgEndOk(dlg);
             return 1;
@@ -112,23 +115,26 @@ LResult DLGA_04Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
     case WM_INITDIALOG:
         DlgLimitBoxes(dlg);
         if (!DlgKeywordIs(KW_PLAY)) {
-            DlgEmpty(DLGFIELD(filepath));
+            DlgSetFirst("");
         } else {
-            const char* p = dlgeditline->filepath;
+            const char* p = DlgFirst();
             for (int k = 0; k < PLAYCHANNELS; ++k) {
                 const char* comma = std::strchr(p, ',');
                 size_t n = comma ? static_cast<size_t>(comma - p) : std::strlen(p);
-                char file[sizeof dlgeditline->filepath];
+                char file[SEFIRSTPARAMSIZE];
                 CopyFieldN(file, sizeof file, p, n);
                 DlgShow(dlg, ChannelBox(k), file);
                 if (!comma) break;
                 p = comma + 1;
             }
         }
+        for (int k = 0; k < PLAYCHANNELS; ++k)
+            DlgFitBox(dlg, ChannelBox(k));
         DlgShowForm(dlg, IDC_PLAYINSET, DLGFIELD(param1), FORM_TIMECODE);
         DlgShowForm(dlg, IDC_DURATION, DLGFIELD(param2), FORM_TIMECODE);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         for (int k = 0; k < PLAYCHANNELS; ++k)
             if (DlgClicked(wparam, ChannelBox(k) + 1)) {
                 // Only the channel's box takes the file; the line waits for OK.
@@ -136,13 +142,14 @@ LResult DLGA_04Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
                 if (DlgBrowseTarget(dlg, DlgPrefDir(&PREFSTR::audiopath), target, sizeof target) ==
                     0)
                     DlgShow(dlg, ChannelBox(k), target);
+                DlgFitBox(dlg, ChannelBox(k));
                 return 1;
             }
         if (DlgClicked(wparam, IDOK)) {
             DlgSetKeyword(KW_PLAY);
             DlgStore(dlg, IDC_PLAYINSET, DLGFIELD(param1), FORM_TIMECODE);
             DlgStore(dlg, IDC_DURATION, DLGFIELD(param2), FORM_TIMECODE);
-            CopyField(DLGFIELD(filepath), ChannelList(dlg).c_str());
+            DlgSetFirst(ChannelList(dlg).c_str());
             DlgEndOk(dlg);
             return 1;
         }
@@ -161,11 +168,12 @@ LResult DLGA_06Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         DlgShowForm(dlg, IDC_DURATION, DLGFIELD(param2), FORM_TIMECODE);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgSetKeyword(KW_VOLUME);
             DlgStore(dlg, IDC_VOLUME, DLGFIELD(param1), FORM_NUMBER);
             DlgStore(dlg, IDC_DURATION, DLGFIELD(param2), FORM_TIMECODE);
-            DlgEmpty(DLGFIELD(filepath));
+            DlgSetFirst("");
             DlgEndOk(dlg);
             return 1;
         }

@@ -16,6 +16,15 @@
 SCRIPTLINE* dlgeditline = nullptr;
 void* cmdhinst = nullptr;
 
+// The boxes DlgFitBox watches in the open dialog, with their last text.
+struct FITBOX {
+    WindowHandle dlg;
+    int id;
+    char text[DLGBOXCHARS + 1];
+};
+static FITBOX fitboxes[8];
+static int fitboxcount = 0;
+
 // ---------------------------------------------------------------------------
 // The lists
 
@@ -140,13 +149,16 @@ const CMDENTRY* SortedEntry(int commtype, int commid) {
 void GetCommand(WindowHandle hwndm, void* hinst, SCRIPTLINE* editline, int commid, int commtype) {
     dlgeditline = editline;
     cmdhinst = hinst;
+    fitboxcount = 0;
     if (!editline) return;
+    // Every reader of the first parameter stays inside its two slots.
+    FirstParam(editline)[SEFIRSTPARAMSIZE - 1] = '\0';
     if (commtype != CT_VIDEO && commtype != CT_AUDIO && commtype != CT_COMMAND) return;
     if (commid == 0) {
         DlgEmpty(DLGFIELD(start));
         DlgEmpty(DLGFIELD(duration));
         DlgEmpty(DLGFIELD(command));
-        DlgEmpty(DLGFIELD(filepath));
+        DlgSetFirst("");
         DlgEmpty(DLGFIELD(filename));
         DlgEmpty(DLGFIELD(param1));
         DlgEmpty(DLGFIELD(param2));
@@ -161,7 +173,7 @@ void GetCommand(WindowHandle hwndm, void* hinst, SCRIPTLINE* editline, int commi
     }
     if (e->kw >= 0) {
         DlgSetKeyword(e->kw);
-        DlgEmpty(DLGFIELD(filepath));
+        DlgSetFirst("");
         DlgEmpty(DLGFIELD(param1));
         DlgEmpty(DLGFIELD(param2));
     }
@@ -237,11 +249,11 @@ bool ReadPair(const char* field, long* first, long* second) {
 
 bool FirstParamFits(const char* text) {
     size_t len = text ? std::strlen(text) : 0;
-    if (len > sizeof(SCRIPTLINE::filepath) - 1) return false;
+    size_t dircap = sizeof(SCRIPTLINE::filepath) - 1;
     size_t namecap = sizeof(SCRIPTLINE::filename) - 1;
     if (len >= 4 && text[0] == '/' && text[3] == '/') {
-        const char* slash = std::strrchr(text, '/');
-        return std::strlen(slash + 1) <= namecap;
+        size_t dirlen = static_cast<size_t>(std::strrchr(text, '/') - text) + 1;
+        return dirlen <= dircap && len - dirlen <= namecap;
     }
     return len <= namecap;
 }
@@ -255,6 +267,17 @@ bool DlgKeywordIs(int kw) {
 
 void DlgSetKeyword(int kw) {
     CopyField(DLGFIELD(command), ScriptKeyword(kw));
+}
+
+void DlgSetFirst(const char* text) {
+    size_t n = CopyField(DlgFirst(), SEFIRSTPARAMSIZE, text);
+    if (n < sizeof dlgeditline->filepath) CopyField(DLGFIELD(filename), "");
+}
+
+void DlgStoreFirst(WindowHandle dlg, int id) {
+    char box[DLGBOXCHARS + 1];
+    DlgReadBox(dlg, id, box, sizeof box);
+    DlgSetFirst(box);
 }
 
 void DlgEmpty(char* field, size_t size) {
@@ -350,9 +373,10 @@ const char* DlgPrefDir(char* PREFSTR::*dir) {
 }
 
 void DlgShowFile(WindowHandle dlg, int boxid, const char* defdir) {
-    const char* shown = dlgeditline->filepath;
+    const char* shown = DlgFirst();
     if (!shown[0] && defdir) shown = defdir;
     DlgShow(dlg, boxid, shown);
+    DlgFitBox(dlg, boxid);
 }
 
 int DlgBrowseTarget(WindowHandle dlg, const char* prefdir, char* out, size_t outsize) {
@@ -365,13 +389,17 @@ int DlgBrowseTarget(WindowHandle dlg, const char* prefdir, char* out, size_t out
         dir[0] = '\0';
     }
     char filter[] = "Any|*.*|";
-    char name[120] = "";
+    // Deep PC directories are common here; a 120-byte name would refuse a file
+    // whose target path is short enough to keep.
+    char name[PATHBUFSIZE] = "";
     if (!BrowseforFile(dlg, cmdhinst, dir, filter, name, sizeof name, 0) || !name[0]) return -1;
     char target[PATHBUFSIZE];
     if (!p || ParsePathToOS9(name, target, p->quopaths, p->pcpaths) != 0) return -1;
     MakeFilenameLower(target);
-    // A target longer than a box holds would be cut mid-name: keep the old one.
-    if (std::strlen(target) > static_cast<size_t>(DLGBOXCHARS) || std::strlen(target) >= outsize)
+    // A target longer than a box or the stored line holds would be cut
+    // mid-name later: keep the old one.
+    if (std::strlen(target) > static_cast<size_t>(DLGBOXCHARS) || std::strlen(target) >= outsize ||
+        !FirstParamFits(target))
         return -1;
     CopyField(out, outsize, target);
     return 0;
@@ -379,9 +407,41 @@ int DlgBrowseTarget(WindowHandle dlg, const char* prefdir, char* out, size_t out
 
 void DlgBrowse(WindowHandle dlg, int boxid, const char* prefdir) {
     char target[DLGBOXCHARS + 1];
-    if (DlgBrowseTarget(dlg, prefdir, target, sizeof target) == 0)
-        CopyField(DLGFIELD(filepath), target);
-    DlgShow(dlg, boxid, dlgeditline->filepath);
+    if (DlgBrowseTarget(dlg, prefdir, target, sizeof target) == 0) DlgSetFirst(target);
+    DlgShow(dlg, boxid, DlgFirst());
+    DlgFitBox(dlg, boxid);
+}
+
+void DlgFitBox(WindowHandle dlg, int id) {
+    FITBOX* f = nullptr;
+    for (int i = 0; i < fitboxcount; ++i)
+        if (fitboxes[i].dlg == dlg && fitboxes[i].id == id) f = &fitboxes[i];
+    if (!f) {
+        if (fitboxcount == static_cast<int>(sizeof fitboxes / sizeof fitboxes[0])) return;
+        f = &fitboxes[fitboxcount++];
+    }
+    f->dlg = dlg;
+    f->id = id;
+    DlgReadBox(dlg, id, f->text, sizeof f->text);
+}
+
+bool DlgKeepFit(WindowHandle dlg, WParam wparam) {
+    if (HiWord(wparam) != EN_CHANGE) return false;
+    for (int i = 0; i < fitboxcount; ++i) {
+        FITBOX& f = fitboxes[i];
+        if (f.dlg != dlg || f.id != DlgCommandId(wparam)) continue;
+        char now[DLGBOXCHARS + 1];
+        DlgReadBox(dlg, f.id, now, sizeof now);
+        // Shortening is always allowed, so a line read from an old file can
+        // be mended.
+        if (!FirstParamFits(now) && std::strlen(now) >= std::strlen(f.text)) {
+            DlgShow(dlg, f.id, f.text);
+            return true;
+        }
+        CopyField(f.text, sizeof f.text, now);
+        return false;
+    }
+    return false;
 }
 
 void DlgSelectRadio(WindowHandle dlg, const int* ids, int count, int id) {
@@ -415,12 +475,13 @@ LResult DlgFileOnly(WindowHandle dlg, unsigned msg, WParam wparam, char* PREFSTR
         DlgShowFile(dlg, IDC_CMDFILE, showdefault ? DlgPrefDir(dir) : nullptr);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(dir));
             return 1;
         }
         if (DlgClicked(wparam, IDOK)) {
-            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_CMDFILE);
             DlgSetKeyword(kw);
             DlgEmpty(DLGFIELD(param1));
             DlgEmpty(DLGFIELD(param2));
@@ -443,9 +504,10 @@ LResult DlgOnOff(WindowHandle dlg, unsigned msg, WParam wparam, int kwon, int kw
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_ON) ? kwon : kwoff);
-            DlgEmpty(DLGFIELD(filepath));
+            DlgSetFirst("");
             DlgEmpty(DLGFIELD(param1));
             DlgEmpty(DLGFIELD(param2));
             DlgEndOk(dlg);

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "project/prefs.h"
 #include "scriptcreator/cmddlg.h"
+#include "scriptcreator/editor.h"
 
 #include <cstddef>
 
@@ -20,6 +21,17 @@ enum DlgForm { FORM_ASIS, FORM_NUMBER, FORM_TIMECODE, FORM_LETTER, FORM_VALUE };
 #define DLGFIELD(name) dlgeditline->name, sizeof dlgeditline->name
 
 extern void* cmdhinst; // the instance GetCommand was given
+
+// The edit line's whole first parameter, which spans its filepath slot and
+// the filename slot behind it (SEFIRSTPARAMSIZE bytes).
+inline char* DlgFirst() {
+    return FirstParam(dlgeditline);
+}
+// Sets the first parameter; the filename slot is left a valid empty text
+// when the parameter fits the filepath slot alone.
+void DlgSetFirst(const char* text);
+// The first parameter from box id, as typed.
+void DlgStoreFirst(WindowHandle dlg, int id);
 
 bool DlgKeywordIs(int kw);
 void DlgSetKeyword(int kw);
@@ -80,3 +92,11 @@ LResult DlgFileOnly(WindowHandle dlg, unsigned msg, WParam wparam, char* PREFSTR
 // The shape of the dialogs with an "On" and an "Off" button and nothing
 // else: "Off" unless the line holds kwon; OK writes the keyword alone.
 LResult DlgOnOff(WindowHandle dlg, unsigned msg, WParam wparam, int kwon, int kwoff);
+
+// A file box whose text becomes the line's first parameter takes only what
+// the stored line can keep (see FirstParamFits): typing that would make it
+// longer than that is undone, so no name is cut later. DlgFitBox starts
+// watching a box with what it shows; DlgKeepFit, given every WM_COMMAND,
+// undoes such a change and returns true when it did.
+void DlgFitBox(WindowHandle dlg, int id);
+bool DlgKeepFit(WindowHandle dlg, WParam wparam);

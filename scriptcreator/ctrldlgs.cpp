@@ -22,6 +22,7 @@ LResult DLGC_01Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::scrptpath));
             return 1;
@@ -38,7 +39,7 @@ LResult DLGC_01Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
                 DlgEmpty(DLGFIELD(param1));
                 DlgEmpty(DLGFIELD(param2));
             }
-            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_CMDFILE);
             DlgEndOk(dlg);
             return 1;
         }
@@ -60,6 +61,7 @@ LResult DLGC_02Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         DlgShow(dlg, IDC_CALLPARAM2, dlgeditline->param2);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::subrtpath));
             return 1;
@@ -69,7 +71,7 @@ LResult DLGC_02Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
             if (PlatIsDlgButtonChecked(dlg, IDC_CALLBACKGROUND)) kw = KW_CALL_BG;
             if (PlatIsDlgButtonChecked(dlg, IDC_CALLNOTREADY)) kw = KW_CALL_NOTRDY;
             DlgSetKeyword(kw);
-            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_CMDFILE);
             DlgStore(dlg, IDC_CALLPARAM1, DLGFIELD(param1), FORM_ASIS);
             DlgStore(dlg, IDC_CALLPARAM2, DLGFIELD(param2), FORM_ASIS);
             DlgEndOk(dlg);
@@ -107,11 +109,12 @@ LResult DLGC_06Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         }
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgSetKeyword(KW_CURSOR_POS);
             DlgStore(dlg, IDC_CURSORX, DLGFIELD(param1), FORM_NUMBER);
             DlgStore(dlg, IDC_CURSORY, DLGFIELD(param2), FORM_NUMBER);
-            DlgEmpty(DLGFIELD(filepath));
+            DlgSetFirst("");
             DlgEndOk(dlg);
             return 1;
         }
@@ -140,6 +143,7 @@ LResult FreeRestoreDialog(WindowHandle dlg, unsigned msg, WParam wparam, bool re
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             char name[DLGBOXCHARS + 1] = "";
             int sel = PlatComboGetCurSel(list);
@@ -149,7 +153,7 @@ LResult FreeRestoreDialog(WindowHandle dlg, unsigned msg, WParam wparam, bool re
                 if (std::strcmp(name, freerest[static_cast<size_t>(i)]) == 0)
                     kw = FreeRestKeyword(i, restore);
             DlgSetKeyword(kw);
-            DlgEmpty(DLGFIELD(filepath));
+            DlgSetFirst("");
             DlgEmpty(DLGFIELD(param1));
             DlgEmpty(DLGFIELD(param2));
             DlgEndOk(dlg);
@@ -175,24 +179,25 @@ LResult DLGC_08Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         DlgShowFile(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::menuspath));
         int sel = IDC_MENUON;
         if (DlgKeywordIs(KW_MENU_OFF)) sel = IDC_MENUOFF;
-        if (DlgKeywordIs(KW_WAIT)) sel = dlgeditline->filepath[0] ? IDC_MENUONWAIT : IDC_MENUWAIT;
+        if (DlgKeywordIs(KW_WAIT)) sel = DlgFirst()[0] ? IDC_MENUONWAIT : IDC_MENUWAIT;
         for (int id : {IDC_MENUON, IDC_MENUOFF, IDC_MENUONWAIT, IDC_MENUWAIT})
             PlatCheckDlgButton(dlg, id, id == sel ? 1 : 0);
         DlgShowForm(dlg, IDC_MENUTIMEOUT, DLGFIELD(param1), FORM_TIMECODE);
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::menuspath));
             return 1;
         }
         if (DlgClicked(wparam, IDOK)) {
-            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_CMDFILE);
             int kw = KW_WAIT;
             if (PlatIsDlgButtonChecked(dlg, IDC_MENUON)) kw = KW_MENU;
             if (PlatIsDlgButtonChecked(dlg, IDC_MENUOFF)) kw = KW_MENU_OFF;
             DlgSetKeyword(kw);
-            if (PlatIsDlgButtonChecked(dlg, IDC_MENUWAIT)) DlgEmpty(DLGFIELD(filepath));
+            if (PlatIsDlgButtonChecked(dlg, IDC_MENUWAIT)) DlgSetFirst("");
             // A zero timeout is no timeout; an empty or invalid one is 00:00.
             char timeout[DLGBOXCHARS + 1];
             DlgReadBox(dlg, IDC_MENUTIMEOUT, timeout, sizeof timeout);
@@ -238,7 +243,7 @@ LResult DLGC_11Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         DlgLimitBoxes(dlg);
         // The device text is stored whole in the line's filename slot.
         DlgLimit(dlg, IDC_TOUCHDEVICE, static_cast<int>(sizeof(SCRIPTLINE::filename)) - 1);
-        DlgShow(dlg, IDC_TOUCHDEVICE, dlgeditline->filepath);
+        DlgShow(dlg, IDC_TOUCHDEVICE, DlgFirst());
         int sel = IDC_TOUCHPOINT;
         for (const auto& t : touches)
             if (DlgKeywordIs(t.kw)) sel = t.id;
@@ -247,8 +252,9 @@ LResult DLGC_11Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
-            DlgStore(dlg, IDC_TOUCHDEVICE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_TOUCHDEVICE);
             int kw = KW_TOUCH_ON;
             for (const auto& t : touches)
                 if (PlatIsDlgButtonChecked(dlg, t.id)) kw = t.kw;
@@ -303,8 +309,9 @@ LResult DLGC_12Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
-            DlgEmpty(DLGFIELD(filepath));
+            DlgSetFirst("");
             const auto* chosen = &variables[0];
             for (const auto& v : variables)
                 if (PlatIsDlgButtonChecked(dlg, v.id)) chosen = &v;

@@ -32,7 +32,7 @@ LResult DLGV_03Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
     switch (msg) {
     case WM_INITDIALOG: {
         DlgLimitBoxes(dlg);
-        char* fp = dlgeditline->filepath;
+        char* fp = DlgFirst();
         size_t len = std::strlen(fp);
         const char* comma = nullptr;
         for (size_t i = 1; i <= 3 && i < len; ++i)
@@ -46,7 +46,9 @@ LResult DLGV_03Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
             CopyFieldN(before, sizeof before, fp, static_cast<size_t>(comma - fp));
             a = AtMost255(FormNumberValue(before));
             b = AtMost255(FormNumberValue(comma + 1));
-            FormatField(DLGFIELD(filepath), "%ld,%ld", a, b);
+            char pair[48];
+            FormatField(pair, sizeof pair, "%ld,%ld", a, b);
+            DlgSetFirst(pair);
         }
         ShowNumber(dlg, IDC_CLUTENTRY1, a);
         ShowNumber(dlg, IDC_CLUTENTRY2, b);
@@ -55,9 +57,12 @@ LResult DLGV_03Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
-            FormatField(DLGFIELD(filepath), "%ld,%ld", AtMost255(BoxNumber(dlg, IDC_CLUTENTRY1)),
+            char pair[48];
+            FormatField(pair, sizeof pair, "%ld,%ld", AtMost255(BoxNumber(dlg, IDC_CLUTENTRY1)),
                         AtMost255(BoxNumber(dlg, IDC_CLUTENTRY2)));
+            DlgSetFirst(pair);
             FormatField(DLGFIELD(param1), "%ld", AtMost255(BoxNumber(dlg, IDC_CLUTRATE)));
             DlgStore(dlg, IDC_CLUTDURATION, DLGFIELD(param2), FORM_TIMECODE);
             DlgSetKeyword(KW_CLUTCYCLE);
@@ -120,10 +125,11 @@ LResult DLGV_07Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         if (DlgKeywordIs(KW_DV_TRANSP)) {
             DlgShowPair(dlg, IDC_DVXPOS, IDC_DVYPOS, DLGFIELD(param1));
             DlgShowPair(dlg, IDC_DVWIDTH, IDC_DVHEIGHT, DLGFIELD(param2));
-            ReadFlags(dlg, dlgeditline->filepath);
+            ReadFlags(dlg, DlgFirst());
         }
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         for (int id : dvmodeids)
             if (DlgClicked(wparam, id)) {
                 DlgSelectRadio(dlg, dvmodeids, 4, id);
@@ -141,7 +147,7 @@ LResult DLGV_07Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
             int mode = DlgCheckedIndex(dlg, dvmodeids, 4);
             size_t n = std::strlen(flags);
             CopyField(flags + n, sizeof flags - n, dvmodes[mode < 0 ? 0 : mode]);
-            CopyField(DLGFIELD(filepath), flags);
+            DlgSetFirst(flags);
             DlgEndOk(dlg);
             return 1;
         }
@@ -164,7 +170,7 @@ LResult DLGV_20Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
     switch (msg) {
     case WM_INITDIALOG:
         DlgLimitBoxes(dlg);
-        DlgEmpty(DLGFIELD(filepath));
+        DlgSetFirst("");
         for (int id : {IDC_RECTX, IDC_RECTY, IDC_RECTWIDTH, IDC_RECTHEIGHT})
             DlgShow(dlg, id, "0");
         if (DlgKeywordIs(KW_RECT) || DlgKeywordIs(KW_RECT_BG)) {
@@ -174,11 +180,12 @@ LResult DLGV_20Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         PlatCheckDlgButton(dlg, IDC_RECTBACKGROUND, DlgKeywordIs(KW_RECT_BG) ? 1 : 0);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgStorePair(dlg, IDC_RECTX, IDC_RECTY, DLGFIELD(param1));
             DlgStorePair(dlg, IDC_RECTWIDTH, IDC_RECTHEIGHT, DLGFIELD(param2));
             DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_RECTBACKGROUND) ? KW_RECT_BG : KW_RECT);
-            DlgEmpty(DLGFIELD(filepath));
+            DlgSetFirst("");
             DlgEndOk(dlg);
             return 1;
         }
@@ -219,6 +226,7 @@ LResult ColourDialog(WindowHandle dlg, unsigned msg, WParam wparam, int kw, int 
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             char name[DLGBOXCHARS + 1] = "";
             int sel = PlatComboGetCurSel(list);
@@ -226,7 +234,7 @@ LResult ColourDialog(WindowHandle dlg, unsigned msg, WParam wparam, int kw, int 
                 CopyField(name, sizeof name, rectcols[0]);
             CopyField(DLGFIELD(param1), name);
             DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_COLOURBACKGROUND) ? bgkw : kw);
-            DlgEmpty(DLGFIELD(filepath));
+            DlgSetFirst("");
             DlgEmpty(DLGFIELD(filename));
             DlgEmpty(DLGFIELD(param2));
             DlgEndOk(dlg);
@@ -254,18 +262,17 @@ LResult DLGV_22Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         PlatCheckDlgButton(dlg, IDC_BACKGROUND, DlgKeywordIs(KW_TEXT_BG) ? 1 : 0);
         DlgShowForm(dlg, IDC_XCOORD, DLGFIELD(param1), FORM_NUMBER);
         DlgShowForm(dlg, IDC_YCOORD, DLGFIELD(param2), FORM_NUMBER);
-        char* fp = dlgeditline->filepath;
+        char* fp = DlgFirst();
         if (fp[0] == '^') {
             const char* end = std::strchr(fp + 1, '^');
-            char text[sizeof dlgeditline->filepath];
+            char text[SEFIRSTPARAMSIZE];
             CopyFieldN(text, sizeof text, fp + 1,
                        end ? static_cast<size_t>(end - fp - 1) : std::strlen(fp + 1));
             if (!end) {
-                size_t n = std::strlen(fp);
-                if (n + 1 < sizeof dlgeditline->filepath) {
-                    fp[n] = '^';
-                    fp[n + 1] = '\0';
-                }
+                char closed[SEFIRSTPARAMSIZE + 1];
+                FormatField(closed, sizeof closed, "%s^", fp);
+                if (std::strlen(closed) < static_cast<size_t>(SEFIRSTPARAMSIZE))
+                    DlgSetFirst(closed);
             }
             DlgShow(dlg, IDC_TEXT, text);
         } else {
@@ -274,13 +281,16 @@ LResult DLGV_22Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_BACKGROUND) ? KW_TEXT_BG : KW_TEXT);
             DlgStore(dlg, IDC_XCOORD, DLGFIELD(param1), FORM_NUMBER);
             DlgStore(dlg, IDC_YCOORD, DLGFIELD(param2), FORM_NUMBER);
             char text[DLGTEXTCHARS + 1];
             DlgReadBox(dlg, IDC_TEXT, text, sizeof text);
-            FormatField(DLGFIELD(filepath), "^%s^", text);
+            char caret[DLGTEXTCHARS + 3];
+            FormatField(caret, sizeof caret, "^%s^", text);
+            DlgSetFirst(caret);
             DlgEndOk(dlg);
             return 1;
         }
@@ -305,6 +315,7 @@ LResult DLGV_24Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         DlgShowFile(dlg, IDC_CMDFILE, nullptr);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::textspath));
             return 1;
@@ -314,7 +325,7 @@ LResult DLGV_24Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
                                                                       : KW_TEXTFILE);
             DlgStore(dlg, IDC_XCOORD, DLGFIELD(param1), FORM_NUMBER);
             DlgStore(dlg, IDC_YCOORD, DLGFIELD(param2), FORM_NUMBER);
-            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_CMDFILE);
             DlgEndOk(dlg);
             return 1;
         }

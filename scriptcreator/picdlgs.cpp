@@ -47,12 +47,13 @@ LResult FileDurationDialog(WindowHandle dlg, unsigned msg, WParam wparam, int kw
         DlgShowForm(dlg, IDC_EFFECTDURATION, DLGFIELD(param1), FORM_TIMECODE);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::videopath));
             return 1;
         }
         if (DlgClicked(wparam, IDOK)) {
-            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_CMDFILE);
             DlgSetKeyword(kw);
             DlgStore(dlg, IDC_EFFECTDURATION, DLGFIELD(param1), FORM_TIMECODE);
             DlgEmpty(DLGFIELD(param2));
@@ -75,10 +76,11 @@ LResult DurationDialog(WindowHandle dlg, unsigned msg, WParam wparam, int kw) {
         DlgShowForm(dlg, IDC_DURATION, DLGFIELD(param1), FORM_TIMECODE);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDOK)) {
             DlgStore(dlg, IDC_DURATION, DLGFIELD(param1), FORM_TIMECODE);
             DlgSetKeyword(kw);
-            DlgEmpty(DLGFIELD(filepath));
+            DlgSetFirst("");
             DlgEmpty(DLGFIELD(param2));
             DlgEndOk(dlg);
             return 1;
@@ -102,6 +104,7 @@ LResult DLGV_01Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         ShowSpeed(dlg, KW_ANIMATE10, KW_ANIMATE15);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (ClickSpeed(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::animspath));
@@ -109,7 +112,7 @@ LResult DLGV_01Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         }
         if (DlgClicked(wparam, IDOK)) {
             DlgSetKeyword(SpeedKeyword(dlg, KW_ANIMATE5, KW_ANIMATE10, KW_ANIMATE15));
-            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_CMDFILE);
             DlgStore(dlg, IDC_ANIMINSET, DLGFIELD(param1), FORM_TIMECODE);
             DlgStore(dlg, IDC_ANIMDURATION, DLGFIELD(param2), FORM_TIMECODE);
             DlgEndOk(dlg);
@@ -140,6 +143,7 @@ LResult DLGV_04Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::videopath));
             return 1;
@@ -150,7 +154,7 @@ LResult DLGV_04Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
             DlgSetKeyword(dv ? (close ? KW_DV_CURT_CL : KW_DV_CURT_OP)
                              : (close ? KW_CURTAIN_CLOSE : KW_CURTAIN_OPEN));
             DlgStore(dlg, IDC_EFFECTDURATION, DLGFIELD(param1), FORM_TIMECODE);
-            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_CMDFILE);
             DlgEmpty(DLGFIELD(param2));
             DlgEndOk(dlg);
             return 1;
@@ -170,12 +174,13 @@ LResult DLGV_05Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         PlatCheckDlgButton(dlg, IDC_DIGITALVIDEO, DlgKeywordIs(KW_DV_CUT) ? 1 : 0);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::videopath));
             return 1;
         }
         if (DlgClicked(wparam, IDOK)) {
-            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_CMDFILE);
             DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_DIGITALVIDEO) ? KW_DV_CUT : KW_CUT);
             DlgEmpty(DLGFIELD(param1));
             DlgEmpty(DLGFIELD(param2));
@@ -203,6 +208,7 @@ LResult DLGV_08Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         ShowSpeed(dlg, KW_DYUVMOVIE10, KW_DYUVMOVIE15);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (ClickSpeed(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::dmovspath));
@@ -212,7 +218,7 @@ LResult DLGV_08Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
             DlgStorePair(dlg, IDC_DYUVX, IDC_DYUVY, DLGFIELD(param1));
             DlgStore(dlg, IDC_DYUVMASK, DLGFIELD(param2), FORM_ASIS);
             DlgSetKeyword(SpeedKeyword(dlg, KW_DYUVMOVIE5, KW_DYUVMOVIE10, KW_DYUVMOVIE15));
-            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_CMDFILE);
             DlgEndOk(dlg);
             return 1;
         }
@@ -249,6 +255,7 @@ LResult DLGV_17Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         PlatCheckDlgButton(dlg, IDC_BACKGROUND, DlgKeywordIs(KW_PARTIAL_BG) ? 1 : 0);
         return 1;
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::partspath));
             return 1;
@@ -256,7 +263,7 @@ LResult DLGV_17Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         if (DlgClicked(wparam, IDOK)) {
             DlgStore(dlg, IDC_XCOORD, DLGFIELD(param1), FORM_NUMBER);
             DlgStore(dlg, IDC_YCOORD, DLGFIELD(param2), FORM_NUMBER);
-            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_CMDFILE);
             DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_BACKGROUND) ? KW_PARTIAL_BG : KW_PARTIAL);
             DlgEndOk(dlg);
             return 1;
@@ -314,6 +321,7 @@ LResult DLGV_26Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         return 1;
     }
     case WM_COMMAND:
+        if (DlgKeepFit(dlg, wparam)) return 1;
         if (DlgClicked(wparam, IDC_CMDBROWSE)) {
             DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::videopath));
             return 1;
@@ -325,7 +333,7 @@ LResult DLGV_26Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
                 if (PlatIsDlgButtonChecked(dlg, w.id)) kw = dv ? w.dvkw : w.kw;
             DlgSetKeyword(kw);
             DlgStore(dlg, IDC_EFFECTDURATION, DLGFIELD(param1), FORM_TIMECODE);
-            DlgStore(dlg, IDC_CMDFILE, DLGFIELD(filepath), FORM_ASIS);
+            DlgStoreFirst(dlg, IDC_CMDFILE);
             DlgEmpty(DLGFIELD(param2));
             DlgEndOk(dlg);
             return 1;

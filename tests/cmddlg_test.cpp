@@ -143,7 +143,8 @@ TEST(TextForms, FirstParamFitsTheStoredLine) {
         {"/h0/VIDEO/" + std::string(39, 'n'), true},
         {"/h0/VIDEO/" + std::string(40, 'n'), false},
         {dir199, true},
-        {dir199 + "x", false},                 // the working record holds 199
+        {dir199 + std::string(39, 'x'), true}, // both slots full
+        {"/h0/" + std::string(195, 'D') + "/x", false},
         {"/h0" + std::string(60, 'x'), false}, // not a target path: stored whole
         {",/h0/AUDIO/c.aud", true},
         {",/h0/AUDIO/" + std::string(30, 'c'), false},
@@ -297,6 +298,25 @@ TEST_F(Browse, CancelledOrUnmappedKeepsTheFileAndDropsWhatWasTyped) {
             HeadlessClick(dlg, IDOK);
         });
         EXPECT_EQ(Fields(line), "Cut|/h0/VIDEO/old.dyv||");
+    }
+}
+
+TEST_F(Browse, LongPcPathsAreTakenAndOverlongTargetsRefused) {
+    struct Case {
+        std::string pcsub; // below the /h0/ directory
+        std::string want;
+    } cases[] = {
+        // A deep PC directory whose target path is short enough for the box.
+        {"VIDEO/" + std::string(100, 'd') + "/A.DYV",
+         "/h0/VIDEO/" + std::string(100, 'D') + "/a.dyv"},
+        // A target longer than a box holds would be cut mid-name: kept out.
+        {"VIDEO/" + std::string(120, 'd') + "/A.DYV", "/h0/VIDEO/old.dyv"},
+    };
+    for (const Case& c : cases) {
+        Line("Cut", "/h0/VIDEO/old.dyv");
+        driver.files.push_back(PcDir("h0/") + c.pcsub);
+        Ok(CT_VIDEO, 5, [](WindowHandle dlg) { HeadlessClick(dlg, IDC_CMDBROWSE); });
+        EXPECT_EQ(std::string(line.filepath), c.want);
     }
 }
 

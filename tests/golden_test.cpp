@@ -14,12 +14,14 @@
 // /cd/ maps to the case's folder and /h0/ to tests/golden/pictures/. The
 // steps run as quorvane-cli play runs them: 33 ms of clock, then the timer.
 //
-// QUORVANE_GOLDEN_UPDATE=1 rewrites expected.txt and the pictures from what
-// the run produced. A picture that does not match is written beside the
+// QUORVANE_GOLDEN_UPDATE rewrites expected files from what the run produced:
+// =1 (or =all) every case's expected.txt and pictures, =missing only the
+// files that do not exist yet, =CASE[,CASE...] the named cases only; the rest
+// are compared as usual. A picture that does not match is written beside the
 // expected one as NAME.actual.png.
+#include "app/headlessplay.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
-#include "playback/headlessplay.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
 #include "project/appstate.h"
@@ -51,9 +53,21 @@ struct PlayRun {
     std::multimap<long, std::string> snaps;
 };
 
-bool Updating() {
+// Whether the expected file at path of case casename is to be written rather
+// than compared, by QUORVANE_GOLDEN_UPDATE.
+bool Rewrite(const std::string& casename, const std::string& path) {
     const char* v = std::getenv("QUORVANE_GOLDEN_UPDATE");
-    return v && *v && std::strcmp(v, "0") != 0;
+    if (!v || !*v || std::strcmp(v, "0") == 0) return false;
+    const std::string mode = v;
+    if (mode == "1" || mode == "all") return true;
+    if (mode == "missing") return !std::filesystem::exists(path);
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = mode.find(',', from);
+        if (mode.substr(from, comma - from) == casename) return true;
+        if (comma == std::string::npos) return false;
+        from = comma + 1;
+    }
 }
 
 std::vector<std::string> ListCases() {
@@ -155,7 +169,7 @@ class GoldenTest : public ::testing::TestWithParam<std::string> {
     void Snap(const std::string& name, long step) {
         const QImage actual = PlaneToImage(ActualPlane);
         const std::string path = casedir + name;
-        if (Updating()) {
+        if (Rewrite(GetParam(), path)) {
             EXPECT_TRUE(actual.save(QString::fromStdString(path), "PNG")) << path;
             return;
         }
@@ -211,7 +225,7 @@ TEST_P(GoldenTest, PlaysAsRecorded) {
         transcript += Play(runs[i], i);
 
     const std::string expectedpath = casedir + "expected.txt";
-    if (Updating()) {
+    if (Rewrite(GetParam(), expectedpath)) {
         WriteFileBytes(expectedpath, transcript);
         return;
     }

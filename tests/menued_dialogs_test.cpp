@@ -22,7 +22,7 @@ class MenuDialogs : public MenuFixture {
     void SetUp() override {
         MenuFixture::SetUp();
         MakeWindows();
-        SetHotspot(0, 100, 80, 300, 200, "/cd/SCRIPTS/intro", 0x24);
+        SetHotspot(0, 100, 80, 300, 200, "/cd/SCRIPTS/intro", ACT_LDOWN | ACT_RDOWN);
         numhotspots = 1;
         activehotspot = 0;
     }
@@ -84,7 +84,7 @@ TEST_F(MenuDialogs, PropertiesOpenWithTheHotspotAndOkKeepsIt) {
     EXPECT_EQ(branch, "/cd/SCRIPTS/intro");
 
     const MMENU* r = mmenulinept[0];
-    EXPECT_EQ(r->activator, 0x24);
+    EXPECT_EQ(r->activator, ACT_LDOWN | ACT_RDOWN);
     EXPECT_EQ(r->returner, 255);
     EXPECT_EQ(r->transparent, 0);
     EXPECT_EQ(Rect(), (std::vector<int>{100, 80, 300, 200}));
@@ -437,7 +437,8 @@ TEST_F(MenuDialogs, PanelWithoutSelectionShowsOnlyTheName) {
 TEST_F(MenuDialogs, PanelOfTheSelectedHotspot) {
     const Colour blue = PlatRGB(32, 32, 200), green = PlatRGB(16, 140, 16),
                  black = PlatRGB(0, 0, 0), red = PlatRGB(240, 0, 0);
-    SetHotspot(0, 100, 300, 150, 200, "$MM_skip", 0x24, 1, 0); // bottom above top: negative height
+    SetHotspot(0, 100, 300, 150, 200, "$MM_skip", ACT_LDOWN | ACT_RDOWN, 1,
+               0); // bottom above top: negative height
     CopyField(timeoutname, sizeof timeoutname, "/cd/SCRIPTS/idle");
     std::vector<PanelText> want = {
         {6, 20, blue, "Menu name:"},

@@ -53,7 +53,7 @@ TEST_F(MenuEdit, BoxFromAnyCornerCreatesTheSameHotspotInFront) {
         ASSERT_EQ(numhotspots, 2) << c[0] << "," << c[1];
         EXPECT_EQ(Rect(0), (std::vector<int>{200, 80, 400, 200}));
         const MMENU* r = mmenulinept[0];
-        EXPECT_EQ(r->activator, 0x24);
+        EXPECT_EQ(r->activator, ACT_LDOWN | ACT_RDOWN);
         EXPECT_EQ(r->transparent, 0);
         EXPECT_EQ(r->returner, 0);
         EXPECT_STREQ(r->menubranchto, "/cd/SCRIPTS/"); // no branch yet
@@ -186,9 +186,10 @@ TEST_F(MenuEdit, RubberBandIsInvertedThenErased) {
     HeadlessMouse(cdidispwnd, WM_MOUSEMOVE, 150, 130);
     HeadlessMouse(cdidispwnd, WM_MOUSEMOVE, 170, 140);
 
+    // Besides the rubber band the display writes its title with the position.
     std::vector<PlatRect> rects;
     for (const DrawOp& op : HeadlessDrawOps(cdidispwnd)) {
-        ASSERT_EQ(op.kind, DrawOp::Rectangle);
+        if (op.kind != DrawOp::Rectangle) continue;
         EXPECT_EQ(op.rop, RasterOp::Not);
         EXPECT_TRUE(op.nullbrush);
         rects.push_back(op.rect);
@@ -214,7 +215,8 @@ TEST_F(MenuEdit, RubberBandIsInvertedThenErased) {
     HeadlessMouse(cdidispwnd, WM_LBUTTONUP, 170, 140);
     HeadlessClearDrawOps(cdidispwnd);
     HeadlessMouse(cdidispwnd, WM_MOUSEMOVE, 180, 150);
-    EXPECT_TRUE(HeadlessDrawOps(cdidispwnd).empty());
+    for (const DrawOp& op : HeadlessDrawOps(cdidispwnd))
+        EXPECT_NE(op.kind, DrawOp::Rectangle);
 }
 
 TEST_F(MenuEdit, HotspotsAreDrawnBackToFrontWithThePictureCopiedBackInside) {
@@ -290,6 +292,11 @@ struct OrderCase {
     int after; // selection after
     int altered;
 };
+
+// The test list shows a case by its name, not as a dump of its bytes.
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MenuOrder : public MenuFixture, public ::testing::WithParamInterface<OrderCase> {};
 

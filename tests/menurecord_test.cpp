@@ -52,6 +52,7 @@ struct RuleCase {
     Outcome creator, playback, analysis;
 };
 
+// The test list shows a case by its name, not as a dump of its bytes.
 void PrintTo(const RuleCase& c, std::ostream* os) {
     *os << c.name;
 }
@@ -132,6 +133,22 @@ TEST(MenuRead, CutHotspotKeepsItsBranchAndZeroNumbersUnderTheAnalysisRules) {
     EXPECT_EQ(r.recs[1].ypos1, 8);
     EXPECT_EQ(r.recs[1].xpos2, 0);
     EXPECT_EQ(r.recs[1].activator, 0);
+}
+
+// Every reader takes a run of separators (spaces, carriage returns, NULs) as
+// one, so a doubled space or an empty line shifts no field.
+TEST(MenuRead, RunsOfSeparatorsCountAsOne) {
+    const std::string bytes("VIDEO  /pic\r\rREGION  /a \0RETURN D_RECT 1 2 3 4 5\r\rTIMEOUT  /t\r",
+                            62);
+    for (const MENUREADRULES* rules :
+         {&MENURULES_CREATOR, &MENURULES_PLAYBACK, &MENURULES_ANALYSIS}) {
+        const Read r = ReadWith(bytes, *rules);
+        ASSERT_EQ(r.count, 1);
+        EXPECT_STREQ(r.recs[0].menubranchto, "/a");
+        EXPECT_EQ(r.recs[0].returner, 1);
+        EXPECT_EQ(r.recs[0].activator, 5);
+        EXPECT_EQ(r.timeout, "/t");
+    }
 }
 
 TEST(MenuRead, LongWordsAreCutInTheRecordButWholeInTheWordPositions) {

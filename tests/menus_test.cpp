@@ -124,6 +124,11 @@ struct ReadCase {
     int timeoutreturn;
 };
 
+// The test list shows a case by its name, not as a dump of its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MenuRead : public MenuFixture, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(MenuRead, Records) {
@@ -226,6 +231,11 @@ struct LoadFailure {
     std::vector<std::string> boxes;
 };
 
+// The test list shows a case by its name, not as a dump of its bytes.
+void PrintTo(const LoadFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MenuLoadFailure : public MenuFixture, public ::testing::WithParamInterface<LoadFailure> {};
 
 TEST_P(MenuLoadFailure, KeepsTheMenu) {
@@ -323,6 +333,11 @@ struct NewCase {
     bool saved;
 };
 
+// The test list shows a case by its name, not as a dump of its bytes.
+void PrintTo(const NewCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MenuNew : public MenuFixture, public ::testing::WithParamInterface<NewCase> {};
 
 TEST_P(MenuNew, Outcome) {
@@ -395,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NewCase>& p) { return std::string(p.param.name); });
 
 TEST_F(MenuFile, YesSavesTheMenuBeforeEmptyingIt) {
-    SetHotspot(0, 10, 20, 30, 40, "/cd/SCRIPTS/go", 0x10);
+    SetHotspot(0, 10, 20, 30, 40, "/cd/SCRIPTS/go", ACT_LUP);
     numhotspots = 1;
     menualtered = 1;
     driver.answers.push_back(IDYES);

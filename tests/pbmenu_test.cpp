@@ -247,10 +247,18 @@ TEST_F(PbMenuTest, ActivatorBitsDecideWhichEventBranches) {
         unsigned msg;
         bool branches;
     } cases[] = {
-        {0x04, WM_LBUTTONDOWN, true}, {0x04, WM_LBUTTONUP, false},     {0x10, WM_LBUTTONUP, true},
-        {0x20, WM_RBUTTONDOWN, true}, {0x80, WM_RBUTTONUP, true},      {0x24, WM_RBUTTONUP, false},
-        {0x24, WM_RBUTTONDOWN, true}, {0x4B, WM_LBUTTONDOWN, false},   {0x4B, WM_RBUTTONUP, false},
-        {0xFF, WM_LBUTTONUP, true},   {0x04, WM_LBUTTONDBLCLK, false},
+        {ACT_LDOWN, WM_LBUTTONDOWN, true},
+        {ACT_LDOWN, WM_LBUTTONUP, false},
+        {ACT_LUP, WM_LBUTTONUP, true},
+        {ACT_RDOWN, WM_RBUTTONDOWN, true},
+        {ACT_RUP, WM_RBUTTONUP, true},
+        {ACT_LDOWN | ACT_RDOWN, WM_RBUTTONUP, false},
+        {ACT_LDOWN | ACT_RDOWN, WM_RBUTTONDOWN, true},
+        // Every bit but the four events' (0x4B).
+        {0xFF & ~(ACT_LDOWN | ACT_LUP | ACT_RDOWN | ACT_RUP), WM_LBUTTONDOWN, false},
+        {0xFF & ~(ACT_LDOWN | ACT_LUP | ACT_RDOWN | ACT_RUP), WM_RBUTTONUP, false},
+        {0xFF, WM_LBUTTONUP, true},
+        {ACT_LDOWN, WM_LBUTTONDBLCLK, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "activator " << c.activator << " message " << c.msg);

@@ -399,11 +399,36 @@ TEST_F(PictureDialogs, BrowseStartsInTheDialogsOwnDirectory) {
     }
 }
 
-TEST_F(PictureDialogs, FileBoxesTakeNoMoreThanABoxHolds) {
-    std::string longname = "/h0/VIDEO/" + std::string(200, 'n');
-    Line("");
-    Ok(CT_VIDEO, CUT, [&](WindowHandle dlg) { HeadlessType(dlg, IDC_CMDFILE, longname.c_str()); });
-    EXPECT_EQ(std::string(line.filepath), longname.substr(0, 127));
+// The editor stores a target path's name after its last '/' in 39
+// characters, and any other first parameter whole in 39: a file box takes no
+// typing beyond that, while shortening is always allowed.
+TEST_F(PictureDialogs, FileBoxesTakeOnlyWhatTheLineKeeps) {
+    const std::string fits = "/h0/VIDEO/" + std::string(39, 'n');
+    const std::string old = "/h0/VIDEO/" + std::string(50, 'o');
+    struct Case {
+        std::string shown, typed, want;
+    } cases[] = {
+        {"", fits, fits},
+        {"", fits + "x", "/h0/VIDEO/"}, // the box showed the default directory
+        {"a.dyv", std::string(40, 'p'), "a.dyv"},
+        {"a.dyv", std::string(39, 'p'), std::string(39, 'p')},
+        {"a.dyv", "/h0/" + std::string(200, 'D') + "/a.dyv", "a.dyv"},
+        {old, old.substr(0, 55), old.substr(0, 55)},
+        {old, old + "x", old},
+    };
+    for (const Case& c : cases) {
+        Line("Cut", c.shown.c_str());
+        Ok(CT_VIDEO, CUT, [&](WindowHandle dlg) {
+            HeadlessType(dlg, IDC_CMDFILE, c.typed.c_str());
+            EXPECT_EQ(Text(dlg, IDC_CMDFILE), c.want);
+        });
+        EXPECT_EQ(std::string(line.filepath), c.want);
+    }
+    // A browsed file the line could not keep leaves the box as it was.
+    Line("Cut", "a.dyv");
+    driver.files.push_back(PcDir("h0/VIDEO/") + std::string(40, 'L') + ".dyv");
+    Ok(CT_VIDEO, CUT, [](WindowHandle dlg) { HeadlessClick(dlg, IDC_CMDBROWSE); });
+    EXPECT_STREQ(line.filepath, "a.dyv");
 }
 
 } // namespace

@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -747,8 +749,9 @@ TEST(PictureEncode, RunLengthCodingsUseRuns) {
         std::string err;
         ASSERT_TRUE(EncodePicture(img, coding, &file, &err));
         EXPECT_EQ(DecodeToImage(file, 384, 280).rgb, img.rgb);
-        // RL7: runs of 255 + 45 (4 bytes) and 84 singles; RL3: 20 runs of 15.
-        size_t perrow = coding == PicEncoding::Rl7 ? 4 + 84 : 20 + 84;
+        // RL7: runs of 255 + 45 (4 bytes), 83 singles and the closing run of
+        // the last pixel (2 bytes); RL3: 20 runs of 15, 83 singles, 1 closing.
+        size_t perrow = coding == PicEncoding::Rl7 ? 4 + 83 + 2 : 20 + 84;
         EXPECT_LE(file.size(), 280 * perrow + 100);
     }
 }
@@ -993,4 +996,491 @@ TEST(PictureCli, EncodeReadsEveryKindOfPng) {
                 ASSERT_EQ(plane.at(x, y), want.pixel(x, y) & 0xFFFFFF)
                     << c.name << " " << x << "," << y;
     }
+}
+
+// Files other readers read as we do: every coding the encoder writes is read
+// back by a reader that follows the format's rules rather than our loader's.
+namespace {
+
+struct StandardPicture {
+    unsigned width = 0, linesize = 0, height = 0, model = 0, depth = 0, dyuvkind = 0;
+    uint8_t start[3] = {};
+    int pltefirst = -1, pltecount = -1;
+    std::vector<uint8_t> idat;
+    std::vector<uint8_t> rgb; // width x height: red, green, blue
+    std::string fault;        // the first rule the file breaks
+};
+
+unsigned Be16(const std::vector<uint8_t>& f, size_t at) {
+    return static_cast<unsigned>(f[at] << 8 | f[at + 1]);
+}
+
+size_t Be32(const std::vector<uint8_t>& f, size_t at) {
+    return static_cast<size_t>(Be16(f, at)) << 16 | Be16(f, at + 2);
+}
+
+// A DYUV pixel as a clamping decoder with our conversion shows it: the colour
+// before the low eight bits are kept (a Y byte of 128 or more read as itself),
+// clamped to 0..255. No wrap, no repair.
+void ClampingDyuv(uint8_t Y, uint8_t U, uint8_t V, uint8_t* rgb) {
+    auto s8 = [](int b) { return b < 128 ? b : b - 256; };
+    const double y = s8(Y), u = s8(U), v = s8(V);
+    const int off = Y >= 128 ? 256 : 0;
+    const int r = static_cast<int>(1.0 * y + 1.402 * v) + off;
+    const int g = static_cast<int>(1.0 * y - 0.34414 * u - 0.71414 * v) + off;
+    const int b = static_cast<int>(1.0 * y + 1.772 * u) + off;
+    rgb[0] = static_cast<uint8_t>(std::clamp(r, 0, 255));
+    rgb[1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
+    rgb[2] = static_cast<uint8_t>(std::clamp(b, 0, 255));
+}
+
+// rl3pairs: RL3 as the format has it (pixel pairs, two-byte runs); false
+// reads RL3 in our loader's byte layout, still by the format's row rules.
+StandardPicture ReadStandard(const std::vector<uint8_t>& f, bool rl3pairs = true) {
+    StandardPicture p;
+    auto fail = [&p](const std::string& why) {
+        if (p.fault.empty()) p.fault = why;
+    };
+    if (f.size() < 12 || std::memcmp(f.data(), "FORM", 4) != 0 ||
+        std::memcmp(f.data() + 8, "IMAG", 4) != 0) {
+        fail("not FORM IMAG");
+        return p;
+    }
+    if (Be32(f, 4) != f.size() - 8) fail("FORM size is not the rest of the file");
+    uint8_t pal[256][3] = {};
+    size_t pos = 12;
+    while (pos + 8 <= f.size()) {
+        const std::string id(f.begin() + static_cast<long>(pos),
+                             f.begin() + static_cast<long>(pos) + 4);
+        const size_t size = Be32(f, pos + 4), body = pos + 8;
+        if (body + size > f.size()) {
+            fail(id + " runs past the end");
+            break;
+        }
+        if (id == "PLTE") {
+            p.pltefirst = static_cast<int>(Be16(f, body));
+            p.pltecount = static_cast<int>(Be16(f, body + 2));
+            if (size != 4 + 3 * static_cast<size_t>(p.pltecount))
+                fail("PLTE count is not its size");
+            for (int i = 0; i < p.pltecount && p.pltefirst + i < 256; ++i)
+                std::memcpy(pal[p.pltefirst + i], &f[body + 4 + 3 * static_cast<size_t>(i)], 3);
+        } else if (id == "IHDR") {
+            p.width = Be16(f, body);
+            p.linesize = Be16(f, body + 2);
+            p.height = Be16(f, body + 4);
+            p.model = Be16(f, body + 6);
+            p.depth = Be16(f, body + 8);
+            p.dyuvkind = f[body + 10];
+            std::memcpy(p.start, &f[body + 11], 3);
+        } else if (id == "IDAT") {
+            p.idat.assign(f.begin() + static_cast<long>(body),
+                          f.begin() + static_cast<long>(body + size));
+        }
+        pos = body + size + (size & 1); // IFF's pad byte after an odd size
+    }
+    if (pos != f.size()) fail("bytes after the last chunk");
+
+    const std::map<unsigned, unsigned> depth = {{3, 8}, {4, 8}, {5, 8}, {6, 4}, {8, 8}, {9, 4}};
+    if (!depth.count(p.model) || depth.at(p.model) != p.depth) fail("depth");
+    const bool runs = p.model == 8 || p.model == 9;
+    const unsigned wantline = p.model == 6 ? (p.width + 1) / 2 : p.width;
+    if (!runs && p.linesize != wantline) fail("line size");
+    const std::vector<uint8_t>& d = p.idat;
+    size_t at = 0;
+    auto next = [&]() -> int {
+        if (at >= d.size()) {
+            fail("IDAT too short");
+            return -1;
+        }
+        return d[at++];
+    };
+    for (unsigned r = 0; r < p.height && p.fault.empty(); ++r) {
+        std::vector<int> idx;
+        uint8_t Y = p.start[0], U = static_cast<uint8_t>(p.start[1] + 128),
+                V = static_cast<uint8_t>(p.start[2] + 128);
+        if (runs) {
+            // A row ends at its zero-length run and nowhere else.
+            const bool pairs = p.model == 9 && rl3pairs, twobyte = p.model == 8 || pairs;
+            const size_t units = pairs ? (p.width + 1) / 2 : p.width;
+            std::vector<int> values;
+            for (bool closed = false; !closed && p.fault.empty();) {
+                const int b = next();
+                if (b < 0) break;
+                const int value = twobyte ? (b & 0x7F) : (b >> 4) & 7;
+                int n = 1;
+                if (b & 0x80) n = twobyte ? next() : b & 0x0F;
+                if (n == 1 && (b & 0x80)) fail("run of length 1");
+                if (n == 0) {
+                    closed = true;
+                    n = static_cast<int>(units) - static_cast<int>(values.size());
+                    if (n < 1) fail("end mark after a full row");
+                }
+                values.insert(values.end(), static_cast<size_t>(std::max(n, 0)), value);
+                if (values.size() > units) fail("row overruns its width");
+            }
+            for (int v : values) {
+                if (pairs) {
+                    idx.push_back(v >> 4 & 7);
+                    idx.push_back(v & 7);
+                } else {
+                    idx.push_back(v);
+                }
+            }
+            idx.resize(std::min<size_t>(idx.size(), p.width)); // an odd row's doubled pixel
+        } else {
+            const size_t rowstart = at;
+            for (unsigned c = 0; c < p.width; ++c) {
+                if (p.model == 6) {
+                    if (c % 2 == 0) next();
+                    idx.push_back(c % 2 ? d[at - 1] & 0x0F : d[at - 1] >> 4);
+                    continue;
+                }
+                const int b = next();
+                if (b < 0) break;
+                if (p.model == 3) {
+                    Y = static_cast<uint8_t>(Y + dyuvytable[b & 0x0F]);
+                    if (c & 1)
+                        V = static_cast<uint8_t>(V + dyuvytable[b >> 4]);
+                    else
+                        U = static_cast<uint8_t>(U + dyuvytable[b >> 4]);
+                    uint8_t px[3];
+                    ClampingDyuv(Y, U, V, px);
+                    p.rgb.insert(p.rgb.end(), px, px + 3);
+                    continue;
+                }
+                if (p.model == 5 && b >= 128) fail("CLUT7 index of 128 or more");
+                idx.push_back(b);
+            }
+            at = rowstart + p.linesize;
+        }
+        for (int i : idx)
+            p.rgb.insert(p.rgb.end(), pal[i], pal[i] + 3);
+    }
+    if (p.fault.empty() && at != d.size()) fail("IDAT bytes after the last row");
+    return p;
+}
+
+// Soft shapes over gradients with a little noise, as a scanned photograph.
+RgbImage PhotoLike() {
+    RgbImage img;
+    img.width = 384;
+    img.height = 280;
+    std::mt19937 rng(11);
+    std::normal_distribution<double> noise(0.0, 4.0);
+    for (int y = 0; y < 280; ++y)
+        for (int x = 0; x < 384; ++x) {
+            double d = std::hypot(x - 250.0, y - 110.0);
+            double e = std::hypot(x - 90.0, y - 200.0);
+            double blob = 90.0 * std::exp(-d * d / (2 * 45.0 * 45.0));
+            double dark = 70.0 * std::exp(-e * e / (2 * 30.0 * 30.0));
+            double c[3] = {60 + 0.4 * x + blob - dark, 40 + 0.5 * y + 0.3 * blob,
+                           200 - 0.3 * x - 0.2 * y + dark};
+            for (double v : c)
+                img.rgb.push_back(static_cast<uint8_t>(std::clamp(v + noise(rng), 0.0, 255.0)));
+        }
+    return img;
+}
+
+RgbImage DecodeStyled(const std::vector<uint8_t>& file, int style, int width, int height) {
+    const int old = dyuvstyle;
+    dyuvstyle = style;
+    RgbImage out = DecodeToImage(file, width, height);
+    dyuvstyle = old;
+    return out;
+}
+
+// A DYUV file as a CD-i player shows it, written from the player's rules
+// pixel by pixel: the even pixel of a pair has the pair's U and V, the odd
+// one the chroma halfway to the next pair's, the row's last pair holds.
+RgbImage PlayerDecode(const std::vector<uint8_t>& file) {
+    const StandardPicture p = ReadStandard(file);
+    EXPECT_EQ(p.model, 3u);
+    RgbImage out;
+    out.width = static_cast<int>(p.width);
+    out.height = static_cast<int>(p.height);
+    const size_t w = p.width;
+    for (size_t r = 0; r < p.height; ++r) {
+        std::vector<int> Y(w), U(w), V(w);
+        int y = p.start[0], u = p.start[1], v = p.start[2];
+        for (size_t c = 0; c < w; ++c) {
+            const uint8_t b = p.idat[r * w + c];
+            y = (y + dyuvytable[b & 0x0F]) % 256;
+            (c % 2 ? v : u) = ((c % 2 ? v : u) + dyuvytable[b >> 4]) % 256;
+            Y[c] = y;
+            U[c] = u;
+            V[c] = v;
+        }
+        for (size_t c = 0; c < w; ++c) {
+            const size_t e = c & ~size_t{1};
+            int cu = U[e], cv = V[std::min(e + 1, w - 1)];
+            if (c % 2 && e + 2 < w) {
+                cu = (cu + U[e + 2]) / 2;
+                cv = (cv + V[std::min(e + 3, w - 1)]) / 2;
+            }
+            const double red = Y[c] + 1.371 * (cv - 128), blue = Y[c] + 1.733 * (cu - 128);
+            const double green = (Y[c] - 0.299 * red - 0.114 * blue) / 0.587;
+            for (double comp : {red, green, blue})
+                out.rgb.push_back(static_cast<uint8_t>(std::clamp(std::lround(comp), 0L, 255L)));
+        }
+    }
+    return out;
+}
+
+int MaxDifference(const RgbImage& a, const RgbImage& b) {
+    EXPECT_EQ(a.rgb.size(), b.rgb.size());
+    int worst = 0;
+    for (size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i)
+        worst = std::max(worst, std::abs(a.rgb[i] - b.rgb[i]));
+    return worst;
+}
+
+} // namespace
+
+TEST(PictureInterop, EveryCodingReadsBackByTheFormatsRules) {
+    // Standard layout throughout, and RL3 in our loader's layout too, whose
+    // rows must follow the same rules.
+    const struct {
+        PicEncoding coding;
+        int colours;
+        unsigned model;
+        PicLayout layout;
+    } cases[] = {{PicEncoding::Clut8, 256, 4, PicLayout::Standard},
+                 {PicEncoding::Clut7, 128, 5, PicLayout::Standard},
+                 {PicEncoding::Clut4, 16, 6, PicLayout::Standard},
+                 {PicEncoding::Rl7, 128, 8, PicLayout::Standard},
+                 {PicEncoding::Rl3, 8, 9, PicLayout::Standard},
+                 {PicEncoding::Rl3, 8, 9, PicLayout::Loader},
+                 {PicEncoding::Dyuv, 0, 3, PicLayout::Standard}};
+    for (const auto& c : cases) {
+        for (auto [w, h] : {std::pair{384, 280}, std::pair{7, 3}, std::pair{1, 1}}) {
+            // An odd number of colours, so the palette needs its even padding.
+            const int colours = std::max(1, std::min(c.colours - 1, w * h));
+            RgbImage img = c.coding == PicEncoding::Dyuv
+                               ? Gradient(std::max(w, 2), std::max(h, 2))
+                               : RandomRuns(w, h, colours, static_cast<unsigned>(c.colours + w));
+            img.width = w;
+            img.height = h;
+            img.rgb.resize(static_cast<size_t>(w * h * 3));
+            std::vector<uint8_t> file;
+            std::string err;
+            ASSERT_TRUE(EncodePicture(img, c.coding, &file, &err, c.layout)) << err;
+            const StandardPicture p = ReadStandard(file, c.layout == PicLayout::Standard);
+            const std::string what = std::to_string(c.model) + " " + std::to_string(w) + "x" +
+                                     std::to_string(h) +
+                                     (c.layout == PicLayout::Loader ? " loader" : "");
+            EXPECT_EQ(p.fault, "") << what;
+            EXPECT_EQ(p.model, c.model) << what;
+            EXPECT_EQ(p.width, static_cast<unsigned>(w)) << what;
+            EXPECT_EQ(p.height, static_cast<unsigned>(h)) << what;
+            EXPECT_EQ(p.dyuvkind, 0u) << what;
+            if (c.coding == PicEncoding::Dyuv) {
+                EXPECT_EQ(p.pltecount, -1) << what;
+                // A clamping decoder and ours give the same bytes.
+                EXPECT_EQ(p.rgb, DecodeToImage(file, w, h).rgb) << what;
+            } else {
+                EXPECT_EQ(p.pltefirst, 0) << what;
+                std::set<std::vector<uint8_t>> distinct;
+                for (size_t i = 0; i < img.rgb.size(); i += 3)
+                    distinct.insert({img.rgb[i], img.rgb[i + 1], img.rgb[i + 2]});
+                const int n = static_cast<int>(distinct.size());
+                EXPECT_EQ(p.pltecount, n + n % 2) << what;
+                EXPECT_EQ(p.rgb, img.rgb) << what;
+            }
+        }
+    }
+}
+
+TEST(PictureInterop, LayoutOnlyChangesClut4AndRl3) {
+    RgbImage img = RandomRuns(9, 4, 8, 3);
+    std::vector<uint8_t> ours, standard;
+    std::string err;
+    for (PicEncoding coding : {PicEncoding::Clut8, PicEncoding::Rl7, PicEncoding::Dyuv}) {
+        ASSERT_TRUE(EncodePicture(img, coding, &ours, &err, PicLayout::Loader));
+        ASSERT_TRUE(EncodePicture(img, coding, &standard, &err, PicLayout::Standard));
+        EXPECT_EQ(ours, standard);
+    }
+    // For this program one pixel a byte, drawn back exactly by the loader;
+    // the standard files pack two pixels a byte.
+    for (PicEncoding coding : {PicEncoding::Rl3, PicEncoding::Clut4}) {
+        ASSERT_TRUE(EncodePicture(img, coding, &ours, &err, PicLayout::Loader));
+        ASSERT_TRUE(EncodePicture(img, coding, &standard, &err, PicLayout::Standard));
+        EXPECT_NE(ours, standard);
+        EXPECT_EQ(DecodeToImage(ours, 9, 4).rgb, img.rgb);
+        EXPECT_EQ(ReadStandard(standard).rgb, img.rgb);
+    }
+    // CLUT4: five bytes a row.
+    EXPECT_EQ(ReadStandard(standard).linesize, 5u);
+    EXPECT_EQ(ReadStandard(standard).idat.size(), 20u);
+}
+
+TEST(PictureInterop, PhotoLikeDyuvDecodesTheSameEverywhere) {
+    const RgbImage photo = PhotoLike();
+    std::vector<uint8_t> file;
+    std::string err;
+    ASSERT_TRUE(EncodePicture(photo, PicEncoding::Dyuv, &file, &err));
+    const RgbImage ours = DecodeToImage(file, 384, 280);
+    const StandardPicture clamped = ReadStandard(file);
+    EXPECT_EQ(clamped.fault, "");
+    EXPECT_EQ(clamped.rgb, ours.rgb);
+    EXPECT_GE(Psnr(photo, ours), 34.0);
+    // Through the player's matrix and chroma interpolation.
+    const RgbImage accurate = DecodeStyled(file, DYUVSTYLE_ACCURATE, 384, 280);
+    EXPECT_GE(Psnr(photo, accurate), 30.0);
+    EXPECT_LE(MaxDifference(accurate, PlayerDecode(file)), 1);
+}
+
+TEST(PictureDyuv, AccurateStyleIsThePlayersView) {
+    // Start Y 100, U 128, V 128; pixel 0 adds 1 to Y and 16 to U, pixel 1
+    // adds 4 to Y and 9 to V, pixel 2 adds 4 to U, pixel 3 takes 4 from V.
+    PicSpec s;
+    s.coding = PIC_DYUV;
+    s.width = 4;
+    s.height = 2;
+    s.data = {0x41, 0x32, 0x20, 0xE0, 0x41, 0x32, 0x20, 0xE0};
+    s.ystrt = 100;
+    Plane plane;
+    dyuvstyle = DYUVSTYLE_ACCURATE;
+    ASSERT_EQ(Decode(PicFileBytes(s), plane), 0);
+    dyuvstyle = DYUVSTYLE_NORMAL;
+    const Bgr want[4] = {
+        {129, 89, 113}, // Y 101 with the pair's U 144 and V 137
+        {136, 94, 115}, // Y 105, chroma halfway to the next pair's: U 146, V 135
+        {140, 95, 112}, // Y 105, U 148, V 133
+        {140, 95, 112}, // the last pair holds its chroma
+    };
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(At(plane, x, 0), want[x]) << x;
+        EXPECT_EQ(At(plane, x, 1), want[x]) << x;
+    }
+    EXPECT_EQ(plane.at(4, 0), kUntouched);
+    // Components clamp rather than wrap: Y 250 with U 200 gives blue 374.
+    EXPECT_EQ(DyuvOne(250, 200 - 128, 0, DYUVSTYLE_ACCURATE), (Bgr{255, 226, 250}));
+    EXPECT_EQ(DyuvOne(0, 0, 0, DYUVSTYLE_ACCURATE), (Bgr{0, 0, 0}));
+}
+
+namespace {
+
+std::vector<uint8_t> AsBytes(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+std::string AsString(const std::vector<uint8_t>& v) {
+    return std::string(v.begin(), v.end());
+}
+
+} // namespace
+
+TEST(PictureCli, InfoListsChunksAndWarnsOfWhatOthersRefuse) {
+    TempDir dir;
+    std::vector<uint8_t> good;
+    std::string err;
+    RgbImage three; // three colours in pairs: a palette padded to four entries
+    three.width = 6;
+    three.height = 2;
+    for (int i = 0; i < 12; ++i)
+        three.rgb.insert(three.rgb.end(), {static_cast<uint8_t>(i % 6 / 2 * 100), 7, 7});
+    ASSERT_TRUE(EncodePicture(three, PicEncoding::Clut8, &good, &err));
+    WriteFileBytes(dir.file("good.cl8"), AsString(good));
+    CliResult r = RunQuorvaneCli("info " + dir.file("good.cl8"), dir.file("err.txt"));
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("chunk IHDR at 12, 14 bytes\nchunk PLTE at 34, 16 bytes\n"
+                         "chunk IDAT at 58, 12 bytes\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("IHDR: width 6, line size 6, height 2, coding 4 (CLUT8), depth 8\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("palette: 4 entries (PLTE first entry 0, count 4)\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+    // RL3 packed as players read it is told apart from ours, not warned of.
+    ASSERT_TRUE(EncodePicture(three, PicEncoding::Rl3, &good, &err, PicLayout::Standard));
+    WriteFileBytes(dir.file("std.rl3"), AsString(good));
+    r = RunQuorvaneCli("info " + dir.file("std.rl3"), dir.file("err.txt"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("note: RL3 in the format's layout"), std::string::npos) << r.out;
+
+    // Files as other tools (and our earlier encoder) wrote them.
+    PicSpec dyuv;
+    dyuv.coding = PIC_DYUV;
+    dyuv.width = 2;
+    dyuv.height = 1;
+    dyuv.data = {0x07, 0x80}; // Y 16 + 79, then U' down by 128
+    std::string rl7rows = PicChunk("IHDR", PicIhdr(4, 2, PIC_RL7)) +
+                          PicChunk("IDAT", std::string("\x81\x04\x82\x01\x02\x83\x00", 7));
+    std::string depth7 = PicIhdr(4, 1, PIC_RL7);
+    depth7[9] = 7;
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* warning;
+    } cases[] = {
+        {"zero PLTE count", PicFileBytes(PicSolid(2, 2, 9, 9, 9)),
+         "PLTE: its count of entries is 0 though it holds 1"},
+        {"RL7 of depth 7",
+         PicContainer(PicChunk("IHDR", depth7) + PicChunk("IDAT", std::string("\x81\x00", 2))),
+         "IHDR: RL7 with depth 7"},
+        {"rows without end mark", PicContainer(rl7rows),
+         "RL7: 1 of 2 rows end without a zero-length run"},
+        {"run of length 1", PicContainer(rl7rows), "RL7: 1 runs of length 1"},
+        {"DYUV out of range", PicFileBytes(dyuv), "DYUV: 1 of 2 pixels have colours outside"},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(dir.file("pic.img"), c.bytes);
+        r = RunQuorvaneCli("info " + dir.file("pic.img"), dir.file("err.txt"));
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_NE(r.out.find(std::string("warning: ") + c.warning), std::string::npos)
+            << c.what << "\n"
+            << r.out;
+    }
+
+    WriteFileBytes(dir.file("bad.img"), "RIFF0000IMAG");
+    r = RunQuorvaneCli("info " + dir.file("bad.img"), dir.file("err.txt"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("not a CD-i picture file"), std::string::npos) << r.err;
+    EXPECT_EQ(RunCli("info " + dir.file("none.img")), 1);
+    EXPECT_EQ(RunCli("info"), 2);
+    EXPECT_EQ(RunCli("info --help"), 0);
+}
+
+TEST(PictureCli, EncodeLayoutAndAccurateDecode) {
+    TempDir dir;
+    QImage img(10, 3, QImage::Format_RGB888);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 10; ++x)
+            img.setPixel(x, y, qRgb((x % 5) * 50, 100 + y * 40, 60));
+    ASSERT_TRUE(img.save(QString::fromStdString(dir.file("in.png"))));
+    ASSERT_EQ(RunCli("encode " + dir.file("in.png") + " --coding clut4 --layout standard -o " +
+                     dir.file("std.cl4")),
+              0);
+    const StandardPicture p = ReadStandard(AsBytes(ReadFileBytes(dir.file("std.cl4"))));
+    EXPECT_EQ(p.fault, "");
+    EXPECT_EQ(p.linesize, 5u);
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(qRgb(p.rgb[static_cast<size_t>(x) * 3], p.rgb[static_cast<size_t>(x) * 3 + 1],
+                       p.rgb[static_cast<size_t>(x) * 3 + 2]),
+                  img.pixel(x, 0))
+            << x;
+    EXPECT_EQ(RunCli("encode " + dir.file("in.png") + " --coding clut4 --layout packed -o " +
+                     dir.file("x.cl4")),
+              2);
+    EXPECT_FALSE(FileExistsExact(dir.file("x.cl4")));
+
+    // decode --style accurate is the player's view of the picture.
+    ASSERT_EQ(RunCli("encode " + dir.file("in.png") + " --coding dyuv -o " + dir.file("p.dyv")), 0);
+    ASSERT_EQ(
+        RunCli("decode " + dir.file("p.dyv") + " --style accurate --raw " + dir.file("p.raw")), 0);
+    const std::string raw = ReadFileBytes(dir.file("p.raw"));
+    ASSERT_EQ(raw.size(), static_cast<size_t>(PLANESIZE));
+    const RgbImage player = PlayerDecode(AsBytes(ReadFileBytes(dir.file("p.dyv"))));
+    int worst = 0;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const uint32_t c = PlanePixel(reinterpret_cast<const unsigned char*>(raw.data()), x, y);
+            const size_t i = static_cast<size_t>(y * 10 + x) * 3;
+            worst = std::max({worst, std::abs(static_cast<int>(c >> 16) - player.rgb[i]),
+                              std::abs(static_cast<int>((c >> 8) & 0xFF) - player.rgb[i + 1]),
+                              std::abs(static_cast<int>(c & 0xFF) - player.rgb[i + 2])});
+        }
+    EXPECT_LE(worst, 1);
 }

@@ -1,8 +1,8 @@
 // Playback control, the timer step, branches and returns, the interpreter's
 // commands and the copy to the CD-i display.
+#include "app/headlessplay.h"
 #include "picture/display.h"
 #include "playback/compose.h"
-#include "playback/headlessplay.h"
 #include "playback/playbk.h"
 #include "project/appstate.h"
 #include "project/prefs.h"
@@ -41,6 +41,27 @@ TEST_F(Playback, StartLeavesAPausedPlaybackWithItsBuffersAndTimer) {
     EXPECT_TRUE(driver.boxes.empty());
 }
 
+TEST_F(Playback, LogSaysWhenAScriptWasCut) {
+    std::string text;
+    for (int i = 0; i < 201; ++i)
+        text += std::to_string(i) + ":00\tOff\r";
+    WriteFileBytes(dir.file("long.scr"), text);
+    ASSERT_EQ(Start("/cd/long.scr"), 0);
+    EXPECT_NE(RawLog().find("Loaded script: /cd/long.scr\r\nScript cut at 200 lines\r\n"),
+              std::string::npos);
+    EXPECT_EQ(CountScriptLines(pbscript), 200);
+    // A branch to it says so again.
+    ASSERT_EQ(PlaybkBranch("/cd/long.scr", 0, 0), 0);
+    const std::string log = Log();
+    const size_t second = log.find("Script cut at 200 lines\n", log.find("Script cut") + 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(log.rfind("Loaded script: ", second), log.rfind("\nLoaded script: ") + 1);
+    PlaybkStop();
+    Script("short.scr", {"0 Off"});
+    ASSERT_EQ(Start("/cd/short.scr"), 0);
+    EXPECT_EQ(RawLog().find("Script cut"), std::string::npos);
+}
+
 struct FailedStart {
     const char* what;
     std::function<void(PbFixture&)> arrange;
@@ -52,18 +73,21 @@ struct FailedStart {
 TEST_F(Playback, FailedStartsReportCloseTheLogAndFreeEverything) {
     const FailedStart cases[] = {
         {"log", [](PbFixture&) { PlatInjectFault(PlatFault::Open, 1, false); },
-         "Warning: Can't open 'PLAYBK.TXT' for writing!", 0x40, false},
+         "Warning: Can't open 'PLAYBK.TXT' for writing!", MB_OK | MB_ICONINFORMATION, false},
         {"script buffer", [](PbFixture&) { pbfailalloc = 1; },
-         "Error: Out of memory!\n(trying to allocate playback scriptbuffer)", 0x30, true},
+         "Error: Out of memory!\n(trying to allocate playback scriptbuffer)",
+         MB_OK | MB_ICONWARNING, true},
         {"menu buffer", [](PbFixture&) { pbfailalloc = 2; },
-         "Error: Out of memory!\n(trying to allocate playback menubuffer)", 0x30, true},
-        {"dissolve lookup", [](PbFixture&) { pbfailalloc = 3; },
-         "Error: Out of memory!\n(trying to allocate dissolve lookup)", 0x30, true},
-        {"script", [](PbFixture& f) { std::remove(f.dir.file("a.scr").c_str()); },
-         "Error: Error loading first script for playback!", 0x30, true},
-        {"timer", [](PbFixture&) { HeadlessFailNextTimer(); },
-         "Warning: No timer resource available,\nclose other applications and try again", 0x30,
+         "Error: Out of memory!\n(trying to allocate playback menubuffer)", MB_OK | MB_ICONWARNING,
          true},
+        {"dissolve lookup", [](PbFixture&) { pbfailalloc = 3; },
+         "Error: Out of memory!\n(trying to allocate dissolve lookup)", MB_OK | MB_ICONWARNING,
+         true},
+        {"script", [](PbFixture& f) { std::remove(f.dir.file("a.scr").c_str()); },
+         "Error: Error loading first script for playback!", MB_OK | MB_ICONWARNING, true},
+        {"timer", [](PbFixture&) { HeadlessFailNextTimer(); },
+         "Warning: No timer resource available,\nclose other applications and try again",
+         MB_OK | MB_ICONWARNING, true},
     };
     for (const FailedStart& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,7 +183,7 @@ TEST_F(Playback, AnEmptyScriptEndsInTheFirstStep) {
     EXPECT_EQ(LogBody().substr(0, 34), "End of script. Playback stopped.\n\n");
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(BoxTitles()[0], "Note: Playback finished.");
-    EXPECT_EQ(driver.boxes[0].flags, 0x40u);
+    EXPECT_EQ(driver.boxes[0].flags, MB_OK | MB_ICONINFORMATION);
     EXPECT_STREQ(pbcditext, "Playback - stopped");
     EXPECT_TRUE(!pbscript && !pbmenu && !pbdislookup);
 }
@@ -241,7 +265,7 @@ TEST_F(Playback, AFailedBranchStopsWithItsMessageAndTheStepFails) {
     EXPECT_FALSE(HeadlessTimerActive(hwndmain, 1));
     ASSERT_FALSE(driver.boxes.empty());
     EXPECT_EQ(BoxTitles().back(), "Error: Error loading script for playback!");
-    EXPECT_EQ(driver.boxes.back().flags, 0x30u);
+    EXPECT_EQ(driver.boxes.back().flags, MB_OK | MB_ICONWARNING);
     std::string body = LogBody();
     EXPECT_NE(
         body.find("Error loading script: " + dir.file("missing.scr") + "\n\nPlayback stopped"),
@@ -374,10 +398,21 @@ TEST_F(Interp, TransitionsRunTowardsTheHiddenPlaneWithTheMirrorTypeDownward) {
         int up, down;
     };
     const Case cases[] = {
-        {"Curtain Open", 2, 3}, {"DV_Curt_Op", 2, 3}, {"Curtain Close", 3, 2}, {"DV_Curt_Cl", 3, 2},
-        {"Wipe LR", 4, 5},      {"DV_Wipe_LR", 4, 5}, {"Wipe RL", 5, 4},       {"DV_Wipe_RL", 5, 4},
-        {"Wipe TB", 6, 7},      {"DV_Wipe_TB", 6, 7}, {"Wipe BT", 7, 6},       {"DV_Wipe_BT", 7, 6},
-        {"Dissolve", 1, 1},     {"Fade Down", 1, 1},  {"Fade Up", 1, 1},
+        {"Curtain Open", PBFX_CURTAINOPEN, PBFX_CURTAINCLOSE},
+        {"DV_Curt_Op", PBFX_CURTAINOPEN, PBFX_CURTAINCLOSE},
+        {"Curtain Close", PBFX_CURTAINCLOSE, PBFX_CURTAINOPEN},
+        {"DV_Curt_Cl", PBFX_CURTAINCLOSE, PBFX_CURTAINOPEN},
+        {"Wipe LR", PBFX_WIPELR, PBFX_WIPERL},
+        {"DV_Wipe_LR", PBFX_WIPELR, PBFX_WIPERL},
+        {"Wipe RL", PBFX_WIPERL, PBFX_WIPELR},
+        {"DV_Wipe_RL", PBFX_WIPERL, PBFX_WIPELR},
+        {"Wipe TB", PBFX_WIPETB, PBFX_WIPEBT},
+        {"DV_Wipe_TB", PBFX_WIPETB, PBFX_WIPEBT},
+        {"Wipe BT", PBFX_WIPEBT, PBFX_WIPETB},
+        {"DV_Wipe_BT", PBFX_WIPEBT, PBFX_WIPETB},
+        {"Dissolve", PBFX_DISSOLVE, PBFX_DISSOLVE},
+        {"Fade Down", PBFX_DISSOLVE, PBFX_DISSOLVE},
+        {"Fade Up", PBFX_DISSOLVE, PBFX_DISSOLVE},
     };
     const float third = static_cast<float>(100.0L / 3);
     for (const Case& c : cases) {

@@ -258,6 +258,24 @@ TEST(ProjectFile, SaveWritesTheFormatAndReadsBack) {
     EXPECT_EQ(boxes.count(), 0u);
 }
 
+// The build writes the default project from the table of kinds; the
+// project writer must make the same bytes of what it reads back.
+TEST(ProjectFile, TheBuildsDefaultProjectIsWhatTheWriterWrites) {
+    Boxes boxes;
+    const std::string path = std::string(QUORVANE_BINARY_DIR) + "/cli/PROJECTS/DEFAULT.PRJ";
+    const std::string bytes = ReadFileBytes(path);
+    Prefs p;
+    scriptdefdur = 0;
+    LoadProject(path.c_str(), &p.rec);
+    ASSERT_EQ(boxes.count(), 0u);
+    for (const PREFKIND& kind : prefkinds)
+        EXPECT_NE(std::string(p.rec.*kind.field), "") << kind.key;
+    std::vector<char> out(PROJECTTEXTSIZE);
+    const long n = FormatProject(&p.rec, scriptdefdur, out.data(), static_cast<long>(out.size()));
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(out.data(), static_cast<size_t>(n)), bytes);
+}
+
 // Lines of a project from the section after the two header lines on.
 void LoadLines(const std::vector<std::string>& lines, Prefs& p) {
     std::string text = "KZPROJECTFILE\r\nTYPE=QUOAA\r\nVERSION 0.0\r\n;comment\r\n";

@@ -2,6 +2,7 @@
 // script file reader and writer.
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "script/commands.h"
 #include "script/script.h"
 #include "support/scripttext.h"
 #include "support/testutil.h"
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -446,6 +448,46 @@ TEST(ScriptFile, SaveScriptFailuresLeaveTheOldFile) {
 
 namespace {
 
+// A file of more than 200 lines is read up to the 200th and says so; what
+// follows the 200th line without being a line does not count.
+TEST(ScriptFile, NotesLinesPastTheTwoHundredth) {
+    TempDir dir;
+    const struct {
+        const char* tail;
+        int cut;
+    } cases[] = {{"", 0},
+                 {"\r", 0},
+                 {";COMPACTED\r", 0},
+                 {"\r\r", 0},
+                 {"abc Cut\r", 0},
+                 {"400:00\tCut\r", 1},
+                 {"\r400:00\tCut\r", 1}};
+    std::string body;
+    for (int i = 0; i < 200; ++i)
+        body += std::to_string(i) + ":00\tCut\r";
+    std::vector<char> buf(SCRIPTBUFSIZE);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        WriteFileBytes(dir.file("s.scr"), body + c.tail);
+        scriptcut = -1;
+        ASSERT_EQ(LoadScript(dir.file("s.scr").c_str(), buf.data(), SCRIPTBUFSIZE), 0);
+        EXPECT_EQ(scriptcut, c.cut);
+        EXPECT_EQ(CountScriptLines(buf.data()), 200);
+    }
+    WriteFileBytes(dir.file("s.scr"), "00:00\tCut\r");
+    ASSERT_EQ(LoadScript(dir.file("s.scr").c_str(), buf.data(), SCRIPTBUFSIZE), 0);
+    EXPECT_EQ(scriptcut, 0);
+
+    // quorvane-cli says so and saves nothing.
+    WriteFileBytes(dir.file("s.scr"), body + "400:00\tCut\r");
+    const std::string err = dir.file("err");
+    CliResult run = RunQuorvaneCli(
+        "script '" + dir.file("s.scr") + "' --save '" + dir.file("out.scr") + "'", err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Script cut at 200 lines\n"), std::string::npos);
+    EXPECT_FALSE(FileExistsExact(dir.file("out.scr")));
+}
+
 TEST(ScriptCli, PrintsRecordsEscapedAndSaves) {
     TempDir dir;
     WriteFileBytes(dir.file("in.scr"), ScriptText({"00:00 Cut\t/cd/a\\b.dyv x\x01y\xE9",
@@ -493,6 +535,26 @@ TEST(ScriptCli, PrintsRecordsEscapedAndSaves) {
     for (const char* usage : {"script", "script a b", "script --nosuch a"})
         EXPECT_EQ(RunQuorvaneCli(usage, err).status, 2) << usage;
     EXPECT_EQ(RunQuorvaneCli("script --help", err).status, 0);
+}
+
+// The keyword table's twins: a DV_ keyword plays as a plain keyword of its
+// own kind and is checked alike; every other keyword plays as itself.
+TEST(ScriptKeywords, TwinsAreConsistent) {
+    for (int kw = 0; kw < KW_COUNT; ++kw) {
+        const std::string text = ScriptKeyword(kw);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(FindScriptKeyword(text.c_str()), kw);
+        const int twin = ScriptKeywordTwin(kw);
+        if (text.rfind("DV_", 0) == 0 && twin != kw) {
+            EXPECT_NE(std::string(ScriptKeyword(twin)).rfind("DV_", 0), 0u);
+            EXPECT_EQ(ScriptKeywordTwin(twin), twin);
+            EXPECT_EQ(ScriptKeywordPlayKind(twin), ScriptKeywordPlayKind(kw));
+            EXPECT_EQ(ScriptKeywordCheck(twin), ScriptKeywordCheck(kw));
+        } else {
+            EXPECT_EQ(twin, kw);
+        }
+    }
+    EXPECT_EQ(ScriptKeywordPlayKind(FindScriptKeyword("cut")), PK_NONE);
 }
 
 } // namespace

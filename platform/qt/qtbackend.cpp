@@ -503,7 +503,12 @@ class QtBackend : public PlatBackendImpl, public QObject {
             if (!w->iscontrol) {
                 if (!w->parent || w->isdialog) wd->setWindowTitle(FromBytes(w->text));
             } else if (auto* le = qobject_cast<QLineEdit*>(wd)) {
-                if (le->text() != FromBytes(w->text)) le->setText(FromBytes(w->text));
+                if (le->text() != FromBytes(w->text)) {
+                    le->setText(FromBytes(w->text));
+                    // A text the program puts into a box shows from its start,
+                    // not scrolled to its end, unless someone is typing there.
+                    if (!le->hasFocus()) le->setCursorPosition(0);
+                }
             } else if (auto* b = qobject_cast<QAbstractButton*>(wd)) {
                 b->setText(FromBytes(w->text));
             } else if (auto* l = qobject_cast<QLabel*>(wd)) {

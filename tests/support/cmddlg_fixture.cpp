@@ -2,6 +2,7 @@
 
 #include "platform/textutil.h"
 #include "project/prefs.h"
+#include "scriptcreator/editor.h"
 
 #include <filesystem>
 
@@ -78,12 +79,16 @@ int CmdDialogTest::Checked(WindowHandle dlg, int id) {
 }
 
 std::string Fields(const SCRIPTLINE& l) {
-    return std::string(l.command) + "|" + l.filepath + "|" + l.param1 + "|" + l.param2;
+    // The first parameter spans the filepath slot and the filename slot.
+    SCRIPTLINE copy = l;
+    return std::string(l.command) + "|" + FirstParam(&copy) + "|" + l.param1 + "|" + l.param2;
 }
 
 void CmdDialogTest::Do(WindowHandle dlg, const std::vector<DlgStep>& steps) {
     for (const DlgStep& st : steps) {
-        if (st.text)
+        if (st.select >= 0)
+            HeadlessSelect(dlg, st.id, st.select);
+        else if (st.text)
             HeadlessType(dlg, st.id, st.text);
         else
             HeadlessClick(dlg, st.id);

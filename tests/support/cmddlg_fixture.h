@@ -14,10 +14,12 @@
 #include <utility>
 #include <vector>
 
-// Input into a dialog: typing into a box, or (text null) a click.
+// Input into a dialog: typing into a box, choosing a list entry (select
+// from 0), or else a click.
 struct DlgStep {
     int id;
     const char* text;
+    int select = -1;
 };
 
 // A dialog opened on a line and closed from its title bar: what it shows,

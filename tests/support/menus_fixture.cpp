@@ -1,5 +1,7 @@
 #include "support/menus_fixture.h"
 
+#include "app/shell.h"
+
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "project/appstate.h"
@@ -7,42 +9,6 @@
 
 #include <cstring>
 #include <filesystem>
-
-static LResult MenuTestCdiProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
-    switch (msg) {
-    case WM_MOUSEMOVE:
-        return MenuEdMouseMove(hwnd, msg, wparam, lparam);
-    case WM_LBUTTONDOWN:
-        return MenuEdLButtonDown(hwnd, msg, wparam, lparam);
-    case WM_LBUTTONUP:
-        return MenuEdLButtonUp(hwnd, msg, wparam, lparam);
-    case WM_LBUTTONDBLCLK:
-        return MenuEdDoubleClick(hwnd, msg, wparam, lparam);
-    case WM_PAINT: {
-        DrawContext* dc = PlatBeginPaint(hwnd);
-        if (dc && ActualPlane) PlatDrawBitmap(dc, 0, 20, 384, 280, 0, 0, ActualPlane, 384, 280);
-        PlatEndPaint(hwnd, dc);
-        DrawMenuEditorHotspots();
-        return 0;
-    }
-    default:
-        return PlatDefWindowProc(hwnd, msg, wparam, lparam);
-    }
-}
-
-static LResult MenuTestBranchProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
-    if (msg == WM_PAINT) {
-        DrawContext* dc = PlatBeginPaint(hwnd);
-        if (dc) {
-            PlatRect info{0, 20, 248, 238};
-            PlatFillRect(dc, &info, PlatRGB(255, 255, 255));
-            MERenderHotspotInfo(dc);
-        }
-        PlatEndPaint(hwnd, dc);
-        return 0;
-    }
-    return PlatDefWindowProc(hwnd, msg, wparam, lparam);
-}
 
 void MenuFixture::SetUp() {
     cd = dir.path() + "cd/";
@@ -68,28 +34,23 @@ void MenuFixture::SetUp() {
 void MenuFixture::TearDown() {
     PlatClearFaults();
     HeadlessSetDriver(nullptr);
-    if (cdidispwnd) PlatDestroyWindow(cdidispwnd);
-    if (cdibranchwnd) PlatDestroyWindow(cdibranchwnd);
-    cdidispwnd = nullptr;
-    cdibranchwnd = nullptr;
+    if (hwndmain) {
+        ShellCloseWindows();
+        PlatRunMessageLoop(); // takes the quit message the closing posted
+    }
     EndMMenu();
     FreePlanes();
     FreePrefs();
 }
 
 void MenuFixture::MakeWindows() {
-    static bool registered = false;
-    if (!registered) {
-        PlatWindowClass cdi{"CD-i", MenuTestCdiProc, true, false, 0};
-        PlatWindowClass branch{"Branch Viewer", MenuTestBranchProc, false, true,
-                               PlatRGB(255, 255, 255)};
-        ASSERT_EQ(PlatRegisterClass(&cdi), 0);
-        ASSERT_EQ(PlatRegisterClass(&branch), 0);
-        registered = true;
-    }
-    cdidispwnd = PlatCreateWindow("CD-i", "CD-i", WS_VISIBLE, 0, 0, 384, 300, nullptr, 0);
-    cdibranchwnd = PlatCreateWindow("Branch Viewer", "Branch Viewer", WS_VISIBLE, 400, 0, 248, 238,
-                                    nullptr, 0);
+    // The application's own windows, in Menu Creator mode as after pressing
+    // "Menu Cr." once start-up has run.
+    ASSERT_EQ(ShellCreateWindows(), 0);
+    ShellShowWindows();
+    HeadlessPump();
+    ShellSetMode(hwndmain, 117);
+    HeadlessPump();
     ASSERT_NE(cdidispwnd, nullptr);
     ASSERT_NE(cdibranchwnd, nullptr);
 }

@@ -15,8 +15,8 @@ class MenuFixture : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // The CD-i display (384 x 300, mouse forwarded as the real one will)
-    // and the Branch Viewer (248 x 238, drawing the information panel).
+    // The application's main window with its CD-i display and Branch Viewer,
+    // in Menu Creator mode.
     void MakeWindows();
 
     // Path of a file under the PC directory of /cd/.

@@ -1,5 +1,7 @@
 #include "support/pb_fixture.h"
 
+#include "app/shell.h"
+
 #include "picture/display.h"
 #include "playback/playbk.h"
 #include "project/appstate.h"
@@ -9,27 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-static LResult PbMainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
-    if (msg == WM_TIMER && wparam == 1 && mulMode == 0) {
-        if (Playbkinterrupt() != 0) PlatKillTimer(hwnd, 1);
-        return 0;
-    }
-    return PlatDefWindowProc(hwnd, msg, wparam, lparam);
-}
-
-static LResult PbPlainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
-    return PlatDefWindowProc(hwnd, msg, wparam, lparam);
-}
-
 void PbFixture::SetUp() {
-    static bool registered = false;
-    if (!registered) {
-        static const PlatWindowClass mainclass = {"PbTestMain", PbMainProc, false, false, 0};
-        static const PlatWindowClass plainclass = {"PbTestPlain", PbPlainProc, false, false, 0};
-        PlatRegisterClass(&mainclass);
-        PlatRegisterClass(&plainclass);
-        registered = true;
-    }
     if (!theprefsblock) {
         ASSERT_EQ(InitPrefs(), 0);
     }
@@ -45,13 +27,13 @@ void PbFixture::SetUp() {
     if (!ActualPlane) {
         ASSERT_EQ(AllocPlanes(), 0);
     }
-    hwndmain =
-        PlatCreateWindow("PbTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, 0);
-    cdidispwnd =
-        PlatCreateWindow("PbTestPlain", "", WS_CHILD | WS_VISIBLE, 0, 0, 384, 300, hwndmain, 1);
-    cdibranchwnd =
-        PlatCreateWindow("PbTestPlain", "", WS_CHILD | WS_VISIBLE, 400, 0, 240, 300, hwndmain, 2);
-    mulMode = 0;
+    // The application's own windows, in Playback mode as after pressing
+    // "Playback" once start-up has run.
+    ASSERT_EQ(ShellCreateWindows(), 0);
+    ShellShowWindows();
+    HeadlessPump();
+    ShellSetMode(hwndmain, 115);
+    HeadlessPump();
     HeadlessSetDriver(&driver);
     HeadlessSetTickCount(clock);
     PlaybkSetClock(1803891903); // Monday 1 March 2027, 09:05:03 in UTC
@@ -63,8 +45,8 @@ void PbFixture::SetUp() {
 void PbFixture::TearDown() {
     PlaybkStop();
     PlatClearFaults();
-    PlatDestroyWindow(hwndmain);
-    hwndmain = cdidispwnd = cdibranchwnd = nullptr;
+    ShellCloseWindows();
+    PlatRunMessageLoop(); // takes the quit message the closing posted
     HeadlessSetDriver(nullptr);
     pbfailalloc = 0;
 }

@@ -1,5 +1,6 @@
 // A playback test bench: a scratch home directory mapped as /cd/ and /h0/,
-// headless main, display and Branch Viewer windows, the three planes, a
+// the application's main window, CD-i display and Branch Viewer in Playback
+// mode on the headless backend, the three planes, a
 // recording message-box driver, a fixed log clock and a fixed random seed.
 // Scripts and pictures are written by the test in a line or two.
 #pragma once

@@ -1,0 +1,269 @@
+// The main window: its window procedure, its painting, the Control Panel's
+// mode-specific buttons and the switching between the three modes.
+#include "app/shell.h"
+
+#include "menus/menued.h"
+#include "picture/display.h"
+#include "platform/textutil.h"
+#include "playback/playbk.h"
+#include "project/appstate.h"
+#include "project/prefs.h"
+#include "resources/app_res.h"
+#include "scriptcreator/editor.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <strings.h>
+
+const char szAppname[] = "QUORVANE";
+const char szAppname2[] = "QUORVANE: Playback";
+const char szAppname3[] = "QUORVANE: Script Creator";
+const char szAppname4[] = "QUORVANE: Menu Creator";
+const char cdiWinname[] = "CD-i";
+const char cdibranchWinname[] = "Branch Viewer";
+const char cdimodeWinname[] = "Control Panel";
+
+WindowHandle pbhwnd[MODEBUTTONS];
+WindowHandle mehwnd[MODEBUTTONS];
+
+namespace {
+
+constexpr Colour LIGHT = PlatRGB(240, 240, 240);
+constexpr Colour BLACK = PlatRGB(0, 0, 0);
+constexpr Colour EDITORGREY = PlatRGB(200, 200, 200);
+
+struct ButtonSpec {
+    const char* text;
+    int id, x, width;
+};
+// The mode-specific buttons, a row at y 41 of the Control Panel.
+const ButtonSpec playbackbuttons[] = {{"II>", IDB_PLAYPAUSE, 386, 40},
+                                      {"STOP", IDB_STOP, 428, 64},
+                                      {"Viewlog", IDB_VIEWLOG, 496, 68}};
+const ButtonSpec scriptbuttons[] = {{"Compressed", IDM_COMPRESSED, 386, 100},
+                                    {"View Analysis", IDB_VIEWANALYSIS, 488, 142}};
+const ButtonSpec menubuttons[] = {{"Front", IDB_FRONT, 386, 56},
+                                  {"Back", IDB_BACK, 442, 56},
+                                  {"Video", IDB_VIDEO, 498, 56},
+                                  {"Timeout", IDB_TIMEOUT, 554, 76}};
+constexpr int BUTTONY = 41, BUTTONHEIGHT = 20;
+
+// The menu items a mode greys; the DYUV and Help items never are.
+const int modeitems[] = {IDM_NEW,        IDM_OPEN,        IDM_SAVE,        IDM_SAVEAS,
+                         IDM_PRINT,      IDM_EXIT,        IDM_CUT,         IDM_COPY,
+                         IDM_PASTE,      IDM_INSERTBLANK, IDM_PREFERENCES, IDM_COMPRESSED,
+                         IDM_ANALYSEALL, IDM_ANALYSEONE};
+bool EnabledIn(int mode, int id) {
+    switch (mode) {
+    case 0:
+        return id == IDM_EXIT;
+    case 1:
+        return true;
+    default:
+        return id == IDM_NEW || id == IDM_OPEN || id == IDM_SAVE || id == IDM_SAVEAS ||
+               id == IDM_PRINT || id == IDM_EXIT || id == IDM_CUT;
+    }
+}
+
+void DestroyModeButtons() {
+    for (WindowHandle* set : {pbhwnd, mehwnd})
+        for (int i = 0; i < MODEBUTTONS; ++i) {
+            if (set[i]) PlatDestroyWindow(set[i]);
+            set[i] = nullptr;
+        }
+}
+
+template <size_t N>
+void CreateButtons(WindowHandle hwnd, const ButtonSpec (&specs)[N], WindowHandle* into) {
+    for (size_t i = 0; i < N && i < MODEBUTTONS; ++i)
+        into[i] = PlatCreateControl(hwnd, PlatControlKind::PushButton, specs[i].id, specs[i].text,
+                                    specs[i].x, BUTTONY, specs[i].width, BUTTONHEIGHT,
+                                    WS_CHILD | WS_VISIBLE);
+}
+
+void RedrawAll(WindowHandle hwnd) {
+    PlatInvalidateRect(hwnd, nullptr, true);
+    PlatInvalidateRect(cdidispwnd, nullptr, false);
+    PlatInvalidateRect(cdibranchwnd, nullptr, true);
+}
+
+// Whether a PC path lies under a PC directory of the path table. An empty
+// entry converts every path, which would dress any file up as a target path.
+bool UnderAMapping(const char* pcpath) {
+    for (int i = 0; i < PREFNUMPATHS; ++i) {
+        const char* dir = theprefs.pcpaths[i];
+        const size_t n = dir ? std::strlen(dir) : 0;
+        if (n && strncasecmp(pcpath, dir, n) == 0) return true;
+    }
+    return false;
+}
+
+void Paint(WindowHandle hwnd) {
+    DrawContext* dc = PlatBeginPaint(hwnd);
+    if (!dc) return;
+    const Colour bar = PlatGetSysColor(mulMode == 1 ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    const PlatRect title{0, 300, 632, 320}, editor{0, 320, 632, 434};
+    PlatFillRect(dc, &title, bar);
+    PlatFillRect(dc, &editor, EDITORGREY);
+    PlatSelectPen(dc, PenStyle::Solid, 1, LIGHT);
+    PlatMoveTo(dc, 0, 319);
+    PlatLineTo(dc, 0, 300);
+    PlatLineTo(dc, 631, 300);
+    PlatSelectPen(dc, PenStyle::Solid, 1, BLACK);
+    PlatLineTo(dc, 631, 319);
+    PlatLineTo(dc, 0, 319);
+
+    PlatSetTextColor(dc, LIGHT);
+    PlatSetBkColor(dc, bar);
+    PlatTextOut(dc, 4, 301, "Script:", -1);
+    if (mulMode == 1 && scriptname[0]) {
+        // A script outside every mapping is shown by its PC path.
+        char shown[PATHBUFSIZE];
+        if (UnderAMapping(scriptname) &&
+            ParsePathToOS9(scriptname, shown, theprefs.quopaths, theprefs.pcpaths) == 0)
+            MakeFilenameLower(shown);
+        else
+            CopyField(shown, sizeof shown, scriptname);
+        PlatTextOut(dc, 68, 301, shown, -1);
+    }
+    if (mulMode == 1 && iscompressed) PlatTextOut(dc, 540, 301, "(compressed)", -1);
+
+    const Colour active = PlatGetSysColor(COLOR_ACTIVECAPTION);
+    const PlatRect panel{384, 0, 632, 20};
+    PlatFillRect(dc, &panel, active);
+    PlatSelectPen(dc, PenStyle::Solid, 1, LIGHT);
+    PlatMoveTo(dc, 384, 61);
+    PlatLineTo(dc, 384, 0);
+    PlatLineTo(dc, 631, 0);
+    PlatSelectPen(dc, PenStyle::Solid, 1, BLACK);
+    PlatLineTo(dc, 631, 61);
+    PlatLineTo(dc, 384, 61);
+    PlatMoveTo(dc, 385, 19);
+    PlatLineTo(dc, 631, 19);
+    PlatSetTextColor(dc, LIGHT);
+    PlatSetBkColor(dc, active);
+    PlatTextOut(dc, 388, 1, cdimodeWinname, -1);
+    PlatEndPaint(hwnd, dc);
+}
+
+void OnCreate(WindowHandle hwnd) {
+    PlatSetMenu(hwnd, &KZMENU);
+    mulMode = 3;
+    scriptlinenum = 0;
+    iscompressed = 0;
+    PlatCheckMenuItem(hwnd, IDM_COMPRESSED, false);
+    PlatCheckMenuItem(hwnd, IDM_DYUVNORMAL, true);
+    PlatCheckMenuItem(hwnd, IDM_PLAYBACK, true);
+    for (int i = 0; i < MODEBUTTONS; ++i)
+        pbhwnd[i] = mehwnd[i] = nullptr;
+    PlatPostMessage(hwnd, WM_COMMAND, IDM_SCRIPTCREATOR, 0);
+}
+
+void OnScroll(WParam wparam) {
+    switch (LoWord(wparam)) {
+    case SB_LINEUP:
+        ChangeScriptLine(-1);
+        break;
+    case SB_LINEDOWN:
+        ChangeScriptLine(1);
+        break;
+    case SB_PAGEUP:
+        ChangeScriptLine(-6);
+        break;
+    case SB_PAGEDOWN:
+        ChangeScriptLine(6);
+        break;
+    case SB_THUMBPOSITION:
+        ChangeScriptLine(static_cast<int>(HiWord(wparam)) - scriptlinenum);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void ShellSetMode(WindowHandle hwnd, int id) {
+    const int mode = id - IDM_PLAYBACK;
+    if (mode < 0 || mode > 2) return;
+    if (mode != mulMode) {
+        if (mode != 0) PlaybkStop();
+        for (int item : modeitems)
+            PlatEnableMenuItem(hwnd, item, EnabledIn(mode, item));
+        for (int m = IDM_PLAYBACK; m <= IDM_MENUCREATOR; ++m)
+            PlatCheckMenuItem(hwnd, m, m == id);
+        const char* titles[3] = {szAppname2, szAppname3, szAppname4};
+        PlatSetWindowText(hwnd, titles[mode]);
+        DestroyModeButtons();
+        if (mode == 0) CreateButtons(hwnd, playbackbuttons, pbhwnd);
+        if (mode == 1) CreateButtons(hwnd, scriptbuttons, pbhwnd);
+        if (mode == 2) CreateButtons(hwnd, menubuttons, mehwnd);
+        mulMode = mode;
+        if (mode == 1) UpdateScriptWindow();
+    }
+    switch (mode) {
+    case 0:
+        UpdateScriptWindow();
+        PlaybkSetTitle("Playback - stopped");
+        if (ActualPlane) std::memset(ActualPlane, 0, PLANESIZE);
+        break;
+    case 1: {
+        char pic[PATHBUFSIZE];
+        FormatField(pic, sizeof pic, "%squor.cl8", defpname);
+        if (ActualPlane) DisplayLoad(pic, ActualPlane, 0, 0);
+        break;
+    }
+    default:
+        MESetVideo(nullptr);
+        UpdateScriptWindow();
+        break;
+    }
+    RedrawAll(hwnd);
+}
+
+LResult WndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
+    switch (msg) {
+    case WM_CREATE:
+        OnCreate(hwnd);
+        return 0;
+    case WM_CLOSE:
+        PlaybkStop();
+        if (menualtered || scriptaltered) {
+            if (PlatMessageBox(hwnd,
+                               "Are you sure you want to exit?\nAny unsaved scripts and menus "
+                               "will be lost.",
+                               "Warning", MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
+                PlatPostQuitMessage(0);
+        } else {
+            PlatPostQuitMessage(0);
+        }
+        return 0;
+    case WM_DESTROY:
+        PlaybkStop();
+        PlatPostQuitMessage(0);
+        return 0;
+    case WM_TIMER:
+        if (wparam == 1 && mulMode == 0 && Playbkinterrupt() != 0) PlatKillTimer(hwnd, 1);
+        return 0;
+    case WM_VSCROLL:
+        OnScroll(wparam);
+        return 0;
+    case WM_PAINT:
+        Paint(hwnd);
+        return 0;
+    case WM_COMMAND: {
+        const int id = static_cast<int>(LoWord(wparam));
+        if (id >= SEFIRSTID && id <= SELASTID) {
+            if (mulMode == 1) ScriptBoxNotify(hwnd, id, HiWord(wparam));
+            return 0;
+        }
+        if (id >= IDM_PLAYBACK && id <= IDM_MENUCREATOR)
+            ShellSetMode(hwnd, id);
+        else
+            ShellCommand(hwnd, id);
+        return 0;
+    }
+    default:
+        return PlatDefWindowProc(hwnd, msg, wparam, lparam);
+    }
+}

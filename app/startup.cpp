@@ -1,0 +1,168 @@
+// Start-up, the message loop and shutdown.
+#include "app/shell.h"
+
+#include "menus/menued.h"
+#include "picture/display.h"
+#include "platform/textutil.h"
+#include "playback/playbk.h"
+#include "project/appstate.h"
+#include "project/prefs.h"
+#include "project/progdir.h"
+#include "resources/app_res.h"
+#include "scriptcreator/editor.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+SCRIPTLINE* scriptbuffer = nullptr;
+
+// Tests: make start-up's Nth allocation fail (1 the planes, 2 the script
+// buffer, 3 the menu records); 0 for none.
+int shellfailalloc = 0;
+
+namespace {
+
+int Fail(char* why, size_t whysize, const char* text) {
+    if (why && whysize) CopyField(why, whysize, text);
+    return -1;
+}
+
+} // namespace
+
+int shellquitafterstart = 0;
+
+void ShellProgramDir(char* out, size_t outsize) {
+    // Start-up goes on: a program directory that cannot be seeded only means
+    // the start-up picture or the default project is missing, which the
+    // steps that need them report.
+    if (FindProgramDirectory(out, outsize, nullptr) != 0)
+        std::fprintf(stderr, "quorvane: %s\n", progdirerror);
+}
+
+int ShellCreateWindows() {
+    static const PlatWindowClass mainclass = {szAppname, WndProc, false, true,
+                                              PlatRGB(255, 255, 255)};
+    static const PlatWindowClass cdiclass = {cdiWinname, cdiWndProc, true, false, 0};
+    static const PlatWindowClass branchclass = {cdibranchWinname, cdibranchWndProc, false, true,
+                                                PlatRGB(255, 255, 255)};
+    if (PlatRegisterClass(&mainclass) != 0 || PlatRegisterClass(&cdiclass) != 0 ||
+        PlatRegisterClass(&branchclass) != 0)
+        return -1;
+    PlatSetAppIcon(ICON_1, ICON1SIZE);
+    int sw = 0, sh = 0;
+    PlatGetScreenSize(&sw, &sh);
+    hwndmain = PlatCreateWindow(szAppname, szAppname2, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                sw / 2 - MAINWIDTH / 2, sh / 2 - MAINHEIGHT / 2, MAINCLIENTWIDTH,
+                                MAINCLIENTHEIGHT, nullptr, 0);
+    if (!hwndmain) return -1;
+    PlatSetAccelerators(hwndmain, &QUORACCEL);
+    cdidispwnd =
+        PlatCreateWindow(cdiWinname, cdiWinname, WS_CHILD, 0, 0, CDIWIDTH, CDIHEIGHT, hwndmain, 1);
+    cdibranchwnd = PlatCreateWindow(cdibranchWinname, cdibranchWinname, WS_CHILD, BRANCHX, BRANCHY,
+                                    BRANCHWIDTH, BRANCHHEIGHT, hwndmain, 2);
+    if (!cdidispwnd || !cdibranchwnd) return -1;
+    static const struct {
+        const char* text;
+        int id, x;
+    } modes[] = {{"Playback", IDM_PLAYBACK, 386},
+                 {"Script Cr.", IDM_SCRIPTCREATOR, 468},
+                 {"Menu Cr.", IDM_MENUCREATOR, 550}};
+    for (const auto& m : modes)
+        if (!PlatCreateControl(hwndmain, PlatControlKind::PushButton, m.id, m.text, m.x, 21, 80, 20,
+                               WS_CHILD | WS_VISIBLE))
+            return -1;
+    return 0;
+}
+
+void ShellShowWindows() {
+    PlatShowWindow(hwndmain, true);
+    PlatShowWindow(cdidispwnd, true);
+    PlatShowWindow(cdibranchwnd, true);
+    PlatUpdateWindow(hwndmain);
+    PlatUpdateWindow(cdidispwnd);
+    PlatUpdateWindow(cdibranchwnd);
+}
+
+int ShellStart(char* why, size_t whysize) {
+    if (ShellCreateWindows() != 0) return Fail(why, whysize, "the main window cannot be made");
+
+    if (shellfailalloc == 1 || AllocPlanes() != 0)
+        return Fail(why, whysize, "no memory for the picture planes");
+
+    if (!scriptbuffer && shellfailalloc != 2)
+        scriptbuffer = new (std::nothrow) SCRIPTLINE[SCRIPTRECORDS]();
+    if (!scriptbuffer) return Fail(why, whysize, "no memory for the script buffer");
+    for (int i = 0; i < SCRIPTMAXLINES; ++i)
+        scriptlinept[i] = &scriptbuffer[i];
+
+    if (CreateScriptWindow(hwndmain, scriptbuffer) != 0)
+        return Fail(why, whysize, "the script editor cannot be made");
+    scriptaltered = 0;
+    NewScript(scriptbuffer, hwndmain);
+
+    if (shellfailalloc == 3 || StartMMenu() != 0)
+        return Fail(why, whysize, "no memory for the menu records");
+    NewMMenu(hwndmain);
+
+    // The current directory first, as ever; then the program directory, so
+    // that the program starts from anywhere.
+    char progdir[sizeof defpname];
+    ShellProgramDir(progdir, sizeof progdir);
+    char pic[PATHBUFSIZE + 16];
+    FormatField(pic, sizeof pic, "%sQUOR.CL8", progdir);
+    if (DisplayLoad("QUOR.CL8", ActualPlane, 0, 0) != 0 &&
+        DisplayLoad(pic, ActualPlane, 0, 0) != 0) {
+        char text[PATHBUFSIZE + 128];
+        FormatField(text, sizeof text,
+                    "the start-up picture QUOR.CL8 is neither in the current directory nor in %s",
+                    progdir);
+        return Fail(why, whysize, text);
+    }
+
+    if (InitPrefs() != 0) return Fail(why, whysize, "no memory for the preferences");
+    theprefs.mpegplay = 1;
+
+    CopyField(defpname, sizeof defpname, progdir);
+    char prj[PATHBUFSIZE + 32];
+    FormatField(prj, sizeof prj, "%sPROJECTS/DEFAULT.PRJ", defpname);
+    LoadProject(prj, &theprefs);
+
+    ShellShowWindows();
+    return 0;
+}
+
+void ShellCloseWindows() {
+    if (PlatIsWindow(hwndmain)) PlatDestroyWindow(hwndmain);
+    hwndmain = cdidispwnd = cdibranchwnd = nullptr;
+    for (WindowHandle& h : edithwnd)
+        h = nullptr;
+    for (int i = 0; i < MODEBUTTONS; ++i)
+        pbhwnd[i] = mehwnd[i] = nullptr;
+    scriptcountlineshook = nullptr;
+}
+
+int ShellShutdown(int code) {
+    ShellCloseWindows();
+    for (auto& p : scriptlinept)
+        p = nullptr;
+    delete[] scriptbuffer;
+    scriptbuffer = nullptr;
+    FreePlanes();
+    FreePrefs();
+    EndMMenu();
+    return code;
+}
+
+int WinMain() {
+    char why[PATHBUFSIZE + 160];
+    if (ShellStart(why, sizeof why) != 0) {
+        std::fprintf(stderr, "quorvane: cannot start: %s\n", why);
+        ShellShutdown(-1);
+        return -1;
+    }
+    // Behind the posted Script Creator command, so start-up is complete.
+    if (shellquitafterstart) PlatPostMessage(hwndmain, WM_CLOSE, 0, 0);
+    const int code = PlatRunMessageLoop();
+    return ShellShutdown(code);
+}

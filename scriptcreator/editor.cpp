@@ -1,0 +1,441 @@
+// The Script Creator's editor grid, its line operations, the "Command"
+// dialog and the start of a new script.
+#include "scriptcreator/editor.h"
+
+#include "platform/textutil.h"
+#include "project/appstate.h"
+#include "project/prefs.h"
+#include "resources/editor_res.h"
+#include "script/commands.h"
+#include "scriptcreator/cmddlg.h"
+
+#include <cstddef>
+#include <cstring>
+
+WindowHandle edithwnd[SEHANDLES];
+
+// The first record of the Script Creator's buffer, for the boxes' first texts.
+static SCRIPTLINE* editbuf = nullptr;
+
+namespace {
+
+enum Column { COLSTART, COLDURATION, COLCOMMAND, COLFILENAME, COLPARAM1, COLPARAM2 };
+
+struct ColumnSpec {
+    int x, width;
+    unsigned style;
+};
+const ColumnSpec columns[SECOLUMNS] = {
+    {4, 80, ES_RIGHT},      {86, 80, ES_RIGHT},      {168, 80, ES_READONLY},
+    {250, 80, ES_READONLY}, {332, 150, ES_READONLY}, {484, 126, ES_READONLY},
+};
+
+// What a start or duration box takes of its text.
+constexpr int TIMEBOXCHARS = 17;
+
+// Slots of a stored line, less their terminators.
+constexpr int COMMANDCHARS = static_cast<int>(sizeof(SCRIPTLINE::command)) - 1;
+constexpr int PATHCHARS = static_cast<int>(sizeof(SCRIPTLINE::filepath)) - 1;
+constexpr int NAMECHARS = static_cast<int>(sizeof(SCRIPTLINE::filename)) - 1;
+constexpr int PARAMCHARS = static_cast<int>(sizeof(SCRIPTLINE::param1)) - 1;
+constexpr int FIRSTPARAMCHARS = PATHCHARS + NAMECHARS;
+
+const char FULLTEXT[] = "Script is full (200 lines)";
+
+WindowHandle Box(int column, int row) {
+    return edithwnd[row * SECOLUMNS + column];
+}
+
+void SetRow(int row, const char* s, const char* d, const char* c, const char* f, const char* p1,
+            const char* p2) {
+    const char* texts[SECOLUMNS] = {s, d, c, f, p1, p2};
+    for (int col = 0; col < SECOLUMNS; ++col)
+        PlatSetWindowText(Box(col, row), texts[col]);
+}
+
+void FillRow(int row, int line) {
+    if (line < scriptlinemax && line < SCRIPTMAXLINES && scriptlinept[line]) {
+        const SCRIPTLINE* rec = scriptlinept[line];
+        SetRow(row, rec->start, rec->duration, rec->command[0] ? rec->command : "** EDIT **",
+               rec->filename, rec->param1, rec->param2);
+    } else if (line == scriptlinemax) {
+        SetRow(row, "END", "", "*Add Line*", "", "*Cut Line*", "");
+    } else {
+        SetRow(row, "", "", "", "", "", "");
+    }
+}
+
+void ScrollHook(int count) {
+    int top = count - 6;
+    if (top < 0) top = 0;
+    PlatSetScrollRange(edithwnd[SEHANDLES - 1], 0, top, false);
+    PlatSetScrollPos(edithwnd[SEHANDLES - 1], scriptlinenum, true);
+}
+
+void Refill() {
+    CorrectTimesByDuration();
+    UpdateScriptWindow();
+}
+
+bool Full() {
+    if (scriptlinemax < SCRIPTMAXLINES) return false;
+    PlatMessageBox(nullptr, FULLTEXT, "Warning", MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
+void EmptyRecord(SCRIPTLINE* rec) {
+    if (rec) std::memset(rec, 0, sizeof *rec);
+}
+
+// Makes room at scriptlinecur by moving every record from there on, the
+// empty one after the last line included, one place towards the end.
+bool OpenGap() {
+    if (scriptlinecur < 0 || scriptlinecur > scriptlinemax) return false;
+    if (Full()) return false;
+    scriptaltered = 1;
+    for (int i = scriptlinemax; i >= scriptlinecur; --i)
+        if (i + 1 < SCRIPTMAXLINES && scriptlinept[i + 1] && scriptlinept[i])
+            *scriptlinept[i + 1] = *scriptlinept[i];
+    EmptyRecord(scriptlinept[scriptlinecur]);
+    ++scriptlinemax;
+    return true;
+}
+
+// The time boxes: focus makes their line the current one; leaving one
+// stores its text as a canonical timecode.
+void TimeBox(int column, int row, unsigned code) {
+    const int k = scriptlinenum + row;
+    if (code == EN_SETFOCUS) {
+        scriptlinecur = k;
+        return;
+    }
+    if (code != EN_KILLFOCUS) return;
+    if (k >= scriptlinemax || !scriptlinept[k]) {
+        // Whatever was typed over the end row or an empty row goes.
+        UpdateScriptWindow();
+        return;
+    }
+    scriptaltered = 1;
+    char text[TIMEBOXCHARS + 1];
+    PlatGetWindowText(Box(column, row), text, sizeof text);
+    SCRIPTLINE* rec = scriptlinept[k];
+    char* slot = column == COLSTART ? rec->start : rec->duration;
+    const long t = ParseTime(text);
+    if (t < 0)
+        CopyField(slot, sizeof rec->start, "0");
+    else
+        RenderTime(slot, t);
+    if (column == COLSTART) CorrectTimesByStart(k);
+    Refill();
+}
+
+void AddLine() {
+    if (Full()) return;
+    scriptaltered = 1;
+    const bool lastrow = scriptlinemax - scriptlinenum == SEROWS - 1;
+    SCRIPTLINE* rec = scriptlinept[scriptlinemax];
+    EmptyRecord(rec);
+    if (rec) RenderTime(rec->duration, scriptdefdur);
+    ++scriptlinemax;
+    scriptlinecur = scriptlinemax;
+    if (lastrow) {
+        // ChangeScriptLine refills the grid before the new line has a start.
+        CorrectTimesByDuration();
+        ChangeScriptLine(1);
+    }
+    Refill();
+}
+
+void CutLastLine() {
+    if (scriptlinemax <= 0) return;
+    scriptaltered = 1;
+    --scriptlinemax;
+    if (scriptlinept[scriptlinemax]) {
+        scriptcopyline = *scriptlinept[scriptlinemax];
+        EmptyRecord(scriptlinept[scriptlinemax]);
+    }
+    if (scriptlinenum > 0 && scriptlinenum >= scriptlinemax - 6) --scriptlinenum;
+    scriptlinecur = scriptlinemax;
+    Refill();
+}
+
+// The other four boxes are read-only: gaining the focus is a click on them.
+void ReadOnlyBox(WindowHandle hwnd, int column, int row, unsigned code) {
+    if (code != EN_SETFOCUS) return;
+    // A read-only box never keeps the focus; it leaves before the dialog
+    // opens, so that closing the dialog does not hand it back to the box.
+    if (cdidispwnd) PlatSetFocus(cdidispwnd);
+    const int k = scriptlinenum + row;
+    if (k == scriptlinemax && column == COLCOMMAND)
+        AddLine();
+    else if (k == scriptlinemax && column == COLPARAM1)
+        CutLastLine();
+    else if (k < scriptlinemax)
+        EditScript(hwnd, k);
+}
+
+// ---------------------------------------------------------------------------
+// The "Command" dialog
+
+const int radioids[3] = {IDC_SCVIDEO, IDC_SCAUDIO, IDC_SCCOMMAND};
+
+void ShowList(WindowHandle hdlg, int type) {
+    for (int i = 0; i < 3; ++i)
+        PlatCheckDlgButton(hdlg, radioids[i], i == type ? 1 : 0);
+    WindowHandle list = PlatGetDlgItem(hdlg, IDC_SCLIST);
+    PlatListReset(list);
+    PlatListSetColumnWidth(list, 128);
+    const char* const* names = CommandNames(type);
+    for (int i = 0; names && names[i] && names[i][0]; ++i)
+        PlatListAddString(list, names[i]);
+}
+
+int ShownType(WindowHandle hdlg) {
+    for (int i = 0; i < 3; ++i)
+        if (PlatIsDlgButtonChecked(hdlg, radioids[i])) return i;
+    return CT_VIDEO;
+}
+
+void BoxesToRecord(WindowHandle hdlg) {
+    SCRIPTLINE* w = &scripteditline;
+    PlatGetDlgItemText(hdlg, IDC_SCCOMMANDBOX, w->command, sizeof w->command);
+    PlatGetDlgItemText(hdlg, IDC_SCFILENAME, FirstParam(w), SEFIRSTPARAMSIZE);
+    PlatGetDlgItemText(hdlg, IDC_SCPARAM1, w->param1, sizeof w->param1);
+    PlatGetDlgItemText(hdlg, IDC_SCPARAM2, w->param2, sizeof w->param2);
+}
+
+void RecordToBoxes(WindowHandle hdlg) {
+    SCRIPTLINE* w = &scripteditline;
+    FirstParam(w)[SEFIRSTPARAMSIZE - 1] = '\0';
+    PlatSetDlgItemText(hdlg, IDC_SCCOMMANDBOX, w->command);
+    PlatSetDlgItemText(hdlg, IDC_SCFILENAME, FirstParam(w));
+    PlatSetDlgItemText(hdlg, IDC_SCPARAM1, w->param1);
+    PlatSetDlgItemText(hdlg, IDC_SCPARAM2, w->param2);
+}
+
+// A target path on a two-character device (/h0/, /cd/) is kept as its
+// directory and its file name; any other first parameter stays whole.
+size_t SplitPoint(const char* param) {
+    if (param[0] != '/' || std::strlen(param) < 4 || param[3] != '/') return 0;
+    return static_cast<size_t>(std::strrchr(param, '/') - param) + 1;
+}
+
+// Whether the first parameter fits the slots it will be stored in: the
+// directory of a device path may take all of filepath.
+bool StoredParamFits(const char* param) {
+    const size_t split = SplitPoint(param);
+    return split <= static_cast<size_t>(PATHCHARS) &&
+           std::strlen(param + split) <= static_cast<size_t>(NAMECHARS);
+}
+
+} // namespace
+
+char* FirstParam(SCRIPTLINE* rec) {
+    static_assert(offsetof(SCRIPTLINE, filename) ==
+                      offsetof(SCRIPTLINE, filepath) + sizeof(SCRIPTLINE::filepath),
+                  "the first parameter spans filepath and filename");
+    return reinterpret_cast<char*>(rec) + offsetof(SCRIPTLINE, filepath);
+}
+
+int CreateScriptWindow(WindowHandle hwnd, SCRIPTLINE* mymempt) {
+    editbuf = mymempt;
+    for (int row = 0; row < SEROWS; ++row)
+        for (int col = 0; col < SECOLUMNS; ++col) {
+            const ColumnSpec& c = columns[col];
+            WindowHandle h =
+                PlatCreateControl(hwnd, PlatControlKind::Edit, SEFIRSTID + 10 * col + row, "", c.x,
+                                  SETOP + SEROWHEIGHT * row, c.width, SEROWHEIGHT,
+                                  WS_CHILD | WS_VISIBLE | ES_NOBORDER | ES_AUTOHSCROLL | c.style);
+            if (!h) return -1;
+            edithwnd[row * SECOLUMNS + col] = h;
+        }
+    WindowHandle bar = PlatCreateControl(hwnd, PlatControlKind::ScrollBarV, SESCROLLID, "", 612,
+                                         SETOP, 20, 114, WS_CHILD | WS_VISIBLE);
+    if (!bar) return -1;
+    edithwnd[SEHANDLES - 1] = bar;
+    PlatSetScrollRange(bar, 0, 0, false);
+    scriptcountlineshook = ScrollHook;
+    // The first seven records give the boxes their first texts.
+    for (int row = 0; row < SEROWS && editbuf; ++row) {
+        const SCRIPTLINE* rec = &editbuf[row];
+        if (!rec->start[0]) break;
+        SetRow(row, rec->start, rec->duration, rec->command, rec->filename, rec->param1,
+               rec->param2);
+    }
+    return 0;
+}
+
+void UpdateScriptWindow() {
+    if (!edithwnd[0]) return;
+    if (mulMode != 1) {
+        for (int row = 0; row < SEROWS; ++row)
+            SetRow(row, "", "", "", "", "", "");
+        return;
+    }
+    CorrectTimesByDuration();
+    scriptlinemax = CountScriptLines(editbuf ? reinterpret_cast<const char*>(editbuf) : nullptr);
+    for (int row = 0; row < SEROWS; ++row)
+        FillRow(row, scriptlinenum + row);
+    PlatSetScrollPos(edithwnd[SEHANDLES - 1], scriptlinenum, true);
+}
+
+void ChangeScriptLine(int linenum) {
+    int top = scriptlinenum + linenum;
+    if (top > scriptlinemax - 6) top = scriptlinemax - 6;
+    if (top < 0) top = 0;
+    scriptlinenum = top;
+    UpdateScriptWindow();
+}
+
+void ScriptBoxNotify(WindowHandle hwnd, int id, unsigned code) {
+    if (id < SEFIRSTID || id > SELASTID || mulMode != 1) return;
+    const int column = (id - SEFIRSTID) / 10, row = (id - SEFIRSTID) % 10;
+    if (row >= SEROWS) return;
+    if (column == COLSTART || column == COLDURATION)
+        TimeBox(column, row, code);
+    else
+        ReadOnlyBox(hwnd, column, row, code);
+}
+
+void EditScript(WindowHandle hwnd, int lineid) {
+    if (lineid < 0 || lineid >= scriptlinemax || !scriptlinept[lineid]) return;
+    SCRIPTLINE* line = scriptlinept[lineid];
+    SCRIPTLINE* w = &scripteditline;
+    EmptyRecord(w);
+    CopyField(w->command, sizeof w->command, line->command);
+    FormatField(FirstParam(w), SEFIRSTPARAMSIZE, "%s%s", line->filepath, line->filename);
+    CopyField(w->param1, sizeof w->param1, line->param1);
+    CopyField(w->param2, sizeof w->param2, line->param2);
+    if (PlatDialogBox(hInstance, &DIALOG_1template, hwnd, ScriptProc, 0) == 1) {
+        char param[SEFIRSTPARAMSIZE];
+        CopyField(param, sizeof param, FirstParam(w));
+        CopyField(line->command, sizeof line->command, w->command);
+        const size_t split = SplitPoint(param);
+        CopyFieldN(line->filepath, sizeof line->filepath, param, split);
+        CopyField(line->filename, sizeof line->filename, param + split);
+        CopyField(line->param1, sizeof line->param1, w->param1);
+        CopyField(line->param2, sizeof line->param2, w->param2);
+        scriptaltered = 1;
+    }
+    UpdateScriptWindow();
+}
+
+LResult ScriptProc(WindowHandle hdlg, unsigned msg, WParam wparam, LParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        // The boxes take no more than the stored line can hold.
+        PlatEditSetLimit(PlatGetDlgItem(hdlg, IDC_SCCOMMANDBOX), COMMANDCHARS);
+        PlatEditSetLimit(PlatGetDlgItem(hdlg, IDC_SCFILENAME), FIRSTPARAMCHARS);
+        PlatEditSetLimit(PlatGetDlgItem(hdlg, IDC_SCPARAM1), PARAMCHARS);
+        PlatEditSetLimit(PlatGetDlgItem(hdlg, IDC_SCPARAM2), PARAMCHARS);
+        RecordToBoxes(hdlg);
+        ShowList(hdlg, CT_VIDEO);
+        return 1;
+    case WM_COMMAND: {
+        const int id = static_cast<int>(LoWord(wparam));
+        const unsigned code = HiWord(wparam);
+        switch (id) {
+        case IDC_SCVIDEO:
+        case IDC_SCAUDIO:
+        case IDC_SCCOMMAND:
+            if (code == BN_CLICKED) ShowList(hdlg, id - IDC_SCVIDEO);
+            return 1;
+        case IDC_SCLIST:
+            if (code == LBN_DBLCLK) {
+                BoxesToRecord(hdlg);
+                const int pos = PlatListGetCurSel(PlatGetDlgItem(hdlg, IDC_SCLIST));
+                if (pos >= 0) GetCommand(hdlg, hInstance, &scripteditline, pos, ShownType(hdlg));
+                scriptaltered = 1;
+                RecordToBoxes(hdlg);
+            }
+            return 1;
+        case IDOK:
+            BoxesToRecord(hdlg);
+            if (!StoredParamFits(FirstParam(&scripteditline))) {
+                PlatMessageBox(hdlg,
+                               "The file name does not fit a script line: at most 39 "
+                               "characters after the last '/' of a path such as /h0/...",
+                               "Warning", MB_OK | MB_ICONEXCLAMATION);
+                return 1;
+            }
+            PlatEndDialog(hdlg, 1);
+            return 1;
+        case IDCANCEL:
+            PlatEndDialog(hdlg, 0);
+            return 1;
+        default:
+            return 0;
+        }
+    }
+    case WM_CLOSE:
+        PlatEndDialog(hdlg, 0);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Line operations
+
+void ScriptInsertBlank() {
+    if (mulMode != 1 || !OpenGap()) return;
+    Refill();
+}
+
+void ScriptPaste() {
+    if (mulMode != 1 || !OpenGap()) return;
+    if (scriptlinept[scriptlinecur]) *scriptlinept[scriptlinecur] = scriptcopyline;
+    Refill();
+}
+
+void ScriptCut() {
+    if (mulMode != 1 || scriptlinecur < 0 || scriptlinecur >= scriptlinemax) return;
+    const int n = scriptlinemax;
+    scriptaltered = 1;
+    scriptcopyline = *scriptlinept[scriptlinecur];
+    for (int i = scriptlinecur; i + 1 < n; ++i)
+        *scriptlinept[i] = *scriptlinept[i + 1];
+    EmptyRecord(scriptlinept[n - 1]);
+    --scriptlinemax;
+    if (scriptlinenum > 0 && scriptlinenum >= n - 7) --scriptlinenum;
+    if (scriptlinecur > 0 && scriptlinecur > n - 2) --scriptlinecur;
+    Refill();
+}
+
+void ScriptCopy() {
+    if (mulMode != 1 || scriptlinecur < 0 || scriptlinecur >= scriptlinemax) return;
+    scriptcopyline = *scriptlinept[scriptlinecur];
+    Refill();
+}
+
+// ---------------------------------------------------------------------------
+// New script
+
+int NewScript(SCRIPTLINE* destpt, WindowHandle hwnd) {
+    if (scriptaltered) {
+        const int answer = PlatMessageBox(nullptr, "Current script has been altered, save it now?",
+                                          "Warning", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        if (answer == IDYES) {
+            char dir[PATHBUFSIZE];
+            BrowseStartDir(theprefs.scrptpath, dir, sizeof dir);
+            char filter[] = "Scripts|*.*|";
+            char name[256] = "";
+            // The new script starts only over a script that is safely saved.
+            if (!BrowseforFile(hwnd, hInstance, dir, filter, name, sizeof name, 1)) return -1;
+            if (SaveScript(name, reinterpret_cast<const char*>(destpt), scriptlinemax) != 0)
+                return -1;
+            scriptaltered = 0;
+        } else if (answer != IDNO) {
+            return -1;
+        }
+    }
+    EmptyRecord(destpt);
+    scriptlinenum = scriptlinecur = iscompressed = 0;
+    scriptlinemax = CountScriptLines(reinterpret_cast<const char*>(destpt));
+    scriptname[0] = '\0';
+    scriptaltered = 0;
+    if (hwnd) PlatInvalidateRect(hwnd, nullptr, true);
+    Refill();
+    return 0;
+}

@@ -1,0 +1,49 @@
+// The Script Creator's editor grid: seven rows of boxes over the lower part
+// of the main window showing seven consecutive lines of the edited script,
+// its scroll bar, the line operations of the Edit menu, the "Command" dialog
+// and the start of a new script.
+#pragma once
+
+#include "platform/platform.h"
+#include "script/script.h"
+
+// Grid geometry, in the main window's client coordinates.
+constexpr int SEROWS = 7;
+constexpr int SECOLUMNS = 6;
+constexpr int SETOP = 320;
+constexpr int SEROWHEIGHT = 16;
+constexpr int SEFIRSTID = 600; // box of column c, row r: 600 + 10 c + r
+constexpr int SELASTID = 659;
+constexpr int SESCROLLID = 660;
+constexpr int SEHANDLES = SEROWS * SECOLUMNS + 1;
+
+// The boxes, six per row in column order, row after row, and the scroll bar
+// last; null until CreateScriptWindow.
+extern WindowHandle edithwnd[SEHANDLES];
+
+// Creates the grid as children of hwnd; mymempt is the first record of the
+// Script Creator's buffer. 0, or -1 when a control could not be made.
+int CreateScriptWindow(WindowHandle hwnd, SCRIPTLINE* mymempt);
+void UpdateScriptWindow();
+void ChangeScriptLine(int linenum);
+void EditScript(WindowHandle hwnd, int lineid);
+LResult ScriptProc(WindowHandle hdlg, unsigned msg, WParam wparam, LParam lparam);
+// Starts an empty script, offering to save an altered one first. Returns 0
+// when the new script was started, -1 when the old one was kept (Cancel, or
+// the save was cancelled or failed).
+int NewScript(SCRIPTLINE* destpt, WindowHandle hwnd);
+
+// A focus notification of box id (600..659) of the main window hwnd.
+void ScriptBoxNotify(WindowHandle hwnd, int id, unsigned code);
+
+// The Edit menu's line operations on scriptlinecur.
+void ScriptInsertBlank();
+void ScriptPaste();
+void ScriptCut();
+void ScriptCopy();
+
+// The whole first parameter of a line record: its filepath slot and the
+// filename slot behind it, as the "Command" dialog and the command dialogs
+// see it in the working record.
+constexpr int SEFIRSTPARAMSIZE = 240;
+char* FirstParam(SCRIPTLINE* rec);

@@ -1,0 +1,707 @@
+// The application shell on the headless backend: start-up and its failures,
+// the mode switches, the painting of the main window, the CD-i display and
+// the Branch Viewer, the mouse routing, and the command table in each mode.
+#include "app/shell.h"
+#include "menus/menued.h"
+#include "picture/display.h"
+#include "platform/textutil.h"
+#include "playback/playbk.h"
+#include "project/appstate.h"
+#include "project/prefs.h"
+#include "resources/app_res.h"
+#include "scriptcreator/editor.h"
+#include "support/picfile.h"
+#include "support/shell_fixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern int shellfailalloc;
+
+namespace {
+
+using Shell = ShellFixture;
+using Strings = std::vector<std::string>;
+
+constexpr Colour ACTIVE = PlatRGB(0, 84, 166);
+
+std::string Title(WindowHandle w) {
+    char buf[128];
+    PlatGetWindowText(w, buf, sizeof buf);
+    return buf;
+}
+
+PlatRect Place(WindowHandle w) {
+    PlatRect r;
+    PlatGetWindowRect(w, &r);
+    return r;
+}
+
+// The buttons of the main window as "TEXT@X,Y,WxH", in creation order.
+Strings Buttons() {
+    Strings out;
+    for (int id : {IDB_PLAYPAUSE, IDB_STOP, IDB_VIEWLOG, IDM_COMPRESSED, IDB_VIEWANALYSIS,
+                   IDB_FRONT, IDB_BACK, IDB_VIDEO, IDB_TIMEOUT}) {
+        WindowHandle b = PlatGetDlgItem(hwndmain, id);
+        if (!b) continue;
+        const PlatRect r = Place(b);
+        out.push_back(Title(b) + "@" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                      std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
+    }
+    return out;
+}
+
+Strings Greyed() {
+    Strings out;
+    const struct {
+        int id;
+        const char* name;
+    } items[] = {{IDM_NEW, "New"},           {IDM_OPEN, "Open"},         {IDM_SAVE, "Save"},
+                 {IDM_SAVEAS, "SaveAs"},     {IDM_PRINT, "Print"},       {IDM_EXIT, "Exit"},
+                 {IDM_CUT, "Cut"},           {IDM_COPY, "Copy"},         {IDM_PASTE, "Paste"},
+                 {IDM_INSERTBLANK, "Blank"}, {IDM_PREFERENCES, "Prefs"}, {IDM_COMPRESSED, "Compr"},
+                 {IDM_ANALYSEALL, "AnAll"},  {IDM_ANALYSEONE, "AnOne"},  {IDM_DYUVNORMAL, "Dyuv"},
+                 {IDM_HELP, "Help"},         {IDM_ABOUT, "About"}};
+    for (const auto& i : items)
+        if (!PlatIsMenuItemEnabled(hwndmain, i.id)) out.push_back(i.name);
+    return out;
+}
+
+uint32_t Pixel(const unsigned char* plane, int x, int y) {
+    const unsigned char* p = plane + y * PLANEROWBYTES + x * 3;
+    return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+}
+
+// What a window draws when it is painted now.
+std::vector<DrawOp> PaintOps(WindowHandle w) {
+    HeadlessClearDrawOps(w);
+    PlatInvalidateRect(w, nullptr, true);
+    PlatUpdateWindow(w);
+    return HeadlessDrawOps(w);
+}
+
+bool HasText(const std::vector<DrawOp>& ops, const std::string& text, int x, int y) {
+    return std::any_of(ops.begin(), ops.end(), [&](const DrawOp& o) {
+        return o.kind == DrawOp::Text && o.text == text && o.x == x && o.y == y;
+    });
+}
+
+bool HasFill(const std::vector<DrawOp>& ops, PlatRect r, Colour c) {
+    return std::any_of(ops.begin(), ops.end(), [&](const DrawOp& o) {
+        return o.kind == DrawOp::Fill && o.colour == c && o.rect.left == r.left &&
+               o.rect.top == r.top && o.rect.right == r.right && o.rect.bottom == r.bottom;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+TEST_F(Shell, StartsInScriptCreatorModeWithTheStartUpPicture) {
+    EXPECT_EQ(mulMode, 1);
+    EXPECT_EQ(Title(hwndmain), "QUORVANE: Script Creator");
+    EXPECT_TRUE(PlatIsMenuItemChecked(hwndmain, IDM_SCRIPTCREATOR));
+    EXPECT_FALSE(PlatIsMenuItemChecked(hwndmain, IDM_PLAYBACK));
+    EXPECT_TRUE(PlatIsMenuItemChecked(hwndmain, IDM_DYUVNORMAL));
+    EXPECT_FALSE(PlatIsMenuItemChecked(hwndmain, IDM_COMPRESSED));
+    EXPECT_EQ(Pixel(ActualPlane, 200, 100), startcolour);
+    EXPECT_EQ(theprefs.mpegplay, 1);
+    EXPECT_EQ(scriptlinemax, 0);
+    EXPECT_EQ(scriptaltered, 0);
+
+    // The layout: client area, the two child windows, the mode buttons.
+    PlatRect client;
+    PlatGetClientRect(hwndmain, &client);
+    EXPECT_EQ(client.right - client.left, 632);
+    EXPECT_EQ(client.bottom - client.top, 434);
+    int sw, sh;
+    PlatGetScreenSize(&sw, &sh);
+    EXPECT_EQ(Place(hwndmain).left, sw / 2 - 320);
+    EXPECT_EQ(Place(hwndmain).top, sh / 2 - 240);
+    const PlatRect cdi = Place(cdidispwnd), br = Place(cdibranchwnd);
+    EXPECT_EQ((std::vector<int>{cdi.left, cdi.top, cdi.right, cdi.bottom}),
+              (std::vector<int>{0, 0, 384, 300}));
+    EXPECT_EQ((std::vector<int>{br.left, br.top, br.right, br.bottom}),
+              (std::vector<int>{384, 62, 632, 300}));
+    Strings modes;
+    for (int id : {IDM_PLAYBACK, IDM_SCRIPTCREATOR, IDM_MENUCREATOR}) {
+        const PlatRect r = Place(PlatGetDlgItem(hwndmain, id));
+        modes.push_back(Title(PlatGetDlgItem(hwndmain, id)) + "@" + std::to_string(r.left) + "," +
+                        std::to_string(r.top) + "," + std::to_string(r.right - r.left));
+    }
+    EXPECT_EQ(modes, (Strings{"Playback@386,21,80", "Script Cr.@468,21,80", "Menu Cr.@550,21,80"}));
+    EXPECT_EQ(Buttons(), (Strings{"Compressed@386,41,100x20", "View Analysis@488,41,142x20"}));
+    // The accelerators are the main window's: Ctrl+B inserts a blank line.
+    EXPECT_TRUE(HeadlessKey(hwndmain, 'B' - 64));
+    EXPECT_EQ(scriptlinemax, 1);
+}
+
+TEST(ShellStartUp, FailuresEndStartUpWithTheirReason) {
+    TempDir dir;
+    const struct {
+        int fail;
+        bool picture;
+        const char* why;
+    } cases[] = {
+        {1, true, "no memory for the picture planes"},
+        {2, true, "no memory for the script buffer"},
+        {3, true, "no memory for the menu records"},
+        {0, false, "the start-up picture QUOR.CL8 is neither in the current directory nor in "},
+    };
+    const std::filesystem::path here = std::filesystem::current_path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::remove(dir.file("QUOR.CL8"));
+        if (c.picture) WritePicFile(dir.file("QUOR.CL8"), PicSolid(384, 280, 1, 2, 3));
+        ScriptedDriver driver;
+        HeadlessSetDriver(&driver);
+        shellfailalloc = c.fail;
+        std::filesystem::current_path(dir.path());
+        char why[512] = "";
+        EXPECT_EQ(ShellStart(why, sizeof why), -1);
+        std::filesystem::current_path(here);
+        shellfailalloc = 0;
+        EXPECT_EQ(std::string(why).substr(0, std::strlen(c.why)), c.why);
+        // Silent: no message box.
+        EXPECT_TRUE(driver.boxes.empty());
+        ShellShutdown(-1);
+        PlatRunMessageLoop();
+        HeadlessSetDriver(nullptr);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Mode switches
+
+struct ModeCase {
+    int id;
+    int mode;
+    const char* title;
+    Strings greyed;
+    Strings buttons;
+};
+
+class ShellModes : public Shell, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ShellModes, SwitchSetsMenusTitleAndButtons) {
+    const ModeCase& tc = GetParam();
+    // From each other mode.
+    for (int from : {IDM_PLAYBACK, IDM_SCRIPTCREATOR, IDM_MENUCREATOR}) {
+        Command(from);
+        Command(tc.id);
+        EXPECT_EQ(mulMode, tc.mode);
+        EXPECT_EQ(Title(hwndmain), tc.title);
+        EXPECT_EQ(Greyed(), tc.greyed);
+        EXPECT_EQ(Buttons(), tc.buttons);
+        for (int m = IDM_PLAYBACK; m <= IDM_MENUCREATOR; ++m)
+            EXPECT_EQ(PlatIsMenuItemChecked(hwndmain, m), m == tc.id);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ShellModes,
+    ::testing::Values(ModeCase{IDM_PLAYBACK,
+                               0,
+                               "QUORVANE: Playback",
+                               {"New", "Open", "Save", "SaveAs", "Print", "Cut", "Copy", "Paste",
+                                "Blank", "Prefs", "Compr", "AnAll", "AnOne"},
+                               {"II>@386,41,40x20", "STOP@428,41,64x20", "Viewlog@496,41,68x20"}},
+                      ModeCase{IDM_SCRIPTCREATOR,
+                               1,
+                               "QUORVANE: Script Creator",
+                               {},
+                               {"Compressed@386,41,100x20", "View Analysis@488,41,142x20"}},
+                      ModeCase{IDM_MENUCREATOR,
+                               2,
+                               "QUORVANE: Menu Creator",
+                               {"Copy", "Paste", "Blank", "Prefs", "Compr", "AnAll", "AnOne"},
+                               {"Front@386,41,56x20", "Back@442,41,56x20", "Video@498,41,56x20",
+                                "Timeout@554,41,76x20"}}));
+
+TEST_F(Shell, ModeSwitchFinalStepsRunEvenWithoutAChange) {
+    // Script Creator again: the start-up picture comes back, nothing else moves.
+    std::memset(ActualPlane, 0x55, PLANESIZE);
+    MakeLines(3);
+    Command(IDM_SCRIPTCREATOR);
+    EXPECT_EQ(Pixel(ActualPlane, 10, 10), startcolour);
+    EXPECT_EQ(scriptlinemax, 3);
+
+    // Playback: the display is cleared and says it is stopped, also when
+    // pressed again with a playback running, which goes on.
+    std::string script = ScriptFile("A.SCR", {"00:00\tCut\tX.CL8", "10:00\tCut\tX.CL8"});
+    WritePicFile(dir.file("X.CL8"), PicSolid(384, 280, 200, 0, 0));
+    Command(IDM_PLAYBACK);
+    EXPECT_STREQ(pbcditext, "Playback - stopped");
+    EXPECT_EQ(Pixel(ActualPlane, 10, 10), 0u);
+    ASSERT_EQ(PlaybkStart(hwndmain, script.c_str()), 0);
+    Playbkpp();
+    HeadlessFireTimer(hwndmain, 1);
+    Command(IDM_PLAYBACK);
+    EXPECT_EQ(playingback, 1);
+    EXPECT_STREQ(pbcditext, "Playback - stopped");
+    EXPECT_EQ(Pixel(ActualPlane, 10, 10), 0u);
+    // Leaving Playback stops it.
+    Command(IDM_MENUCREATOR);
+    EXPECT_EQ(playingback, 0);
+}
+
+TEST_F(Shell, TimerStepsPlaybackOnlyInPlaybackMode) {
+    std::string script =
+        ScriptFile("A.SCR", {"00:00\tCut\t/h0/X.CL8", "00:10\tCut\t/h0/Y.CL8", "10:00\tOff"});
+    WritePicFile(dir.file("X.CL8"), PicSolid(384, 280, 200, 0, 0));
+    WritePicFile(dir.file("Y.CL8"), PicSolid(384, 280, 0, 200, 0));
+    Command(IDM_PLAYBACK);
+    HeadlessSetTickCount(1000);
+    ASSERT_EQ(PlaybkStart(hwndmain, script.c_str()), 0);
+    Playbkpp();
+    for (int i = 0; i < 3; ++i) {
+        HeadlessAdvanceTicks(33);
+        HeadlessFireTimer(hwndmain, 1);
+    }
+    EXPECT_EQ(Pixel(ActualPlane, 5, 5), 0xC80000u);
+    const int frames = playedframes;
+    // A timer message in another mode does not reach the interpreter.
+    mulMode = 1;
+    HeadlessAdvanceTicks(330);
+    HeadlessFireTimer(hwndmain, 1);
+    EXPECT_EQ(playedframes, frames);
+    mulMode = 0;
+    for (int i = 0; i < 10; ++i) {
+        HeadlessAdvanceTicks(33);
+        HeadlessFireTimer(hwndmain, 1);
+    }
+    EXPECT_EQ(Pixel(ActualPlane, 5, 5), 0x00C800u);
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+TEST_F(Shell, MainWindowPaintsTitleBarEditorAreaAndControlPanel) {
+    CopyField(scriptname, sizeof scriptname, dir.file("SCRIPTS/Intro.SCR").c_str());
+    iscompressed = 1;
+    std::vector<DrawOp> ops = PaintOps(hwndmain);
+    EXPECT_TRUE(HasFill(ops, {0, 300, 632, 320}, ACTIVE));
+    EXPECT_TRUE(HasFill(ops, {0, 320, 632, 434}, PlatRGB(200, 200, 200)));
+    EXPECT_TRUE(HasFill(ops, {384, 0, 632, 20}, ACTIVE));
+    EXPECT_TRUE(HasText(ops, "Script:", 4, 301));
+    EXPECT_TRUE(HasText(ops, "/h0/SCRIPTS/intro.scr", 68, 301));
+    EXPECT_TRUE(HasText(ops, "(compressed)", 540, 301));
+    EXPECT_TRUE(HasText(ops, "Control Panel", 388, 1));
+    for (const DrawOp& o : ops) {
+        if (o.kind == DrawOp::Text) {
+            EXPECT_EQ(o.colour, PlatRGB(240, 240, 240)) << o.text;
+        }
+    }
+    // The frames: light lines up and right, black down and back.
+    auto line = [&](int x0, int y0, int x1, int y1, Colour c) {
+        return std::any_of(ops.begin(), ops.end(), [&](const DrawOp& o) {
+            return o.kind == DrawOp::Line && o.colour == c && o.rect.left == x0 &&
+                   o.rect.top == y0 && o.rect.right == x1 && o.rect.bottom == y1;
+        });
+    };
+    EXPECT_TRUE(line(0, 319, 0, 300, PlatRGB(240, 240, 240)));
+    EXPECT_TRUE(line(631, 300, 631, 319, 0));
+    EXPECT_TRUE(line(385, 19, 631, 19, 0));
+
+    // A script outside every mapping shows its PC path, also when empty
+    // entries of the table (which convert anything) are left.
+    for (int i = 2; i < PREFNUMPATHS; ++i)
+        theprefs.quopaths[i][0] = theprefs.pcpaths[i][0] = '\0';
+    CopyField(scriptname, sizeof scriptname, "/elsewhere/Mine.SCR");
+    EXPECT_TRUE(HasText(PaintOps(hwndmain), "/elsewhere/Mine.SCR", 68, 301));
+
+    // Other modes: inactive bar, no name, no "(compressed)".
+    Command(IDM_MENUCREATOR);
+    ops = PaintOps(hwndmain);
+    EXPECT_TRUE(HasFill(ops, {0, 300, 632, 320}, PlatGetSysColor(COLOR_INACTIVECAPTION)));
+    EXPECT_EQ(DrawnTexts(hwndmain), (Strings{"Script:", "Control Panel"}));
+}
+
+TEST_F(Shell, DisplayAndBranchViewerDrawPerMode) {
+    // Script Creator: inactive caption, fixed title, an empty Branch Viewer.
+    std::vector<DrawOp> ops = PaintOps(cdidispwnd);
+    EXPECT_TRUE(HasFill(ops, {0, 0, 384, 20}, PlatGetSysColor(COLOR_INACTIVECAPTION)));
+    EXPECT_TRUE(HasText(ops, "CD-i Display", 4, 1));
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops.back().kind, DrawOp::Bitmap);
+    EXPECT_EQ(ops.back().rect.top, 20);
+    EXPECT_EQ(HeadlessPixel(cdidispwnd, 100, 120), PlatRGB(30, 60, 90));
+    ops = PaintOps(cdibranchwnd);
+    EXPECT_TRUE(HasFill(ops, {0, 20, 248, 238}, PlatRGB(255, 255, 255)));
+    EXPECT_TRUE(DrawnTexts(cdibranchwnd).empty());
+
+    Command(IDM_PLAYBACK);
+    PlaybkSetTitle("Playback - paused");
+    ops = PaintOps(cdidispwnd);
+    EXPECT_TRUE(HasFill(ops, {0, 0, 384, 20}, ACTIVE));
+    EXPECT_TRUE(HasText(ops, "Playback - paused", 4, 1));
+    PaintOps(cdibranchwnd);
+    ASSERT_FALSE(DrawnTexts(cdibranchwnd).empty());
+    EXPECT_EQ(DrawnTexts(cdibranchwnd)[0], "Menu Information");
+
+    Command(IDM_MENUCREATOR);
+    PaintOps(cdibranchwnd);
+    ASSERT_FALSE(DrawnTexts(cdibranchwnd).empty());
+    EXPECT_EQ(DrawnTexts(cdibranchwnd)[0], "Menu Information");
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+TEST_F(Shell, MenuCreatorTitleFollowsTheMouseInPictureCoordinates) {
+    Command(IDM_MENUCREATOR);
+    const struct {
+        int x, y;
+        const char* title;
+    } cases[] = {{100, 70, "CD-i Display - X = 200, Y = 100"},
+                 {5, 10, "CD-i Display - X = 10, Y = 0"},
+                 {383, 299, "CD-i Display - X = 766, Y = 558"}};
+    for (const auto& c : cases) {
+        HeadlessClearDrawOps(cdidispwnd);
+        HeadlessMouse(cdidispwnd, WM_MOUSEMOVE, c.x, c.y);
+        EXPECT_EQ(DrawnTexts(cdidispwnd), Strings{c.title});
+    }
+    // Script Creator: the title stays.
+    Command(IDM_SCRIPTCREATOR);
+    HeadlessClearDrawOps(cdidispwnd);
+    HeadlessMouse(cdidispwnd, WM_MOUSEMOVE, 100, 70);
+    EXPECT_EQ(DrawnTexts(cdidispwnd), Strings{"CD-i Display"});
+}
+
+TEST_F(Shell, MenuCreatorGetsTheDisplaysButtonsAndDoubleClicks) {
+    Command(IDM_MENUCREATOR);
+    const int before = numhotspots;
+    HeadlessMouse(cdidispwnd, WM_LBUTTONDOWN, 50, 60);
+    HeadlessMouse(cdidispwnd, WM_MOUSEMOVE, 120, 140);
+    HeadlessMouse(cdidispwnd, WM_LBUTTONUP, 120, 140);
+    EXPECT_EQ(numhotspots, before + 1);
+    // The same drag in Script Creator mode reaches nobody.
+    Command(IDM_SCRIPTCREATOR);
+    HeadlessMouse(cdidispwnd, WM_LBUTTONDOWN, 200, 60);
+    HeadlessMouse(cdidispwnd, WM_MOUSEMOVE, 260, 140);
+    HeadlessMouse(cdidispwnd, WM_LBUTTONUP, 260, 140);
+    EXPECT_EQ(numhotspots, before + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+TEST_F(Shell, MessagesOfTheCommandTable) {
+    const struct {
+        int mode, id;
+        Strings boxes;
+    } cases[] = {
+        {IDM_SCRIPTCREATOR, IDM_SAVE, {"Note: No name for script, use 'Save As'"}},
+        {IDM_MENUCREATOR, IDM_SAVE, {"Note: No name for menu, use 'Save As'"}},
+        {IDM_SCRIPTCREATOR,
+         IDM_PRINT,
+         {"Quorvane: Printing not yet supported, load script/menu into your web browser and "
+          "print from there."}},
+        {IDM_MENUCREATOR,
+         IDM_PRINT,
+         {"Quorvane: Printing not yet supported, load script/menu into your web browser and "
+          "print from there."}},
+        {IDM_PLAYBACK, IDM_PRINT, {}},
+        {IDM_SCRIPTCREATOR,
+         IDM_ANALYSEALL,
+         {"Quorvane: Please load script to analyze in Script Creator"}},
+        {IDM_PLAYBACK,
+         IDM_ANALYSEONE,
+         {"Quorvane: Please load script to analyze in Script Creator"}},
+        {IDM_PLAYBACK,
+         IDB_PLAYPAUSE,
+         {"Warning: Couldn't start playback\nYou need to load the script to start on into "
+          "ScriptCreator first"}},
+        {IDM_PLAYBACK, IDM_NEW, {}},
+        {IDM_PLAYBACK, IDM_SAVE, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        Command(c.mode);
+        TakeBoxes();
+        Command(c.id);
+        EXPECT_EQ(TakeBoxes(), c.boxes);
+    }
+    scriptaltered = 1;
+    Command(IDM_ANALYSEALL);
+    menualtered = 1;
+    scriptaltered = 0;
+    Command(IDM_ANALYSEONE);
+    EXPECT_EQ(TakeBoxes(), (Strings{"Quorvane: Must save current script before Analysis",
+                                    "Quorvane: Must save current menu before Analysis"}));
+    for (const HeadlessMessageBox& b : driver.boxes)
+        EXPECT_EQ(b.flags & MB_ICONMASK, MB_ICONINFORMATION);
+}
+
+TEST_F(Shell, SaveWritesOnlyOnOkAndStaysAlteredUntilWritten) {
+    MakeLines(2);
+    const std::string path = dir.file("S.SCR");
+    CopyField(scriptname, sizeof scriptname, path.c_str());
+    scriptaltered = 1;
+    driver.answers = {IDCANCEL};
+    Command(IDM_SAVE);
+    EXPECT_EQ(TakeBoxes(), Strings{"Warning: OK to overwrite " + path + "?"});
+    EXPECT_TRUE(ReadFileBytes(path).empty());
+    EXPECT_EQ(scriptaltered, 1);
+
+    PlatInjectFault(PlatFault::Write, 1, true);
+    Command(IDM_SAVE); // OK
+    PlatClearFaults();
+    EXPECT_EQ(scriptaltered, 1);
+    EXPECT_TRUE(ReadFileBytes(path).empty());
+    TakeBoxes();
+
+    Command(IDM_SAVE);
+    EXPECT_EQ(scriptaltered, 0);
+    EXPECT_NE(ReadFileBytes(path).find("Cut"), std::string::npos);
+    TakeBoxes();
+
+    // A script whose first line has no command is not saved.
+    scriptbuffer[0].command[0] = '\0';
+    Command(IDM_SAVE);
+    EXPECT_EQ(TakeBoxes(), Strings{"Note: Can't save empty script!"});
+}
+
+TEST_F(Shell, SaveAsStoresTheNameOnlyWhenWritten) {
+    MakeLines(1);
+    scriptaltered = 1;
+    const std::string path = dir.file("NEW.SCR");
+    driver.files = {path, path};
+    PlatInjectFault(PlatFault::Write, 1, true);
+    Command(IDM_SAVEAS);
+    PlatClearFaults();
+    EXPECT_STREQ(scriptname, "");
+    EXPECT_EQ(scriptaltered, 1);
+    Command(IDM_SAVEAS);
+    EXPECT_EQ(std::string(scriptname), path);
+    EXPECT_EQ(scriptaltered, 0);
+    ASSERT_EQ(driver.filedialogs.size(), 2u);
+    EXPECT_TRUE(driver.filedialogs[1].save);
+    EXPECT_EQ(driver.filedialogs[1].filters[0].first, "Scripts");
+    EXPECT_EQ(driver.filedialogs[1].initialdir + "/", dir.path());
+}
+
+TEST_F(Shell, OpenLoadsAScriptAndKeepsTheOldOneWhenItCannot) {
+    const std::string good =
+        ScriptFile("GOOD.SCR", {"00:00\tCut\tA.CL8", "01:00\tCut\tB.CL8", ";COMPACTED"});
+    std::vector<std::string> many;
+    for (int i = 0; i < 201; ++i)
+        many.push_back(std::to_string(i) + ":00\tCut\tA.CL8");
+    const std::string toolong = ScriptFile("LONG.SCR", many);
+    driver.files = {good};
+    Command(IDM_OPEN);
+    EXPECT_EQ(scriptlinemax, 2);
+    EXPECT_EQ(std::string(scriptname), good);
+    EXPECT_EQ(iscompressed, 1);
+    EXPECT_TRUE(PlatIsMenuItemChecked(hwndmain, IDM_COMPRESSED));
+    EXPECT_EQ(BoxText(2, 1), "Cut");
+    EXPECT_EQ(driver.filedialogs.at(0).filters[0].first, "Scripts");
+    EXPECT_FALSE(driver.filedialogs.at(0).save);
+
+    // Missing, too long: the script and its name stay.
+    driver.files = {dir.file("NONE.SCR"), toolong};
+    Command(IDM_OPEN);
+    Command(IDM_OPEN);
+    EXPECT_EQ(TakeBoxes(),
+              (Strings{"Warning: Unable to open script",
+                       "Warning: Script has more than 200 lines and can't be edited here"}));
+    EXPECT_EQ(scriptlinemax, 2);
+    EXPECT_EQ(std::string(scriptname), good);
+    EXPECT_EQ(iscompressed, 1);
+
+    // An altered script is offered for saving first; Cancel opens nothing.
+    scriptaltered = 1;
+    driver.answers = {IDCANCEL};
+    const size_t dialogs = driver.filedialogs.size();
+    Command(IDM_OPEN);
+    EXPECT_EQ(TakeBoxes(), Strings{"Warning: Current script has been altered, save it now?"});
+    EXPECT_EQ(driver.filedialogs.size(), dialogs);
+    EXPECT_EQ(scriptaltered, 1);
+}
+
+TEST_F(Shell, ExitAndCloseAskOnlyOverUnsavedWork) {
+    const struct {
+        bool viaclose;
+        int scriptalt, menualt, answer;
+        int quit; // the loop's code, -1 for no quit
+        int boxes;
+    } cases[] = {
+        {false, 0, 0, IDOK, 0, 0}, {false, 1, 0, IDCANCEL, -1, 1}, {false, 0, 1, IDOK, 0, 1},
+        {true, 0, 0, IDOK, 0, 0},  {true, 1, 1, IDCANCEL, -1, 1},  {true, 1, 0, IDOK, 0, 1},
+    };
+    for (const auto& c : cases) {
+        scriptaltered = c.scriptalt;
+        menualtered = c.menualt;
+        driver.answers = {c.answer};
+        if (c.viaclose)
+            HeadlessCloseBox(hwndmain);
+        else
+            Command(IDM_EXIT);
+        ASSERT_EQ(static_cast<int>(driver.boxes.size()), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(
+                driver.boxes[0].text,
+                "Are you sure you want to exit?\nAny unsaved scripts and menus will be lost.");
+            EXPECT_EQ(driver.boxes[0].owner, hwndmain);
+            EXPECT_EQ(driver.boxes[0].flags, MB_OKCANCEL | MB_ICONQUESTION);
+        }
+        driver.boxes.clear();
+        EXPECT_EQ(PlatRunMessageLoop(), c.quit);
+    }
+}
+
+TEST_F(Shell, CloseBoxStopsPlaybackEvenWhenCancelled) {
+    std::string script = ScriptFile("A.SCR", {"00:00\tCut\tX.CL8"});
+    WritePicFile(dir.file("X.CL8"), PicSolid(384, 280, 1, 1, 1));
+    Command(IDM_PLAYBACK);
+    ASSERT_EQ(PlaybkStart(hwndmain, script.c_str()), 0);
+    scriptaltered = 1;
+    driver.answers = {IDCANCEL};
+    HeadlessCloseBox(hwndmain);
+    EXPECT_EQ(playingback, 0);
+    EXPECT_TRUE(PlatIsWindow(hwndmain));
+}
+
+TEST_F(Shell, PlayButtonLoadsThenWarnsOverAlteredWorkThenToggles) {
+    std::string script = ScriptFile("A.SCR", {"00:00\tCut\tX.CL8", "10:00\tCut\tX.CL8"});
+    WritePicFile(dir.file("X.CL8"), PicSolid(384, 280, 1, 1, 1));
+    CopyField(scriptname, sizeof scriptname, script.c_str());
+    scriptaltered = 1;
+    Command(IDM_PLAYBACK);
+    Command(IDB_PLAYPAUSE);
+    EXPECT_EQ(playingback, 1);
+    EXPECT_EQ(playingstate, PBSTATE_PAUSED);
+    EXPECT_EQ(TakeBoxes(),
+              Strings{"Warning: You must save or get rid of the currently loaded script to run "
+                      "playback."});
+    Command(IDB_PLAYPAUSE);
+    EXPECT_EQ(playingstate, PBSTATE_PLAYING);
+    EXPECT_TRUE(TakeBoxes().empty());
+    Command(IDB_STOP);
+    EXPECT_EQ(playingback, 0);
+
+    // A menu altered in the Menu Creator holds playback back the same way.
+    scriptaltered = 0;
+    menualtered = 1;
+    Command(IDB_PLAYPAUSE);
+    EXPECT_EQ(TakeBoxes(),
+              Strings{"Warning: You must save or get rid of the currently loaded menu to run "
+                      "playback."});
+    Command(IDB_STOP);
+
+    // A script that does not load.
+    menualtered = 0;
+    CopyField(scriptname, sizeof scriptname, dir.file("MISSING.SCR").c_str());
+    Command(IDB_PLAYPAUSE);
+    const Strings boxes = TakeBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Warning: Couldn't start playback...");
+    EXPECT_EQ(playingback, 0);
+}
+
+TEST_F(Shell, SettingsHelpAboutAndViewers) {
+    const struct {
+        int id, style;
+    } dyuv[] = {{IDM_DYUVGREY, 1},
+                {IDM_DYUVLIGHT, 2},
+                {IDM_DYUVDARK, 3},
+                {IDM_DYUVACCURATE, 4},
+                {IDM_DYUVNORMAL, 0}};
+    for (const auto& d : dyuv) {
+        Command(d.id);
+        EXPECT_EQ(dyuvstyle, d.style);
+        for (int id : {IDM_DYUVNORMAL, IDM_DYUVGREY, IDM_DYUVLIGHT, IDM_DYUVDARK, IDM_DYUVACCURATE})
+            EXPECT_EQ(PlatIsMenuItemChecked(hwndmain, id), id == d.id);
+    }
+
+    // The accurate style sits right after the greyscale one.
+    int grey = -1;
+    for (int i = 0; i < KZMENU.count; ++i)
+        if (KZMENU.items[i].id == IDM_DYUVGREY) grey = i;
+    ASSERT_TRUE(grey >= 0 && grey + 1 < KZMENU.count);
+    EXPECT_EQ(KZMENU.items[grey + 1].id, IDM_DYUVACCURATE);
+    EXPECT_STREQ(KZMENU.items[grey + 1].text, "&Accurate DYUV");
+
+    // Compressed toggles in Script Creator mode only, and shows in the bar.
+    Command(IDM_COMPRESSED);
+    EXPECT_EQ(iscompressed, 1);
+    EXPECT_TRUE(PlatIsMenuItemChecked(hwndmain, IDM_COMPRESSED));
+    HeadlessClick(hwndmain, IDM_COMPRESSED); // the Control Panel button
+    EXPECT_EQ(iscompressed, 0);
+    Command(IDM_MENUCREATOR);
+    Command(IDM_COMPRESSED);
+    EXPECT_EQ(iscompressed, 0);
+    Command(IDM_SCRIPTCREATOR);
+
+    Command(IDM_ABOUT);
+    ASSERT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(driver.boxes[0].title, "About Quorvane V1.0");
+    EXPECT_EQ(driver.boxes[0].owner, hwndmain);
+    EXPECT_NE(driver.boxes[0].text.find("Quorvane 1.0.0"), std::string::npos);
+    TakeBoxes();
+
+    Command(IDM_HELP);
+    EXPECT_EQ(TakeBoxes(), Strings{"Quorvane: Can't open the help file " + dir.file("qvhelp.hlp")});
+    WriteFileBytes(dir.file("qvhelp.hlp"), "Quorvane help\n");
+    EXPECT_TRUE(HeadlessKey(hwndmain, VK_F1));
+    ASSERT_NE(HeadlessLastHelp(), nullptr);
+    EXPECT_EQ(HeadlessLastHelp()->text, "Quorvane help\n");
+
+    WriteFileBytes(dir.file("ANALYSIS.TXT"), "report");
+    Command(IDB_VIEWANALYSIS);
+    ASSERT_NE(HeadlessLastTextViewer(), nullptr);
+    EXPECT_EQ(HeadlessLastTextViewer()->path, dir.file("ANALYSIS.TXT"));
+    Command(IDM_PLAYBACK);
+    WriteFileBytes(dir.file("PLAYBK.TXT"), "log");
+    Command(IDB_VIEWLOG);
+    EXPECT_EQ(HeadlessLastTextViewer()->path, dir.file("PLAYBK.TXT"));
+    EXPECT_EQ(HeadlessLastTextViewer()->text, "log");
+
+    // Enter ends the editing of a box: the focus goes to the display.
+    Command(IDM_SCRIPTCREATOR);
+    HeadlessFocus(PlatGetDlgItem(hwndmain, SEFIRSTID));
+    EXPECT_TRUE(HeadlessKey(hwndmain, VK_RETURN));
+    EXPECT_EQ(PlatGetFocus(), cdidispwnd);
+}
+
+TEST_F(Shell, AcceleratorsOfGreyedItemsDoNothing) {
+    MakeLines(3);
+    scriptlinecur = 1;
+    Command(IDM_PLAYBACK);
+    EXPECT_TRUE(HeadlessKey(hwndmain, 'X' - 64));
+    EXPECT_TRUE(HeadlessKey(hwndmain, 'P' - 64));
+    EXPECT_TRUE(driver.boxes.empty());
+    Command(IDM_SCRIPTCREATOR);
+    EXPECT_EQ(scriptlinemax, 3);
+    // In Script Creator mode Ctrl+X cuts the current line, also from a box.
+    HeadlessFocus(PlatGetDlgItem(hwndmain, SEFIRSTID + 1));
+    EXPECT_TRUE(HeadlessKey(hwndmain, 'X' - 64));
+    EXPECT_EQ(scriptlinemax, 2);
+    EXPECT_STREQ(scriptcopyline.filename, "p1.cl8");
+}
+
+TEST_F(Shell, AnalysisRunsOnASavedScript) {
+    const std::string script = ScriptFile("A.SCR", {"00:00\tCut\tX.CL8"});
+    CopyField(scriptname, sizeof scriptname, script.c_str());
+    Command(IDM_ANALYSEONE);
+    EXPECT_FALSE(ReadFileBytes(dir.file("ANALYSIS.TXT")).empty());
+}
+
+TEST_F(Shell, MenuCreatorFileCommandsUseTheMenuDirectory) {
+    Command(IDM_MENUCREATOR);
+    WriteFileBytes(dir.file("M.MNU"), "VIDEO /\rTIMEOUT / NO_RETURN\r");
+    driver.files = {dir.file("M.MNU"), std::nullopt, std::nullopt};
+    Command(IDM_OPEN);
+    Command(IDM_SAVEAS);
+    Command(IDB_VIDEO);
+    ASSERT_EQ(driver.filedialogs.size(), 3u);
+    EXPECT_EQ(driver.filedialogs[0].filters[0].first, "Menus");
+    EXPECT_EQ(driver.filedialogs[1].filters[0].first, "Menus");
+    EXPECT_TRUE(driver.filedialogs[1].save);
+    EXPECT_EQ(driver.filedialogs[2].filters[0].first, "Video");
+    EXPECT_EQ(std::string(menuname), dir.file("M.MNU"));
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+// The real application through the Qt widgets: start-up, the window's
+// layout, the menus of each mode, a script opened through the real file
+// dialog and played with the real buttons, a start box typed into, and a
+// double click in the real "Command" dialog.
+//
+// QUORVANE_HOLD_MS=N keeps the window on screen for N milliseconds at the end
+// of each test, for a look (or a screenshot) under a real display server.
+#include "app/shell.h"
+#include "menus/menued.h"
+#include "picture/display.h"
+#include "platform/platform.h"
+#include "platform/textutil.h"
+#include "playback/playbk.h"
+#include "project/appstate.h"
+#include "project/prefs.h"
+#include "resources/app_res.h"
+#include "scriptcreator/editor.h"
+#include "support/picfile.h"
+#include "support/testutil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+void Settle(int ms = 0) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    } while (t.elapsed() < ms);
+}
+
+template <class T = QWidget> T* WidgetOf(WindowHandle hwnd) {
+    PlatRect r;
+    PlatGetClientRect(hwnd, &r);
+    for (QWidget* wd : QApplication::allWidgets()) {
+        QVariant tag = wd->property("quorvane_rec");
+        if (tag.isValid() && tag.value<quintptr>() == reinterpret_cast<quintptr>(hwnd))
+            if (auto* t = qobject_cast<T*>(wd)) return t;
+    }
+    return nullptr;
+}
+
+QWidget* MainFrame() {
+    QWidget* w = WidgetOf(hwndmain);
+    return w ? w->window() : nullptr;
+}
+
+// A click as the window system delivers it: a widget that takes the focus on
+// a click gets it first (Qt does so only for events from the window system,
+// not for sent ones).
+void Click(QWidget* w, QPoint at = QPoint(-1, -1)) {
+    if (at.x() < 0) at = w->rect().center();
+    if (w->focusPolicy() & Qt::ClickFocus) w->setFocus(Qt::MouseFocusReason);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+
+QPushButton* Button(const QString& text) {
+    for (QPushButton* b : MainFrame()->findChildren<QPushButton*>())
+        if (b->text() == text && b->isVisible()) return b;
+    return nullptr;
+}
+
+// Runs act on the first top-level widget of type T for which pick is true,
+// once it is on screen.
+template <class T> void WhenShown(std::function<bool(T*)> pick, std::function<void(T*)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, pick, act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<T*>(w);
+            if (d && d->isVisible() && pick(d)) {
+                poll->stop();
+                poll->deleteLater();
+                act(d);
+                return;
+            }
+        }
+    });
+    poll->start(20);
+}
+
+void WhenDialog(const QString& caption, std::function<void(QDialog*)> act) {
+    WhenShown<QDialog>([caption](QDialog* d) { return d->windowTitle() == caption; }, act);
+}
+
+QAction* MenuAction(const QString& prefix) {
+    for (QMenu* m : MainFrame()->findChildren<QMenu*>())
+        for (QAction* a : m->actions())
+            if (a->text().startsWith(prefix)) return a;
+    return nullptr;
+}
+
+QRgb Px(const QImage& img, int x, int y) {
+    return img.pixel(x, y) & 0xFFFFFFu;
+}
+
+class AppQt : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WritePicFile(dir.file("QUOR.CL8"), PicSolid(384, 280, 30, 60, 90));
+        WritePicFile(dir.file("RED.CL8"), PicSolid(384, 280, 220, 10, 10));
+        // The tests' program directory holds no project: start-up's message
+        // box about it is answered while start-up waits for it.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                box->reject();
+        });
+        answer.start(20);
+        const std::filesystem::path here = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        char why[256] = "";
+        const int r = ShellStart(why, sizeof why);
+        std::filesystem::current_path(here);
+        answer.stop();
+        ASSERT_EQ(r, 0) << why;
+        CopyField(defpname, sizeof defpname, dir.path().c_str());
+        CopyField(theprefs.quopaths[0], PREFTEXTSIZE, "/h0/");
+        CopyField(theprefs.pcpaths[0], PREFTEXTSIZE, dir.path().c_str());
+        for (int i = 1; i < PREFNUMPATHS; ++i) {
+            FormatField(theprefs.quopaths[i], PREFTEXTSIZE, "/x%d/", i);
+            FormatField(theprefs.pcpaths[i], PREFTEXTSIZE, "/nonexistent/x%d/", i);
+        }
+        CopyField(theprefs.scrptpath, PREFTEXTSIZE, "/h0/");
+        Settle(150);
+        MainFrame()->activateWindow();
+        Settle(50);
+    }
+    void TearDown() override {
+        if (const char* hold = std::getenv("QUORVANE_HOLD_MS")) Settle(std::atoi(hold));
+        PlaybkStop();
+        scriptaltered = menualtered = 0;
+        ShellShutdown(0);
+        Settle(20);
+    }
+    TempDir dir;
+};
+
+TEST_F(AppQt, StartsInScriptCreatorModeWithTheLayoutOfTheWindow) {
+    EXPECT_EQ(mulMode, 1);
+    QWidget* frame = MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->windowTitle(), "QUORVANE: Script Creator");
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+
+    QWidget* cdi = WidgetOf(cdidispwnd);
+    QWidget* branch = WidgetOf(cdibranchwnd);
+    ASSERT_TRUE(cdi && branch);
+    EXPECT_EQ(cdi->geometry(), QRect(0, 0, 384, 300));
+    EXPECT_EQ(branch->geometry(), QRect(384, 62, 248, 238));
+    QWidget* client = nullptr;
+    for (QWidget* w : frame->findChildren<QWidget*>())
+        if (w->property("quorvane_rec").value<quintptr>() == reinterpret_cast<quintptr>(hwndmain))
+            client = w;
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->size(), QSize(632, 434));
+    const std::map<QString, QRect> buttons = {
+        {"Playback", {386, 21, 80, 20}},       {"Script Cr.", {468, 21, 80, 20}},
+        {"Menu Cr.", {550, 21, 80, 20}},       {"Compressed", {386, 41, 100, 20}},
+        {"View Analysis", {488, 41, 142, 20}},
+    };
+    for (const auto& [text, rect] : buttons) {
+        QPushButton* b = Button(text);
+        ASSERT_NE(b, nullptr) << text.toStdString();
+        EXPECT_EQ(b->geometry(), rect) << text.toStdString();
+    }
+    auto* start = WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, SEFIRSTID + 3));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->geometry(), QRect(4, 368, 80, 16));
+    EXPECT_FALSE(start->hasFrame());
+    EXPECT_TRUE(WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, SEFIRSTID + 20))->isReadOnly());
+    auto* bar = WidgetOf<QScrollBar>(PlatGetDlgItem(hwndmain, SESCROLLID));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry(), QRect(612, 320, 20, 114));
+
+    // The start-up picture below the display's title bar.
+    const QImage shot = cdi->grab().toImage();
+    EXPECT_EQ(Px(shot, 200, 150), qRgb(30, 60, 90) & 0xFFFFFFu);
+    EXPECT_EQ(WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, SEFIRSTID + 20))->text(), "*Add Line*");
+}
+
+TEST_F(AppQt, MenusAreGreyedPerMode) {
+    const struct {
+        const char* button;
+        std::vector<QString> enabled, greyed;
+    } modes[] = {
+        {"Playback",
+         {"E&xit", "&Normal DYUV", "&Index", "&About"},
+         {"&New", "&Open", "&Save\t", "C&ut", "&Copy", "&Paste", "&Insert Blank", "&Preferences",
+          "&Compressed", "&Entire Application", "&This Script Only"}},
+        {"Menu Cr.",
+         {"&New", "&Open", "&Save\t", "Save &As", "&Print", "E&xit", "C&ut"},
+         {"&Copy", "&Paste", "&Insert Blank", "&Preferences", "&Compressed"}},
+        {"Script Cr.", {"&Copy", "&Paste", "&Insert Blank", "&Preferences", "&Compressed"}, {}},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.button);
+        Click(Button(m.button));
+        Settle(30);
+        for (const QString& t : m.enabled) {
+            ASSERT_NE(MenuAction(t), nullptr) << t.toStdString();
+            EXPECT_TRUE(MenuAction(t)->isEnabled()) << t.toStdString();
+        }
+        for (const QString& t : m.greyed)
+            EXPECT_FALSE(MenuAction(t)->isEnabled()) << t.toStdString();
+    }
+}
+
+TEST_F(AppQt, ScriptOpenedThroughTheFileDialogPlaysWithTheRealButtons) {
+    WriteFileBytes(dir.file("SHOW.SCR"), "00:00\tCut\t/h0/RED.CL8\r10:00\tOff\r");
+    const QString want = QString::fromStdString(dir.file("SHOW.SCR"));
+    // The path typed into the dialog's file name box, then Open, queued so
+    // that it lands in the dialog's own loop.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&answer, want] {
+        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* name = fd ? fd->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (!name) return;
+        answer.stop();
+        name->setText(want);
+        QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+    });
+    answer.start(30);
+    MenuAction("&Open")->trigger();
+    answer.stop();
+    Settle(30);
+    ASSERT_EQ(std::string(scriptname), dir.file("SHOW.SCR"));
+    EXPECT_EQ(WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, SEFIRSTID + 20))->text(), "Cut");
+
+    Click(Button("Playback"));
+    Settle(30);
+    EXPECT_EQ(mulMode, 0);
+    QPushButton* play = Button("II>");
+    ASSERT_NE(play, nullptr);
+    Click(play);
+    Settle(400);
+    EXPECT_EQ(playingback, 1);
+    const QImage shot = WidgetOf(cdidispwnd)->grab().toImage();
+    EXPECT_EQ(Px(shot, 200, 150), qRgb(220, 10, 10) & 0xFFFFFFu);
+    Click(Button("STOP"));
+    EXPECT_EQ(playingback, 0);
+}
+
+TEST_F(AppQt, TypingIntoAStartBoxAndLeavingItChangesTheScript) {
+    for (int i = 0; i < 3; ++i) {
+        RenderTime(scriptbuffer[i].start, i * 30L);
+        RenderTime(scriptbuffer[i].duration, 30);
+        CopyField(scriptbuffer[i].command, sizeof scriptbuffer[i].command, "Cut");
+    }
+    CopyField(scriptbuffer[0].command, sizeof scriptbuffer[0].command, "Curtain Open");
+    scriptlinemax = 3;
+    UpdateScriptWindow();
+    Settle(20);
+    // A name wider than its box shows from its start.
+    auto* command = WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, SEFIRSTID + 20));
+    EXPECT_EQ(command->text(), "Curtain Open");
+    EXPECT_EQ(command->cursorPosition(), 0);
+    auto* box = WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, SEFIRSTID + 2));
+    ASSERT_NE(box, nullptr);
+    Click(box);
+    Settle(20);
+    ASSERT_TRUE(box->hasFocus());
+    box->selectAll();
+    for (QChar ch : QString("1:75")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(box, &press);
+    }
+    // Away to the duration box of the first line.
+    Click(WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, SEFIRSTID + 10)));
+    Settle(20);
+    EXPECT_STREQ(scriptbuffer[2].start, "03:15");
+    EXPECT_STREQ(scriptbuffer[1].duration, "02:15");
+    EXPECT_EQ(scriptaltered, 1);
+    EXPECT_EQ(box->text(), "03:15");
+}
+
+TEST_F(AppQt, DoubleClickInTheCommandDialogOpensThatCommandsDialog) {
+    RenderTime(scriptbuffer[0].start, 0);
+    scriptlinemax = 1;
+    UpdateScriptWindow();
+    Settle(20);
+    bool sawcursor = false;
+    QStringList listed;
+    WhenDialog("Command", [&](QDialog* d) {
+        for (QRadioButton* r : d->findChildren<QRadioButton*>())
+            if (r->text() == "Command") Click(r);
+        Settle(20);
+        auto* list = d->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        QListWidgetItem* item = list->findItems("Change Cursor", Qt::MatchExactly).value(0);
+        ASSERT_NE(item, nullptr);
+        const QPoint at = list->visualItemRect(item).center();
+        WhenDialog("Change cursor", [&](QDialog* c) {
+            sawcursor = true;
+            c->close();
+        });
+        QWidget* vp = list->viewport();
+        QMouseEvent press(QEvent::MouseButtonPress, at, vp->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, vp->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, vp->mapToGlobal(at), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &press);
+        QApplication::sendEvent(vp, &release);
+        QApplication::sendEvent(vp, &dbl);
+        QApplication::sendEvent(vp, &release);
+        Settle(20);
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == "Cancel") Click(b);
+    });
+    Click(WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, SEFIRSTID + 20)));
+    Settle(50);
+    EXPECT_TRUE(sawcursor);
+    EXPECT_EQ(listed.value(3), "Change Cursor");
+    EXPECT_EQ(listed.value(4), "Click");
+    EXPECT_EQ(scriptaltered, 1);
+}
+
+} // namespace
