@@ -357,9 +357,13 @@ const char* PlaybkMixLevelName(int level) {
 void PlaybkDissolve(unsigned char* dst, const unsigned char* front, const unsigned char* back,
                     long n, int wf, int wb) {
     if (!dst || !front || !back || n <= 0) return;
+    // Weights beyond a whole plane mean nothing; held there, no product can
+    // wrap.
+    wf = ClampInt(wf, 0, 100);
+    wb = ClampInt(wb, 0, 100);
     long done = 0;
 #ifdef QV_HAVE_X86
-    if (wf >= 0 && wb >= 0 && wf < 100 && wb < 100 && wf + wb <= 100) {
+    if (wf < 100 && wb < 100 && wf + wb <= 100) {
         switch (MixLevel()) {
         case PBMIX_AVX512:
             done = DissolveAvx512(dst, front, back, n, wf, wb);

@@ -43,7 +43,8 @@ void PlaybkComposeActual();
 
 // The dissolve's mix of n bytes: dst[i] = front[i] * wf / 100 + back[i] * wb
 // / 100, each quotient rounded down (the dissolve table's entries).
-// Composition calls it with weights 0..99 that add up to 99 at most.
+// Composition calls it with weights 0..99 that add up to 99 at most; others
+// are held to 0..100.
 void PlaybkDissolve(unsigned char* dst, const unsigned char* front, const unsigned char* back,
                     long n, int wf, int wb);
 
