@@ -94,8 +94,8 @@ class PlatBackendImpl {
     // True when a bitmap copy may stay unconverted until the image is looked
     // at (CoreSettleImage); a backend that shows every copy at once says no.
     virtual bool DefersBitmaps() const { return false; }
-    // False when nobody will ever read the windows' images: bitmap copies
-    // then leave them alone, and cost nothing.
+    // False when nobody will ever read the windows' images: drawing then
+    // leaves them alone and is only recorded.
     virtual bool KeepsImages() const { return true; }
     virtual void ScreenSize(int* width, int* height) = 0;
 };

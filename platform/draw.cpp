@@ -120,12 +120,25 @@ void Segment(DrawContext* dc, int x0, int y0, int x1, int y1) {
     }
 }
 
+// Row by row: a window's background is most of what gets filled.
 void FillArea(QImage& img, PlatRect r, RasterOp rop, QRgb c) {
     int l = std::max(0, r.left), t = std::max(0, r.top);
     int rr = std::min(img.width(), r.right), b = std::min(img.height(), r.bottom);
-    for (int y = t; y < b; ++y)
-        for (int x = l; x < rr; ++x)
-            Plot(img, x, y, rop, c);
+    for (int y = t; y < b; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        if (rop == RasterOp::Not) {
+            for (int x = l; x < rr; ++x)
+                row[x] = (~row[x] & 0x00FFFFFFu) | 0xFF000000u;
+        } else if (l < rr) {
+            std::fill(row + l, row + rr, c);
+        }
+    }
+}
+
+// False where nobody reads the images (HeadlessKeepImages): drawing is then
+// only recorded.
+bool Rasterises() {
+    return !CoreBackend() || CoreBackend()->KeepsImages();
 }
 
 // Rows of blue, green, red bytes into the RGB32 image at r (inside it).
@@ -203,6 +216,7 @@ void DrawText(DrawContext* dc, int x, int y, const PlatRect* clip, bool opaque, 
         op.fontheight = dc->font->height;
     }
     Record(dc, op);
+    if (!Rasterises()) return;
 
     CoreSettleImage(dc->w);
     QImage& img = dc->w->image;
@@ -249,7 +263,7 @@ WindowHandle CoreDCWindow(DrawContext* dc) {
 }
 
 void CoreFillImage(WindowHandle w, Colour c) {
-    if (!CoreLive(w) || w->image.isNull()) return;
+    if (!CoreLive(w) || w->image.isNull() || !Rasterises()) return;
     w->pending = false; // the fill covers it
     w->image.fill(ToQRgb(c));
 }
@@ -306,7 +320,7 @@ void PlatLineTo(DrawContext* dc, int x, int y) {
     op.rop = dc->rop;
     Record(dc, op);
     CoreSettleImage(dc->w);
-    Segment(dc, dc->curx, dc->cury, x, y);
+    if (Rasterises()) Segment(dc, dc->curx, dc->cury, x, y);
     dc->curx = x;
     dc->cury = y;
 }
@@ -323,7 +337,7 @@ void PlatRectangle(DrawContext* dc, int left, int top, int right, int bottom) {
     op.nullbrush = dc->nullbrush;
     op.brush = dc->brush;
     Record(dc, op);
-    if (r <= l || b <= t) return;
+    if (r <= l || b <= t || !Rasterises()) return;
     CoreSettleImage(dc->w);
     bool outline = dc->pen != PenStyle::Null;
     if (!dc->nullbrush) {
@@ -354,6 +368,7 @@ void PlatFillRect(DrawContext* dc, const PlatRect* rect, Colour colour) {
     op.rect = *rect;
     op.colour = colour;
     Record(dc, op);
+    if (!Rasterises()) return;
     CoreSettleImage(dc->w);
     FillArea(dc->w->image, *rect, RasterOp::CopyPen, ToQRgb(colour));
 }
@@ -426,7 +441,7 @@ void PlatDrawBitmap(DrawContext* dc, int destx, int desty, int srcw, int srch, i
     op.srcx = srcx;
     op.srcy = srcy;
     Record(dc, op);
-    if (CoreBackend() && !CoreBackend()->KeepsImages()) return;
+    if (!Rasterises()) return;
     // Cut the block to the picture, then to the image.
     long sx0 = srcx, sy0 = srcy, w = srcw, h = srch, dx0 = destx, dy0 = desty;
     if (sx0 < 0) {

@@ -102,8 +102,8 @@ bool HeadlessDialogOpen(WindowHandle dlg);
 // record (quorvane-cli) turns it off, so a long run keeps no op per frame.
 void HeadlessRecordDrawing(bool on);
 // Likewise for the rendered images: a program that never reads them (the
-// snapshots of quorvane-cli play come from the plane itself) turns them off,
-// and a bitmap copy then costs nothing at all.
+// snapshots of quorvane-cli play come from the plane itself) turns them off;
+// drawing then leaves the images as they were and costs next to nothing.
 void HeadlessKeepImages(bool on);
 const std::vector<DrawOp>& HeadlessDrawOps(WindowHandle hwnd);
 void HeadlessClearDrawOps(WindowHandle hwnd);
