@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,18 +55,49 @@ struct Planes {
     unsigned char* table;
 };
 
+// What the memory allows, beside each composition: one plane's worth read
+// from two planes and written to a third, as the dissolve must.
+__attribute__((noinline)) void ReadTwoWriteOne(unsigned char* __restrict dst,
+                                               const unsigned char* __restrict a,
+                                               const unsigned char* __restrict b) {
+    for (long i = 0; i < PLANESIZE; ++i)
+        dst[i] = static_cast<unsigned char>(a[i] ^ b[i]);
+}
+
+// Each composition is timed between a plane copy and a read-two-write-one
+// pass, so its counters per_copy and per_floor (its time over theirs) hold on
+// a machine whose load changes during the run.
 void BM_Compose(benchmark::State& state) {
     Planes planes;
     pbeffecttype = static_cast<int>(state.range(0));
     pbeffectamount = 2.5f;
     float effect = 1.0f;
+    using Clock = std::chrono::steady_clock;
+    double compose = 0, copy = 0, floor = 0;
     for (auto _ : state) {
         // Move along the transition so every frame composes a new split.
         pbeffect = effect;
         effect = effect >= 98.0f ? 1.0f : effect + 2.5f;
+        const auto t0 = Clock::now();
         PlaybkComposeActual();
         benchmark::DoNotOptimize(ActualPlane[PLANESIZE / 2]);
         benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        std::memcpy(ActualPlane, FrontPlane, PLANESIZE);
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        ReadTwoWriteOne(ActualPlane, FrontPlane, BackPlane);
+        benchmark::ClobberMemory();
+        const auto t3 = Clock::now();
+        const double c = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(c);
+        compose += c;
+        copy += std::chrono::duration<double>(t2 - t1).count();
+        floor += std::chrono::duration<double>(t3 - t2).count();
+    }
+    if (copy > 0 && floor > 0) {
+        state.counters["per_copy"] = compose / copy;
+        state.counters["per_floor"] = compose / floor;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * PLANESIZE);
     static const char* const names[] = {"",        "dissolve", "curtain open", "curtain close",
@@ -76,6 +108,7 @@ void BM_Compose(benchmark::State& state) {
 BENCHMARK(BM_Compose)
     ->DenseRange(PBFX_DISSOLVE, PBFX_WIPEBT)
     ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
@@ -99,9 +132,8 @@ void BM_DissolveLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_DissolveLevel)->DenseRange(PBMIX_SCALAR, PBMIX_AVX512)->Unit(benchmark::kMicrosecond);
 
-// The floor: one plane copied (what a composition at rest does), and one
-// plane's worth read from two planes and written to a third, as the
-// dissolve must.
+// The floors alone: one plane copied (what a composition at rest does), and
+// the read-two-write-one pass.
 void BM_PlaneCopy(benchmark::State& state) {
     Planes planes;
     for (auto _ : state) {
@@ -111,13 +143,6 @@ void BM_PlaneCopy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * PLANESIZE);
 }
 BENCHMARK(BM_PlaneCopy)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
-
-__attribute__((noinline)) void ReadTwoWriteOne(unsigned char* __restrict dst,
-                                               const unsigned char* __restrict a,
-                                               const unsigned char* __restrict b) {
-    for (long i = 0; i < PLANESIZE; ++i)
-        dst[i] = static_cast<unsigned char>(a[i] ^ b[i]);
-}
 
 void BM_PlaneReadTwoWriteOne(benchmark::State& state) {
     Planes planes;
