@@ -221,6 +221,16 @@ TEST_F(DisplayDialogs, OkWritesTheKeywordOfTheChoicesAndTheParameterForms) {
          {{IDC_CLUTENTRY1, "-4"}, {IDC_CLUTRATE, "-2"}},
          "Clutcycle|-4,0|-2|00:00"},
         {V, CLUT, "Clutcycle", "1000,5", "", "", {}, "Clutcycle|0,0|0|00:00"},
+        // Negative entries are kept as typed; their boxes stop where the pair
+        // would no longer fit the slot it is stored in.
+        {V,
+         CLUT,
+         "",
+         "",
+         "",
+         "",
+         {{IDC_CLUTENTRY1, "-1000000000000000000000"}, {IDC_CLUTENTRY2, "-2000000000000000000000"}},
+         "Clutcycle|-100000000000000000,-200000000000000000|0|00:00"},
         {V,
          DVTRANSP,
          "",
