@@ -272,14 +272,16 @@ LResult DLGV_22Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         char* fp = DlgFirst();
         if (fp[0] == '^') {
             const char* end = std::strchr(fp + 1, '^');
-            char text[SEFIRSTPARAMSIZE];
+            // The box shows what OK would write back, no more.
+            char text[DLGTEXTCHARS + 1];
             CopyFieldN(text, sizeof text, fp + 1,
                        end ? static_cast<size_t>(end - fp - 1) : std::strlen(fp + 1));
             if (!end) {
+                // A line the editor could store must stay storable when the
+                // dialog is closed without OK.
                 char closed[SEFIRSTPARAMSIZE + 1];
                 FormatField(closed, sizeof closed, "%s^", fp);
-                if (std::strlen(closed) < static_cast<size_t>(SEFIRSTPARAMSIZE))
-                    DlgSetFirst(closed);
+                if (FirstParamFits(closed)) DlgSetFirst(closed);
             }
             DlgShow(dlg, IDC_TEXT, text);
         } else {
