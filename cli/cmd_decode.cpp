@@ -50,14 +50,14 @@ static int RunDecode(const QStringList& args) {
         stylevalue = static_cast<int>(names.indexOf(cli.parser.value(style)));
         if (stylevalue < 0) {
             std::fprintf(stderr, "quorvane-cli decode: unknown style '%s'\n%s",
-                         cli.parser.value(style).toLocal8Bit().constData(), DECODEHELP);
+                         CliValue(cli, style).constData(), DECODEHELP);
             return 2;
         }
     }
     int x = 0, y = 0;
     if (cli.parser.isSet(at) && !ParseAt(cli.parser.value(at), &x, &y)) {
         std::fprintf(stderr, "quorvane-cli decode: --at wants X,Y, got '%s'\n",
-                     cli.parser.value(at).toLocal8Bit().constData());
+                     CliValue(cli, at).constData());
         return 2;
     }
     if ((cli.parser.isSet(raw) && cli.parser.value(raw).isEmpty()) ||
@@ -69,7 +69,7 @@ static int RunDecode(const QStringList& args) {
 
     std::vector<unsigned char> plane(PLANESIZE, 0);
     if (cli.parser.isSet(onto)) {
-        QByteArray path = cli.parser.value(onto).toLocal8Bit();
+        QByteArray path = CliValue(cli, onto);
         unsigned char* data = nullptr;
         long size = 0;
         bool toolarge = false;
@@ -88,6 +88,14 @@ static int RunDecode(const QStringList& args) {
     dyuvstyle = stylevalue;
     int rc = DisplayLoad(picture.constData(), plane.data(), x, y);
     dyuvstyle = 0;
+    // The loader takes names of up to 255 characters; it refuses a longer
+    // one rather than open what a cut name would name.
+    if (rc != 0 && picture.size() > 255) {
+        std::fprintf(stderr,
+                     "quorvane-cli decode: path too long: %lld characters, at most 255: %s\n",
+                     static_cast<long long>(picture.size()), picture.constData());
+        return 1;
+    }
     if (rc != 0) {
         std::fprintf(stderr, "quorvane-cli decode: cannot load picture %s\n", picture.constData());
         return 1;
@@ -95,7 +103,7 @@ static int RunDecode(const QStringList& args) {
 
     int status = 0;
     if (cli.parser.isSet(raw)) {
-        QByteArray out = cli.parser.value(raw).toLocal8Bit();
+        QByteArray out = CliOutput(cli, raw);
         if (PlatSaveFile(out.constData(), plane.data(), PLANESIZE) != 0) {
             std::fprintf(stderr, "quorvane-cli decode: cannot write %s\n", out.constData());
             status = 1;
@@ -115,7 +123,7 @@ static int RunDecode(const QStringList& args) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        QByteArray out = cli.parser.value(png).toLocal8Bit();
+        QByteArray out = CliOutput(cli, png);
         if (!img.save(&buffer, "PNG") || PlatSaveFile(out.constData(), bytes.constData(),
                                                       static_cast<long>(bytes.size())) != 0) {
             std::fprintf(stderr, "quorvane-cli decode: cannot write %s\n", out.constData());
