@@ -257,12 +257,25 @@ void ANCheckTiming() {
 
 // Loads a script into anscriptdata without disturbing the Script Creator's
 // compacted mark.
+static SCRIPTREAD anread;
+static std::string anreadname;
+
 static int ANLoad(const char* pcpath) {
     int keep = iscompressed;
-    int r = LoadScript(pcpath, anscriptdata, ANBUFSIZE);
+    int r = LoadScriptRead(pcpath, anscriptdata, ANBUFSIZE, &anread);
     aniscomp = iscompressed;
     iscompressed = keep;
+    anreadname = pcpath;
     return r;
+}
+
+// A script read only in part is checked as far as it was read, and says so.
+static void ANReadNote() {
+    if (anread.stop == SCRIPTREAD_WHOLE) return;
+    char note[PATHBUFSIZE + 128];
+    ScriptReadNote(&anread, anreadname.c_str(), note, sizeof note);
+    ANPrint("%s\n", note);
+    ++anwarno;
 }
 
 static void ANRelease() {
@@ -333,6 +346,7 @@ int Analyse(const char* anscript, int anstyle) {
 
     if (anstyle == 1) {
         ANPrint("Analysis of single script: %s\n", startname);
+        ANReadNote();
         if (!startlisted) ANList(startname);
         ANCheckExists();
         ANCheckTiming();
@@ -349,6 +363,7 @@ int Analyse(const char* anscript, int anstyle) {
         const char* curname = startname;
         for (;;) {
             ANPrint("\nScript: %s\n", curname);
+            ANReadNote();
             if (!cur) ANList(curname);
             ANCheckExists();
             ANCheckTiming();

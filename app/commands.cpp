@@ -65,8 +65,15 @@ void OpenScript(WindowHandle hwnd) {
         PlatMessageBox(nullptr, "Not enough memory to open the script", "Warning", WARN);
         return;
     }
+    // The name is kept for Save: cut, it would save over some other file.
+    if (std::strlen(name) >= sizeof scriptname) {
+        PlatPathTooLong(name, sizeof scriptname - 1);
+        delete[] scratch;
+        return;
+    }
     const int wascompressed = iscompressed;
-    const int r = LoadScript(name, reinterpret_cast<char*>(scratch), SCRIPTBUFSIZE);
+    SCRIPTREAD read{};
+    const int r = LoadScriptRead(name, reinterpret_cast<char*>(scratch), SCRIPTBUFSIZE, &read);
     if (r != 0 || scriptcut) {
         if (r == 0)
             PlatMessageBox(nullptr, "Script has more than 200 lines and can't be edited here",
@@ -84,6 +91,9 @@ void OpenScript(WindowHandle hwnd) {
     CopyField(scriptname, sizeof scriptname, name);
     PlatInvalidateRect(hwnd, nullptr, true);
     CheckCompressed(hwnd);
+    // What was read stays; the user is told what was not, and the first
+    // save over the file asks before it drops those lines.
+    ScriptOpenedInPart(name, &read);
 }
 
 void SaveScriptCmd() {
@@ -119,6 +129,10 @@ void SaveAs(WindowHandle hwnd) {
     char name[256];
     if (mulMode == SC) {
         if (!ChooseFile(hwnd, theprefs.scrptpath, "Scripts", true, name, sizeof name)) return;
+        if (std::strlen(name) >= sizeof scriptname) {
+            PlatPathTooLong(name, sizeof scriptname - 1);
+            return;
+        }
         if (SaveScript(name, reinterpret_cast<const char*>(scriptbuffer), scriptlinemax) != 0)
             return;
         scriptaltered = 0;
@@ -245,6 +259,7 @@ void ShellCommand(WindowHandle hwnd, int id) {
     case IDM_NEW:
         if (mode == SC) {
             NewScript(scriptbuffer, hwnd);
+            ScriptOpenedInPart(nullptr, nullptr); // nothing read in part any more
             CheckCompressed(hwnd);
         } else if (mode == MC) {
             NewMMenu(hwnd);

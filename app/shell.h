@@ -45,6 +45,9 @@ int WinMain();
 // ShellStart runs start-up up to showing the windows; 0, or -1 with the
 // reason in why (when given).
 int ShellStart(char* why = nullptr, size_t whysize = 0);
+// After a start: the program directory's lock, or the box "Another Quorvane
+// is using DIR" and -1 when another program holds it.
+int ShellLockProgramDir();
 int ShellShutdown(int code); // returns code
 // Registers the three window classes and creates the main window with its
 // hidden children and mode buttons; 0 or -1. The first part of ShellStart.

@@ -154,10 +154,25 @@ int ShellShutdown(int code) {
     return code;
 }
 
+int ShellLockProgramDir() {
+    // Two programs on one directory would interleave the log and lose each
+    // other's saved variables. Without a lock file (a read-only directory)
+    // there is nothing they could share either.
+    if (PlatLockDirectory(defpname, false) != 1) return 0;
+    char text[PATHBUFSIZE + 64];
+    FormatField(text, sizeof text, "Another Quorvane is using %s", defpname);
+    PlatMessageBox(nullptr, text, "Error", MB_OK | MB_ICONEXCLAMATION);
+    return -1;
+}
+
 int WinMain() {
     char why[PATHBUFSIZE + 160];
     if (ShellStart(why, sizeof why) != 0) {
         std::fprintf(stderr, "quorvane: cannot start: %s\n", why);
+        ShellShutdown(-1);
+        return -1;
+    }
+    if (ShellLockProgramDir() != 0) {
         ShellShutdown(-1);
         return -1;
     }

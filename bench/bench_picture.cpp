@@ -1,8 +1,9 @@
 // Picture decoding speed: a full 384 x 280 picture in DYUV, CLUT8, CLUT4 and
 // RL7 (bands, and a photo-like picture whose runs are short) decoded from
-// memory, and quorvane-cli decode run on a file as a whole process, to a raw
-// plane and to a PNG: wall time and peak memory; encoding speed of the
-// photo-like picture in DYUV and CLUT8.
+// memory, a crafted 64 MiB file of empty chunks (well under 50 ms), and
+// quorvane-cli decode run on a file as a whole process, to a raw plane and to
+// a PNG: wall time and peak memory; encoding speed of the photo-like picture
+// in DYUV and CLUT8.
 //
 // Goal for decode --png of the DYUV picture: at most 9 ms and 8 MiB.
 #include "bench/process.h"
@@ -110,6 +111,44 @@ void BM_DecodeRl7(benchmark::State& state) {
     DecodeBench(state, PicEncoding::Rl7);
 }
 
+// A hostile 64 MiB file: an RL7 header of 65535 rows of line size 0, then
+// empty IDAT chunks up to the size limit, decoded far above the plane. It
+// draws nothing; its cost must follow the file's size, not rows x chunks.
+std::vector<uint8_t> CraftedFile() {
+    std::vector<uint8_t> f;
+    auto put32 = [&f](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8)
+            f.push_back(static_cast<uint8_t>(v >> s));
+    };
+    auto id = [&f](const char* s) { f.insert(f.end(), s, s + 4); };
+    id("FORM");
+    put32(0);
+    id("IMAG");
+    id("IHDR");
+    put32(14);
+    const uint8_t ihdr[14] = {0, 0, 0, 0, 0xFF, 0xFF, 0, 8, 0, 8, 0, 16, 128, 128};
+    f.insert(f.end(), ihdr, ihdr + 14);
+    const size_t limit = 64u * 1024 * 1024;
+    f.reserve(limit);
+    while (f.size() + 8 <= limit) {
+        id("IDAT");
+        put32(0);
+    }
+    return f;
+}
+
+void BM_DecodeCraftedEmptyChunks(benchmark::State& state) {
+    const std::vector<uint8_t> file = CraftedFile();
+    std::vector<unsigned char> plane(PLANESIZE);
+    for (auto _ : state) {
+        int rc =
+            DisplayDecode(file.data(), static_cast<long>(file.size()), plane.data(), 0, -100000);
+        benchmark::DoNotOptimize(rc);
+        benchmark::ClobberMemory();
+    }
+    state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+
 void BM_DecodeClut4(benchmark::State& state) {
     DecodeBench(state, PicEncoding::Clut4);
 }
@@ -151,6 +190,7 @@ BENCHMARK(BM_DecodeClut8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeClut4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeRl7)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeRl7Photo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeCraftedEmptyChunks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeDyuv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeClut8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CliDecodeProcess)

@@ -52,5 +52,17 @@ int CliParse(CliArgs& cli, const QStringList& args, const QList<QCommandLineOpti
 // Wrong usage the subcommand found itself: "quorvane-cli NAME: PROBLEM" when
 // a problem is given, then the help, on standard error. Returns 2.
 int CliUsage(const CliArgs& cli, const char* problem = nullptr);
+// Arguments are taken as the bytes given, whatever the locale: main() hands
+// them over one byte a character (Latin-1), so every name the file system
+// holds comes back exactly. Every path and text of an argument goes through
+// CliBytes, never toLocal8Bit or toUtf8.
+QByteArray CliBytes(const QString& arg);
 // Positional argument i as the bytes given.
 QByteArray CliPositional(const CliArgs& cli, int i);
+// The value of an option as the bytes given.
+QByteArray CliValue(const CliArgs& cli, const QCommandLineOption& option);
+// The value of an option naming a file to write: as CliValue, and a device
+// or a pipe named there (/dev/null, /dev/stdout) is written in place.
+QByteArray CliOutput(const CliArgs& cli, const QCommandLineOption& option);
+// A path made absolute against the current directory, bytes kept.
+QByteArray CliAbsolute(const QByteArray& path);

@@ -1,15 +1,18 @@
 // The subcommands' shared parsing of their arguments (see cli.h).
 #include "cli/cli.h"
 
+#include "platform/platform.h"
+
+#include <climits>
 #include <cstdio>
+#include <unistd.h>
 
 int CliParse(CliArgs& cli, const QStringList& args, const QList<QCommandLineOption>& options,
              int positional, const char* countproblem) {
     QCommandLineOption help(QStringList{"h", "help"});
     cli.parser.addOption(help);
     cli.parser.addOptions(options);
-    if (!cli.parser.parse(args))
-        return CliUsage(cli, cli.parser.errorText().toLocal8Bit().constData());
+    if (!cli.parser.parse(args)) return CliUsage(cli, CliBytes(cli.parser.errorText()).constData());
     if (cli.parser.isSet(help)) {
         std::fputs(cli.help, stdout);
         return 0;
@@ -24,7 +27,30 @@ int CliUsage(const CliArgs& cli, const char* problem) {
     return 2;
 }
 
+QByteArray CliBytes(const QString& arg) {
+    return arg.toLatin1();
+}
+
 QByteArray CliPositional(const CliArgs& cli, int i) {
     const QStringList p = cli.parser.positionalArguments();
-    return i >= 0 && i < p.size() ? p[i].toLocal8Bit() : QByteArray();
+    return i >= 0 && i < p.size() ? CliBytes(p[i]) : QByteArray();
+}
+
+QByteArray CliValue(const CliArgs& cli, const QCommandLineOption& option) {
+    return CliBytes(cli.parser.value(option));
+}
+
+QByteArray CliOutput(const CliArgs& cli, const QCommandLineOption& option) {
+    QByteArray out = CliValue(cli, option);
+    PlatAllowDirectOutput(out.constData());
+    return out;
+}
+
+QByteArray CliAbsolute(const QByteArray& path) {
+    if (path.startsWith('/')) return path;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    QByteArray abs(cwd);
+    if (!abs.endsWith('/')) abs += '/';
+    return abs + path;
 }

@@ -7,7 +7,6 @@
 #include "platform/platform.h"
 #include "project/prefs.h"
 
-#include <QFileInfo>
 #include <cstdio>
 #include <string>
 
@@ -38,7 +37,7 @@ static int RunAnalyse(const QStringList& args) {
         (cli.parser.isSet(home) && cli.parser.value(home).isEmpty()))
         return CliUsage(cli);
 
-    CliSetHome(cli.parser.isSet(home) ? QFileInfo(cli.parser.value(home)).absoluteFilePath()
+    CliSetHome(cli.parser.isSet(home) ? QString::fromLatin1(CliAbsolute(CliValue(cli, home)))
                                       : QString());
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
     if (InitPrefs() != 0) {
@@ -48,7 +47,7 @@ static int RunAnalyse(const QStringList& args) {
     scriptdefdur = 0;
     if (cli.parser.isSet(project)) {
         size_t shown = driver->boxes.size();
-        LoadProject(cli.parser.value(project).toLocal8Bit().constData(), &theprefs);
+        LoadProject(CliValue(cli, project).constData(), &theprefs);
         if (driver->boxes.size() > shown) return 2;
     } else {
         std::string defprj = std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
@@ -57,8 +56,7 @@ static int RunAnalyse(const QStringList& args) {
 
     // The path table holds absolute directories, so a relative SCRIPT is
     // taken from the current directory.
-    QByteArray script =
-        QFileInfo(cli.parser.positionalArguments()[0]).absoluteFilePath().toLocal8Bit();
+    QByteArray script = CliAbsolute(CliPositional(cli, 0));
     if (Analyse(script.constData(), cli.parser.isSet(single) ? 1 : 0) != 0) return 2;
 
     std::string report = std::string(defpname) + "ANALYSIS.TXT";

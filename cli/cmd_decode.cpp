@@ -117,6 +117,14 @@ static int RunDecode(const std::vector<std::string>& args) {
     dyuvstyle = stylevalue;
     int rc = DisplayLoad(picture.c_str(), plane.data(), x, y);
     dyuvstyle = 0;
+    // The loader takes names of up to 255 characters; it refuses a longer
+    // one rather than open what a cut name would name.
+    if (rc != 0 && picture.size() > 255) {
+        std::fprintf(stderr,
+                     "quorvane-cli decode: path too long: %lld characters, at most 255: %s\n",
+                     static_cast<long long>(picture.size()), picture.c_str());
+        return 1;
+    }
     if (rc != 0) {
         std::fprintf(stderr, "quorvane-cli decode: cannot load picture %s\n", picture.c_str());
         return 1;
@@ -124,6 +132,7 @@ static int RunDecode(const std::vector<std::string>& args) {
     int status = 0;
     if (parser.IsSet("raw")) {
         const std::string out = parser.Value("raw");
+        PlatAllowDirectOutput(out.c_str());
         if (PlatExportFile(out.c_str(), plane.data(), PLANESIZE) != 0) {
             std::fprintf(stderr, "quorvane-cli decode: cannot write %s\n", out.c_str());
             status = 1;
@@ -131,6 +140,7 @@ static int RunDecode(const std::vector<std::string>& args) {
     }
     if (parser.IsSet("png")) {
         const std::string out = parser.Value("png");
+        PlatAllowDirectOutput(out.c_str());
         std::string why;
         if (!CliWritePlanePng(out.c_str(), plane.data(), &why)) {
             std::fprintf(stderr, "quorvane-cli decode: cannot write %s (%s)\n", out.c_str(),

@@ -91,7 +91,7 @@ static int RunEncode(const QStringList& args) {
                      error.c_str(), rgb.width, rgb.height);
         return 1;
     }
-    QByteArray out = cli.parser.value(output).toLocal8Bit();
+    QByteArray out = CliOutput(cli, output);
     if (PlatSaveFile(out.constData(), file.data(), static_cast<long>(file.size())) != 0) {
         std::fprintf(stderr, "quorvane-cli encode: cannot write %s\n", out.constData());
         return 1;

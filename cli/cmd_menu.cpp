@@ -35,9 +35,8 @@ static int RunMenu(const QStringList& args) {
         return 1;
     }
     int rc = 0;
-    std::string prj = cli.parser.isSet(project)
-                          ? cli.parser.value(project).toLocal8Bit().toStdString()
-                          : std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
+    std::string prj = cli.parser.isSet(project) ? CliValue(cli, project).toStdString()
+                                                : std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
     if (cli.parser.isSet(project) || PlatFileExists(prj.c_str())) {
         size_t shown = driver->boxes.size();
         LoadProject(prj.c_str(), &theprefs);
@@ -59,8 +58,14 @@ static int RunMenu(const QStringList& args) {
         }
         std::printf("timeout=%s\ntimeoutreturn=%d\n", timeoutname, timeoutreturn ? 1 : 0);
         std::fflush(stdout);
-        if (cli.parser.isSet(save)) {
-            QByteArray out = cli.parser.value(save).toLocal8Bit();
+        // The reason went to standard error with the loader's warning; a
+        // save would cut the file to what was read.
+        if (menureadpartial) rc = 1;
+        if (cli.parser.isSet(save) && menureadpartial) {
+            std::fprintf(stderr, "quorvane-cli menu: %s was read in part; %s is not written\n",
+                         file.constData(), CliValue(cli, save).constData());
+        } else if (cli.parser.isSet(save)) {
+            QByteArray out = CliOutput(cli, save);
             if (SaveMMenu(out.constData()) != 0) {
                 std::fprintf(stderr, "quorvane-cli menu: could not save %s\n", out.constData());
                 rc = 1;

@@ -24,7 +24,7 @@ static int RunPath(const QStringList& args) {
     if (!cli.parser.isSet(project) || cli.parser.value(project).isEmpty() ||
         cli.parser.isSet(topc) == cli.parser.isSet(toos9))
         return CliUsage(cli);
-    QByteArray prj = cli.parser.value(project).toLocal8Bit();
+    QByteArray prj = CliValue(cli, project);
     QByteArray path = CliPositional(cli, 0);
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
     size_t shown = driver->boxes.size();

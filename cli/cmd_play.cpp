@@ -23,7 +23,7 @@ static const char PLAYHELP[] =
     "usage: quorvane-cli play SCRIPT [--project FILE] [--home DIR] [--steps N] [--step-ms MS]\n"
     "                         [--at STEP:ACTION]... [--snap STEP:OUT.png]... [--snap-raw "
     "STEP:OUT]...\n"
-    "                         [--seed N]\n"
+    "                         [--seed N] [--wait-lock]\n"
     "\n"
     "Starts playback of SCRIPT (a PC path or a target path) and plays it, running\n"
     "timer steps with the clock advancing MS milliseconds (default 33) before each,\n"
@@ -39,10 +39,15 @@ static const char PLAYHELP[] =
     "  --snap STEP:OUT.png ActualPlane after step STEP as a PNG\n"
     "  --snap-raw STEP:OUT ActualPlane after step STEP as its 322560 raw bytes\n"
     "  --seed N            seed of the random numbers instead of the time\n"
+    "  --wait-lock         wait while another Quorvane uses DIR instead of failing\n"
+    "\n"
+    "One Quorvane at a time uses a program directory: while another holds it,\n"
+    "play prints 'Another Quorvane is using DIR' and exits 1.\n"
     "\n"
     "Prints 'steps=S frames=F playing=P' at the end. Exit status 1 when an \"Error\"\n"
     "message box was shown, the project could not be loaded, playback could not\n"
-    "start or a snapshot could not be written, 2 on wrong usage, else 0.\n";
+    "start, PLAYBK.TXT or vars.raw could not be written (\"Couldn't write ...\") or\n"
+    "a snapshot could not be written, 2 on wrong usage, else 0.\n";
 
 namespace {
 
@@ -80,10 +85,12 @@ static int RunPlay(const QStringList& args) {
     QCommandLineOption snap("snap", "", "STEP:OUT");
     QCommandLineOption snapraw("snap-raw", "", "STEP:OUT");
     QCommandLineOption seed("seed", "", "N");
+    QCommandLineOption waitlock("wait-lock");
 
     CliArgs cli{"play", PLAYHELP};
-    if (int rc = CliParse(cli, args, {project, home, steps, stepms, at, snap, snapraw, seed}, 1,
-                          "one SCRIPT expected");
+    if (int rc =
+            CliParse(cli, args, {project, home, steps, stepms, at, snap, snapraw, seed, waitlock},
+                     1, "one SCRIPT expected");
         rc >= 0)
         return rc;
     long maxsteps = 200000;
@@ -114,7 +121,9 @@ static int RunPlay(const QStringList& args) {
             long s;
             QString rest;
             if (!ParseStep(v, &s, &rest) || rest.isEmpty()) return CliUsage(cli, "bad --snap");
-            snaps.emplace(s, Snap{raw != 0, rest.toStdString()});
+            const QByteArray out = CliBytes(rest);
+            PlatAllowDirectOutput(out.constData());
+            snaps.emplace(s, Snap{raw != 0, out.toStdString()});
         }
     }
     if (cli.parser.isSet(seed)) {
@@ -130,9 +139,15 @@ static int RunPlay(const QStringList& args) {
     HeadlessKeepImages(false);
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stdout);
     CliSetHome(cli.parser.value(home));
+    // Two playbacks in one directory would interleave the log and lose each
+    // other's saved variables.
+    if (PlatLockDirectory(defpname, cli.parser.isSet(waitlock)) == 1) {
+        std::fprintf(stderr, "Another Quorvane is using %s\n", defpname);
+        return 1;
+    }
     QByteArray prj;
     if (cli.parser.isSet(project)) {
-        prj = cli.parser.value(project).toLocal8Bit();
+        prj = CliValue(cli, project);
     } else {
         prj = QByteArray(defpname) + "PROJECTS/DEFAULT.PRJ";
         if (!PlatFileExists(prj.constData())) prj.clear();
@@ -185,7 +200,10 @@ static int RunPlay(const QStringList& args) {
         if (b.title == "Error") error = true;
     HeadlessPlayClose();
     FreePlanes();
-    return error || startfailed || snapfailed ? 1 : 0;
+    // Told once by the stop ("Couldn't write PLAYBK.TXT"), which may come
+    // only with the close above.
+    const bool writefailed = pbwritefailed != 0;
+    return error || startfailed || snapfailed || writefailed ? 1 : 0;
 }
 
 static CliRegistrar playregistrar({"play", "plays a script headless and reports what it did",

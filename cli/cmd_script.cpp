@@ -39,8 +39,9 @@ static const char SCRIPTHELP[] =
     "Loads the script FILE and prints one line per record, its seven fields\n"
     "(start, duration, command, filepath, filename, param1, param2) separated\n"
     "by tabs, then 'compressed=N result=R lines=L'. With --save, writes the\n"
-    "records to OUT afterwards, when the load worked. Exit status 0 when loading\n"
-    "(and saving) worked.\n";
+    "records to OUT afterwards, when the whole file was read. Exit status 0 when\n"
+    "loading (and saving) worked; 1, with the reason on standard error, also when\n"
+    "only a part of the file was read.\n";
 
 static int RunScript(const QStringList& args) {
     QCommandLineOption save("save", "", "OUT");
@@ -53,7 +54,8 @@ static int RunScript(const QStringList& args) {
         std::fprintf(stderr, "quorvane-cli script: out of memory\n");
         return 1;
     }
-    int result = LoadScript(file.constData(), buffer, SCRIPTBUFSIZE);
+    SCRIPTREAD read{};
+    int result = LoadScriptRead(file.constData(), buffer, SCRIPTBUFSIZE, &read);
     const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(buffer);
     int lines = 0;
     for (; lines < SCRIPTMAXLINES && recs[lines].start[0]; ++lines) {
@@ -71,15 +73,26 @@ static int RunScript(const QStringList& args) {
     }
     std::printf("compressed=%d result=%d lines=%d\n", iscompressed, result, lines);
     std::fflush(stdout);
-    const bool cut = result == 0 && scriptcut;
-    if (cut) std::fprintf(stderr, "Script cut at 200 lines\n");
-    int status = result == 0 && !cut ? 0 : 1;
+    // A cut at 200 lines is told as it always was; any other partial read
+    // with its reason.
+    bool partial = result == 0 && read.stop != SCRIPTREAD_WHOLE;
+    if (partial && read.stop == SCRIPTREAD_TOOMANY) {
+        std::fprintf(stderr, "Script cut at 200 lines\n");
+    } else if (partial) {
+        char note[1024];
+        ScriptReadNote(&read, file.constData(), note, sizeof note);
+        std::fprintf(stderr, "quorvane-cli script: %s\n", note);
+    }
+    int status = result == 0 && !partial ? 0 : 1;
     if (cli.parser.isSet(save)) {
-        QByteArray out = cli.parser.value(save).toLocal8Bit();
-        // What a failed or cut load left is a part of the script at most;
-        // written out it would cut OUT, which may well be FILE itself.
-        if (result != 0 || cut)
+        QByteArray out = CliOutput(cli, save);
+        // What a failed or partial load left is a part of the script at
+        // most; written out it would cut OUT, which may well be FILE itself.
+        if (result != 0)
             std::fprintf(stderr, "quorvane-cli script: %s did not load; %s is not written\n",
+                         file.constData(), out.constData());
+        else if (partial)
+            std::fprintf(stderr, "quorvane-cli script: %s was read in part; %s is not written\n",
                          file.constData(), out.constData());
         else if (SaveScript(out.constData(), buffer, lines) != 0)
             status = 1;

@@ -26,6 +26,23 @@ CliRegistrar::CliRegistrar(const CliCommand& cmd) {
     Commands()[cmd.name] = cmd;
 }
 
+// The file layer's warnings (an output that is a directory or read-only,
+// several files matching a name) appear as every quorvane-cli box does:
+// "TITLE: TEXT" on standard error, answered as the headless driver answers.
+// Defined here, the windowing core is not linked into this program at all.
+int PlatMessageBox(WindowHandle, const char* text, const char* title, unsigned flags) {
+    std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
+    std::fflush(stderr);
+    switch (flags & MB_BUTTONMASK) {
+    case MB_YESNOCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    default:
+        return IDOK;
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc >= 2) {
         auto it = Commands().find(argv[1]);

@@ -43,7 +43,7 @@ void CliSetHome(const QString& home) {
             std::fprintf(stderr, "quorvane-cli: %s\n", progdirerror);
         return;
     }
-    QByteArray h = home.toLocal8Bit();
+    QByteArray h = CliBytes(home);
     if (!h.endsWith('/')) h += '/';
     // A cut directory would put the log and the report somewhere else.
     if (static_cast<size_t>(h.size()) >= sizeof defpname) {
@@ -67,6 +67,11 @@ static void Usage(FILE* out) {
 // one the tool starts in a few milliseconds. The headless backend still
 // answers message boxes and runs playback's timer.
 int main(int argc, char** argv) {
+    // One character a byte: the arguments come back as the bytes given (see
+    // CliBytes), not decoded and encoded again by the locale.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLatin1(argv[i]);
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("quorvane-cli %s (Qt %s)\n", QUORVANE_VERSION, qVersion());
         return 0;
@@ -77,17 +82,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvane-cli: out of memory\n");
         return 2;
     }
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    CliSetHome(QString());
     if (args.size() < 2 || args[1] == "--help" || args[1] == "-h" || args[1] == "help") {
         Usage(args.size() < 2 ? stderr : stdout);
         return args.size() < 2 ? 2 : 0;
     }
     auto it = Commands().find(args[1].toStdString());
     if (it == Commands().end()) {
-        std::fprintf(stderr, "quorvane-cli: unknown command '%s'\n",
-                     args[1].toLocal8Bit().constData());
+        std::fprintf(stderr, "quorvane-cli: unknown command '%s'\n", CliBytes(args[1]).constData());
         Usage(stderr);
         return 2;
     }

@@ -38,7 +38,13 @@ constexpr long MENUFILEMAX = 140700;
 int StartMMenu();
 int EndMMenu();
 int NewMMenu(WindowHandle hwnd);
+// A file read only in part (more than 256 hotspots, LF or CR LF line ends,
+// no TIMEOUT line) is loaded as far as it was read, with a "Warning" box
+// saying what was not; menureadpartial is then nonzero until the next load
+// or New, and the first save over that file asks "Only N of the lines of
+// NAME were read. Overwrite it with them?" (Cancel saves nothing, -1).
 int LoadMMenu(const char* namept, long menusize);
+extern int menureadpartial;
 int SaveMMenu(const char* namept);
 
 // Line n of the menu's file, with its carriage return: 0 is the picture,

@@ -22,6 +22,12 @@ char timeoutname[256];
 int timeoutreturn = 0;
 char menuname[128];
 int menualtered = 0;
+
+// The menu file read in part, until it is saved over once with the user's
+// consent, another menu is loaded or the menu is discarded.
+static char partialname[sizeof menuname];
+static int partiallines = 0;
+int menureadpartial = 0;
 int draggingbox = 0;
 MEDRAGRECT dragboxrect;
 MMENU clipmmenu;
@@ -106,6 +112,8 @@ int NewMMenu(WindowHandle hwnd) {
     numhotspots = 0;
     activehotspot = -1;
     CopyField(menuname, sizeof menuname, "");
+    partialname[0] = '\0';
+    menureadpartial = 0;
     MERepaint(true, true);
     return 0;
 }
@@ -115,6 +123,11 @@ int NewMMenu(WindowHandle hwnd) {
 
 int LoadMMenu(const char* namept, long menusize) {
     if (!namept || !mmenulinept[0]) return -1;
+    // The name is kept for Save; cut, it would save over some other file.
+    if (std::strlen(namept) >= sizeof menuname) {
+        PlatPathTooLong(namept, sizeof menuname - 1);
+        return -1;
+    }
     PlatFile* f = PlatOpenRead(namept);
     if (!f) {
         PlatMessageBox(nullptr, "Unable to open menu", "Warning", MB_OK);
@@ -179,6 +192,15 @@ int LoadMMenu(const char* namept, long menusize) {
     CopyField(menuname, sizeof menuname, namept);
     menualtered = 0;
     MERepaint(true, true);
+    partialname[0] = '\0';
+    menureadpartial = parsed.stop != MENUREAD_WHOLE;
+    if (menureadpartial) {
+        char note[sizeof menuname + 128];
+        MenuReadNote(&parsed, namept, note, sizeof note);
+        PlatMessageBox(nullptr, note, "Warning", MB_OK | MB_ICONEXCLAMATION);
+        CopyField(partialname, sizeof partialname, namept);
+        partiallines = parsed.lines;
+    }
     return 0;
 }
 
@@ -221,6 +243,16 @@ int SaveMMenu(const char* namept) {
             return -1;
         }
         namept = menuname;
+    }
+    // Saving over a file read in part would drop what was not read.
+    if (partialname[0] && std::strcmp(partialname, namept) == 0) {
+        char text[sizeof menuname + 96];
+        FormatField(text, sizeof text,
+                    "Only %d of the lines of %s were read. Overwrite it with them?", partiallines,
+                    namept);
+        if (PlatMessageBox(nullptr, text, "Warning", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            return -1;
+        partialname[0] = '\0';
     }
     // Written through a temporary file that replaces the old one only once
     // all of it is on the disc: a failed save keeps the previous menu.

@@ -61,8 +61,9 @@ static DrawRow RowAt(unsigned char* dest, long long xoff, long long yoff, long r
     return d;
 }
 
-// The palette in plane byte order (blue, green, red), made once per IDAT so
-// the inner loops copy three bytes straight.
+// The palette in plane byte order (blue, green, red), made again whenever a
+// PLTE chunk changes it (not per IDAT: a file may hold millions of tiny
+// ones), so the inner loops copy three bytes straight.
 static unsigned char planepal[256][3];
 
 static void MakePlanePalette() {
@@ -94,7 +95,6 @@ static void FillPalette(const DrawRow& d, long long from, long long to, unsigned
 // CLUT8, CLUT7 (the whole byte) and CLUT4 (the high nibble).
 static void DecodeClut(const unsigned char* p, long len, unsigned char* dest, long long xoff,
                        long long yoff, bool nibble) {
-    MakePlanePalette();
     const unsigned shift = nibble ? 4 : 0;
     long pos = 0;
     for (long r = 0; r < hdrh && pos < len; ++r) {
@@ -117,7 +117,6 @@ static void DecodeClut(const unsigned char* p, long len, unsigned char* dest, lo
 // counted run is drawn whole even past the line size, and ends the row.
 static void DecodeRun(const unsigned char* p, long len, unsigned char* dest, long long xoff,
                       long long yoff, bool rl3) {
-    MakePlanePalette();
     long pos = 0;
     for (long r = 0; r < hdrh; ++r) {
         if (yoff + r >= PLANEHEIGHT) return;
@@ -343,8 +342,13 @@ static void DecodeDyuv(const unsigned char* p, long len, unsigned char* dest, lo
     }
 }
 
+// A row of line size 0 consumes no data and draws nothing, so such a header
+// costs nothing however many rows it claims. Every other row consumes at
+// least one byte, which bounds a decode by the file's size.
 static void DecodeIdat(const unsigned char* p, long len, unsigned char* dest, long long xoff,
                        long long yoff) {
+    if (len <= 0 || hdrbpr <= 0 || hdrh <= 0) return;
+    if (yoff >= PLANEHEIGHT) return;
     switch (hdrtype) {
     case 3:
         DecodeDyuv(p, len, dest, xoff, yoff);
@@ -379,11 +383,13 @@ int DisplayDecode(const unsigned char* data, long size, unsigned char* destpt, i
     if (std::memcmp(data + 8, "IMAG", 4) != 0) return -1;
 
     std::memset(cdiplte, 0, sizeof cdiplte);
+    MakePlanePalette();
     havehdr = false;
     // A chunk header cut by the end of the file cannot be read: the walk ends.
     while (pos < size && size - pos >= 8) {
         const unsigned char* chunk = data + pos;
         uint32_t s = byteswaplp(chunk + 4);
+
         long start = pos + 8;
         long avail = size - start;
         if (static_cast<unsigned long>(avail) > s) avail = static_cast<long>(s);
@@ -394,6 +400,7 @@ int DisplayDecode(const unsigned char* data, long size, unsigned char* destpt, i
                 long n = avail - 4 > 768 ? 768 : avail - 4;
                 std::memcpy(cdiplte, body + 4, static_cast<size_t>(n));
             }
+            MakePlanePalette();
         } else if (std::memcmp(chunk, "IHDR", 4) == 0) {
             // Fourteen bytes are read whatever the chunk's size says, as far
             // as the file goes; missing ones count as 0.
@@ -408,7 +415,7 @@ int DisplayDecode(const unsigned char* data, long size, unsigned char* destpt, i
             hdrvstrt = h[13];
             havehdr = true;
         } else if (std::memcmp(chunk, "IDAT", 4) == 0) {
-            if (havehdr) DecodeIdat(body, avail, destpt, xoff, yoff);
+            if (havehdr && avail > 0) DecodeIdat(body, avail, destpt, xoff, yoff);
         }
         if (static_cast<unsigned long>(size - start) <= s) break;
         pos = start + static_cast<long>(s);

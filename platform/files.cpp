@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +14,10 @@
 #include <fcntl.h>
 #include <string>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Fault injection: per kind, the count of calls still to pass before one fails.
@@ -52,21 +55,43 @@ void PlatClearFaults() {
 // ---------------------------------------------------------------------------
 // Names
 
-static bool EntryExists(const std::string& path, bool* isdir) {
+namespace {
+
+enum class Found { Yes, No, Several };
+
+bool EntryExists(const std::string& path, bool* isdir) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return false;
     if (isdir) *isdir = S_ISDIR(st.st_mode);
     return true;
 }
 
-// Resolves each component of path in turn, exact name first, then the first
-// entry of the directory equal to it without regard to case. Fills real.
-static bool ResolveComponents(const char* path, std::string* real) {
-    if (!path || !*path) return false;
-    bool isdir = false;
-    if (EntryExists(path, &isdir)) {
+// The entries of dir equal to name without regard to case: none, the one, or
+// several (then *real is left alone).
+Found MatchInDir(const std::string& dir, const std::string& name, std::string* real) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return Found::No;
+    int matches = 0;
+    std::string found;
+    while (struct dirent* de = readdir(d)) {
+        if (strcasecmp(de->d_name, name.c_str()) != 0) continue;
+        if (++matches == 1) found = de->d_name;
+    }
+    closedir(d);
+    if (matches > 1) return Found::Several;
+    if (matches == 0) return Found::No;
+    *real = found;
+    return Found::Yes;
+}
+
+// Resolves each component of path in turn: the exact name first, then the
+// one entry of the directory equal to it without regard to case. Two or more
+// such entries are not guessed between.
+Found ResolveComponents(const char* path, std::string* real) {
+    if (!path || !*path) return Found::No;
+    if (EntryExists(path, nullptr)) {
         *real = path;
-        return true;
+        return Found::Yes;
     }
     std::string cur;
     const char* p = path;
@@ -82,34 +107,38 @@ static bool ResolveComponents(const char* path, std::string* real) {
         while (*p == '/')
             ++p;
         if (comp.empty()) continue;
-        std::string base = cur.empty() ? std::string() : cur;
+        std::string base = cur;
         if (!base.empty() && base.back() != '/') base += '/';
         std::string exact = base + comp;
         if (EntryExists(exact, nullptr)) {
             cur = exact;
             continue;
         }
-        if (comp == "." || comp == "..") return false;
-        DIR* d = opendir(base.empty() ? "." : base.c_str());
-        if (!d) return false;
-        std::string found;
-        while (struct dirent* de = readdir(d)) {
-            if (strcasecmp(de->d_name, comp.c_str()) == 0) {
-                found = de->d_name;
-                break;
-            }
-        }
-        closedir(d);
-        if (found.empty()) return false;
-        cur = base + found;
+        if (comp == "." || comp == "..") return Found::No;
+        std::string name;
+        Found f = MatchInDir(base, comp, &name);
+        if (f != Found::Yes) return f;
+        cur = base + name;
     }
     *real = cur;
-    return !cur.empty() && EntryExists(cur, nullptr);
+    return !cur.empty() && EntryExists(cur, nullptr) ? Found::Yes : Found::No;
 }
+
+void SeveralMatch(const char* path) {
+    std::string text = std::string("Several files match ") + path;
+    PlatMessageBox(nullptr, text.c_str(), "Warning", MB_OK | MB_ICONEXCLAMATION);
+}
+
+// A file size limit must make a write fail, not kill the program.
+void IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+} // namespace
 
 int PlatResolvePath(const char* path, char* out, size_t outsize) {
     std::string real;
-    if (!ResolveComponents(path, &real)) return -1;
+    if (ResolveComponents(path, &real) != Found::Yes) return -1;
     if (!out || real.size() + 1 > outsize) return -1;
     CopyField(out, outsize, real.c_str());
     return 0;
@@ -118,27 +147,105 @@ int PlatResolvePath(const char* path, char* out, size_t outsize) {
 bool PlatFileExists(const char* path) {
     std::string real;
     bool isdir = false;
-    return ResolveComponents(path, &real) && EntryExists(real, &isdir) && !isdir;
+    return ResolveComponents(path, &real) == Found::Yes && EntryExists(real, &isdir) && !isdir;
 }
 
 bool PlatDirExists(const char* path) {
     std::string real;
     bool isdir = false;
-    return ResolveComponents(path, &real) && EntryExists(real, &isdir) && isdir;
+    return ResolveComponents(path, &real) == Found::Yes && EntryExists(real, &isdir) && isdir;
 }
 
-// The name to write: an existing file under any case keeps its real name (as
-// the original file system would overwrite it); otherwise the directory is
-// resolved and the new name kept as given.
-static std::string WriteTarget(const char* path) {
-    std::string real;
-    if (ResolveComponents(path, &real)) return real;
+void PlatPathTooLong(const char* path, size_t limit) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Path too long: %zu characters, at most %zu are allowed",
+                  path ? std::strlen(path) : 0, limit);
+    std::string all = std::string(text) + "\n" + (path ? path : "");
+    PlatMessageBox(nullptr, all.c_str(), "Warning", MB_OK | MB_ICONEXCLAMATION);
+}
+
+namespace {
+
+// Where a symbolic link finally points, a link at a time, so a dangling link
+// names the file it would create. Empty after too many links.
+std::string FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size() - 1);
+        if (n < 0) return path;
+        std::string link(buf.data(), static_cast<size_t>(n));
+        if (!link.empty() && link[0] != '/') {
+            size_t slash = path.rfind('/');
+            if (slash != std::string::npos) link = path.substr(0, slash + 1) + link;
+        }
+        path = link;
+    }
+    return std::string();
+}
+
+// The name to write. An existing file under any single spelling keeps its
+// real name (as the original file system would overwrite it); when several
+// spellings exist, or none, the name is written as given in the resolved
+// directory. Links are not followed here.
+std::string WriteName(const char* path) {
     std::string p = path;
+    struct stat st;
+    if (lstat(p.c_str(), &st) == 0) return p;
     size_t slash = p.rfind('/');
-    if (slash == std::string::npos || slash == 0) return p;
-    std::string dir;
-    if (ResolveComponents(p.substr(0, slash).c_str(), &dir)) return dir + p.substr(slash);
-    return p;
+    std::string dir = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+    if (!dir.empty() && dir != "/") {
+        std::string realdir;
+        std::string d = dir.substr(0, dir.size() - 1);
+        if (ResolveComponents(d.c_str(), &realdir) == Found::Yes) dir = realdir + "/";
+    }
+    std::string name;
+    if (!base.empty() && MatchInDir(dir, base, &name) == Found::Yes) base = name;
+    return dir + base;
+}
+
+// The regular file a save replaces: the one a link names, so the link stays.
+std::string ReplaceTarget(const std::string& name) {
+    struct stat st;
+    if (stat(name.c_str(), &st) == 0) {
+        char* real = realpath(name.c_str(), nullptr);
+        if (real) {
+            std::string r = real;
+            std::free(real);
+            return r;
+        }
+    }
+    return FollowLinks(name);
+}
+
+// Outputs a command line named may be devices or pipes, written in place.
+std::vector<std::string> directoutputs;
+
+bool DirectOutputAllowed(const char* path) {
+    for (const std::string& d : directoutputs)
+        if (d == path) return true;
+    return false;
+}
+
+int OpenNonBlocking(const char* path, int flags, mode_t mode) {
+    int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    int fl = fcntl(fd, F_GETFL);
+    if (fl != -1) (void)fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
+bool IsRegularFd(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+void PlatAllowDirectOutput(const char* path) {
+    if (path && *path) directoutputs.emplace_back(path);
 }
 
 // ---------------------------------------------------------------------------
@@ -149,22 +256,47 @@ struct PlatFile {
     bool writing;
 };
 
+// Opened without blocking and checked to be a regular file before anything
+// is read: a pipe or a device under a document's name must not hang the
+// program.
 PlatFile* PlatOpenRead(const char* path) {
     if (FaultHits(PlatFault::Open)) return nullptr;
     std::string real;
-    if (!ResolveComponents(path, &real)) return nullptr;
-    bool isdir = false;
-    if (!EntryExists(real, &isdir) || isdir) return nullptr;
-    FILE* fp = std::fopen(real.c_str(), "rb");
-    if (!fp) return nullptr;
+    Found found = ResolveComponents(path, &real);
+    if (found == Found::Several) SeveralMatch(path);
+    if (found != Found::Yes) return nullptr;
+    int fd = OpenNonBlocking(real.c_str(), O_RDONLY, 0);
+    if (fd < 0) return nullptr;
+    if (!IsRegularFd(fd)) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* fp = fdopen(fd, "rb");
+    if (!fp) {
+        ::close(fd);
+        return nullptr;
+    }
     return new PlatFile{fp, false};
 }
 
+// For the log and the report, which are written as they grow: the file is
+// emptied only once it is known to be a regular one.
 PlatFile* PlatOpenWrite(const char* path) {
     if (FaultHits(PlatFault::Open)) return nullptr;
     if (!path || !*path) return nullptr;
-    FILE* fp = std::fopen(WriteTarget(path).c_str(), "wb");
-    if (!fp) return nullptr;
+    IgnoreFileSizeSignal();
+    std::string target = WriteName(path);
+    int fd = OpenNonBlocking(target.c_str(), O_WRONLY | O_CREAT, 0666);
+    if (fd < 0) return nullptr;
+    if (!IsRegularFd(fd) || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* fp = fdopen(fd, "wb");
+    if (!fp) {
+        ::close(fd);
+        return nullptr;
+    }
     return new PlatFile{fp, true};
 }
 
@@ -216,8 +348,8 @@ int PlatReadWholeFile(const char* path, long maxsize, unsigned char** data, long
         if (toolarge) *toolarge = true;
         return -1;
     }
-    // Read up to one byte past the limit, so a file that grew (or a device
-    // without a size) is still caught as too large.
+    // Read up to one byte past the limit, so a file that grew is still
+    // caught as too large.
     long cap = known >= 0 ? known : (maxsize < 65536 ? maxsize : 65536);
     unsigned char* buf = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(cap) + 1));
     if (!buf) {
@@ -275,7 +407,9 @@ void PlatFreeBlock(unsigned char* data) {
 
 // ---------------------------------------------------------------------------
 // Safe save: a temporary file beside the target, every write checked, synced,
-// then renamed over the old file. Any failure removes the temporary file.
+// then renamed over the old file. Any failure removes the temporary file. A
+// device or pipe that the command line named as output is written in place
+// (temp empty then).
 
 struct PlatSave {
     int fd;
@@ -288,20 +422,43 @@ struct PlatSave {
 PlatSave* PlatSaveBegin(const char* path) {
     if (!path || !*path) return nullptr;
     if (FaultHits(PlatFault::Open)) return nullptr;
-    std::string target = WriteTarget(path);
+    IgnoreFileSizeSignal();
+    std::string name = WriteName(path);
+    struct stat st;
+    bool exists = stat(name.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        std::string text = name + " is a directory; nothing was saved";
+        PlatMessageBox(nullptr, text.c_str(), "Warning", MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        // Replacing a device or a pipe with a regular file would break it.
+        // Opened by the name given: /dev/stdout names its pipe only so.
+        if (!DirectOutputAllowed(path)) return nullptr;
+        int fd = OpenNonBlocking(name.c_str(), O_WRONLY, 0);
+        if (fd < 0) return nullptr;
+        return new PlatSave{fd, false, name, std::string()};
+    }
+    std::string target = ReplaceTarget(name);
+    if (target.empty()) return nullptr;
+    // Root may write anything; a file nobody may write is still refused.
+    if (exists && (st.st_mode & 0222) == 0) {
+        std::string text = target + " is read-only; it was not replaced";
+        PlatMessageBox(nullptr, text.c_str(), "Warning", MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
     size_t slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     if (base.empty()) return nullptr;
     std::string tmpl = dir + "." + base + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
+    std::vector<char> temp(tmpl.begin(), tmpl.end());
+    temp.push_back('\0');
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return nullptr;
     // Keep the old file's permissions; a new document gets the usual ones.
-    struct stat st;
     mode_t mode;
-    if (stat(target.c_str(), &st) == 0) {
+    if (exists) {
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = umask(0);
@@ -309,7 +466,7 @@ PlatSave* PlatSaveBegin(const char* path) {
         mode = 0666 & ~mask;
     }
     (void)fchmod(fd, mode);
-    return new PlatSave{fd, false, target, std::string(name.data())};
+    return new PlatSave{fd, false, target, std::string(temp.data())};
 }
 
 long PlatSaveWrite(PlatSave* s, const void* buf, long n) {
@@ -337,14 +494,26 @@ long PlatSaveWrite(PlatSave* s, const void* buf, long n) {
 void PlatSaveAbort(PlatSave* s) {
     if (!s) return;
     if (s->fd >= 0) ::close(s->fd);
-    ::unlink(s->temp.c_str());
+    if (!s->temp.empty()) ::unlink(s->temp.c_str());
     delete s;
 }
 
 int PlatSaveCommit(PlatSave* s) {
     if (!s) return -1;
     // The rename counts as a write, so a test can fail the last step too.
-    if (s->failed || FaultHits(PlatFault::Write) || (s->sync && ::fsync(s->fd) != 0)) {
+    if (s->failed || FaultHits(PlatFault::Write)) {
+        PlatSaveAbort(s);
+        return -1;
+    }
+    if (s->temp.empty()) {
+        // Written in place: a pipe or a terminal cannot be synced.
+        int fd = s->fd;
+        s->fd = -1;
+        int rc = ::close(fd);
+        delete s;
+        return rc == 0 ? 0 : -1;
+    }
+    if (s->sync && ::fsync(s->fd) != 0) {
         PlatSaveAbort(s);
         return -1;
     }
@@ -362,7 +531,7 @@ int PlatSaveCommit(PlatSave* s) {
     size_t slash = s->target.rfind('/');
     std::string dir =
         slash == std::string::npos ? std::string(".") : s->target.substr(0, slash + 1);
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         (void)::fsync(dfd);
         ::close(dfd);
@@ -392,6 +561,41 @@ int PlatExportFile(const char* path, const void* data, long size) {
         return -1;
     }
     return PlatSaveCommit(s);
+}
+
+// ---------------------------------------------------------------------------
+// The program directory lock: an advisory lock on a file of its own, held
+// until the process ends.
+
+int PlatLockDirectory(const char* dir, bool wait) {
+    static int lockfd = -1;
+    static std::string lockeddir;
+    if (!dir) return -1;
+    if (lockfd >= 0 && lockeddir == dir) return 0;
+    // A process moves to another directory only in tests; it lets go of the old one.
+    if (lockfd >= 0) {
+        ::close(lockfd);
+        lockfd = -1;
+        lockeddir.clear();
+    }
+    std::string name = std::string(dir) + "quorvane.lock";
+    int fd = OpenNonBlocking(name.c_str(), O_RDWR | O_CREAT, 0666);
+    if (fd < 0) return -1;
+    if (!IsRegularFd(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    int rc;
+    while ((rc = flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        bool busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return busy ? 1 : -1;
+    }
+    lockfd = fd;
+    lockeddir = dir;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -428,8 +428,15 @@ void PlatShowHelp(WindowHandle owner, const char* title, const char* text);
 // component, when the exact path does not exist: titles copied from discs have
 // upper-case names while scripts name them in lower case.
 
+// When only other spellings exist and there are several, none is guessed at:
+// an open for reading fails with the box "Several files match PATH", and a
+// save writes the name as given. Every open checks that it has a regular file
+// before reading or writing (a pipe or a device fails at once, without
+// blocking); a save follows symbolic links and replaces the file they name.
+
 struct PlatFile;
-// Resolves an existing file's real name into out. 0, or -1 when none exists.
+// Resolves an existing file's real name into out. 0, or -1 when none exists
+// (or several spellings do).
 int PlatResolvePath(const char* path, char* out, size_t outsize);
 bool PlatFileExists(const char* path); // with the case rule; not a directory
 bool PlatDirExists(const char* path);  // with the case rule
@@ -463,6 +470,22 @@ int PlatSaveFile(const char* path, const void* data, long size);
 // picture, a snapshot): whole or absent, the old file untouched on failure,
 // but not synced to the disk, which would cost more than making it.
 int PlatExportFile(const char* path, const void* data, long size);
+// A save refuses a directory and a file without write permission (with a box
+// saying so) and, unless allowed here, any existing file that is not a
+// regular one. An output named on a command line that is a device or a pipe
+// (/dev/null, /dev/stdout) is allowed: it is then written in place.
+void PlatAllowDirectOutput(const char* path);
+
+// The box for a path that does not fit the buffer it must go into: its length
+// and the limit. Paths are refused, never cut, since a cut path names some
+// other file.
+void PlatPathTooLong(const char* path, size_t limit);
+
+// Takes the advisory lock of a program directory (dir ends with '/') for the
+// rest of the process, in its file "quorvane.lock": 0 when held, 1 when
+// another process holds it (wait false), -1 when the lock file cannot be
+// made. A lock on another directory is let go first.
+int PlatLockDirectory(const char* dir, bool wait);
 
 // Fault injection for tests: the Nth open, read or write from now on fails,
 // once or from then on (nth 1 is the next call). Opens count PlatOpenRead,

@@ -99,14 +99,37 @@ static int PbFailStart() {
     ClosePlaybkfile();
     playingback = 0;
     PbFreeBuffers();
+    PlaybkReportWriteFailures();
     return -1;
 }
 
+static SCRIPTREAD pbread;
+
 static int PbLoadInto(const char* name) {
     int keep = iscompressed;
-    int r = LoadScript(name, pbscript, SCRIPTBUFSIZE);
+    int r = LoadScriptRead(name, pbscript, SCRIPTBUFSIZE, &pbread);
     iscompressed = keep;
     return r;
+}
+
+// After the log's line of a load: what of the script was left unread.
+static void PbLogRead(const char* name) {
+    if (pbread.stop == SCRIPTREAD_WHOLE) return;
+    if (pbread.stop == SCRIPTREAD_TOOMANY) {
+        PlaybkLog("Script cut at 200 lines\n");
+        return;
+    }
+    char note[PBNAMESIZE + 128];
+    ScriptReadNote(&pbread, name, note, sizeof note);
+    PlaybkLog("%s\n", note);
+}
+
+// A name that does not fit the script name would be cut, and the cut name
+// could open some other script.
+static bool PbNameFits(const char* name) {
+    if (name && std::strlen(name) < static_cast<size_t>(PBNAMESIZE)) return true;
+    PlatPathTooLong(name, PBNAMESIZE - 1);
+    return false;
 }
 
 int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
@@ -139,6 +162,11 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
     }
     PlaybkFillDisLookup(pbdislookup);
 
+    if (!PbNameFits(firstscript)) {
+        PlatMessageBox(nullptr, "Error loading first script for playback!", "Error",
+                       MB_OK | MB_ICONEXCLAMATION);
+        return PbFailStart();
+    }
     char name[PBNAMESIZE];
     CopyField(name, sizeof name, firstscript);
     char pcname[PBNAMESIZE];
@@ -151,7 +179,7 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
     }
     CopyField(pbscriptname, sizeof pbscriptname, firstscript);
     PlaybkLog("Loaded script: %s\n", pbscriptname);
-    if (scriptcut) PlaybkLog("Script cut at 200 lines\n");
+    PbLogRead(pbscriptname);
 
     pbline = 0;
     playingstate = PBSTATE_PAUSED;
@@ -185,6 +213,7 @@ int PlaybkStop() {
     PlaybkSetTitle("Playback - stopped");
     PlaybkRepaintDisplay();
     PlaybkRepaintBranch();
+    PlaybkReportWriteFailures();
     return 0;
 }
 
@@ -208,14 +237,14 @@ int PlaybkBranch(const char* target, int wantreturn, int resumeline) {
     else
         pbretname[0] = '\0';
     char pcname[PBNAMESIZE];
-    if (ParsePathToPC(target, pcname, theprefs.quopaths, theprefs.pcpaths) == 0)
-        CopyField(pbscriptname, sizeof pbscriptname, pcname);
-    else
-        CopyField(pbscriptname, sizeof pbscriptname, target);
+    const char* chosen = target;
+    if (ParsePathToPC(target, pcname, theprefs.quopaths, theprefs.pcpaths) == 0) chosen = pcname;
     // Timer steps that arrive while a box of the loader or the error box is
     // open find a state other than playing and do nothing.
     playingstate = PBSTATE_STEPPING;
-    if (PbLoadInto(pbscriptname) != 0) {
+    bool fits = PbNameFits(chosen);
+    CopyField(pbscriptname, sizeof pbscriptname, chosen);
+    if (!fits || PbLoadInto(pbscriptname) != 0) {
         PlatMessageBox(nullptr, "Error loading script for playback!", "Error",
                        MB_OK | MB_ICONEXCLAMATION);
         PlaybkLog("Error loading script: %s\n", pbscriptname);
@@ -223,7 +252,7 @@ int PlaybkBranch(const char* target, int wantreturn, int resumeline) {
         return -1;
     }
     PlaybkLog("\nLoaded script: %s\n", pbscriptname);
-    if (scriptcut) PlaybkLog("Script cut at 200 lines\n");
+    PbLogRead(pbscriptname);
     PlaybkSetTitleScript("Playback - Script ", pbscriptname);
     pbmenuname[0] = '\0';
     pbrline = resumeline;
@@ -252,6 +281,7 @@ static int PbReturn() {
         return -1;
     }
     PlaybkLog("\nReturned to script: %s\n", pbscriptname);
+    PbLogRead(pbscriptname);
     PlaybkSetTitleScript("Playback - Script ", pbscriptname);
     pbretname[0] = '\0';
     pbmenuname[0] = '\0';

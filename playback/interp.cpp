@@ -12,6 +12,7 @@
 #include "script/commands.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 unsigned char pbrectcolor[3];
@@ -40,8 +41,15 @@ void PlaybkLineFileName(const SCRIPTLINE* line, char* out, size_t outsize) {
     if (path[0] != '\0' && ParsePathToPC(path, pcpath, theprefs.quopaths, theprefs.pcpaths) != 0)
         CopyField(pcpath, sizeof pcpath, path);
     char name[PBNAMESIZE];
-    FormatField(name, sizeof name, "%s%.*s", pcpath, static_cast<int>(sizeof line->filename),
-                line->filename);
+    int n = std::snprintf(name, sizeof name, "%s%.*s", pcpath,
+                          static_cast<int>(sizeof line->filename), line->filename);
+    // Cut, the name could open some other file: nothing is opened instead.
+    if (n < 0 || static_cast<size_t>(n) >= sizeof name || static_cast<size_t>(n) >= outsize) {
+        PlaybkLog("Path too long: %d characters, at most %zu\n", n,
+                  (outsize < sizeof name ? outsize : sizeof name) - 1);
+        CopyField(out, outsize, "");
+        return;
+    }
     CopyField(out, outsize, name);
 }
 

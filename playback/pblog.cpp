@@ -15,6 +15,24 @@
 #include <vector>
 
 static PlatFile* playbkfpt = nullptr;
+long long pblogmaxbytes = PBLOGMAXBYTES;
+static long long pblogbytes = 0;
+static bool pblogstopped = false;
+int pbwritefailed = 0;
+static bool pbwarned = false;
+
+void PlaybkWriteFailed(int which) {
+    pbwritefailed |= which;
+}
+
+void PlaybkReportWriteFailures() {
+    if (pbwarned) return;
+    if (pbwritefailed & PBWRITE_LOG)
+        PlatMessageBox(nullptr, "Couldn't write PLAYBK.TXT", "Warning", MB_OK | MB_ICONEXCLAMATION);
+    if (pbwritefailed & PBWRITE_VARS)
+        PlatMessageBox(nullptr, "Couldn't write vars.raw", "Warning", MB_OK | MB_ICONEXCLAMATION);
+    pbwarned = pbwritefailed != 0;
+}
 static bool clockfixed = false;
 static time_t fixedclock = 0;
 
@@ -102,19 +120,33 @@ void PlaybkFormatStamp(char* out, size_t outsize, const char* fmt, const struct 
     CopyField(out, outsize, s.c_str());
 }
 
+static void PbPut(const std::string& text) {
+    // A failed write never stops a playback; it is told once at its end.
+    // Each text reaches the file at once, so the log is readable while the
+    // playback runs and complete up to the last line if it never stops.
+    if (PlatWrite(playbkfpt, text.data(), static_cast<long>(text.size())) !=
+            static_cast<long>(text.size()) ||
+        PlatFlush(playbkfpt) != 0)
+        PlaybkWriteFailed(PBWRITE_LOG);
+    pblogbytes += static_cast<long long>(text.size());
+}
+
 static void PbWriteText(const char* text, size_t len) {
-    if (!playbkfpt) return;
+    if (!playbkfpt || pblogstopped) return;
     std::string crlf;
     crlf.reserve(len + 16);
     for (size_t i = 0; i < len; ++i) {
         if (text[i] == '\n') crlf += '\r';
         crlf += text[i];
     }
-    // Write errors are ignored: the log must never stop a playback.
-    // Each text reaches the file at once, so the log is readable while the
-    // playback runs and complete up to the last line if it never stops.
-    (void)PlatWrite(playbkfpt, crlf.data(), static_cast<long>(crlf.size()));
-    (void)PlatFlush(playbkfpt);
+    // A script that loops on itself would fill the disc; past the limit the
+    // log says so once and takes nothing more.
+    if (pblogbytes + static_cast<long long>(crlf.size()) > pblogmaxbytes) {
+        pblogstopped = true;
+        PbPut("Log stopped at 256 MiB\r\n");
+        return;
+    }
+    PbPut(crlf);
 }
 
 static void PbVLog(const char* fmt, va_list ap) {
@@ -170,6 +202,10 @@ int OpenPlaybkfile() {
     }
     char name[512];
     FormatField(name, sizeof name, "%sPLAYBK.TXT", defpname);
+    pblogbytes = 0;
+    pblogstopped = false;
+    pbwritefailed = 0;
+    pbwarned = false;
     playbkfpt = PlatOpenWrite(name);
     if (!playbkfpt) {
         PlatMessageBox(nullptr, "Can't open 'PLAYBK.TXT' for writing!", "Warning",
@@ -195,7 +231,7 @@ void ClosePlaybkfile() {
     PlaybkLog("M=%d\tN=%d\tO=%d\tP=%d\tQ=%d\tR=%d\n", v[12], v[13], v[14], v[15], v[16], v[17]);
     PlaybkLog("S=%d\tT=%d\tU=%d\tV=%d\tW=%d\tX=%d\n", v[18], v[19], v[20], v[21], v[22], v[23]);
     PlaybkLog("Y=%d\tZ=%d\n", v[24], v[25]);
-    PlatClose(playbkfpt);
+    if (PlatClose(playbkfpt) != 0) PlaybkWriteFailed(PBWRITE_LOG);
     playbkfpt = nullptr;
     playingback = 0;
 }

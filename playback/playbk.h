@@ -93,8 +93,9 @@ constexpr int PBX_ENDSTEP_FAIL = 4; // step returns -1
 
 int PlaybkExecuteLine(const SCRIPTLINE* line);
 
-// The file name of a line: PC path of filepath followed by filename, cut to
-// PBNAMESIZE - 1 characters (the Menu and Wait commands use it too).
+// The file name of a line: PC path of filepath followed by filename (the
+// Menu and Wait commands use it too). A name longer than PBNAMESIZE - 1
+// characters is logged as too long and comes back empty, never cut.
 void PlaybkLineFileName(const SCRIPTLINE* line, char* out, size_t outsize);
 
 // Decimal number at the start of a field: blanks, a sign, digits; 0 without
@@ -151,6 +152,20 @@ __attribute__((format(printf, 1, 2)))
 #endif
 void PlaybkLog(const char* fmt, ...);
 void PlaybkLogLine(const SCRIPTLINE* line); // a script line as it runs
+
+// The log takes at most this many bytes (tests lower it); past it comes one
+// line "Log stopped at 256 MiB" and playback goes on without logging.
+constexpr long long PBLOGMAXBYTES = 256LL * 1024 * 1024;
+extern long long pblogmaxbytes;
+
+// Files playback failed to write during the current (or last) playback: the
+// log and "vars.raw". Cleared by the next start; PlaybkStop shows one box
+// per file, once per playback ("Couldn't write PLAYBK.TXT").
+constexpr int PBWRITE_LOG = 1;
+constexpr int PBWRITE_VARS = 2;
+extern int pbwritefailed;
+void PlaybkWriteFailed(int which);
+void PlaybkReportWriteFailures();
 
 // Formats a stamp with strftime (English names) and puts in the ordinal
 // suffix of the day in place of "**". out holds at least 80 bytes.

@@ -120,16 +120,17 @@ static void WriteVars(const int32_t* arr) {
             bytes[i * 4 + b] = static_cast<unsigned char>((u >> (8 * b)) & 0xFFu);
     }
     PlatSave* s = PlatSaveBegin(name);
-    if (!s) {
-        PlaybkLog("Can't create file! (vars.raw)\n");
-        return;
-    }
-    if (PlatSaveWrite(s, bytes, VARSFILESIZE) != VARSFILESIZE) {
+    bool ok = s != nullptr;
+    if (ok && PlatSaveWrite(s, bytes, VARSFILESIZE) != VARSFILESIZE) {
         PlatSaveAbort(s);
-        PlaybkLog("Can't create file! (vars.raw)\n");
-        return;
+        ok = false;
+    } else if (ok) {
+        ok = PlatSaveCommit(s) == 0;
     }
-    if (PlatSaveCommit(s) != 0) PlaybkLog("Can't create file! (vars.raw)\n");
+    if (!ok) {
+        PlaybkLog("Can't create file! (vars.raw)\n");
+        PlaybkWriteFailed(PBWRITE_VARS);
+    }
 }
 
 int PlaybkSaveVar(const SCRIPTLINE* line) {

@@ -54,6 +54,35 @@ extern int scriptcut;
 int LoadScript(const char* namept, char* destpt, long scrsize);
 int ParseLoadScript(char* loadpt, char* destpt, long scrsize);
 int SaveScript(const char* namept, const char* srcpt, int lines);
+
+// How much of a file a load that worked took. The reader keeps what it
+// read; this says whether that was all, so nothing is saved over the file
+// without the user knowing.
+enum ScriptReadStop {
+    SCRIPTREAD_WHOLE,   // the whole file
+    SCRIPTREAD_NOTTIME, // a line (fileline, from 1) does not begin with a timecode
+    SCRIPTREAD_LF,      // lines end with LF: the file reads as one line
+    SCRIPTREAD_CRLF,    // lines end with CR LF: the reading ends at line 2
+    SCRIPTREAD_TOOMANY, // lines beyond SCRIPTMAXLINES
+    SCRIPTREAD_BLANK,   // a blank line (fileline) with script lines after it
+    SCRIPTREAD_NOLINE,  // not even the first line is a script line
+};
+struct SCRIPTREAD {
+    int stop;     // ScriptReadStop
+    int lines;    // lines of the script read (up to the first empty record)
+    int fileline; // NOTTIME, NOLINE, BLANK: the line of the file (from 1)
+};
+// LoadScript, telling how far it got (read may be null).
+int LoadScriptRead(const char* namept, char* destpt, long scrsize, SCRIPTREAD* read);
+// "Only 2 of the lines of NAME were read: line 3 does not begin with a
+// timecode"; empty when the whole file was read.
+void ScriptReadNote(const SCRIPTREAD* read, const char* name, char* out, size_t outsize);
+// The Script Creator's Open after LoadScriptRead: a file read in part shows
+// its note (title "Warning") and is remembered, so that the first SaveScript
+// over it asks "Only N of the lines of NAME were read. Overwrite it with
+// them?" (OK and Cancel; Cancel saves nothing and returns -1). A whole read
+// forgets any earlier one.
+void ScriptOpenedInPart(const char* namept, const SCRIPTREAD* read);
 // One record as the writer puts it in a file, its CR included, into out of
 // outsize bytes (716 always do). Returns the length, or -1 when it does not fit.
 long FormatScriptLine(const SCRIPTLINE* rec, char* out, long outsize);

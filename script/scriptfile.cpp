@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -175,9 +176,23 @@ bool ReadParameters(Cursor& c, SCRIPTLINE* rec) {
     return !AtEnd(c);
 }
 
+// Whether the text from c on holds another data line (comments and blank
+// lines, the writer's trailer among them, do not).
+bool MoreLinesFollow(Cursor c) {
+    while (!AtEnd(c)) {
+        if (*c.p != ';' && *c.p != '\r') return true;
+        if (!NextLine(c)) return false;
+    }
+    return false;
+}
+
 // The reader proper, for a destination of maxlines usable records (the
-// record behind them stays empty).
-int ParseScriptText(char* loadpt, long size, char* destpt, int maxlines) {
+// record behind them stays empty). *stopat is where a line that is no script
+// line ended the reading, *toomany whether lines were left over, *firstblank
+// the first line that made an empty record (which ends the script for every
+// consumer).
+int ParseScriptText(char* loadpt, long size, char* destpt, int maxlines, const char** stopat,
+                    bool* toomany, const char** firstblank) {
     iscompressed = 0;
     scriptcut = 0;
     if (!loadpt || !destpt || size <= 0) return 0;
@@ -187,6 +202,7 @@ int ParseScriptText(char* loadpt, long size, char* destpt, int maxlines) {
     while (!AtEnd(c)) {
         if (count >= maxlines) {
             scriptcut = ScanRestForMark(c) ? 1 : 0;
+            *toomany = scriptcut != 0;
             break;
         }
         if (*c.p == ';') {
@@ -200,6 +216,7 @@ int ParseScriptText(char* loadpt, long size, char* destpt, int maxlines) {
             ++c.p;
         if (AtEnd(c)) break;
         bool blank = *c.p == '\r';
+        if (blank && !*firstblank) *firstblank = tok;
         if (!blank) {
             char ender = *c.p;
             *c.p = '\0'; // ends the start token in place, as callers allow
@@ -207,7 +224,10 @@ int ParseScriptText(char* loadpt, long size, char* destpt, int maxlines) {
             // from ParseTime; such a token is no timecode.
             long start = std::memchr(tok, 0, static_cast<size_t>(c.p - tok)) ? -1 : ParseTime(tok);
             *c.p = ender;
-            if (start < 0) break;
+            if (start < 0) {
+                *stopat = tok;
+                break;
+            }
             RenderTime(rec->start, start);
             // A blank line before this one left an end mark, which has no
             // start to compare with and keeps no duration.
@@ -305,10 +325,104 @@ long FormatScriptLine(const SCRIPTLINE* rec, char* out, long outsize) {
 }
 
 int ParseLoadScript(char* loadpt, char* destpt, long scrsize) {
-    return ParseScriptText(loadpt, scrsize, destpt, SCRIPTMAXLINES);
+    const char* stopat = nullptr;
+    const char* firstblank = nullptr;
+    bool toomany = false;
+    return ParseScriptText(loadpt, scrsize, destpt, SCRIPTMAXLINES, &stopat, &toomany, &firstblank);
+}
+
+// Why a read that worked took less than the whole file. A text without any
+// CR but with LF is one line to the reader, so it is told before anything.
+static int LineOf(const char* text, const char* at) {
+    int line = 1;
+    for (const char* p = text; p < at; ++p)
+        if (*p == '\r') ++line;
+    return line;
+}
+
+static void NoteRead(const char* text, long size, const char* stopat, bool toomany,
+                     const char* firstblank, const char* destpt, int maxlines, SCRIPTREAD* read) {
+    const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(destpt);
+    read->lines = 0;
+    while (read->lines < maxlines && recs[read->lines].start[0])
+        ++read->lines;
+    read->stop = SCRIPTREAD_WHOLE;
+    read->fileline = 0;
+    size_t n = static_cast<size_t>(size);
+    bool hascr = std::memchr(text, '\r', n) != nullptr;
+    bool haslf = std::memchr(text, '\n', n) != nullptr;
+    // An empty record ends the script, so what follows it is lost as well. A
+    // line that is a word but no timecode (garbage) counts as unread itself;
+    // an empty one, or a start alone, only when script lines follow it.
+    if (!stopat && firstblank) {
+        const char* cr = static_cast<const char*>(
+            std::memchr(firstblank, '\r', static_cast<size_t>(text + size - firstblank)));
+        std::string token(firstblank, cr ? static_cast<size_t>(cr - firstblank) : 0);
+        Cursor after{const_cast<char*>(cr ? cr + 1 : text + size), const_cast<char*>(text + size)};
+        bool istime = token.empty() ||
+                      (token.find('\0') == std::string::npos && ParseTime(token.c_str()) >= 0);
+        if (!istime)
+            stopat = firstblank;
+        else if (MoreLinesFollow(after) && read->lines < maxlines) {
+            read->stop = SCRIPTREAD_BLANK;
+            read->fileline = LineOf(text, firstblank);
+            return;
+        }
+    }
+    if (haslf && !hascr) {
+        read->stop = SCRIPTREAD_LF;
+    } else if (stopat) {
+        if (*stopat == '\n' && stopat > text && stopat[-1] == '\r') {
+            read->stop = SCRIPTREAD_CRLF;
+        } else {
+            read->stop = read->lines == 0 ? SCRIPTREAD_NOLINE : SCRIPTREAD_NOTTIME;
+            read->fileline = LineOf(text, stopat);
+        }
+    } else if (toomany) {
+        read->stop = SCRIPTREAD_TOOMANY;
+    }
+}
+
+void ScriptReadNote(const SCRIPTREAD* read, const char* name, char* out, size_t outsize) {
+    if (!out || outsize == 0) return;
+    if (!read || read->stop == SCRIPTREAD_WHOLE) {
+        out[0] = '\0';
+        return;
+    }
+    char why[96];
+    switch (read->stop) {
+    case SCRIPTREAD_NOTTIME:
+        FormatField(why, sizeof why, "line %d does not begin with a timecode", read->fileline);
+        break;
+    case SCRIPTREAD_LF:
+        CopyField(why, sizeof why, "its lines end with LF, not CR");
+        break;
+    case SCRIPTREAD_CRLF:
+        CopyField(why, sizeof why, "its lines end with CR LF, not CR");
+        break;
+    case SCRIPTREAD_BLANK:
+        FormatField(why, sizeof why, "line %d is blank and ends the script", read->fileline);
+        break;
+    case SCRIPTREAD_TOOMANY:
+        FormatField(why, sizeof why, "it has more than %d lines", SCRIPTMAXLINES);
+        break;
+    default:
+        CopyField(why, sizeof why, "its first line is no script line");
+        break;
+    }
+    if (read->stop == SCRIPTREAD_NOLINE)
+        FormatField(out, outsize, "No line of %s was read: %s", name ? name : "", why);
+    else
+        FormatField(out, outsize, "Only %d of the lines of %s were read: %s", read->lines,
+                    name ? name : "", why);
 }
 
 int LoadScript(const char* namept, char* destpt, long scrsize) {
+    return LoadScriptRead(namept, destpt, scrsize, nullptr);
+}
+
+int LoadScriptRead(const char* namept, char* destpt, long scrsize, SCRIPTREAD* read) {
+    if (read) *read = SCRIPTREAD{};
     PlatFile* f = namept ? PlatOpenRead(namept) : nullptr;
     if (!f) {
         PlatMessageBox(nullptr, "Unable to open script", "Warning", MB_OK);
@@ -336,9 +450,42 @@ int LoadScript(const char* namept, char* destpt, long scrsize) {
     long records = scrsize / SCRIPTLINESIZE;
     int maxlines = SCRIPTMAXLINES;
     if (records - 1 < SCRIPTMAXLINES) maxlines = records > 0 ? static_cast<int>(records - 1) : 0;
-    int r = ParseScriptText(block, len, destpt, maxlines);
+    const char* stopat = nullptr;
+    const char* firstblank = nullptr;
+    bool toomany = false;
+    int r = ParseScriptText(block, len, destpt, maxlines, &stopat, &toomany, &firstblank);
+    if (r != -1 && read) NoteRead(block, len, stopat, toomany, firstblank, destpt, maxlines, read);
     std::free(block);
     return r == -1 ? -1 : 0;
+}
+
+// The file the Script Creator opened in part, until it is saved over once
+// with the user's consent (or another script is opened).
+static char partialname[1024];
+static int partiallines = 0;
+
+void ScriptOpenedInPart(const char* namept, const SCRIPTREAD* read) {
+    partialname[0] = '\0';
+    if (!namept || !read || read->stop == SCRIPTREAD_WHOLE) return;
+    char note[1200];
+    ScriptReadNote(read, namept, note, sizeof note);
+    PlatMessageBox(nullptr, note, "Warning", MB_OK | MB_ICONEXCLAMATION);
+    if (std::strlen(namept) < sizeof partialname) {
+        CopyField(partialname, sizeof partialname, namept);
+        partiallines = read->lines;
+    }
+}
+
+// Saving over a file read in part would drop the lines that were not read.
+static bool ConfirmOverPartial(const char* namept) {
+    if (!partialname[0] || std::strcmp(partialname, namept) != 0) return true;
+    char text[1200];
+    FormatField(text, sizeof text, "Only %d of the lines of %s were read. Overwrite it with them?",
+                partiallines, namept);
+    if (PlatMessageBox(nullptr, text, "Warning", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return false;
+    partialname[0] = '\0';
+    return true;
 }
 
 int SaveScript(const char* namept, const char* srcpt, int lines) {
@@ -358,6 +505,7 @@ int SaveScript(const char* namept, const char* srcpt, int lines) {
     } else {
         lines = 0;
     }
+    if (namept && !ConfirmOverPartial(namept)) return -1;
     PlatSave* s = namept ? PlatSaveBegin(namept) : nullptr;
     if (!s) {
         PlatMessageBox(nullptr, "Error Saving script!", "Warning", MB_OK);

@@ -11,6 +11,7 @@
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sys/wait.h>
 
@@ -137,6 +138,26 @@ TEST_F(Analysis, CompactedScriptIsNotTimed) {
                            "Unable to check for timing errors on compacted scripts...\n"));
     ExpectCounts(0, 0, 0);
     EXPECT_EQ(iscompressed, 0);
+}
+
+// A script read in part is checked as far as it was read; the report says
+// what was not read and counts it among the other warnings, in both styles.
+TEST_F(Analysis, APartialReadIsAnOtherWarning) {
+    Put("/cd/SCRIPTS/a",
+        ScriptText({WrittenLine("00:00", "Br_alwys_r", "/cd/SCRIPTS/b"), "0O:20 Cut"}));
+    Put("/cd/SCRIPTS/b", "00:00\tOff\n00:10\tOff\n");
+    const std::string a = PC("/cd/SCRIPTS/a"), b = PC("/cd/SCRIPTS/b");
+    const std::string notea =
+        "Only 1 of the lines of " + a + " were read: line 2 does not begin with a timecode\n";
+    const std::string noteb =
+        "Only 1 of the lines of " + b + " were read: its lines end with LF, not CR\n";
+    ASSERT_EQ(Analyse(a.c_str(), 1), 0);
+    EXPECT_EQ(Body(), CRLF("Analysis of single script: /cd/SCRIPTS/a\n" + notea));
+    ExpectCounts(0, 0, 1);
+    ASSERT_EQ(Analyse(a.c_str(), 0), 0);
+    EXPECT_EQ(Body(), CRLF("Analysis of entire project\n\nScript: /cd/SCRIPTS/a\n" + notea +
+                           "\nScript: /cd/SCRIPTS/b\n" + noteb));
+    ExpectCounts(0, 0, 2);
 }
 
 // Scripts that name each other are analysed once each, under the name the
@@ -332,6 +353,19 @@ TEST_F(Analysis, FailuresBeforeTheReportShowABoxAndLeaveNoReport) {
          "/cd/SCRIPTS/a",
          [] { PlatInjectFault(PlatFault::Write, 1, true); },
          {"Couldn't write ANALYSIS.TXT"}},
+        // Pipes fail at once instead of waiting for a writer or a reader.
+        {"script a pipe",
+         "/cd/SCRIPTS/pipe",
+         [this] { mkfifo(PC("/cd/SCRIPTS/pipe").c_str(), 0644); },
+         {"Unable to open script", "Error loading script for analysis!"}},
+        {"report a pipe",
+         "/cd/SCRIPTS/a",
+         [this] {
+             std::filesystem::create_directories(dir.file("pipehome"));
+             mkfifo(dir.file("pipehome/ANALYSIS.TXT").c_str(), 0644);
+             CopyField(defpname, sizeof defpname, dir.file("pipehome/").c_str());
+         },
+         {"Couldn't open ANALYSIS.TXT for writing"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

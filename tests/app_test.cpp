@@ -15,8 +15,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 extern int shellfailalloc;
@@ -170,6 +173,26 @@ TEST(ShellStartUp, FailuresEndStartUpWithTheirReason) {
         PlatRunMessageLoop();
         HeadlessSetDriver(nullptr);
     }
+}
+
+// A second program on the same directory is refused; the lock of another
+// process is met through a descriptor of its own.
+TEST(ShellStartUp, ASecondProgramOnTheDirectoryIsRefused) {
+    TempDir dir;
+    CopyField(defpname, sizeof defpname, dir.path().c_str());
+    ScriptedDriver driver;
+    HeadlessSetDriver(&driver);
+    const int other = open(dir.file("quorvane.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    EXPECT_EQ(ShellLockProgramDir(), -1);
+    ASSERT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(driver.boxes[0].text, "Another Quorvane is using " + dir.path());
+    EXPECT_EQ(driver.boxes[0].title, "Error");
+    close(other);
+    EXPECT_EQ(ShellLockProgramDir(), 0);
+    EXPECT_EQ(driver.boxes.size(), 1u);
+    HeadlessSetDriver(nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -521,6 +544,32 @@ TEST_F(Shell, OpenLoadsAScriptAndKeepsTheOldOneWhenItCannot) {
     EXPECT_EQ(scriptaltered, 1);
 }
 
+// A script read in part opens with a warning and what was read; the first
+// save over its file asks before it drops the rest, and Cancel keeps it.
+TEST_F(Shell, OpenOfAScriptReadInPartWarnsAndTheFirstSaveAsks) {
+    const std::string path = ScriptFile(
+        "PART.SCR", {"00:00\tCut\tA.CL8", "00:10\tOff", "0O:20\tCut\tB.CL8", "00:30\tOff"});
+    const std::string text = ReadFileBytes(path);
+    driver.files = {path};
+    Command(IDM_OPEN);
+    EXPECT_EQ(scriptlinemax, 2);
+    EXPECT_EQ(std::string(scriptname), path);
+    EXPECT_EQ(TakeBoxes(), Strings{"Warning: Only 2 of the lines of " + path +
+                                   " were read: line 3 does not begin with a timecode"});
+    const std::string question =
+        "Warning: Only 2 of the lines of " + path + " were read. Overwrite it with them?";
+    driver.answers = {IDOK, IDCANCEL};
+    Command(IDM_SAVE);
+    EXPECT_EQ(TakeBoxes(), (Strings{"Warning: OK to overwrite " + path + "?", question}));
+    EXPECT_EQ(ReadFileBytes(path), text);
+    driver.answers = {IDOK, IDOK};
+    Command(IDM_SAVE);
+    EXPECT_EQ(TakeBoxes(), (Strings{"Warning: OK to overwrite " + path + "?", question}));
+    EXPECT_EQ(ReadFileBytes(path).find("0O:20"), std::string::npos);
+    Command(IDM_SAVE);
+    EXPECT_EQ(TakeBoxes(), Strings{"Warning: OK to overwrite " + path + "?"});
+}
+
 TEST_F(Shell, ExitAndCloseAskOnlyOverUnsavedWork) {
     const struct {
         bool viaclose;
@@ -680,6 +729,38 @@ TEST_F(Shell, AcceleratorsOfGreyedItemsDoNothing) {
     EXPECT_TRUE(HeadlessKey(hwndmain, 'X' - 64));
     EXPECT_EQ(scriptlinemax, 2);
     EXPECT_STREQ(scriptcopyline.filename, "p1.cl8");
+}
+
+TEST_F(Shell, DialogsAndMenuCreatorButtonsOfTheCommandTable) {
+    // Preferences opens its dialog in Script Creator mode only.
+    Command(IDM_PREFERENCES);
+    Command(IDM_MENUCREATOR);
+    Command(IDM_PREFERENCES);
+    EXPECT_EQ(driver.dialogs, Strings{"DLG_PREF"});
+
+    // Timeout, Front and Back work on the Menu Creator's menu; Cut and New
+    // of the Menu Creator remove its hotspots.
+    Command(IDB_TIMEOUT);
+    EXPECT_EQ(driver.dialogs.back(), "METIME");
+    HeadlessMouse(cdidispwnd, WM_LBUTTONDOWN, 10, 30);
+    HeadlessMouse(cdidispwnd, WM_MOUSEMOVE, 50, 60);
+    HeadlessMouse(cdidispwnd, WM_LBUTTONUP, 50, 60);
+    HeadlessMouse(cdidispwnd, WM_LBUTTONDOWN, 100, 130);
+    HeadlessMouse(cdidispwnd, WM_MOUSEMOVE, 150, 160);
+    HeadlessMouse(cdidispwnd, WM_LBUTTONUP, 150, 160);
+    ASSERT_EQ(numhotspots, 2);
+    const uint16_t second = mmenulinept[activehotspot]->xpos1;
+    HeadlessClick(hwndmain, IDB_BACK);
+    EXPECT_EQ(mmenulinept[1]->xpos1, second);
+    HeadlessClick(hwndmain, IDB_FRONT);
+    EXPECT_EQ(mmenulinept[0]->xpos1, second);
+    Command(IDM_CUT);
+    EXPECT_EQ(numhotspots, 1);
+    driver.answers = {IDNO};
+    Command(IDM_NEW);
+    EXPECT_EQ(numhotspots, 0);
+    // The Script Creator's script was never touched.
+    EXPECT_EQ(scriptlinemax, 0);
 }
 
 TEST_F(Shell, AnalysisRunsOnASavedScript) {

@@ -198,6 +198,20 @@ TEST(DemoTitleProject, DefaultDirectoriesLieInTheTitlesTwoTrees) {
     EXPECT_EQ(kinds, 11) << prj.out;
 }
 
+// Neither playback nor the analysis reads a menu's background picture; the
+// Menu Creator does, and says so in a box when it cannot.
+TEST(DemoTitleMenus, OpenInTheMenuCreatorWithTheirPictures) {
+    TempDir tmp;
+    for (const char* m : {"MAIN", "CREDITS"}) {
+        const CliResult run =
+            RunQuorvaneCli("menu '" + std::string(QUORVANE_SOURCE_DIR) + "/data/demo/h0/MENUS/" +
+                               m + ".MNU' --project '" + PROJECT + "'",
+                           tmp.file("err.txt"));
+        EXPECT_EQ(run.status, 0) << m << ": " << run.err;
+        EXPECT_EQ(run.err, "") << m;
+    }
+}
+
 TEST(DemoTitleAnalysis, FindsEveryScriptAndNoProblem) {
     TempDir home;
     const CliResult run = RunQuorvaneCli("analyse '" + std::string(QUORVANE_SOURCE_DIR) +

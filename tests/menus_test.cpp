@@ -210,6 +210,90 @@ TEST_F(MenuFile, ReaderStopsAtTheTableButStillFindsTheTimeout) {
     EXPECT_EQ(timeoutreturn, 1);
 }
 
+// The boxes of one title only; a picture the test does not provide adds its own.
+std::vector<std::string> Warnings(const ScriptedDriver& d) {
+    std::vector<std::string> v;
+    for (const std::string& b : MenuBoxes(d))
+        if (b.rfind("Warning: ", 0) == 0) v.push_back(b);
+    return v;
+}
+
+std::string ManyHotspots(int n) {
+    std::string text = "VIDEO /\r";
+    for (int i = 0; i < n; ++i)
+        text += "REGION /cd/s" + std::to_string(i) + " NO_RETURN D_RECT 1 2 3 4 5\r";
+    return text + "TIMEOUT /cd/idle RETURN\r";
+}
+
+// A file read in part loads what was read and says what was not; the first
+// save over that file asks first, and Cancel leaves it as it was.
+TEST_F(MenuFile, APartialReadIsToldAndTheFirstSaveOverItAsks) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int hotspots;
+        const char* why; // null: read whole
+        int lines;
+    } cases[] = {
+        {"whole", kExample, 3, nullptr, 0},
+        {"256 hotspots", ManyHotspots(256), 256, nullptr, 0},
+        {"257 hotspots", ManyHotspots(257), 256, "it has more than 256 hotspots", 258},
+        {"LF", "VIDEO /\nREGION /cd/a NO_RETURN D_RECT 1 2 3 4 5\nTIMEOUT / NO_RETURN\n", 0,
+         "its lines end with LF, not CR", 1},
+        {"CR LF", "VIDEO /\r\nREGION /cd/a NO_RETURN D_RECT 1 2 3 4 5\r\nTIMEOUT / NO_RETURN\r\n",
+         1, "its lines end with CR LF, not CR", 2},
+        {"no timeout", "VIDEO /\rREGION /cd/a NO_RETURN D_RECT 1 2 3 4 5\r", 1,
+         "it ends before its TIMEOUT line", 2},
+    };
+    const std::string name = Pc("MENUS/part.mnu");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(name, c.text);
+        driver.boxes.clear();
+        driver.answers.clear();
+        ASSERT_EQ(LoadMMenu(name.c_str(), MENUFILEMAX), 0);
+        EXPECT_EQ(numhotspots, c.hotspots);
+        EXPECT_EQ(menureadpartial != 0, c.why != nullptr);
+        std::vector<std::string> boxes = Warnings(driver);
+        if (!c.why) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(SaveMMenu(nullptr), 0);
+            EXPECT_TRUE(Warnings(driver).empty());
+            continue;
+        }
+        const std::string lines = std::to_string(c.lines);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0],
+                  "Warning: Only " + lines + " of the lines of " + name + " were read: " + c.why);
+        driver.answers = {IDCANCEL, IDOK};
+        EXPECT_EQ(SaveMMenu(nullptr), -1);
+        EXPECT_EQ(ReadFileBytes(name), c.text);
+        // Saved elsewhere without a question.
+        EXPECT_EQ(SaveMMenu(Pc("MENUS/copy.mnu").c_str()), 0);
+        EXPECT_EQ(SaveMMenu(nullptr), 0);
+        EXPECT_EQ(ReadFileBytes(name), ReadFileBytes(Pc("MENUS/copy.mnu")));
+        EXPECT_EQ(SaveMMenu(nullptr), 0);
+        boxes = Warnings(driver);
+        const std::string question = "Warning: Only " + lines + " of the lines of " + name +
+                                     " were read. Overwrite it with them?";
+        EXPECT_EQ(boxes, (std::vector<std::string>{boxes[0], question, question}));
+        EXPECT_EQ(driver.boxes.back().flags & MB_BUTTONMASK, MB_OKCANCEL);
+    }
+}
+
+// The menu's name is kept for Save: one too long for it is refused, not cut.
+TEST_F(MenuFile, AnOverlongNameIsRefused) {
+    std::string longname = Pc("MENUS/");
+    longname += std::string(128 - longname.size(), 'm');
+    WriteFileBytes(longname, kExample);
+    WriteFileBytes(longname.substr(0, 127), kExample);
+    EXPECT_EQ(LoadMMenu(longname.c_str(), MENUFILEMAX), -1);
+    EXPECT_EQ(MenuBoxes(driver), std::vector<std::string>{"Warning: Path too long: 128 characters, "
+                                                          "at most 127 are allowed\n" +
+                                                          longname});
+    EXPECT_STREQ(menuname, "");
+}
+
 TEST_F(MenuFile, VideoSlashClearsThePlanes) {
     std::memset(FrontPlane, 0x55, PLANESIZE);
     std::memset(ActualPlane, 0x66, PLANESIZE);
@@ -455,6 +539,19 @@ TEST_F(MenuFile, CliPrintsTheMenuAndSavesItBack) {
                  dir.file("err.txt"));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Warning: Unable to open file\n"), std::string::npos) << run.err;
+
+    // Read in part: the reason on standard error, status 1, nothing saved.
+    const std::string big = ManyHotspots(300);
+    WriteFileBytes(Pc("MENUS/big.mnu"), big);
+    run = RunCli(Pc("MENUS/big.mnu") + " --project " + prj + " --save " + Pc("MENUS/big.mnu"),
+                 dir.file("err.txt"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Warning: Only 258 of the lines of " + Pc("MENUS/big.mnu") +
+                           " were read: it has more than 256 hotspots\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(" was read in part; "), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFileBytes(Pc("MENUS/big.mnu")), big);
 }
 
 } // namespace

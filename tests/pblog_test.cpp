@@ -4,7 +4,9 @@
 #include "support/pb_fixture.h"
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -95,6 +97,97 @@ TEST_F(PbLog, EachPlaybackStartsANewLog) {
     ASSERT_EQ(Start(b), 0);
     EXPECT_EQ(Log(), "Quorvane V1.0\nPlayback started 09:05.03 on Monday  1st March 2027\n\nLoaded "
                      "script: /cd/b.scr\n");
+}
+
+std::vector<std::string> BoxTexts(const ScriptedDriver& d) {
+    std::vector<std::string> v;
+    for (const auto& b : d.boxes)
+        v.push_back(b.text);
+    return v;
+}
+
+// A full disc (every write failing from the start of playback on) or a
+// "vars.raw" that is no regular file is told once per playback, after the
+// log's own lines; playback itself runs to its end.
+TEST_F(PbLog, WriteFailuresAreToldOncePerPlayback) {
+    struct Case {
+        const char* what;
+        bool discfull;
+        bool varsfifo;
+        int failed;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"full disc",
+         true,
+         false,
+         PBWRITE_LOG | PBWRITE_VARS,
+         {"Couldn't write PLAYBK.TXT", "Couldn't write vars.raw", "Playback finished."}},
+        {"vars.raw a pipe",
+         false,
+         true,
+         PBWRITE_VARS,
+         {"Couldn't write vars.raw", "Playback finished."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(dir.file("vars.raw").c_str());
+        if (c.varsfifo) {
+            ASSERT_EQ(mkfifo(dir.file("vars.raw").c_str(), 0644), 0);
+        }
+        std::string a = Script("a.scr", {"0 Save_var_all", "0 Load_var_all", "1 Save_var A",
+                                         "2 Save_var_all", "3 Off"});
+        ASSERT_EQ(StartAndPlay(a), 0);
+        driver.boxes.clear();
+        if (c.discfull) PlatInjectFault(PlatFault::Write, 1, true);
+        Steps(10);
+        PlatClearFaults();
+        EXPECT_EQ(playingback, 0);
+        EXPECT_EQ(pbwritefailed, c.failed);
+        EXPECT_EQ(BoxTexts(driver), c.boxes);
+        if (c.varsfifo) {
+            EXPECT_NE(LogBody().find("00:00\tLoad_var_all\t\t\t\nNo saved variables (vars.raw)"),
+                      std::string::npos);
+            EXPECT_NE(LogBody().find("Can't create file! (vars.raw)"), std::string::npos);
+        }
+        // The next playback starts clean.
+        std::remove(dir.file("vars.raw").c_str());
+        ASSERT_EQ(StartAndPlay(Script("b.scr", {"0 Save_var_all", "1 Off"})), 0);
+        driver.boxes.clear();
+        Steps(5);
+        EXPECT_EQ(pbwritefailed, 0);
+        EXPECT_EQ(BoxTexts(driver), std::vector<std::string>{"Playback finished."});
+    }
+}
+
+// A log that cannot be a file fails the start at once instead of hanging on
+// a pipe nobody reads.
+TEST_F(PbLog, APipeForTheLogFailsTheStart) {
+    ASSERT_EQ(mkfifo(dir.file("PLAYBK.TXT").c_str(), 0644), 0);
+    EXPECT_EQ(Start(Script("a.scr", {"0 Off"})), -1);
+    EXPECT_EQ(BoxTexts(driver), std::vector<std::string>{"Can't open 'PLAYBK.TXT' for writing!"});
+}
+
+// A script that loops on itself writes the log up to the limit, one line
+// saying so, then nothing; playback goes on to its end.
+TEST_F(PbLog, TheLogStopsAtItsLimit) {
+    struct Restore {
+        ~Restore() { pblogmaxbytes = PBLOGMAXBYTES; }
+    } restore;
+    pblogmaxbytes = 600;
+    std::string a = Script("a.scr", {"0 Text ^Hello world^ 10 10", "0 Add_var A 1",
+                                     "1 Br_ifeq_nr A 40 /cd/b.scr", "2 Br_alwys_nr /cd/a.scr"});
+    Script("b.scr", {"0 Off"});
+    ASSERT_EQ(StartAndPlay(a), 0);
+    Steps(400);
+    EXPECT_EQ(playingback, 0);
+    EXPECT_EQ(pbvars[0], 40); // every pass ran, logged or not
+    std::string raw = RawLog();
+    EXPECT_LE(raw.size(), 600u + 24u);
+    const std::string last = "Log stopped at 256 MiB\r\n";
+    ASSERT_GE(raw.size(), last.size());
+    EXPECT_EQ(raw.substr(raw.size() - last.size()), last);
+    EXPECT_EQ(raw.find(last), raw.size() - last.size());
+    EXPECT_EQ(pbwritefailed, 0);
 }
 
 TEST_F(PbLog, NothingIsWrittenWhileNoLogIsOpen) {

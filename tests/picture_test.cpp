@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <sys/wait.h>
@@ -209,6 +211,10 @@ TEST_F(PictureFiles, FailuresLeaveThePlaneUnchanged) {
     EXPECT_EQ(DisplayLoad("good.cl8", plane.p(), 0, 0), -1);
     EXPECT_EQ(plane.Changed(), 0);
     PlatClearFaults();
+    // A pipe under a picture's name fails at once rather than wait for data.
+    ASSERT_EQ(mkfifo(dir_.file("pipe.cl8").c_str(), 0644), 0);
+    EXPECT_EQ(DisplayLoad("pipe.cl8", plane.p(), 0, 0), -1);
+    EXPECT_EQ(plane.Changed(), 0);
     EXPECT_EQ(DisplayLoad("good.cl8", plane.p(), 0, 0), 0);
     EXPECT_EQ(plane.at(3, 3), 0x010203u);
 }
@@ -624,6 +630,35 @@ TEST(PictureDecode, ShortDataDrawsWhatThereIs) {
     EXPECT_EQ(p2.at(1, 1), kUntouched);
 }
 
+// A header of 65535 rows of line size 0 followed by a great many empty IDAT
+// chunks draws nothing and must not cost a pass over the rows for each one:
+// otherwise this file takes minutes. A picture after them still draws.
+TEST(PictureDecode, RowsThatDrawNothingCostNothing) {
+    struct {
+        int coding;
+        int yoff;
+    } cases[] = {{PIC_RL7, -100000},   {PIC_RL7, 0},        {PIC_RL3, -100000},
+                 {PIC_CLUT8, -100000}, {PIC_DYUV, -100000}, {PIC_DYUV, 0}};
+    const std::string empty = PicChunk("IDAT", "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "coding " << c.coding << " at y " << c.yoff);
+        std::string chunks = PicChunk("PLTE", PicPlte(RampPalette(16))) +
+                             PicChunk("IHDR", PicIhdr(0, 65535, c.coding));
+        chunks.reserve(chunks.size() + 500000 * empty.size() + 64);
+        for (int i = 0; i < 500000; ++i)
+            chunks += empty;
+        chunks += PicChunk("IHDR", PicIhdr(1, 1, PIC_CLUT8)) + PicChunk("IDAT", "\x09");
+        Plane plane;
+        ASSERT_EQ(Decode(PicContainer(chunks), plane, 0, c.yoff), 0);
+        if (c.yoff == 0) {
+            EXPECT_EQ(plane.at(0, 0), RampColour(9));
+            EXPECT_EQ(plane.Changed(), 3);
+        } else {
+            EXPECT_EQ(plane.Changed(), 0);
+        }
+    }
+}
+
 TEST(PictureDecode, SmallPictureLeavesTheRestOfThePlane) {
     Plane plane;
     ASSERT_EQ(Decode(PicFileBytes(PicSolid(10, 5, 1, 2, 3)), plane, 0, 0), 0);
@@ -898,6 +933,54 @@ TEST(PictureCli, DecodePngReadsBackAsThePlane) {
     }
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_TRUE(ReadFileBytes(dir.file("magick.rgb")) == rgb) << "ImageMagick reads other pixels";
+}
+
+// What is at an output path decides how decode writes it: a pipe named on
+// the command line (here its own standard output) is written in place, a
+// link keeps pointing at the file it names, a read-only file is refused.
+TEST(PictureCli, DecodeWritesOutputsAsTheyAre) {
+    TempDir dir;
+    WritePicFile(dir.file("solid.cl8"), PicSolid(2, 2, 200, 100, 50));
+    CliResult run =
+        RunQuorvaneCli("decode '" + dir.file("solid.cl8") + "' --raw /dev/stdout", dir.file("err"));
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.out.size(), static_cast<size_t>(PLANESIZE));
+    EXPECT_EQ(PlanePixel(reinterpret_cast<const unsigned char*>(run.out.data()), 1, 1), 0xC86432u);
+
+    WriteFileBytes(dir.file("real.raw"), "old");
+    ASSERT_EQ(symlink("real.raw", dir.file("link.raw").c_str()), 0);
+    WriteFileBytes(dir.file("ro.raw"), "keep");
+    chmod(dir.file("ro.raw").c_str(), 0444);
+    run = RunQuorvaneCli("decode '" + dir.file("solid.cl8") + "' --raw '" + dir.file("link.raw") +
+                             "'",
+                         dir.file("err"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFileBytes(dir.file("real.raw")).size(), static_cast<size_t>(PLANESIZE));
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file("link.raw").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    run =
+        RunQuorvaneCli("decode '" + dir.file("solid.cl8") + "' --raw '" + dir.file("ro.raw") + "'",
+                       dir.file("err"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Warning: " + dir.file("ro.raw") +
+                           " is read-only; it was not replaced\n"
+                           "quorvane-cli decode: cannot write " +
+                           dir.file("ro.raw") + "\n");
+    EXPECT_EQ(ReadFileBytes(dir.file("ro.raw")), "keep");
+
+    // A name one character too long is refused with its length, though its
+    // first 255 characters name a picture.
+    std::string name = dir.path();
+    name += std::string(255 - name.size() - 4, 'p') + ".cl8";
+    WritePicFile(name, PicSolid(2, 2, 1, 2, 3));
+    WritePicFile(name + "X", PicSolid(2, 2, 1, 2, 3));
+    run =
+        RunQuorvaneCli("decode '" + name + "X' --raw '" + dir.file("x.raw") + "'", dir.file("err"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "quorvane-cli decode: path too long: 256 characters, at most 255: " + name + "X\n");
+    EXPECT_FALSE(FileExistsExact(dir.file("x.raw")));
 }
 
 TEST(PictureCli, DecodeFailuresAndUsage) {

@@ -9,11 +9,14 @@
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -259,6 +262,188 @@ TEST(PlatformFiles, SaveOverTheSizeLimitKeepsTheOldFile) {
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(ReadFileBytes(p), "short old file");
     EXPECT_EQ(EntriesIn(t.path()), 1);
+}
+
+// Pipes, devices and directories under a document's name fail at once: no
+// open blocks waiting for a writer or a reader, and none is read or emptied.
+TEST(PlatformFiles, SpecialFilesFailWithoutBlocking) {
+    TempDir t;
+    ASSERT_EQ(mkfifo(t.file("p.scr").c_str(), 0644), 0);
+    mkdir(t.file("d.scr").c_str(), 0755);
+    struct {
+        std::string path;
+        const char* what;
+    } cases[] = {{t.file("p.scr"), "a pipe"},
+                 {t.file("P.SCR"), "a pipe under another case"},
+                 {t.file("d.scr"), "a directory"},
+                 {"/dev/zero", "a device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PlatOpenRead(c.path.c_str()), nullptr);
+        EXPECT_EQ(ReadVia(c.path), "<fail>");
+    }
+    // The log and the report are not opened on a pipe (no reader) or a
+    // directory either.
+    EXPECT_EQ(PlatOpenWrite(t.file("p.scr").c_str()), nullptr);
+    EXPECT_EQ(PlatOpenWrite(t.file("d.scr").c_str()), nullptr);
+    // Nor on a pipe that has a reader: the log would go nowhere a user sees.
+    int reader = open(t.file("p.scr").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(PlatOpenWrite(t.file("p.scr").c_str()), nullptr);
+    close(reader);
+    struct stat st;
+    ASSERT_EQ(lstat(t.file("p.scr").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// What a save finds at the output path decides how it writes: through a link
+// to the file it names, in place into a pipe the command line named, never
+// over a directory, a read-only file or an unnamed pipe.
+TEST(PlatformFiles, SaveRespectsWhatIsThere) {
+    ScriptedDriver d;
+    HeadlessSetDriver(&d);
+    TempDir t;
+    mkdir(t.file("sub").c_str(), 0755);
+
+    // A link, relative and through a second link: the target is replaced,
+    // the links stay links.
+    WriteFileBytes(t.file("sub/real.scr"), "old");
+    ASSERT_EQ(symlink("sub/real.scr", t.file("link1").c_str()), 0);
+    ASSERT_EQ(symlink("link1", t.file("link2").c_str()), 0);
+    ASSERT_EQ(PlatSaveFile(t.file("link2").c_str(), "new", 3), 0);
+    EXPECT_EQ(ReadFileBytes(t.file("sub/real.scr")), "new");
+    struct stat st;
+    ASSERT_EQ(lstat(t.file("link2").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(lstat(t.file("link1").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(EntriesIn(t.file("sub")), 1);
+    // A dangling link creates the file it names.
+    ASSERT_EQ(symlink("sub/made.scr", t.file("dangling").c_str()), 0);
+    ASSERT_EQ(PlatSaveFile(t.file("dangling").c_str(), "made", 4), 0);
+    EXPECT_EQ(ReadFileBytes(t.file("sub/made.scr")), "made");
+
+    // Refused with a box: a directory and a read-only file.
+    WriteFileBytes(t.file("ro.scr"), "keep");
+    chmod(t.file("ro.scr").c_str(), 0444);
+    struct {
+        std::string path;
+        const char* box;
+    } refused[] = {{t.file("sub"), " is a directory; nothing was saved"},
+                   {t.file("ro.scr"), " is read-only; it was not replaced"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path);
+        d.boxes.clear();
+        EXPECT_EQ(PlatSaveBegin(c.path.c_str()), nullptr);
+        ASSERT_EQ(d.boxes.size(), 1u);
+        EXPECT_EQ(d.boxes[0].text, c.path + c.box);
+        EXPECT_EQ(d.boxes[0].title, "Warning");
+    }
+    EXPECT_EQ(ReadFileBytes(t.file("ro.scr")), "keep");
+
+    // A pipe: refused unless named as an output; then written in place.
+    std::string fifo = t.file("out.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    d.boxes.clear();
+    EXPECT_EQ(PlatSaveFile(fifo.c_str(), "x", 1), -1);
+    PlatAllowDirectOutput(fifo.c_str());
+    ASSERT_EQ(PlatSaveFile(fifo.c_str(), "through", 7), 0);
+    char buf[16] = {};
+    EXPECT_EQ(read(reader, buf, sizeof buf), 7);
+    EXPECT_STREQ(buf, "through");
+    close(reader);
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // Through a link, as /dev/stdout is one to the process's pipe.
+    ASSERT_EQ(symlink(fifo.c_str(), t.file("out.link").c_str()), 0);
+    reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    PlatAllowDirectOutput(t.file("out.link").c_str());
+    ASSERT_EQ(PlatSaveFile(t.file("out.link").c_str(), "linked", 6), 0);
+    std::memset(buf, 0, sizeof buf);
+    EXPECT_EQ(read(reader, buf, sizeof buf), 6);
+    EXPECT_STREQ(buf, "linked");
+    close(reader);
+    ASSERT_EQ(lstat(t.file("out.link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    // Without a reader the pipe fails at once instead of waiting for one.
+    EXPECT_EQ(PlatSaveFile(fifo.c_str(), "x", 1), -1);
+    EXPECT_TRUE(d.boxes.empty());
+    HeadlessSetDriver(nullptr);
+}
+
+// The exact name wins; among other spellings only a single one is taken.
+TEST(PlatformFiles, SeveralSpellingsAreNotGuessed) {
+    ScriptedDriver d;
+    HeadlessSetDriver(&d);
+    TempDir t;
+    WriteFileBytes(t.file("Twin.scr"), "upper");
+    WriteFileBytes(t.file("twin.SCR"), "lower");
+    WriteFileBytes(t.file("Only.scr"), "only");
+    EXPECT_EQ(ReadVia(t.file("Twin.scr")), "upper");
+    EXPECT_EQ(ReadVia(t.file("ONLY.SCR")), "only");
+    EXPECT_TRUE(d.boxes.empty());
+
+    EXPECT_EQ(ReadVia(t.file("twin.scr")), "<fail>");
+    ASSERT_EQ(d.boxes.size(), 1u);
+    EXPECT_EQ(d.boxes[0].text, "Several files match " + t.file("twin.scr"));
+    EXPECT_FALSE(PlatFileExists(t.file("TWIN.SCR").c_str()));
+
+    // A save writes the name given, next to both.
+    ASSERT_EQ(PlatSaveFile(t.file("TWIN.scr").c_str(), "third", 5), 0);
+    EXPECT_EQ(ReadFileBytes(t.file("TWIN.scr")), "third");
+    EXPECT_EQ(ReadFileBytes(t.file("Twin.scr")), "upper");
+    EXPECT_EQ(ReadFileBytes(t.file("twin.SCR")), "lower");
+    // A single other spelling is still overwritten under its own name.
+    ASSERT_EQ(PlatSaveFile(t.file("only.SCR").c_str(), "again", 5), 0);
+    EXPECT_EQ(ReadFileBytes(t.file("Only.scr")), "again");
+    EXPECT_EQ(EntriesIn(t.path()), 4);
+    HeadlessSetDriver(nullptr);
+}
+
+// A size limit makes the save fail rather than end the process, whatever
+// the signal was set to before.
+TEST(PlatformFiles, SizeLimitDoesNotKill) {
+    TempDir t;
+    std::string p = t.file("big.scr");
+    WriteFileBytes(p, "old");
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldsig = std::signal(SIGXFSZ, SIG_DFL);
+    struct rlimit lim = old;
+    lim.rlim_cur = 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+    std::string big(100, 'x');
+    int rc = PlatSaveFile(p.c_str(), big.data(), static_cast<long>(big.size()));
+    PlatFile* log = PlatOpenWrite(t.file("log.txt").c_str());
+    long wrote = log ? PlatWrite(log, big.data(), 100) : -1;
+    int flushed = log ? PlatFlush(log) : 0;
+    if (log) PlatClose(log);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldsig);
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(ReadFileBytes(p), "old");
+    EXPECT_TRUE(wrote < 100 || flushed != 0);
+}
+
+TEST(PlatformFiles, DirectoryLockIsHeldOnce) {
+    TempDir t;
+    // The lock of another process is what a second program meets.
+    int other = open(t.file("quorvane.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    // A lock taken through another descriptor conflicts, as another process's does.
+    EXPECT_EQ(PlatLockDirectory(t.path().c_str(), false), 1);
+    flock(other, LOCK_UN);
+    close(other);
+    EXPECT_EQ(PlatLockDirectory(t.path().c_str(), false), 0);
+    EXPECT_EQ(PlatLockDirectory(t.path().c_str(), false), 0);
+    int probe = open(t.file("quorvane.lock").c_str(), O_RDWR);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0);
+    close(probe);
 }
 
 TEST(PlatformFiles, ExecutableDirEndsInSlash) {

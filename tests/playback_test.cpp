@@ -8,10 +8,15 @@
 #include "project/prefs.h"
 #include "support/pb_fixture.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -110,6 +115,54 @@ TEST_F(Playback, FailedStartsReportCloseTheLogAndFreeEverything) {
             EXPECT_EQ(log, "");
         }
     }
+}
+
+// A path one character too long for the script name is refused with its
+// length, never cut: the cut path names another script that exists.
+TEST_F(Playback, AnOverlongScriptPathIsRefusedNotCut) {
+    std::string shortname = dir.path();
+    shortname += std::string(255 - shortname.size() - 4, 'p') + ".scr";
+    ASSERT_EQ(shortname.size(), 255u);
+    WriteFileBytes(shortname, "0 Off\r");
+    WriteFileBytes(shortname + "X", "0 Off\r"); // exists too, so only the length can refuse it
+    const struct {
+        std::string path;
+        int result;
+    } cases[] = {{shortname, 0}, {shortname + "X", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.size());
+        driver.boxes.clear();
+        EXPECT_EQ(Start(c.path), c.result);
+        if (c.result == 0) {
+            EXPECT_TRUE(driver.boxes.empty());
+            PlaybkStop();
+            continue;
+        }
+        ASSERT_EQ(driver.boxes.size(), 2u);
+        EXPECT_EQ(driver.boxes[0].text,
+                  "Path too long: 256 characters, at most 255 are allowed\n" + c.path);
+        EXPECT_EQ(driver.boxes[1].text, "Error loading first script for playback!");
+        EXPECT_EQ(Log().find("Loaded script"), std::string::npos);
+    }
+}
+
+// A script read in part plays what was read; the log says what was not, on
+// the line after the load, for the first script and for a branch.
+TEST_F(Playback, APartialReadIsLoggedAfterTheLoad) {
+    WriteFileBytes(dir.file("a.scr"), "0 Off\r1 Br_alwys_nr\t/cd/b.scr\r0O:20 Off\r");
+    WriteFileBytes(dir.file("b.scr"), "0 Off\r\n1 Off\r\n");
+    ASSERT_EQ(StartAndPlay("/cd/a.scr"), 0);
+    Steps(10);
+    EXPECT_EQ(playingback, 0);
+    EXPECT_EQ(LogBody().substr(0, LogBody().find("\nPlayback stopped")),
+              "Only 2 of the lines of /cd/a.scr were read: line 3 does not begin with a timecode\n"
+              "00:00\tOff\t\t\t\n"
+              "00:01\tBr_alwys_nr\t/cd/b.scr\t\t\n"
+              "\nLoaded script: " +
+                  dir.file("b.scr") + "\nOnly 1 of the lines of " + dir.file("b.scr") +
+                  " were read: its lines end with CR LF, not CR\n"
+                  "00:00\tOff\t\t\t\n"
+                  "End of script. Playback stopped.\n");
 }
 
 TEST_F(Playback, FrameClockCountsPlayingTimeOnlyAndCarriesTheRemainder) {
@@ -457,14 +510,14 @@ TEST_F(Interp, HiddenPlanePreparationFollowsTheDollarRule) {
 }
 
 TEST_F(Interp, ADurationBelowOneFrameStartsNoTransition) {
-    pbeffecttype = 4;
+    pbeffecttype = PBFX_WIPELR;
     PbExec("Dissolve", "/cd/", "red.cl8", "0");
     EXPECT_EQ(pbeffectamount, 0.0f);
-    EXPECT_EQ(pbeffecttype, 1);
+    EXPECT_EQ(pbeffecttype, PBFX_DISSOLVE);
     EXPECT_EQ(PbPixel(BackPlane, 0, 0), 0xFF0000u); // loaded but not shown
     EXPECT_EQ(pbeffect, 0.0f);
     PbExec("Wipe TB", "/cd/", "red.cl8", "");
-    EXPECT_EQ(pbeffecttype, 1); // wipes leave the type alone
+    EXPECT_EQ(pbeffecttype, PBFX_DISSOLVE); // wipes leave the type alone
     EXPECT_EQ(pbeffectamount, 0.0f);
     std::string body = LogBody();
     EXPECT_NE(body.find("Effect duration <1 not allowed\nEffect duration <1 not allowed\n"),
@@ -702,6 +755,52 @@ TEST_F(Playback, CliFailsWhenItCannotLoadStartOrSnap) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "steps=3 frames=3 playing=1\n");
     }
+}
+
+// One playback to a program directory: another one there is refused at
+// once, or waits with --wait-lock. A full disc is no success either.
+TEST_F(Playback, CliKeepsToOneProgramAndReportsAFullDisc) {
+    Script("a.scr", {"0 Set_var A 5", "0 Save_var_all", "2 Off"});
+    std::string prj = dir.file("t.prj");
+    SaveProject(prj.c_str(), &theprefs);
+    const std::string common = dir.file("a.scr") + " --home " + dir.path() + " --project " + prj;
+    const std::string err = dir.file("err");
+
+    int other = open(dir.file("quorvane.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    CliResult run = RunQuorvaneCli("play " + common, err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Another Quorvane is using " + dir.path() + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(FileExistsExact(dir.file("PLAYBK.TXT")));
+    // Waiting: the other lets go a little later, and this one then plays.
+    std::thread letgo([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        close(other);
+    });
+    run = RunQuorvaneCli("play " + common + " --wait-lock", err);
+    letgo.join();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Note: Playback finished.\nsteps=3 frames=2 playing=0\n");
+
+    // No byte fits on the disc: said once for each file, and status 1.
+    std::remove(dir.file("vars.raw").c_str());
+    std::string cmd = "ulimit -f 0; exec '" + std::string(QUORVANE_BINARY_DIR) +
+                      "/cli/quorvane-cli' play " + common + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[256];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    int st = pclose(p);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_EQ(out, "Warning: Couldn't write PLAYBK.TXT\nWarning: Couldn't write vars.raw\n"
+                   "Note: Playback finished.\nsteps=3 frames=2 playing=0\n");
+    EXPECT_FALSE(FileExistsExact(dir.file("vars.raw")));
 }
 
 // Actions of the headless player: a number out of 16 bits or out of a long

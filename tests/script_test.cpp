@@ -308,6 +308,111 @@ TEST(ScriptReader, StopsAfterTwoHundredLinesButStillSeesTheMark) {
     EXPECT_EQ(iscompressed, 1);
 }
 
+// A load that worked tells whether it took the whole file, and why not;
+// what it read is the same either way.
+TEST(ScriptFile, LoadScriptTellsHowFarItRead) {
+    std::string lines200, lines201;
+    for (int i = 0; i < 201; ++i) {
+        (i < 200 ? lines200 : lines201) += std::to_string(i) + " Cut\r";
+    }
+    lines201 = lines200 + lines201;
+    struct Case {
+        const char* what;
+        std::string text;
+        int stop, lines, fileline;
+        const char* note; // NAME stands for the file's path
+    } cases[] = {
+        {"whole, with the trailer", "00:00\tCut\t/cd/A.cl8\r00:10\tOff\r\r", SCRIPTREAD_WHOLE, 2, 0,
+         ""},
+        {"empty file", "", SCRIPTREAD_WHOLE, 0, 0, ""},
+        {"200 lines and the mark", lines200 + ";COMPACTED\r", SCRIPTREAD_WHOLE, 200, 0, ""},
+        {"no timecode at line 3",
+         "00:00\tCut\t/cd/A.cl8\r00:10\tOff\r0O:20\tCut\t/cd/B.cl8\r00:30\tOff\r",
+         SCRIPTREAD_NOTTIME, 2, 3,
+         "Only 2 of the lines of NAME were read: line 3 does not begin with a timecode"},
+        {"after a comment, a line that begins with a blank", "; made by hand\r00:00 Cut\r Off\r",
+         SCRIPTREAD_NOTTIME, 1, 3,
+         "Only 1 of the lines of NAME were read: line 3 does not begin with a timecode"},
+        {"LF line ends", "00:00\tCut\t/cd/A.cl8\n00:10\tOff\n", SCRIPTREAD_LF, 1, 0,
+         "Only 1 of the lines of NAME were read: its lines end with LF, not CR"},
+        {"a blank line before more lines", "00:00 Cut\r\r00:10 Off\r", SCRIPTREAD_BLANK, 1, 2,
+         "Only 1 of the lines of NAME were read: line 2 is blank and ends the script"},
+        {"a start alone at the end", "00:00 Cut\r00:10\r", SCRIPTREAD_WHOLE, 1, 0, ""},
+        {"a word that is no timecode", "00:00 Cut\rxyz\r", SCRIPTREAD_NOTTIME, 1, 2,
+         "Only 1 of the lines of NAME were read: line 2 does not begin with a timecode"},
+        {"CR LF line ends", "00:00\tCut\t/cd/A.cl8\r\n00:10\tOff\r\n", SCRIPTREAD_CRLF, 1, 0,
+         "Only 1 of the lines of NAME were read: its lines end with CR LF, not CR"},
+        {"201 lines", lines201, SCRIPTREAD_TOOMANY, 200, 0,
+         "Only 200 of the lines of NAME were read: it has more than 200 lines"},
+        {"garbage", "\x89PNG\r\x1a\n", SCRIPTREAD_NOLINE, 0, 1,
+         "No line of NAME was read: its first line is no script line"},
+    };
+    Boxes boxes;
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = dir.file("a.scr");
+        WriteFileBytes(name, c.text);
+        ScriptBuffer viaread, plain;
+        SCRIPTREAD read{-1, -1, -1};
+        ASSERT_EQ(LoadScriptRead(name.c_str(), viaread.data(), SCRIPTBUFSIZE, &read), 0);
+        ASSERT_EQ(LoadScript(name.c_str(), plain.data(), SCRIPTBUFSIZE), 0);
+        EXPECT_EQ(viaread.bytes, plain.bytes);
+        EXPECT_EQ(read.stop, c.stop);
+        EXPECT_EQ(read.lines, c.lines);
+        EXPECT_EQ(read.fileline, c.fileline);
+        char note[512];
+        ScriptReadNote(&read, name.c_str(), note, sizeof note);
+        std::string expect = c.note;
+        if (size_t at = expect.find("NAME"); at != std::string::npos) expect.replace(at, 4, name);
+        EXPECT_EQ(std::string(note), expect);
+    }
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+// The Script Creator's Open of a file read in part warns, and the first
+// save over that file asks before it drops the lines that were not read.
+TEST(ScriptFile, SavingOverAFileReadInPartAsksFirst) {
+    Boxes boxes;
+    TempDir dir;
+    const std::string text = "00:00 Cut\r00:10 Off\r0O:20 Cut\r00:30 Off\r";
+    const std::string a = dir.file("a.scr");
+    WriteFileBytes(a, text);
+    ScriptBuffer buf;
+    SCRIPTREAD read{};
+    ASSERT_EQ(LoadScriptRead(a.c_str(), buf.data(), SCRIPTBUFSIZE, &read), 0);
+    ScriptOpenedInPart(a.c_str(), &read);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last(), "Warning: Only 2 of the lines of " + a +
+                                " were read: line 3 does not begin with a timecode");
+
+    const std::string question =
+        "Warning: Only 2 of the lines of " + a + " were read. Overwrite it with them?";
+    // Another file is saved without a question.
+    EXPECT_EQ(SaveScript(dir.file("b.scr").c_str(), buf.data(), 2), 0);
+    EXPECT_EQ(boxes.count(), 1u);
+    // Cancel keeps the file; OK writes it, and asks no more after that.
+    boxes.driver.answers = {IDCANCEL, IDOK};
+    EXPECT_EQ(SaveScript(a.c_str(), buf.data(), 2), -1);
+    EXPECT_EQ(boxes.last(), question);
+    EXPECT_EQ(boxes.driver.boxes.back().flags & MB_BUTTONMASK, MB_OKCANCEL);
+    EXPECT_EQ(ReadFileBytes(a), text);
+    EXPECT_EQ(SaveScript(a.c_str(), buf.data(), 2), 0);
+    EXPECT_EQ(ReadFileBytes(a), ReadFileBytes(dir.file("b.scr")));
+    EXPECT_EQ(SaveScript(a.c_str(), buf.data(), 2), 0);
+    EXPECT_EQ(boxes.count(), 3u);
+
+    // A whole read forgets the part read before it.
+    WriteFileBytes(a, text);
+    ASSERT_EQ(LoadScriptRead(a.c_str(), buf.data(), SCRIPTBUFSIZE, &read), 0);
+    ScriptOpenedInPart(a.c_str(), &read);
+    ASSERT_EQ(LoadScriptRead(dir.file("b.scr").c_str(), buf.data(), SCRIPTBUFSIZE, &read), 0);
+    ScriptOpenedInPart(dir.file("b.scr").c_str(), &read);
+    size_t shown = boxes.count();
+    EXPECT_EQ(SaveScript(a.c_str(), buf.data(), 2), 0);
+    EXPECT_EQ(boxes.count(), shown);
+}
+
 TEST(ScriptFile, LoadScriptReadsAFileWithoutRegardToCase) {
     Boxes boxes;
     TempDir dir;
@@ -531,6 +636,55 @@ TEST(ScriptCli, PrintsRecordsEscapedAndSaves) {
         "script '" + dir.file("in.scr") + "' --save '" + dir.file("no/dir/x.scr") + "'", err);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Warning: Error Saving script!\n");
+
+    // A partial read is a failure that says why, and saves nothing: the
+    // save would cut the file to the lines read.
+    struct {
+        const char* what;
+        std::string text;
+        const char* why;
+    } partial[] = {
+        {"no timecode", "00:00\tCut\t/cd/A.cl8\r00:10\tOff\r0O:20\tCut\t/cd/B.cl8\r00:30\tOff\r",
+         "line 3 does not begin with a timecode"},
+        {"LF", "00:00\tCut\t/cd/A.cl8\n00:10\tOff\n", "its lines end with LF, not CR"},
+        {"garbage", "garbage\r", "its first line is no script line"},
+    };
+    for (const auto& c : partial) {
+        SCOPED_TRACE(c.what);
+        std::string a = dir.file("a.scr");
+        WriteFileBytes(a, c.text);
+        run = RunQuorvaneCli("script '" + a + "' --save '" + a + "'", err);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(a + " was read in part; " + a + " is not written"),
+                  std::string::npos);
+        EXPECT_EQ(ReadFileBytes(a), c.text);
+    }
+
+    // Names are the bytes given, not text of the locale; several spellings of
+    // one name are not guessed between, and a save writes the name given.
+    const std::string latin = dir.file("caf\xe9.scr");
+    WriteFileBytes(latin, "00:00 Cut\r");
+    run = RunQuorvaneCli("script '" + latin + "' --save '" + dir.file("out\xe9.scr") + "'", err);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "00:00\t\tCut\t\t\t\t\ncompressed=0 result=0 lines=1\n");
+    EXPECT_TRUE(FileExistsExact(dir.file("out\xe9.scr")));
+    WriteFileBytes(dir.file("Twin.scr"), "00:00 Cut\r");
+    WriteFileBytes(dir.file("twin.SCR"), "00:00 Off\r");
+    run = RunQuorvaneCli("script '" + dir.file("twin.scr") + "'", err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Warning: Several files match " + dir.file("twin.scr") +
+                           "\nWarning: Unable to open script\n");
+    run = RunQuorvaneCli(
+        "script '" + dir.file("Twin.scr") + "' --save '" + dir.file("TWIN.scr") + "'", err);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFileBytes(dir.file("twin.SCR")), "00:00 Off\r");
+    EXPECT_NE(ReadFileBytes(dir.file("TWIN.scr")).find("Cut"), std::string::npos);
+    // A pipe named as the output is written in place.
+    run = RunQuorvaneCli("script '" + dir.file("Twin.scr") + "' --save /dev/stdout", err);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "00:00\t\tCut\t\t\t\t\ncompressed=0 result=0 lines=1\n" +
+                           ReadFileBytes(dir.file("TWIN.scr")));
 
     for (const char* usage : {"script", "script a b", "script --nosuch a"})
         EXPECT_EQ(RunQuorvaneCli(usage, err).status, 2) << usage;

@@ -129,5 +129,43 @@ int MenuRead(const char* data, long size, const MENUREADRULES* rules, MENUREAD* 
         out->timeoutret = words.Begins(ret, "RETURN");
     }
     out->stoppedat = words.pos;
+    out->lines = 1 + out->count + (out->hastimeout ? 1 : 0);
+    // A line feed is no line end here, so a file that has one was written
+    // for another system; its words run across the lines.
+    const char* lf = static_cast<const char*>(std::memchr(data, '\n', static_cast<size_t>(size)));
+    if (lf)
+        out->stop = lf > data && lf[-1] == '\r' ? MENUREAD_CRLF : MENUREAD_LF;
+    else if (out->passedover > 0)
+        out->stop = MENUREAD_TOOMANY;
+    else if (out->end != MRE_TIMEOUT)
+        out->stop = MENUREAD_NOTIMEOUT;
+    else
+        out->stop = MENUREAD_WHOLE;
     return 0;
+}
+
+void MenuReadNote(const MENUREAD* read, const char* name, char* out, size_t outsize) {
+    if (!out || outsize == 0) return;
+    const char* why = nullptr;
+    char many[64];
+    switch (read ? read->stop : MENUREAD_WHOLE) {
+    case MENUREAD_LF:
+        why = "its lines end with LF, not CR";
+        break;
+    case MENUREAD_CRLF:
+        why = "its lines end with CR LF, not CR";
+        break;
+    case MENUREAD_TOOMANY:
+        FormatField(many, sizeof many, "it has more than %d hotspots", MAXHOTSPOTS);
+        why = many;
+        break;
+    case MENUREAD_NOTIMEOUT:
+        why = "it ends before its TIMEOUT line";
+        break;
+    default:
+        out[0] = '\0';
+        return;
+    }
+    FormatField(out, outsize, "Only %d of the lines of %s were read: %s", read->lines,
+                name ? name : "", why);
 }

@@ -60,7 +60,22 @@ struct MENUREAD {
     int timeoutret;
     MenuReadEnd end;
     long stoppedat; // offset of the data where reading stopped
+    int stop;       // MenuReadStop: whether that was the whole file
+    int lines;      // lines of the file read: the picture, the hotspots, the timeout
 };
+
+// How much of a file a read that worked took. The records keep what was
+// read either way.
+enum MenuReadStop {
+    MENUREAD_WHOLE,
+    MENUREAD_LF,        // a line feed in the file: its lines end with LF
+    MENUREAD_CRLF,      // its lines end with CR LF
+    MENUREAD_TOOMANY,   // hotspot lines beyond the table
+    MENUREAD_NOTIMEOUT, // the data ended before a "TIMEOUT" line
+};
+// "Only 257 of the lines of NAME were read: it has more than 256 hotspots";
+// empty for a whole read.
+void MenuReadNote(const MENUREAD* read, const char* name, char* out, size_t outsize);
 
 // Reads size bytes at data (not changed; no terminator needed) into at most
 // maxrecords records and *out. Returns 0, or -1 when it is not a menu.

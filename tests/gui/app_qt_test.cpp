@@ -257,10 +257,19 @@ TEST_F(AppQt, ScriptOpenedThroughTheFileDialogPlaysWithTheRealButtons) {
     QPushButton* play = Button("II>");
     ASSERT_NE(play, nullptr);
     Click(play);
-    Settle(400);
+    // The timer shows the first line's picture within a step or two; a busy
+    // machine gets a few seconds.
+    const QRgb red = qRgb(220, 10, 10) & 0xFFFFFFu;
+    QElapsedTimer waited;
+    waited.start();
+    QRgb shown = 0;
+    while (waited.elapsed() < 5000) {
+        Settle(50);
+        shown = Px(WidgetOf(cdidispwnd)->grab().toImage(), 200, 150);
+        if (shown == red) break;
+    }
+    EXPECT_EQ(shown, red);
     EXPECT_EQ(playingback, 1);
-    const QImage shot = WidgetOf(cdidispwnd)->grab().toImage();
-    EXPECT_EQ(Px(shot, 200, 150), qRgb(220, 10, 10) & 0xFFFFFFu);
     Click(Button("STOP"));
     EXPECT_EQ(playingback, 0);
 }

@@ -1,10 +1,12 @@
-// The Menu Creator through the real Qt widgets: a CD-i display and Branch
-// Viewer like the application's, three hotspots drawn over a picture with
+// The Menu Creator through the real Qt widgets: the application's CD-i
+// display and Branch Viewer, three hotspots drawn over a picture with
 // Qt mouse events, and what the widgets then show.
 //
 // MENUCREATOR_HOLD_MS=N keeps the windows on screen for N milliseconds at
 // the end, for a look (or a screenshot) under a real display server.
 #include "menus/menued.h"
+
+#include "app/shell.h"
 
 #include "picture/display.h"
 #include "platform/platform.h"
@@ -34,53 +36,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-LResult CdiProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
-    switch (msg) {
-    case WM_MOUSEMOVE:
-        return MenuEdMouseMove(hwnd, msg, wparam, lparam);
-    case WM_LBUTTONDOWN:
-        return MenuEdLButtonDown(hwnd, msg, wparam, lparam);
-    case WM_LBUTTONUP:
-        return MenuEdLButtonUp(hwnd, msg, wparam, lparam);
-    case WM_LBUTTONDBLCLK:
-        return MenuEdDoubleClick(hwnd, msg, wparam, lparam);
-    case WM_PAINT: {
-        DrawContext* dc = PlatBeginPaint(hwnd);
-        if (dc) {
-            PlatRect bar{0, 0, 384, 20};
-            PlatFillRect(dc, &bar, PlatGetSysColor(COLOR_ACTIVECAPTION));
-            PlatSetTextColor(dc, PlatRGB(240, 240, 240));
-            PlatSetBkColor(dc, PlatGetSysColor(COLOR_ACTIVECAPTION));
-            PlatTextOut(dc, 4, 1, "CD-i Display", 12);
-            PlatDrawBitmap(dc, 0, 20, 384, 280, 0, 0, ActualPlane, 384, 280);
-        }
-        PlatEndPaint(hwnd, dc);
-        DrawMenuEditorHotspots();
-        return 0;
-    }
-    default:
-        return PlatDefWindowProc(hwnd, msg, wparam, lparam);
-    }
-}
-
-LResult BranchProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
-    if (msg == WM_PAINT) {
-        DrawContext* dc = PlatBeginPaint(hwnd);
-        if (dc) {
-            PlatRect bar{0, 0, 248, 20}, info{0, 20, 248, 238};
-            PlatFillRect(dc, &bar, PlatGetSysColor(COLOR_ACTIVECAPTION));
-            PlatFillRect(dc, &info, PlatRGB(255, 255, 255));
-            PlatSetTextColor(dc, PlatRGB(240, 240, 240));
-            PlatSetBkColor(dc, PlatGetSysColor(COLOR_ACTIVECAPTION));
-            PlatTextOut(dc, 4, 1, "Menu Information", 16);
-            MERenderHotspotInfo(dc);
-        }
-        PlatEndPaint(hwnd, dc);
-        return 0;
-    }
-    return PlatDefWindowProc(hwnd, msg, wparam, lparam);
-}
 
 void Settle(int ms = 0) {
     QElapsedTimer t;
@@ -197,30 +152,15 @@ class MenuCreatorQt : public ::testing::Test {
                 pic.data.push_back(static_cast<uint8_t>(x / 24));
         WritePicFile(cd + "PICS/BANDS.D", pic);
 
-        static bool registered = false;
-        if (!registered) {
-            PlatWindowClass cdi{"CD-i", CdiProc, true, false, 0};
-            PlatWindowClass branch{"Branch Viewer", BranchProc, false, true,
-                                   PlatRGB(255, 255, 255)};
-            ASSERT_EQ(PlatRegisterClass(&cdi), 0);
-            ASSERT_EQ(PlatRegisterClass(&branch), 0);
-            registered = true;
-        }
-        hwndmain = PlatCreateWindow("Branch Viewer", "Menu Creator",
-                                    WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 310, nullptr, 0);
-        ASSERT_NE(hwndmain, nullptr);
-        cdidispwnd =
-            PlatCreateWindow("CD-i", "CD-i", WS_CHILD | WS_VISIBLE, 0, 0, 384, 300, hwndmain, 0);
-        cdibranchwnd = PlatCreateWindow("Branch Viewer", "Branch Viewer", WS_CHILD | WS_VISIBLE,
-                                        384, 62, 248, 238, hwndmain, 0);
-        ASSERT_NE(cdidispwnd, nullptr);
-        ASSERT_NE(cdibranchwnd, nullptr);
-        PlatShowWindow(hwndmain, true);
+        // The application's own windows, in Menu Creator mode.
+        ASSERT_EQ(ShellCreateWindows(), 0);
+        ShellShowWindows();
+        Settle();
+        ShellSetMode(hwndmain, 117);
         Settle();
     }
     void TearDown() override {
-        if (hwndmain) PlatDestroyWindow(hwndmain);
-        hwndmain = cdidispwnd = cdibranchwnd = nullptr;
+        ShellCloseWindows();
         EndMMenu();
         FreePlanes();
         FreePrefs();
