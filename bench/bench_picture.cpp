@@ -1,7 +1,12 @@
-// Picture decoding speed: a full 384 x 280 picture in DYUV, CLUT8 and RL7
-// decoded from memory, a crafted 64 MiB file of empty chunks (well under
-// 50 ms), and quorvane-cli decode run on a file as a process; encoding speed
-// of a photo-like picture in DYUV and CLUT8.
+// Picture decoding speed: a full 384 x 280 picture in DYUV, CLUT8, CLUT4 and
+// RL7 (bands, and a photo-like picture whose runs are short) decoded from
+// memory, a crafted 64 MiB file of empty chunks (well under 50 ms), and
+// quorvane-cli decode run on a file as a whole process, to a raw plane and to
+// a PNG: wall time and peak memory; encoding speed of the photo-like picture
+// in DYUV and CLUT8.
+//
+// Goal for decode --png of the DYUV picture: at most 9 ms and 8 MiB.
+#include "bench/process.h"
 #include "picture/display.h"
 #include "picture/encode.h"
 
@@ -13,7 +18,6 @@
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -71,16 +75,18 @@ void BM_EncodeClut8(benchmark::State& state) {
     EncodeBench(state, PicEncoding::Clut8);
 }
 
-std::vector<uint8_t> Encoded(PicEncoding coding) {
-    static const RgbImage img = TestPicture();
+std::vector<uint8_t> Encoded(PicEncoding coding, bool photo = false) {
+    static const RgbImage bands = TestPicture();
+    static const RgbImage photograph = PhotoLike();
+    const RgbImage& img = photo ? photograph : bands;
     std::vector<uint8_t> file;
     std::string err;
     if (!EncodePicture(img, coding, &file, &err)) std::abort();
     return file;
 }
 
-void DecodeBench(benchmark::State& state, PicEncoding coding) {
-    const std::vector<uint8_t> file = Encoded(coding);
+void DecodeBench(benchmark::State& state, PicEncoding coding, bool photo = false) {
+    const std::vector<uint8_t> file = Encoded(coding, photo);
     std::vector<unsigned char> plane(PLANESIZE);
     for (auto _ : state) {
         int rc = DisplayDecode(file.data(), static_cast<long>(file.size()), plane.data(), 0, 0);
@@ -143,15 +149,24 @@ void BM_DecodeCraftedEmptyChunks(benchmark::State& state) {
     state.counters["file_bytes"] = static_cast<double>(file.size());
 }
 
+void BM_DecodeClut4(benchmark::State& state) {
+    DecodeBench(state, PicEncoding::Clut4);
+}
+void BM_DecodeRl7Photo(benchmark::State& state) {
+    DecodeBench(state, PicEncoding::Rl7, true);
+}
+
+// quorvane-cli decode of the DYUV picture as a whole process, to a raw plane
+// (range 0) or to a PNG (range 1).
 void BM_CliDecodeProcess(benchmark::State& state) {
-    const std::string cli = QUORVANE_BINARY_DIR "/cli/quorvane-cli";
     char dir[] = "/tmp/bench_pictureXXXXXX";
     if (!mkdtemp(dir)) {
         state.SkipWithError("no scratch directory");
         return;
     }
+    const bool png = state.range(0) != 0;
     const std::string pic = std::string(dir) + "/bench.dyuv";
-    const std::string raw = std::string(dir) + "/bench.raw";
+    const std::string out = std::string(dir) + (png ? "/bench.png" : "/bench.raw");
     const std::vector<uint8_t> file = Encoded(PicEncoding::Dyuv);
     FILE* f = std::fopen(pic.c_str(), "wb");
     if (!f || std::fwrite(file.data(), 1, file.size(), f) != file.size()) {
@@ -160,22 +175,10 @@ void BM_CliDecodeProcess(benchmark::State& state) {
         return;
     }
     std::fclose(f);
-    for (auto _ : state) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            execl(cli.c_str(), cli.c_str(), "decode", pic.c_str(), "--raw", raw.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0) {
-            state.SkipWithError("quorvane-cli decode failed (is it built?)");
-            break;
-        }
-    }
+    RunCliProcess(state, {"decode", pic, png ? "--png" : "--raw", out});
+    state.SetLabel(png ? "--png" : "--raw");
     std::remove(pic.c_str());
-    std::remove(raw.c_str());
+    std::remove(out.c_str());
     rmdir(dir);
 }
 
@@ -184,10 +187,19 @@ void BM_CliDecodeProcess(benchmark::State& state) {
 BENCHMARK(BM_DecodeDyuv)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeDyuvAccurate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeClut8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeClut4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeRl7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeRl7Photo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeCraftedEmptyChunks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeDyuv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeClut8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CliDecodeProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CliDecodeProcess)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

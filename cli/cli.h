@@ -6,6 +6,8 @@
 #include <QCommandLineParser>
 #include <QList>
 #include <QStringList>
+#include <string>
+#include <vector>
 
 struct CliCommand {
     const char* name;
@@ -13,6 +15,9 @@ struct CliCommand {
     // args[0] is "quorvane-cli NAME"; the rest are the subcommand's own.
     // Exit status 0 success, 1 the work found a failure, 2 wrong usage.
     int (*run)(const QStringList& args);
+    // In place of run, for a subcommand that uses no Qt at all (quorvane-cli
+    // then runs it without loading Qt): the same arguments as plain strings.
+    int (*runplain)(const std::vector<std::string>& args) = nullptr;
 };
 
 struct CliRegistrar {

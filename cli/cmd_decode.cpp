@@ -1,13 +1,18 @@
 // quorvane-cli decode: draws a CD-i picture into a 384 x 280 plane with the
 // program's own loader and writes the plane as raw bytes or as a PNG.
+#include "cli/args.h"
 #include "cli/cli.h"
+#include "cli/png.h"
 
 #include "picture/display.h"
 #include "platform/platform.h"
 
-#include <QBuffer>
-#include <QImage>
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 static const char DECODEHELP[] =
@@ -26,107 +31,120 @@ static const char DECODEHELP[] =
     "opens the .d file of that name, one ending in .rl3 the .cl4 file; keep RL3\n"
     "pictures under another extension.\n";
 
-static bool ParseAt(const QString& text, int* x, int* y) {
-    QStringList parts = text.split(',');
-    if (parts.size() != 2) return false;
-    bool okx = false, oky = false;
-    *x = parts[0].trimmed().toInt(&okx);
-    *y = parts[1].trimmed().toInt(&oky);
-    return okx && oky;
+// A decimal int, with the surrounding spaces QString::trimmed would drop.
+static bool ParseInt(std::string text, int* out) {
+    const size_t a = text.find_first_not_of(" \t\n\r\f\v");
+    const size_t b = text.find_last_not_of(" \t\n\r\f\v");
+    if (a == std::string::npos) return false;
+    text = text.substr(a, b - a + 1);
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX ||
+        std::isspace(static_cast<unsigned char>(text[0])))
+        return false;
+    *out = static_cast<int>(v);
+    return true;
 }
 
-static int RunDecode(const QStringList& args) {
-    QCommandLineOption style("style", "", "STYLE");
-    QCommandLineOption at("at", "", "X,Y");
-    QCommandLineOption onto("onto", "", "PLANE");
-    QCommandLineOption raw("raw", "", "OUT");
-    QCommandLineOption png("png", "", "OUT");
-    CliArgs cli{"decode", DECODEHELP};
-    if (int rc = CliParse(cli, args, {style, at, onto, raw, png}, 1); rc >= 0) return rc;
+static bool ParseAt(const std::string& text, int* x, int* y) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) return false;
+    return ParseInt(text.substr(0, comma), x) && ParseInt(text.substr(comma + 1), y);
+}
+
+// Uses no Qt: quorvane-cli runs it without loading any Qt library.
+static int RunDecode(const std::vector<std::string>& args) {
+    static const CliOptionSpec specs[] = {{"help", 'h', false}, {"style", 0, true},
+                                          {"at", 0, true},      {"onto", 0, true},
+                                          {"raw", 0, true},     {"png", 0, true}};
+    CliPlainArgs parser;
+    std::string problem;
+    if (!CliParsePlain(args, specs, sizeof specs / sizeof specs[0], &parser, &problem)) {
+        std::fprintf(stderr, "quorvane-cli decode: %s\n%s", problem.c_str(), DECODEHELP);
+        return 2;
+    }
+    if (parser.IsSet("help")) {
+        std::fputs(DECODEHELP, stdout);
+        return 0;
+    }
+    if (parser.positional.size() != 1) {
+        std::fputs(DECODEHELP, stderr);
+        return 2;
+    }
     int stylevalue = 0;
-    if (cli.parser.isSet(style)) {
+    if (parser.IsSet("style")) {
         // Indexed by the DYUVSTYLE_* values.
-        const QStringList names{"normal", "greyscale", "light", "dark", "accurate"};
-        stylevalue = static_cast<int>(names.indexOf(cli.parser.value(style)));
+        static const char* const names[] = {"normal", "greyscale", "light", "dark", "accurate"};
+        stylevalue = -1;
+        for (int k = 0; k < 5; ++k)
+            if (parser.Value("style") == names[k]) stylevalue = k;
         if (stylevalue < 0) {
             std::fprintf(stderr, "quorvane-cli decode: unknown style '%s'\n%s",
-                         CliValue(cli, style).constData(), DECODEHELP);
+                         parser.Value("style").c_str(), DECODEHELP);
             return 2;
         }
     }
     int x = 0, y = 0;
-    if (cli.parser.isSet(at) && !ParseAt(cli.parser.value(at), &x, &y)) {
+    if (parser.IsSet("at") && !ParseAt(parser.Value("at"), &x, &y)) {
         std::fprintf(stderr, "quorvane-cli decode: --at wants X,Y, got '%s'\n",
-                     CliValue(cli, at).constData());
+                     parser.Value("at").c_str());
         return 2;
     }
-    if ((cli.parser.isSet(raw) && cli.parser.value(raw).isEmpty()) ||
-        (cli.parser.isSet(png) && cli.parser.value(png).isEmpty()) ||
-        (cli.parser.isSet(onto) && cli.parser.value(onto).isEmpty())) {
+    if ((parser.IsSet("raw") && parser.Value("raw").empty()) ||
+        (parser.IsSet("png") && parser.Value("png").empty()) ||
+        (parser.IsSet("onto") && parser.Value("onto").empty())) {
         std::fputs(DECODEHELP, stderr);
         return 2;
     }
-
     std::vector<unsigned char> plane(PLANESIZE, 0);
-    if (cli.parser.isSet(onto)) {
-        QByteArray path = CliValue(cli, onto);
+    if (parser.IsSet("onto")) {
+        const std::string path = parser.Value("onto");
         unsigned char* data = nullptr;
         long size = 0;
         bool toolarge = false;
-        if (PlatReadWholeFile(path.constData(), PLANESIZE, &data, &size, &toolarge) != 0 ||
+        if (PlatReadWholeFile(path.c_str(), PLANESIZE, &data, &size, &toolarge) != 0 ||
             size != PLANESIZE) {
             if (data) PlatFreeBlock(data);
             std::fprintf(stderr, "quorvane-cli decode: %s is not a plane of %ld bytes\n",
-                         path.constData(), PLANESIZE);
+                         path.c_str(), PLANESIZE);
             return 1;
         }
         std::copy(data, data + PLANESIZE, plane.begin());
         PlatFreeBlock(data);
     }
-
-    QByteArray picture = CliPositional(cli, 0);
+    const std::string picture = parser.positional[0];
     dyuvstyle = stylevalue;
-    int rc = DisplayLoad(picture.constData(), plane.data(), x, y);
+    int rc = DisplayLoad(picture.c_str(), plane.data(), x, y);
     dyuvstyle = 0;
     // The loader takes names of up to 255 characters; it refuses a longer
     // one rather than open what a cut name would name.
     if (rc != 0 && picture.size() > 255) {
         std::fprintf(stderr,
                      "quorvane-cli decode: path too long: %lld characters, at most 255: %s\n",
-                     static_cast<long long>(picture.size()), picture.constData());
+                     static_cast<long long>(picture.size()), picture.c_str());
         return 1;
     }
     if (rc != 0) {
-        std::fprintf(stderr, "quorvane-cli decode: cannot load picture %s\n", picture.constData());
+        std::fprintf(stderr, "quorvane-cli decode: cannot load picture %s\n", picture.c_str());
         return 1;
     }
-
     int status = 0;
-    if (cli.parser.isSet(raw)) {
-        QByteArray out = CliOutput(cli, raw);
-        if (PlatSaveFile(out.constData(), plane.data(), PLANESIZE) != 0) {
-            std::fprintf(stderr, "quorvane-cli decode: cannot write %s\n", out.constData());
+    if (parser.IsSet("raw")) {
+        const std::string out = parser.Value("raw");
+        PlatAllowDirectOutput(out.c_str());
+        if (PlatExportFile(out.c_str(), plane.data(), PLANESIZE) != 0) {
+            std::fprintf(stderr, "quorvane-cli decode: cannot write %s\n", out.c_str());
             status = 1;
         }
     }
-    if (cli.parser.isSet(png)) {
-        QImage img(PLANEWIDTH, PLANEHEIGHT, QImage::Format_RGB888);
-        for (int row = 0; row < PLANEHEIGHT; ++row) {
-            uchar* line = img.scanLine(row);
-            const unsigned char* src = plane.data() + static_cast<long>(row) * PLANEROWBYTES;
-            for (int col = 0; col < PLANEWIDTH; ++col) {
-                line[col * 3] = src[col * 3 + 2];
-                line[col * 3 + 1] = src[col * 3 + 1];
-                line[col * 3 + 2] = src[col * 3];
-            }
-        }
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QByteArray out = CliOutput(cli, png);
-        if (!img.save(&buffer, "PNG") || PlatSaveFile(out.constData(), bytes.constData(),
-                                                      static_cast<long>(bytes.size())) != 0) {
-            std::fprintf(stderr, "quorvane-cli decode: cannot write %s\n", out.constData());
+    if (parser.IsSet("png")) {
+        const std::string out = parser.Value("png");
+        PlatAllowDirectOutput(out.c_str());
+        std::string why;
+        if (!CliWritePlanePng(out.c_str(), plane.data(), &why)) {
+            std::fprintf(stderr, "quorvane-cli decode: cannot write %s (%s)\n", out.c_str(),
+                         why.c_str());
             status = 1;
         }
     }
@@ -134,4 +152,4 @@ static int RunDecode(const QStringList& args) {
 }
 
 static CliRegistrar decodecommand({"decode", "decode a CD-i picture into a plane (raw or PNG)",
-                                   RunDecode});
+                                   nullptr, RunDecode});

@@ -1,6 +1,8 @@
 // quorvane-cli encode: writes a CD-i picture file in any of the codings the
 // loader decodes, from a picture Qt can read.
 #include "cli/cli.h"
+#include "cli/png.h"
+#include "picture/display.h"
 
 #include "picture/encode.h"
 #include "platform/platform.h"
@@ -60,23 +62,28 @@ static int RunEncode(const QStringList& args) {
         std::fprintf(stderr, "quorvane-cli encode: cannot read %s\n", input.constData());
         return 1;
     }
-    QImage img = QImage::fromData(data, static_cast<int>(size));
-    PlatFreeBlock(data);
-    if (img.isNull()) {
-        std::fprintf(stderr, "quorvane-cli encode: %s is not a picture Qt reads\n",
-                     input.constData());
-        return 1;
-    }
-    img = img.convertToFormat(QImage::Format_RGB888);
     RgbImage rgb;
-    rgb.width = img.width();
-    rgb.height = img.height();
-    if (rgb.width <= 384 && rgb.height <= 280) {
-        for (int y = 0; y < rgb.height; ++y) {
-            const uchar* line = img.constScanLine(y);
-            rgb.rgb.insert(rgb.rgb.end(), line, line + rgb.width * 3);
+    // PNG through libspng; anything else, or a PNG it refuses, through Qt.
+    if (CliReadPng(data, size, PLANEWIDTH, PLANEHEIGHT, &rgb) != 1) {
+        QImage img = QImage::fromData(data, static_cast<int>(size));
+        if (img.isNull()) {
+            PlatFreeBlock(data);
+            std::fprintf(stderr, "quorvane-cli encode: %s is not a picture Qt reads\n",
+                         input.constData());
+            return 1;
+        }
+        img = img.convertToFormat(QImage::Format_RGB888);
+        rgb = RgbImage();
+        rgb.width = img.width();
+        rgb.height = img.height();
+        if (rgb.width <= PLANEWIDTH && rgb.height <= PLANEHEIGHT) {
+            for (int y = 0; y < rgb.height; ++y) {
+                const uchar* line = img.constScanLine(y);
+                rgb.rgb.insert(rgb.rgb.end(), line, line + rgb.width * 3);
+            }
         }
     }
+    PlatFreeBlock(data);
     std::vector<uint8_t> file;
     std::string error;
     if (!EncodePicture(rgb, enc, &file, &error, layout)) {

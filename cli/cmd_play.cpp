@@ -2,6 +2,7 @@
 // mouse actions at chosen steps and pictures of ActualPlane written on the
 // way. Message boxes go to standard output as "TITLE: TEXT".
 #include "cli/cli.h"
+#include "cli/png.h"
 
 #include "app/headlessplay.h"
 #include "picture/display.h"
@@ -13,8 +14,6 @@
 #include "project/prefs.h"
 #include "record/recorder.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -75,14 +74,11 @@ bool ParseStep(const QString& text, long* step, QString* rest) {
     return true;
 }
 
-// Written through the safe save, so a failed write leaves no cut file.
+// Written whole or not at all, so a failed write leaves no cut file.
 bool WriteSnap(const Snap& s) {
-    if (s.raw) return PlatSaveFile(s.path.c_str(), ActualPlane, PLANESIZE) == 0;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    return PlaneToImage(ActualPlane).save(&buffer, "PNG") &&
-           PlatSaveFile(s.path.c_str(), bytes.constData(), static_cast<long>(bytes.size())) == 0;
+    if (s.raw) return PlatExportFile(s.path.c_str(), ActualPlane, PLANESIZE) == 0;
+    std::string why;
+    return CliWritePlanePng(s.path.c_str(), ActualPlane, &why);
 }
 
 } // namespace
@@ -147,6 +143,11 @@ static int RunPlay(const QStringList& args) {
         PlaybkFixSeed(true, sv);
     }
 
+    // Nothing here looks at the drawing record or the display window's image
+    // (snapshots are taken from ActualPlane): over a long run the record
+    // would grow by one op a frame, and the image cost a plane copy a frame.
+    HeadlessRecordDrawing(false);
+    HeadlessKeepImages(false);
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stdout);
     CliSetHome(cli.parser.value(home));
     // Two playbacks in one directory would interleave the log and lose each

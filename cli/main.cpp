@@ -7,12 +7,12 @@
 #include "project/progdir.h"
 #include "quorvane_version.h"
 
-#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 static std::map<std::string, CliCommand>& Commands() {
     static std::map<std::string, CliCommand> commands;
@@ -63,18 +63,20 @@ static void Usage(FILE* out) {
                       "'quorvane-cli --version' prints the version.\n");
 }
 
+// No application object: none of the subcommands shows a window, and without
+// one the tool starts in a few milliseconds. The headless backend still
+// answers message boxes and runs playback's timer.
 int main(int argc, char** argv) {
     // One character a byte: the arguments come back as the bytes given (see
     // CliBytes), not decoded and encoded again by the locale.
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLatin1(argv[i]);
-    QCoreApplication app(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("quorvane-cli %s (Qt %s)\n", QUORVANE_VERSION, qVersion());
         return 0;
     }
-    PlatInit(PlatBackend::Headless, &argc, argv);
+    PlatInit(PlatBackend::HeadlessNoApp, &argc, argv);
     CliInstallDriver(CliBoxStream::Stderr);
     if (InitPrefs() != 0) {
         std::fprintf(stderr, "quorvane-cli: out of memory\n");
@@ -92,9 +94,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     CliSetHome(QString());
-    QStringList sub = args.mid(2);
-    sub.prepend(QStringLiteral("quorvane-cli ") + args[1]);
-    int rc = it->second.run(sub);
+    int rc = 0;
+    if (it->second.runplain) {
+        std::vector<std::string> plain{"quorvane-cli " + it->first};
+        for (int i = 2; i < argc; ++i)
+            plain.emplace_back(argv[i]);
+        rc = it->second.runplain(plain);
+    } else {
+        QStringList sub = args.mid(2);
+        sub.prepend(QStringLiteral("quorvane-cli ") + args[1]);
+        rc = it->second.run(sub);
+    }
     FreePrefs();
     PlatShutdown();
     return rc;

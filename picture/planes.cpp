@@ -2,16 +2,25 @@
 #include "picture/display.h"
 
 #include <cstdlib>
+#include <cstring>
 
 unsigned char* FrontPlane = nullptr;
 unsigned char* BackPlane = nullptr;
 unsigned char* ActualPlane = nullptr;
 
+// Rows start on cache lines (1152 is a multiple of 64), so composition's
+// vector stores never straddle two lines.
+static unsigned char* AllocPlane() {
+    void* p = std::aligned_alloc(64, PLANESIZE);
+    if (p) std::memset(p, 0, PLANESIZE);
+    return static_cast<unsigned char*>(p);
+}
+
 int AllocPlanes() {
     FreePlanes();
-    FrontPlane = static_cast<unsigned char*>(std::calloc(PLANESIZE, 1));
-    BackPlane = static_cast<unsigned char*>(std::calloc(PLANESIZE, 1));
-    ActualPlane = static_cast<unsigned char*>(std::calloc(PLANESIZE, 1));
+    FrontPlane = AllocPlane();
+    BackPlane = AllocPlane();
+    ActualPlane = AllocPlane();
     if (!FrontPlane || !BackPlane || !ActualPlane) {
         FreePlanes();
         return -1;

@@ -150,6 +150,8 @@ void DestroyTree(PlatWindow* w) {
     w->ops.clear();
     w->ops.shrink_to_fit();
     w->image = QImage();
+    w->pending = false;
+    w->pendingbits = std::vector<unsigned char>();
     if (w->parent) {
         auto& sib = w->parent->children;
         sib.erase(std::remove(sib.begin(), sib.end(), w), sib.end());
@@ -406,6 +408,7 @@ void CoreEnsureImage(WindowHandle w) {
     // Bounded, so a mistaken size cannot claim a gigabyte of image.
     int wd = std::clamp(Width(w), 1, 4096), ht = std::clamp(Height(w), 1, 4096);
     if (!w->image.isNull() && w->image.width() == wd && w->image.height() == ht) return;
+    CoreSettleImage(w);
     QImage img(wd, ht, QImage::Format_RGB32);
     Colour bg = w->hasbackground ? w->background : PlatRGB(255, 255, 255);
     img.fill(qRgb(static_cast<int>(PlatRed(bg)), static_cast<int>(PlatGreen(bg)),
@@ -440,7 +443,7 @@ int PlatInit(PlatBackend kind, int* argc, char** argv) {
     // headless backend makes its own on the offscreen platform when the
     // program has none (quorvane-cli has only a core application, and there
     // text is recorded but no glyphs are drawn).
-    if (!QCoreApplication::instance()) {
+    if (kind == PlatBackend::Headless && !QCoreApplication::instance()) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ownapp = new QGuiApplication(appargc, appargv);
     }

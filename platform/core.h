@@ -42,7 +42,12 @@ struct PlatWindow {
     bool invalid = false;
     bool eraseasked = false;
     bool painting = false;
-    QImage image;            // the persistent backing image, client size, RGB32
+    QImage image; // the persistent backing image, client size, RGB32
+    // A bitmap drawn on a backend that defers the conversion: its source rows
+    // (blue, green, red), kept until something reads or draws over the image.
+    std::vector<unsigned char> pendingbits;
+    PlatRect pendingrect{0, 0, 0, 0}; // where in the image, already cut to it
+    bool pending = false;
     std::vector<DrawOp> ops; // recorded only where the backend asks for it
     const PlatMenuResource* menu = nullptr;
     std::map<int, PlatMenuState> menustate;
@@ -87,6 +92,12 @@ class PlatBackendImpl {
                               const std::string& text) = 0;
     virtual void ShowHelp(PlatWindow* owner, const char* title, const char* text) = 0;
     virtual bool RecordsOps() const = 0;
+    // True when a bitmap copy may stay unconverted until the image is looked
+    // at (CoreSettleImage); a backend that shows every copy at once says no.
+    virtual bool DefersBitmaps() const { return false; }
+    // False when nobody will ever read the windows' images: drawing then
+    // leaves them alone and is only recorded.
+    virtual bool KeepsImages() const { return true; }
     virtual void ScreenSize(int* width, int* height) = 0;
     virtual void FullScreenChanged(PlatWindow*) {}
     // The chosen id, 0 when dismissed.
@@ -142,4 +153,7 @@ DrawContext* CoreMakeDC(WindowHandle w, bool paint);
 void CoreFreeDC(DrawContext* dc);
 WindowHandle CoreDCWindow(DrawContext* dc);
 void CoreFillImage(WindowHandle w, Colour c);
+// Turns a deferred bitmap into the image's pixels. Everything that reads the
+// image or draws on it outside PlatDrawBitmap calls this first.
+void CoreSettleImage(WindowHandle w);
 Colour CoreImagePixel(WindowHandle w, int x, int y);

@@ -120,12 +120,35 @@ void Segment(DrawContext* dc, int x0, int y0, int x1, int y1) {
     }
 }
 
+// Row by row: a window's background is most of what gets filled.
 void FillArea(QImage& img, PlatRect r, RasterOp rop, QRgb c) {
     int l = std::max(0, r.left), t = std::max(0, r.top);
     int rr = std::min(img.width(), r.right), b = std::min(img.height(), r.bottom);
-    for (int y = t; y < b; ++y)
-        for (int x = l; x < rr; ++x)
-            Plot(img, x, y, rop, c);
+    for (int y = t; y < b; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        if (rop == RasterOp::Not) {
+            for (int x = l; x < rr; ++x)
+                row[x] = (~row[x] & 0x00FFFFFFu) | 0xFF000000u;
+        } else if (l < rr) {
+            std::fill(row + l, row + rr, c);
+        }
+    }
+}
+
+// False where nobody reads the images (HeadlessKeepImages): drawing is then
+// only recorded.
+bool Rasterises() {
+    return !CoreBackend() || CoreBackend()->KeepsImages();
+}
+
+// Rows of blue, green, red bytes into the RGB32 image at r (inside it).
+void ConvertBlock(QImage& img, const PlatRect& r, const unsigned char* src, size_t stride) {
+    const int w = r.right - r.left;
+    for (int y = r.top; y < r.bottom; ++y, src += stride) {
+        QRgb* dst = reinterpret_cast<QRgb*>(img.scanLine(y)) + r.left;
+        for (int x = 0; x < w; ++x)
+            dst[x] = qRgb(src[x * 3 + 2], src[x * 3 + 1], src[x * 3]);
+    }
 }
 
 int Clamp16(int v) {
@@ -193,7 +216,9 @@ void DrawText(DrawContext* dc, int x, int y, const PlatRect* clip, bool opaque, 
         op.fontheight = dc->font->height;
     }
     Record(dc, op);
+    if (!Rasterises()) return;
 
+    CoreSettleImage(dc->w);
     QImage& img = dc->w->image;
     if (clip && opaque) FillArea(img, *clip, RasterOp::CopyPen, ToQRgb(dc->bkcolour));
     if (!HaveGuiApp() || s.empty()) return;
@@ -238,10 +263,13 @@ WindowHandle CoreDCWindow(DrawContext* dc) {
 }
 
 void CoreFillImage(WindowHandle w, Colour c) {
-    if (CoreLive(w) && !w->image.isNull()) w->image.fill(ToQRgb(c));
+    if (!CoreLive(w) || w->image.isNull() || !Rasterises()) return;
+    w->pending = false; // the fill covers it
+    w->image.fill(ToQRgb(c));
 }
 
 Colour CoreImagePixel(WindowHandle w, int x, int y) {
+    CoreSettleImage(w);
     if (!CoreLive(w) || w->image.isNull() || x < 0 || y < 0 || x >= w->image.width() ||
         y >= w->image.height())
         return 0;
@@ -291,7 +319,8 @@ void PlatLineTo(DrawContext* dc, int x, int y) {
     op.colour = dc->pencolour;
     op.rop = dc->rop;
     Record(dc, op);
-    Segment(dc, dc->curx, dc->cury, x, y);
+    CoreSettleImage(dc->w);
+    if (Rasterises()) Segment(dc, dc->curx, dc->cury, x, y);
     dc->curx = x;
     dc->cury = y;
 }
@@ -308,7 +337,8 @@ void PlatRectangle(DrawContext* dc, int left, int top, int right, int bottom) {
     op.nullbrush = dc->nullbrush;
     op.brush = dc->brush;
     Record(dc, op);
-    if (r <= l || b <= t) return;
+    if (r <= l || b <= t || !Rasterises()) return;
+    CoreSettleImage(dc->w);
     bool outline = dc->pen != PenStyle::Null;
     if (!dc->nullbrush) {
         PlatRect in = outline ? PlatRect{l + 1, t + 1, r - 1, b - 1} : PlatRect{l, t, r, b};
@@ -338,6 +368,8 @@ void PlatFillRect(DrawContext* dc, const PlatRect* rect, Colour colour) {
     op.rect = *rect;
     op.colour = colour;
     Record(dc, op);
+    if (!Rasterises()) return;
+    CoreSettleImage(dc->w);
     FillArea(dc->w->image, *rect, RasterOp::CopyPen, ToQRgb(colour));
 }
 
@@ -409,6 +441,7 @@ void PlatDrawBitmap(DrawContext* dc, int destx, int desty, int srcw, int srch, i
     op.srcx = srcx;
     op.srcy = srcy;
     Record(dc, op);
+    if (!Rasterises()) return;
     // Cut the block to the picture, then to the image.
     long sx0 = srcx, sy0 = srcy, w = srcw, h = srch, dx0 = destx, dy0 = desty;
     if (sx0 < 0) {
@@ -437,14 +470,40 @@ void PlatDrawBitmap(DrawContext* dc, int destx, int desty, int srcw, int srch, i
     w = std::min(w, static_cast<long>(img.width()) - dx0);
     h = std::min(h, static_cast<long>(img.height()) - dy0);
     if (w <= 0 || h <= 0) return;
-    size_t stride = static_cast<size_t>(srcwidth) * 3;
-    for (long y = 0; y < h; ++y) {
-        const unsigned char* src =
-            bits + static_cast<size_t>(sy0 + y) * stride + static_cast<size_t>(sx0) * 3;
-        QRgb* dst = reinterpret_cast<QRgb*>(img.scanLine(static_cast<int>(dy0 + y))) + dx0;
-        for (long x = 0; x < w; ++x)
-            dst[x] = qRgb(src[x * 3 + 2], src[x * 3 + 1], src[x * 3]);
+    const size_t stride = static_cast<size_t>(srcwidth) * 3;
+    const unsigned char* first =
+        bits + static_cast<size_t>(sy0) * stride + static_cast<size_t>(sx0) * 3;
+    PlatWindow* win = dc->w;
+    const PlatRect to{static_cast<int>(dx0), static_cast<int>(dy0), static_cast<int>(dx0 + w),
+                      static_cast<int>(dy0 + h)};
+    if (!CoreBackend() || !CoreBackend()->DefersBitmaps()) {
+        ConvertBlock(img, to, first, stride);
+        return;
     }
+    // Deferred: keep a copy of the rows, since the caller may change its
+    // bitmap before anyone looks. A copy that covers the one still waiting
+    // replaces it unconverted.
+    const PlatRect& old = win->pendingrect;
+    if (win->pending && !(to.left <= old.left && to.top <= old.top && to.right >= old.right &&
+                          to.bottom >= old.bottom))
+        CoreSettleImage(win);
+    const size_t rowbytes = static_cast<size_t>(w) * 3;
+    win->pendingbits.resize(rowbytes * static_cast<size_t>(h));
+    for (long y = 0; y < h; ++y)
+        std::memcpy(win->pendingbits.data() + static_cast<size_t>(y) * rowbytes,
+                    first + static_cast<size_t>(y) * stride, rowbytes);
+    win->pendingrect = to;
+    win->pending = true;
+}
+
+void CoreSettleImage(WindowHandle w) {
+    if (!CoreLive(w) || !w->pending) return;
+    w->pending = false;
+    const PlatRect& r = w->pendingrect;
+    // A resize settles first; this only keeps a stale rectangle from writing
+    // outside the image.
+    if (w->image.isNull() || r.right > w->image.width() || r.bottom > w->image.height()) return;
+    ConvertBlock(w->image, r, w->pendingbits.data(), static_cast<size_t>(r.right - r.left) * 3);
 }
 
 void PlatDrawBitmapScaled(DrawContext* dc, const PlatRect* dest, const unsigned char* bits,

@@ -4,7 +4,6 @@
 #include "platform/platform.h"
 #include "platform/textutil.h"
 
-#include <QCoreApplication>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -417,6 +416,7 @@ struct PlatSave {
     bool failed;
     std::string target;
     std::string temp;
+    bool sync = true;
 };
 
 PlatSave* PlatSaveBegin(const char* path) {
@@ -513,7 +513,7 @@ int PlatSaveCommit(PlatSave* s) {
         delete s;
         return rc == 0 ? 0 : -1;
     }
-    if (::fsync(s->fd) != 0) {
+    if (s->sync && ::fsync(s->fd) != 0) {
         PlatSaveAbort(s);
         return -1;
     }
@@ -522,6 +522,10 @@ int PlatSaveCommit(PlatSave* s) {
     if (::close(fd) != 0 || ::rename(s->temp.c_str(), s->target.c_str()) != 0) {
         PlatSaveAbort(s);
         return -1;
+    }
+    if (!s->sync) {
+        delete s;
+        return 0;
     }
     // Make the rename itself durable.
     size_t slash = s->target.rfind('/');
@@ -540,6 +544,18 @@ int PlatSaveFile(const char* path, const void* data, long size) {
     if (size < 0 || (size > 0 && !data)) return -1;
     PlatSave* s = PlatSaveBegin(path);
     if (!s) return -1;
+    if (PlatSaveWrite(s, data, size) != size) {
+        PlatSaveAbort(s);
+        return -1;
+    }
+    return PlatSaveCommit(s);
+}
+
+int PlatExportFile(const char* path, const void* data, long size) {
+    if (size < 0 || (size > 0 && !data)) return -1;
+    PlatSave* s = PlatSaveBegin(path);
+    if (!s) return -1;
+    s->sync = false;
     if (PlatSaveWrite(s, data, size) != size) {
         PlatSaveAbort(s);
         return -1;
@@ -594,8 +610,6 @@ void PlatExecutableDir(char* out, size_t outsize) {
         dir = buf;
         size_t slash = dir.rfind('/');
         dir = slash == std::string::npos ? std::string("./") : dir.substr(0, slash + 1);
-    } else if (QCoreApplication::instance()) {
-        dir = QCoreApplication::applicationDirPath().toStdString() + "/";
     } else {
         dir = "./";
     }

@@ -504,6 +504,10 @@ int PlatSaveCommit(PlatSave* s); // 0, or -1 (then the old file stays and s is f
 void PlatSaveAbort(PlatSave* s); // drop the temporary file
 // Whole-buffer convenience: 0, or -1 with the old file untouched.
 int PlatSaveFile(const char* path, const void* data, long size);
+// The same for an output the program makes again whenever asked (a decoded
+// picture, a snapshot): whole or absent, the old file untouched on failure,
+// but not synced to the disk, which would cost more than making it.
+int PlatExportFile(const char* path, const void* data, long size);
 // A save refuses a directory and a file without write permission (with a box
 // saying so) and, unless allowed here, any existing file that is not a
 // regular one. An output named on a command line that is a device or a pipe
@@ -547,7 +551,10 @@ struct PlatFileDialogRequest {
 // ---------------------------------------------------------------------------
 // Start-up
 
-enum class PlatBackend { Qt, Headless };
+// HeadlessNoApp is the headless backend without an application object of its
+// own, for a program that wants to start in milliseconds (quorvane-cli): text
+// is recorded and its opaque box filled, but no glyphs are drawn.
+enum class PlatBackend { Qt, Headless, HeadlessNoApp };
 // Before any other call; -1 when the backend cannot start. The Qt backend
 // lives in platform_qt, which registers itself: a program that does not link
 // it gets -1 for PlatBackend::Qt. It creates the application object from

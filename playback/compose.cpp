@@ -9,6 +9,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QV_HAVE_X86 1
+#endif
+
 float pbeffect = 0.0f;
 float pbeffectamount = 0.0f;
 int pbeffecttype = PBFX_NONE;
@@ -71,6 +76,312 @@ static int ClampInt(int v, int lo, int hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// ---------------------------------------------------------------------------
+// Column splits. Every row of a wipe or a curtain has the same layout, so the
+// row is cut once into blocks of one cache line (the planes' rows start on
+// cache lines): each block comes whole from one plane, or, where the edge of
+// the split falls inside it, is merged under a byte mask. The rows are then
+// copied block by block, each line read from the plane it shows and written
+// whole; only the one or two lines an edge falls into are read from both.
+
+#define QV_INLINE inline __attribute__((always_inline))
+
+constexpr int SPLITBLOCK = 64;
+constexpr int SPLITBLOCKS = PLANEROWBYTES / SPLITBLOCK;
+static_assert(PLANEROWBYTES % SPLITBLOCK == 0, "a row must be whole blocks");
+
+typedef unsigned char Block __attribute__((vector_size(SPLITBLOCK)));
+
+enum SplitKind : unsigned char { SPLIT_OUTER, SPLIT_INNER, SPLIT_MIXED };
+
+// Runs of blocks of one kind along a row; a mixed block is a run of its own.
+struct SplitRun {
+    int first, count;
+    SplitKind kind;
+    Block mask; // SPLIT_MIXED: 0xFF where the byte comes from inner
+};
+
+struct SplitPlan {
+    int nruns;
+    SplitRun runs[SPLITBLOCKS];
+};
+
+static void PlanSplit(SplitPlan* plan, size_t a, size_t b) {
+    plan->nruns = 0;
+    for (int k = 0; k < SPLITBLOCKS; ++k) {
+        const size_t lo = static_cast<size_t>(k) * SPLITBLOCK, hi = lo + SPLITBLOCK;
+        const size_t from = a > lo ? a : lo, to = b < hi ? b : hi;
+        const size_t n = to > from ? to - from : 0;
+        const SplitKind kind = n == 0 ? SPLIT_OUTER : (n == SPLITBLOCK ? SPLIT_INNER : SPLIT_MIXED);
+        SplitRun* last = plan->nruns ? &plan->runs[plan->nruns - 1] : nullptr;
+        if (last && kind != SPLIT_MIXED && last->kind == kind) {
+            ++last->count;
+            continue;
+        }
+        SplitRun* run = &plan->runs[plan->nruns++];
+        run->first = k;
+        run->count = 1;
+        run->kind = kind;
+        run->mask = Block{};
+        if (kind == SPLIT_MIXED)
+            for (size_t i = from; i < to; ++i)
+                run->mask[i - lo] = 0xFF;
+    }
+}
+
+QV_INLINE void SplitColumnsWith(const SplitPlan* plan, unsigned char* __restrict dst,
+                                const unsigned char* __restrict outer,
+                                const unsigned char* __restrict inner) {
+    for (int y = 0; y < PLANEHEIGHT; ++y) {
+        const size_t row = static_cast<size_t>(y) * PLANEROWBYTES;
+        for (int r = 0; r < plan->nruns; ++r) {
+            const SplitRun& run = plan->runs[r];
+            const size_t at = row + static_cast<size_t>(run.first) * SPLITBLOCK;
+            if (run.kind == SPLIT_MIXED) {
+                Block o, i;
+                __builtin_memcpy(&o, outer + at, sizeof o);
+                __builtin_memcpy(&i, inner + at, sizeof i);
+                o = (o & ~run.mask) | (i & run.mask);
+                __builtin_memcpy(dst + at, &o, sizeof o);
+                continue;
+            }
+            const unsigned char* src = (run.kind == SPLIT_INNER ? inner : outer) + at;
+            unsigned char* to = dst + at;
+            for (int k = 0; k < run.count; ++k) {
+                Block v;
+                __builtin_memcpy(&v, src + k * SPLITBLOCK, sizeof v);
+                __builtin_memcpy(to + k * SPLITBLOCK, &v, sizeof v);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The dissolve.
+//
+// Entry [v * 100 + w] of the dissolve table is v * w / 100 rounded down. For
+// w = 0..99 it also equals the high half of v * m(w) with the 16-bit constant
+// m(w) = ceil(w * 65536 / 100): the error of m(w) is below one unit, so over
+// v <= 255 the product overshoots v * w / 100 by less than 255 / 65536, while
+// the fraction of v * w / 100 is at most 0.99. One multiply per byte in 16-bit
+// lanes replaces the two table reads, and vector code mixes 16 to 64 bytes at
+// once. A weight of 100 has no 16-bit constant; composition never makes one
+// (the weights are held to 0..99), and the plain loop takes it.
+
+constexpr uint16_t DissolveMul(unsigned w) {
+    return static_cast<uint16_t>((w * 65536u + 99u) / 100u);
+}
+
+constexpr unsigned DissolveLane(unsigned v, unsigned w) {
+    return (v * DissolveMul(w)) >> 16;
+}
+
+constexpr bool DissolveLanesMatchTheTable() {
+    for (unsigned v = 0; v < 256; ++v)
+        for (unsigned w = 0; w < 100; ++w)
+            if (DissolveLane(v, w) != v * w / 100) return false;
+    return true;
+}
+static_assert(DissolveLanesMatchTheTable(), "dissolve lanes must give the table's entries");
+
+// The plain loop: the table itself where playback has built it, the exact
+// quotient otherwise.
+static void DissolveScalar(unsigned char* __restrict dst, const unsigned char* __restrict front,
+                           const unsigned char* __restrict back, long n, int wf, int wb) {
+    const unsigned char* table = pbdislookup;
+    if (table && wf >= 0 && wf < 100 && wb >= 0 && wb < 100) {
+        const unsigned char* tf = table + wf;
+        const unsigned char* tb = table + wb;
+        for (long i = 0; i < n; ++i)
+            dst[i] = static_cast<unsigned char>(tf[front[i] * 100] + tb[back[i] * 100]);
+        return;
+    }
+    const unsigned f = static_cast<unsigned>(wf), b = static_cast<unsigned>(wb);
+    for (long i = 0; i < n; ++i)
+        dst[i] = static_cast<unsigned char>(front[i] * f / 100 + back[i] * b / 100);
+}
+
+#ifdef QV_HAVE_X86
+// Each vector routine mixes the whole multiples of its width and leaves the
+// rest to the plain loop. The two parts of a byte add up to at most 255
+// because the weights do not exceed 100 together (checked by the caller), so
+// the saturating pack never saturates.
+
+__attribute__((target("sse2"))) static long DissolveSse2(unsigned char* dst,
+                                                         const unsigned char* front,
+                                                         const unsigned char* back, long n, int wf,
+                                                         int wb) {
+    const __m128i mf = _mm_set1_epi16(static_cast<short>(DissolveMul(static_cast<unsigned>(wf))));
+    const __m128i mb = _mm_set1_epi16(static_cast<short>(DissolveMul(static_cast<unsigned>(wb))));
+    const __m128i zero = _mm_setzero_si128();
+    long i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(front + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(back + i));
+        const __m128i lo = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(f, zero), mf),
+                                         _mm_mulhi_epu16(_mm_unpacklo_epi8(b, zero), mb));
+        const __m128i hi = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(f, zero), mf),
+                                         _mm_mulhi_epu16(_mm_unpackhi_epi8(b, zero), mb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+// Unpacking and packing both work within 128-bit lanes, so the bytes come
+// back in their own order.
+__attribute__((target("avx2"))) static long DissolveAvx2(unsigned char* dst,
+                                                         const unsigned char* front,
+                                                         const unsigned char* back, long n, int wf,
+                                                         int wb) {
+    const __m256i mf =
+        _mm256_set1_epi16(static_cast<short>(DissolveMul(static_cast<unsigned>(wf))));
+    const __m256i mb =
+        _mm256_set1_epi16(static_cast<short>(DissolveMul(static_cast<unsigned>(wb))));
+    const __m256i zero = _mm256_setzero_si256();
+    long i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(front + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(back + i));
+        const __m256i lo = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(f, zero), mf),
+                                            _mm256_mulhi_epu16(_mm256_unpacklo_epi8(b, zero), mb));
+        const __m256i hi = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(f, zero), mf),
+                                            _mm256_mulhi_epu16(_mm256_unpackhi_epi8(b, zero), mb));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+__attribute__((target("avx512f,avx512bw"))) static long DissolveAvx512(unsigned char* dst,
+                                                                       const unsigned char* front,
+                                                                       const unsigned char* back,
+                                                                       long n, int wf, int wb) {
+    const __m512i mf =
+        _mm512_set1_epi16(static_cast<short>(DissolveMul(static_cast<unsigned>(wf))));
+    const __m512i mb =
+        _mm512_set1_epi16(static_cast<short>(DissolveMul(static_cast<unsigned>(wb))));
+    const __m512i zero = _mm512_setzero_si512();
+    long i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m512i f = _mm512_loadu_si512(front + i);
+        const __m512i b = _mm512_loadu_si512(back + i);
+        const __m512i lo = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_unpacklo_epi8(f, zero), mf),
+                                            _mm512_mulhi_epu16(_mm512_unpacklo_epi8(b, zero), mb));
+        const __m512i hi = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_unpackhi_epi8(f, zero), mf),
+                                            _mm512_mulhi_epu16(_mm512_unpackhi_epi8(b, zero), mb));
+        _mm512_storeu_si512(dst + i, _mm512_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+// The same loop compiled for wider registers: a block is one register of
+// AVX-512, two of AVX2 (and four of SSE2 in the plain build).
+__attribute__((target("avx2"))) static void SplitColumnsAvx2(const SplitPlan* plan,
+                                                             unsigned char* dst,
+                                                             const unsigned char* outer,
+                                                             const unsigned char* inner) {
+    SplitColumnsWith(plan, dst, outer, inner);
+}
+
+__attribute__((target("avx512f,avx512bw"))) static void
+SplitColumnsAvx512(const SplitPlan* plan, unsigned char* dst, const unsigned char* outer,
+                   const unsigned char* inner) {
+    SplitColumnsWith(plan, dst, outer, inner);
+}
+#endif
+
+static int CpuHas(int level) {
+#ifdef QV_HAVE_X86
+    switch (level) {
+    case PBMIX_SCALAR:
+        return 1;
+    case PBMIX_SSE2:
+        return __builtin_cpu_supports("sse2") ? 1 : 0;
+    case PBMIX_AVX2:
+        return __builtin_cpu_supports("avx2") ? 1 : 0;
+    case PBMIX_AVX512:
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") ? 1 : 0;
+    default:
+        return 0;
+    }
+#else
+    return level == PBMIX_SCALAR ? 1 : 0;
+#endif
+}
+
+static int BestLevel() {
+    for (int level = PBMIX_AVX512; level > PBMIX_SCALAR; --level)
+        if (CpuHas(level)) return level;
+    return PBMIX_SCALAR;
+}
+
+static int pbmixlevel = -1; // -1 until the first composition picks the best
+
+static int MixLevel() {
+    if (pbmixlevel < 0) pbmixlevel = BestLevel();
+    return pbmixlevel;
+}
+
+int PlaybkMixLevelSupported(int level) {
+    return CpuHas(level);
+}
+
+int PlaybkSetMixLevel(int level) {
+    if (level < 0) {
+        pbmixlevel = BestLevel();
+        return 0;
+    }
+    if (!CpuHas(level)) return -1;
+    pbmixlevel = level;
+    return 0;
+}
+
+int PlaybkGetMixLevel() {
+    return MixLevel();
+}
+
+const char* PlaybkMixLevelName(int level) {
+    switch (level) {
+    case PBMIX_SCALAR:
+        return "scalar";
+    case PBMIX_SSE2:
+        return "sse2";
+    case PBMIX_AVX2:
+        return "avx2";
+    case PBMIX_AVX512:
+        return "avx512";
+    default:
+        return "?";
+    }
+}
+
+void PlaybkDissolve(unsigned char* dst, const unsigned char* front, const unsigned char* back,
+                    long n, int wf, int wb) {
+    if (!dst || !front || !back || n <= 0) return;
+    // Weights beyond a whole plane mean nothing; held there, no product can
+    // wrap.
+    wf = ClampInt(wf, 0, 100);
+    wb = ClampInt(wb, 0, 100);
+    long done = 0;
+#ifdef QV_HAVE_X86
+    if (wf < 100 && wb < 100 && wf + wb <= 100) {
+        switch (MixLevel()) {
+        case PBMIX_AVX512:
+            done = DissolveAvx512(dst, front, back, n, wf, wb);
+            break;
+        case PBMIX_AVX2:
+            done = DissolveAvx2(dst, front, back, n, wf, wb);
+            break;
+        case PBMIX_SSE2:
+            done = DissolveSse2(dst, front, back, n, wf, wb);
+            break;
+        default:
+            break;
+        }
+    }
+#endif
+    DissolveScalar(dst + done, front + done, back + done, n - done, wf, wb);
+}
+
 // Every row: columns [from, to) from inner, the rest from outer.
 static void SplitColumns(unsigned char* dst, const unsigned char* outer, const unsigned char* inner,
                          int from, int to) {
@@ -78,12 +389,19 @@ static void SplitColumns(unsigned char* dst, const unsigned char* outer, const u
     to = ClampInt(to, from, PLANEWIDTH);
     const size_t a = static_cast<size_t>(from) * 3;
     const size_t b = static_cast<size_t>(to) * 3;
-    for (int y = 0; y < PLANEHEIGHT; ++y) {
-        const size_t row = static_cast<size_t>(y) * PLANEROWBYTES;
-        std::memcpy(dst + row, outer + row, a);
-        std::memcpy(dst + row + a, inner + row + a, b - a);
-        std::memcpy(dst + row + b, outer + row + b, PLANEROWBYTES - b);
+    SplitPlan plan;
+    PlanSplit(&plan, a, b);
+#ifdef QV_HAVE_X86
+    if (MixLevel() == PBMIX_AVX512) {
+        SplitColumnsAvx512(&plan, dst, outer, inner);
+        return;
     }
+    if (MixLevel() == PBMIX_AVX2) {
+        SplitColumnsAvx2(&plan, dst, outer, inner);
+        return;
+    }
+#endif
+    SplitColumnsWith(&plan, dst, outer, inner);
 }
 
 // Rows [0, split) from top, the rest from bottom.
@@ -92,31 +410,6 @@ static void SplitRows(unsigned char* dst, const unsigned char* top, const unsign
     const size_t at = static_cast<size_t>(ClampInt(split, 0, PLANEHEIGHT)) * PLANEROWBYTES;
     std::memcpy(dst, top, at);
     std::memcpy(dst + at, bottom + at, static_cast<size_t>(PLANESIZE) - at);
-}
-
-// Entry [v * 100 + w] of the dissolve table, v * w / 100 rounded down,
-// worked out as (v * w * 5243) >> 19: exact for every product up to
-// 255 * 99, and in 16-bit lanes the compiler can do many bytes at once,
-// which two table reads per byte cannot.
-constexpr unsigned DissolvePart(unsigned v, unsigned w) {
-    const uint16_t p = static_cast<uint16_t>(v * w);
-    return static_cast<uint16_t>((static_cast<uint32_t>(p) * 5243u) >> 16) >> 3;
-}
-
-constexpr bool DissolvePartsMatchTheTable() {
-    for (unsigned v = 0; v < 256; ++v)
-        for (unsigned w = 0; w < 100; ++w)
-            if (DissolvePart(v, w) != v * w / 100) return false;
-    return true;
-}
-static_assert(DissolvePartsMatchTheTable(), "dissolve arithmetic must give the table's entries");
-
-static void Dissolve(unsigned char* __restrict dst, const unsigned char* __restrict front,
-                     const unsigned char* __restrict back, int wf, int wb) {
-    const unsigned f = static_cast<unsigned>(wf);
-    const unsigned b = static_cast<unsigned>(wb);
-    for (long i = 0; i < PLANESIZE; ++i)
-        dst[i] = static_cast<unsigned char>(DissolvePart(front[i], f) + DissolvePart(back[i], b));
 }
 
 void PlaybkComposeActual() {
@@ -140,7 +433,8 @@ void PlaybkComposeActual() {
     const double e = static_cast<double>(pbeffect);
     switch (pbeffecttype) {
     case PBFX_DISSOLVE:
-        Dissolve(dst, front, back, DissolveWeight(99.9 - e), DissolveWeight(e - 0.1));
+        PlaybkDissolve(dst, front, back, PLANESIZE, DissolveWeight(99.9 - e),
+                       DissolveWeight(e - 0.1));
         break;
     case PBFX_CURTAINOPEN: {
         // Back plane where 192 - k < x < 192 + k.

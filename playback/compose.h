@@ -40,3 +40,25 @@ int PlaybkAdvanceEffect();
 void PlaybkRealiseDisplay();
 // The composition alone, without the copy to the screen.
 void PlaybkComposeActual();
+
+// The dissolve's mix of n bytes: dst[i] = front[i] * wf / 100 + back[i] * wb
+// / 100, each quotient rounded down (the dissolve table's entries).
+// Composition calls it with weights 0..99 that add up to 99 at most; others
+// are held to 0..100.
+void PlaybkDissolve(unsigned char* dst, const unsigned char* front, const unsigned char* back,
+                    long n, int wf, int wb);
+
+// The instructions that mix a dissolve and split a wipe: the plain loop or
+// one of the vector sets. The widest the processor has is used unless a
+// caller (a test holding one against another, a benchmark) sets a level.
+// Every level gives the same bytes.
+constexpr int PBMIX_SCALAR = 0;
+constexpr int PBMIX_SSE2 = 1;
+constexpr int PBMIX_AVX2 = 2;
+constexpr int PBMIX_AVX512 = 3;
+int PlaybkMixLevelSupported(int level); // 1 when this processor can run it
+// 0, or -1 (nothing changed) when the processor lacks it; a negative level
+// goes back to the widest.
+int PlaybkSetMixLevel(int level);
+int PlaybkGetMixLevel();
+const char* PlaybkMixLevelName(int level);

@@ -88,24 +88,39 @@ int ChannelBox(int k) {
     return IDC_PLAYCHANNEL0 + 2 * k;
 }
 
-// Builds the channel list from the eight boxes: channel 0, then every
-// further non-empty channel, comma-separated. Files are kept whole: the list
-// ends before the first file that would make it too long for the line.
-std::string ChannelList(WindowHandle dlg) {
-    char box[DLGBOXCHARS + 1];
-    DlgReadBox(dlg, ChannelBox(0), box, sizeof box);
-    std::string list = FirstParamFits(box) ? box : "";
-    if (list.size() < std::strlen(box)) return list; // channel 0 itself did not fit
-    list += ',';
-    for (int k = 1; k < PLAYCHANNELS; ++k) {
-        DlgReadBox(dlg, ChannelBox(k), box, sizeof box);
-        if (!box[0]) continue;
-        std::string longer = list + box;
-        if (!FirstParamFits(longer.c_str())) break;
-        list = longer + ',';
+// The channel list of the boxes with the files of the first keep non-empty
+// channels after channel 0: channel 0 and a comma, then each file followed
+// by a comma unless the list already ends with one, less one comma at the end.
+std::string ChannelList(const std::string (&boxes)[PLAYCHANNELS], int keep) {
+    std::string list = boxes[0] + ',';
+    for (int k = 1; k < PLAYCHANNELS && keep > 0; ++k) {
+        if (boxes[k].empty()) continue;
+        list += boxes[k];
+        if (list.back() != ',') list += ',';
+        --keep;
     }
-    if (!list.empty() && list.back() == ',') list.pop_back();
+    if (list.back() == ',') list.pop_back();
     return list;
+}
+
+// The list from the eight boxes, keeping whole files only: the later files
+// are left out until the list fits the line. Whether it fits depends on
+// where its last '/' falls, so fewer files do not always mean a shorter
+// stored part, and every count is tried.
+std::string ChannelList(WindowHandle dlg) {
+    std::string boxes[PLAYCHANNELS];
+    int files = 0;
+    for (int k = 0; k < PLAYCHANNELS; ++k) {
+        char box[DLGBOXCHARS + 1];
+        DlgReadBox(dlg, ChannelBox(k), box, sizeof box);
+        boxes[k] = box;
+        if (k > 0 && box[0]) ++files;
+    }
+    for (int keep = files; keep >= 0; --keep) {
+        std::string list = ChannelList(boxes, keep);
+        if (FirstParamFits(list.c_str())) return list;
+    }
+    return ""; // not even channel 0 fits: no file is cut into another name
 }
 
 } // namespace

@@ -14,6 +14,11 @@ long AtMost255(long v) {
     return v > 255 ? 255 : v;
 }
 
+// The comma pair is stored whole in the filename slot: two entries of this
+// many characters and their comma fill it. A negative entry is kept as typed,
+// so only the box's length can keep the pair inside the slot.
+constexpr int CLUTENTRYCHARS = (static_cast<int>(sizeof(SCRIPTLINE::filename)) - 2) / 2;
+
 void ShowNumber(WindowHandle dlg, int id, long v) {
     char num[24];
     FormatField(num, sizeof num, "%ld", v);
@@ -32,6 +37,8 @@ LResult DLGV_03Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
     switch (msg) {
     case WM_INITDIALOG: {
         DlgLimitBoxes(dlg);
+        DlgLimit(dlg, IDC_CLUTENTRY1, CLUTENTRYCHARS);
+        DlgLimit(dlg, IDC_CLUTENTRY2, CLUTENTRYCHARS);
         char* fp = DlgFirst();
         size_t len = std::strlen(fp);
         const char* comma = nullptr;
@@ -265,14 +272,16 @@ LResult DLGV_22Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
         char* fp = DlgFirst();
         if (fp[0] == '^') {
             const char* end = std::strchr(fp + 1, '^');
-            char text[SEFIRSTPARAMSIZE];
+            // The box shows what OK would write back, no more.
+            char text[DLGTEXTCHARS + 1];
             CopyFieldN(text, sizeof text, fp + 1,
                        end ? static_cast<size_t>(end - fp - 1) : std::strlen(fp + 1));
             if (!end) {
+                // A line the editor could store must stay storable when the
+                // dialog is closed without OK.
                 char closed[SEFIRSTPARAMSIZE + 1];
                 FormatField(closed, sizeof closed, "%s^", fp);
-                if (std::strlen(closed) < static_cast<size_t>(SEFIRSTPARAMSIZE))
-                    DlgSetFirst(closed);
+                if (FirstParamFits(closed)) DlgSetFirst(closed);
             }
             DlgShow(dlg, IDC_TEXT, text);
         } else {

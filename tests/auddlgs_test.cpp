@@ -168,6 +168,15 @@ TEST_F(AudioDialogs, OkWritesTheKeywordAndTheParameterForms) {
          "Play|a.aud|01:15|00:00"},
         {A, PLAY, "Play", "a.aud", "", "", {{Channel(0), ""}}, "Play||00:00|00:00"},
         {A, PLAY, "Play", "0,1,2,3,4,5,6,7,8", "", "", {}, "Play|0,1,2,3,4,5,6,7|00:00|00:00"},
+        // A file typed with its comma gets no second one.
+        {A,
+         PLAY,
+         "",
+         "",
+         "",
+         "",
+         {{Channel(0), "a.aud"}, {Channel(1), "b.aud,"}, {Channel(3), "c.aud"}},
+         "Play|a.aud,b.aud,c.aud|00:00|00:00"},
     });
 }
 
@@ -221,6 +230,12 @@ TEST_F(AudioDialogs, PlayListKeepsWholeFilesThatFitTheLine) {
         EXPECT_EQ(Fields(line), "Play|" + c.want + "|00:00|00:00");
         EXPECT_TRUE(FirstParamFits(c.want.c_str()));
     }
+    // A stored list keeps its place in the line even when its first file
+    // alone could not: the later path takes the name slot.
+    const std::string longfirst = "/h0/" + std::string(60, 'n') + ",/h0/AUDIO/b.aud";
+    Line("Play", longfirst.c_str());
+    Ok(CT_AUDIO, PLAY);
+    EXPECT_EQ(std::string(line.filepath), longfirst);
     // A list from an old line whose first file the line cannot keep is not
     // cut into another name: nothing of it is kept.
     Line("Play", (std::string(45, 'n') + ",b.aud").c_str());

@@ -283,4 +283,115 @@ TEST_F(ComposeTest, FullLengthWipesMoveOneLineAFrameBorderToBorderInBothDirectio
     }
 }
 
+// Every mixing level this processor runs, the plain loop first.
+std::vector<int> MixLevels() {
+    std::vector<int> levels;
+    for (int level = PBMIX_SCALAR; level <= PBMIX_AVX512; ++level)
+        if (PlaybkMixLevelSupported(level)) levels.push_back(level);
+    return levels;
+}
+
+class MixLevelTest : public ComposeTest {
+  protected:
+    void TearDown() override {
+        PlaybkSetMixLevel(-1);
+        ComposeTest::TearDown();
+    }
+};
+
+TEST_F(MixLevelTest, EveryLevelGivesTheTableForEveryByteAndWeight) {
+    // Each byte value at many offsets, so every lane of every vector width
+    // meets every value.
+    for (long i = 0; i < PLANESIZE; ++i) {
+        FrontPlane[i] = static_cast<unsigned char>(i % 256);
+        BackPlane[i] = static_cast<unsigned char>((i / 256 + i) % 256);
+    }
+    std::vector<unsigned char> zero(PLANESIZE, 0);
+    for (int level : MixLevels()) {
+        ASSERT_EQ(PlaybkSetMixLevel(level), 0);
+        ASSERT_EQ(PlaybkGetMixLevel(), level);
+        for (int w = 0; w <= 100; ++w) {
+            // One side at a time: the other contributes nothing at weight 0.
+            PlaybkDissolve(ActualPlane, FrontPlane, zero.data(), PLANESIZE, w, 0);
+            std::vector<unsigned char> fromfront(ActualPlane, ActualPlane + PLANESIZE);
+            PlaybkDissolve(ActualPlane, zero.data(), BackPlane, PLANESIZE, 0, w);
+            long bad = 0;
+            for (long i = 0; i < PLANESIZE; ++i) {
+                const int f = FrontPlane[i], b = BackPlane[i];
+                const int wantf = w < 100 ? pbdislookup[f * 100 + w] : f;
+                const int wantb = w < 100 ? pbdislookup[b * 100 + w] : b;
+                if ((fromfront[i] != wantf || ActualPlane[i] != wantb) && bad++ == 0)
+                    ADD_FAILURE() << PlaybkMixLevelName(level) << " weight " << w << " byte " << i
+                                  << ": " << f << " -> " << int(fromfront[i]) << ", " << b << " -> "
+                                  << int(ActualPlane[i]);
+            }
+            EXPECT_EQ(bad, 0) << PlaybkMixLevelName(level) << " weight " << w;
+        }
+    }
+}
+
+TEST_F(MixLevelTest, VectorDissolveEqualsThePlainLoopOnRandomPlanes) {
+    std::srand(20261225);
+    for (long i = 0; i < PLANESIZE; ++i) {
+        FrontPlane[i] = static_cast<unsigned char>(std::rand());
+        BackPlane[i] = static_cast<unsigned char>(std::rand());
+    }
+    ASSERT_EQ(PlaybkSetMixLevel(PBMIX_SCALAR), 0);
+    for (int round = 0; round < 40; ++round) {
+        // Lengths and offsets off every vector width, so the tails and the
+        // unaligned loads are checked too.
+        const long at = std::rand() % 97, n = PLANESIZE - at - std::rand() % 131;
+        const int wf = std::rand() % 100, wb = std::rand() % (100 - wf);
+        std::vector<unsigned char> want(static_cast<size_t>(n));
+        ASSERT_EQ(PlaybkSetMixLevel(PBMIX_SCALAR), 0);
+        PlaybkDissolve(want.data(), FrontPlane + at, BackPlane + at, n, wf, wb);
+        for (int level : MixLevels()) {
+            ASSERT_EQ(PlaybkSetMixLevel(level), 0);
+            std::vector<unsigned char> got(static_cast<size_t>(n), STALEBYTE);
+            PlaybkDissolve(got.data(), FrontPlane + at, BackPlane + at, n, wf, wb);
+            EXPECT_EQ(got, want) << PlaybkMixLevelName(level) << " weights " << wf << ", " << wb
+                                 << " at " << at << " for " << n;
+        }
+    }
+    // And whole compositions along a dissolve, vector forced on and off.
+    for (float effect = 0.05f; effect < 100.0f; effect += 7.3f) {
+        ASSERT_EQ(PlaybkSetMixLevel(PBMIX_SCALAR), 0);
+        Compose(PBFX_DISSOLVE, effect, 1.0f);
+        const std::vector<unsigned char> want(ActualPlane, ActualPlane + PLANESIZE);
+        for (int level : MixLevels()) {
+            ASSERT_EQ(PlaybkSetMixLevel(level), 0);
+            std::memset(ActualPlane, STALEBYTE, PLANESIZE);
+            Compose(PBFX_DISSOLVE, effect, 1.0f);
+            EXPECT_EQ(std::memcmp(ActualPlane, want.data(), PLANESIZE), 0)
+                << PlaybkMixLevelName(level) << " at " << effect;
+        }
+    }
+}
+
+TEST_F(MixLevelTest, ColumnSplitsAgreeOnEveryLevelAtEveryEdge) {
+    for (int type : {PBFX_WIPELR, PBFX_WIPERL, PBFX_CURTAINOPEN, PBFX_CURTAINCLOSE}) {
+        // One composition per column the edge can stand at.
+        for (int step = 1; step < 384; ++step) {
+            const float effect = static_cast<float>(step * 100.0 / 384.0);
+            ASSERT_EQ(PlaybkSetMixLevel(PBMIX_SCALAR), 0);
+            Compose(type, effect, 1.0f);
+            const std::vector<unsigned char> want(ActualPlane, ActualPlane + PLANESIZE);
+            for (int level : MixLevels()) {
+                ASSERT_EQ(PlaybkSetMixLevel(level), 0);
+                std::memset(ActualPlane, STALEBYTE, PLANESIZE);
+                Compose(type, effect, 1.0f);
+                ASSERT_EQ(std::memcmp(ActualPlane, want.data(), PLANESIZE), 0)
+                    << PlaybkMixLevelName(level) << " type " << type << " at " << effect;
+            }
+        }
+    }
+}
+
+TEST_F(MixLevelTest, ALevelTheProcessorLacksIsRefused) {
+    const int before = PlaybkGetMixLevel();
+    EXPECT_EQ(PlaybkSetMixLevel(PBMIX_AVX512 + 1), -1);
+    EXPECT_EQ(PlaybkGetMixLevel(), before);
+    EXPECT_EQ(PlaybkMixLevelSupported(PBMIX_SCALAR), 1);
+}
+
 } // namespace

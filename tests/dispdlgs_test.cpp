@@ -29,6 +29,9 @@ constexpr int V = CT_VIDEO;
 using DisplayDialogs = CmdDialogTest;
 
 TEST_F(DisplayDialogs, OpeningShowsTheLineAndKeepsOnlyItsRewrites) {
+    // A stored text of 38 characters without its closing caret.
+    const std::string unclosed = "^" + std::string(38, 't');
+    const std::string unclosedafter = "Text|" + unclosed + "|0|0";
     CheckOpen({
         // The comma pair is read only with its comma among the first four
         // characters; each entry is at most 255.
@@ -174,6 +177,18 @@ TEST_F(DisplayDialogs, OpeningShowsTheLineAndKeepsOnlyItsRewrites) {
          {},
          {IDC_BACKGROUND},
          "Text|^open^|0|0"},
+        // Unless the caret would no longer fit the slot: then the line stays
+        // as it was, and the box shows only what OK can write back.
+        {V,
+         TEXT,
+         "Text",
+         unclosed.c_str(),
+         "",
+         "",
+         {{IDC_TEXT, std::string(37, 't')}},
+         {},
+         {},
+         unclosedafter.c_str()},
         {V, TEXT, "Text", "^a^b^", "", "", {{IDC_TEXT, "a"}}, {}, {}, "Text|^a^b^|0|0"},
         {V,
          TEXT,
@@ -200,6 +215,8 @@ TEST_F(DisplayDialogs, OpeningShowsTheLineAndKeepsOnlyItsRewrites) {
 }
 
 TEST_F(DisplayDialogs, OkWritesTheKeywordOfTheChoicesAndTheParameterForms) {
+    const std::string unclosed = "^" + std::string(38, 't');
+    const std::string closedok = "Text|^" + std::string(37, 't') + "^|0|0";
     CheckOk({
         {V,
          CLUT,
@@ -221,6 +238,16 @@ TEST_F(DisplayDialogs, OkWritesTheKeywordOfTheChoicesAndTheParameterForms) {
          {{IDC_CLUTENTRY1, "-4"}, {IDC_CLUTRATE, "-2"}},
          "Clutcycle|-4,0|-2|00:00"},
         {V, CLUT, "Clutcycle", "1000,5", "", "", {}, "Clutcycle|0,0|0|00:00"},
+        // Negative entries are kept as typed; their boxes stop where the pair
+        // would no longer fit the slot it is stored in.
+        {V,
+         CLUT,
+         "",
+         "",
+         "",
+         "",
+         {{IDC_CLUTENTRY1, "-1000000000000000000000"}, {IDC_CLUTENTRY2, "-2000000000000000000000"}},
+         "Clutcycle|-100000000000000000,-200000000000000000|0|00:00"},
         {V,
          DVTRANSP,
          "",
@@ -276,6 +303,7 @@ TEST_F(DisplayDialogs, OkWritesTheKeywordOfTheChoicesAndTheParameterForms) {
          {{IDC_TEXT, "Hello"}, {IDC_XCOORD, "3"}, {IDC_YCOORD, "4"}},
          "Text|^Hello^|3|4"},
         {V, TEXT, "Cut", "/h0/VIDEO/a.dyv", "", "", {{IDC_BACKGROUND, nullptr}}, "Text_bg|^^|0|0"},
+        {V, TEXT, "Text", unclosed.c_str(), "", "", {}, closedok.c_str()},
         {V,
          TEXTFILE,
          "",

@@ -896,6 +896,45 @@ TEST(PictureCli, DecodeWritesThePlane) {
     EXPECT_EQ(PlanePixel(plane, 3, 1), 0u);
 }
 
+// The PNG holds every pixel of the plane, as Qt and ImageMagick read it.
+TEST(PictureCli, DecodePngReadsBackAsThePlane) {
+    TempDir dir;
+    std::string base(PLANESIZE, '\0');
+    uint32_t seed = 7;
+    for (char& c : base) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 23);
+    }
+    WriteFileBytes(dir.file("base.raw"), base);
+    WritePicFile(dir.file("solid.cl8"), PicSolid(40, 30, 200, 100, 50));
+    ASSERT_EQ(RunCli("decode " + dir.file("solid.cl8") + " --at 100,100 --onto " +
+                     dir.file("base.raw") + " --raw " + dir.file("out.raw") + " --png " +
+                     dir.file("out.png")),
+              0);
+    const std::string raw = ReadFileBytes(dir.file("out.raw"));
+    ASSERT_EQ(raw.size(), static_cast<size_t>(PLANESIZE));
+    std::string rgb(raw);
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        std::swap(rgb[i], rgb[i + 2]);
+
+    QImage png(QString::fromStdString(dir.file("out.png")));
+    ASSERT_EQ(png.size(), QSize(PLANEWIDTH, PLANEHEIGHT));
+    png = png.convertToFormat(QImage::Format_RGB888);
+    std::string fromqt;
+    for (int y = 0; y < PLANEHEIGHT; ++y)
+        fromqt.append(reinterpret_cast<const char*>(png.constScanLine(y)), PLANEROWBYTES);
+    EXPECT_TRUE(fromqt == rgb) << "Qt reads other pixels";
+
+    const std::string cmd = "convert " + dir.file("out.png") +
+                            " -depth 8 rgb:" + dir.file("magick.rgb") + " >/dev/null 2>&1";
+    if (std::system("command -v convert >/dev/null 2>&1") != 0) {
+        ADD_FAILURE() << "ImageMagick's convert is missing (tools/install-deps installs it)";
+        return;
+    }
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(ReadFileBytes(dir.file("magick.rgb")) == rgb) << "ImageMagick reads other pixels";
+}
+
 // What is at an output path decides how decode writes it: a pipe named on
 // the command line (here its own standard output) is written in place, a
 // link keeps pointing at the file it names, a read-only file is refused.
@@ -1004,6 +1043,42 @@ TEST(PictureCli, EncodeRoundTripsThroughDecode) {
     EXPECT_EQ(RunCli("encode " + dir.file("in.png") + " --coding clut8"), 2);
     EXPECT_FALSE(FileExistsExact(dir.file("big.img")));
     EXPECT_FALSE(FileExistsExact(dir.file("x.img")));
+}
+
+// PNGs of every layout read as Qt reads them: palette, grey, alpha (dropped)
+// and 16 bits per sample (the high byte, as Qt rounds it for these values).
+TEST(PictureCli, EncodeReadsEveryKindOfPng) {
+    TempDir dir;
+    QImage rgb(12, 5, QImage::Format_RGB888);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 12; ++x)
+            rgb.setPixel(x, y, qRgb(20 * x, 40 * y, x % 3 ? 255 : 0));
+    QImage argb = rgb.convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < 12; ++x)
+        argb.setPixel(x, 2, qRgba(20 * x, 80, 10, x * 20));
+    const struct {
+        const char* name;
+        QImage img;
+    } cases[] = {
+        {"palette", rgb.convertToFormat(QImage::Format_Indexed8)},
+        {"grey", rgb.convertToFormat(QImage::Format_Grayscale8)},
+        {"alpha", argb},
+        {"deep", rgb.convertToFormat(QImage::Format_RGBX64)},
+    };
+    for (const auto& c : cases) {
+        const std::string in = dir.file(std::string(c.name) + ".png");
+        const std::string out = dir.file(std::string(c.name) + ".img");
+        ASSERT_TRUE(c.img.save(QString::fromStdString(in))) << c.name;
+        ASSERT_EQ(RunCli("encode " + in + " --coding clut8 -o " + out), 0) << c.name;
+        const QImage want =
+            QImage(QString::fromStdString(in)).convertToFormat(QImage::Format_RGB888);
+        Plane plane;
+        ASSERT_EQ(DisplayLoad(out.c_str(), plane.p(), 0, 0), 0) << c.name;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 12; ++x)
+                ASSERT_EQ(plane.at(x, y), want.pixel(x, y) & 0xFFFFFF)
+                    << c.name << " " << x << "," << y;
+    }
 }
 
 // Files other readers read as we do: every coding the encoder writes is read

@@ -199,6 +199,20 @@ TEST(PlatformFiles, InjectedFaultsDuringSaveKeepTheOldFile) {
     }
 }
 
+TEST(PlatformFiles, ExportWritesWholeOrKeepsTheOldFile) {
+    FaultGuard g;
+    TempDir t;
+    std::string p = t.file("frame.png");
+    EXPECT_EQ(PlatExportFile(p.c_str(), "first", 5), 0);
+    EXPECT_EQ(ReadFileBytes(p), "first");
+    for (int nth : {1, 2}) { // the write, then the rename
+        PlatInjectFault(PlatFault::Write, nth, false);
+        EXPECT_EQ(PlatExportFile(p.c_str(), "second", 6), -1) << nth;
+        EXPECT_EQ(ReadFileBytes(p), "first");
+        EXPECT_EQ(EntriesIn(t.path()), 1);
+    }
+}
+
 TEST(PlatformFiles, FaultsOnceOrPersistent) {
     FaultGuard g;
     TempDir t;
@@ -1190,6 +1204,79 @@ TEST_F(PlatformWindows, DrawingSurvivesStaleFontsAndWildArguments) {
     PlatReleaseDC(main, dc);
     EXPECT_EQ(HeadlessDrawOps(main).back().text, "ab");
     EXPECT_EQ(HeadlessDrawOps(main).back().font, ""); // drawn with the system font
+}
+
+// The headless image turns a copied bitmap into pixels only when it is read
+// or drawn on; what shows must still be what was drawn, in drawing order.
+TEST_F(PlatformWindows, DeferredBitmapShowsWhatWasDrawnWhenLookedAt) {
+    PlatShowWindow(main, true);
+    HeadlessPump();
+    const Colour blue = PlatRGB(0, 0, 255);
+    std::vector<unsigned char> pic(8 * 4 * 3, 0);
+    auto paint = [&pic](unsigned char b, unsigned char g, unsigned char r) {
+        for (size_t i = 0; i < pic.size(); i += 3) {
+            pic[i] = b;
+            pic[i + 1] = g;
+            pic[i + 2] = r;
+        }
+    };
+    DrawContext* dc = PlatGetDC(main);
+    paint(1, 2, 3);
+    PlatDrawBitmap(dc, 10, 10, 8, 4, 0, 0, pic.data(), 8, 4);
+    // The caller changes its bitmap without drawing it: not on screen.
+    paint(9, 9, 9);
+    EXPECT_EQ(HeadlessPixel(main, 12, 11), PlatRGB(3, 2, 1));
+
+    // A later copy over the whole of a waiting one replaces it; one that
+    // covers only part of it leaves the rest showing; a fill drawn after a
+    // copy lies over it.
+    paint(10, 20, 30);
+    PlatDrawBitmap(dc, 10, 10, 8, 4, 0, 0, pic.data(), 8, 4);
+    paint(40, 50, 60);
+    PlatDrawBitmap(dc, 0, 0, 8, 4, 0, 0, pic.data(), 8, 4);
+    PlatDrawBitmap(dc, 4, 10, 8, 4, 0, 0, pic.data(), 8, 4); // columns 4..11
+    PlatRect band{0, 12, 64, 13};
+    PlatFillRect(dc, &band, PlatRGB(7, 7, 7));
+    paint(0, 0, 0);
+    PlatDrawBitmap(dc, 30, 30, 2, 2, 0, 0, pic.data(), 8, 4);
+    PlatReleaseDC(main, dc);
+    struct {
+        int x, y;
+        Colour want;
+    } cases[] = {
+        {2, 2, PlatRGB(60, 50, 40)},
+        {11, 10, PlatRGB(60, 50, 40)},
+        {12, 10, PlatRGB(30, 20, 10)},
+        {17, 13, PlatRGB(30, 20, 10)},
+        {18, 10, blue},
+        {5, 12, PlatRGB(7, 7, 7)},
+        {30, 30, 0},
+        {31, 31, 0},
+        {32, 32, blue},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HeadlessPixel(main, c.x, c.y), c.want) << c.x << "," << c.y;
+
+    // Off, nothing is recorded, and the pixels are the same.
+    HeadlessClearDrawOps(main);
+    HeadlessRecordDrawing(false);
+    dc = PlatGetDC(main);
+    paint(1, 1, 1);
+    PlatDrawBitmap(dc, 0, 0, 8, 4, 0, 0, pic.data(), 8, 4);
+    PlatFillRect(dc, &band, PlatRGB(7, 7, 7));
+    PlatReleaseDC(main, dc);
+    HeadlessRecordDrawing(true);
+    EXPECT_TRUE(HeadlessDrawOps(main).empty());
+    EXPECT_EQ(HeadlessPixel(main, 3, 3), PlatRGB(1, 1, 1));
+
+    // With the images off a copy leaves the image as it was.
+    HeadlessKeepImages(false);
+    dc = PlatGetDC(main);
+    paint(2, 2, 2);
+    PlatDrawBitmap(dc, 0, 0, 8, 4, 0, 0, pic.data(), 8, 4);
+    PlatReleaseDC(main, dc);
+    HeadlessKeepImages(true);
+    EXPECT_EQ(HeadlessPixel(main, 3, 3), PlatRGB(1, 1, 1));
 }
 
 TEST_F(PlatformWindows, ViewersRecordWhatWasAsked) {

@@ -28,6 +28,8 @@ std::map<std::pair<PlatWindow*, int>, Timer> timers;
 std::vector<HeadlessViewer> viewers;
 std::vector<HeadlessViewer> helps;
 bool mousel = false, mouser = false; // buttons held, for the keys of a move
+bool recordops = true;
+bool keepimages = true;
 
 int DefaultAnswer(unsigned flags) {
     switch (flags & MB_BUTTONMASK) {
@@ -118,7 +120,11 @@ class HeadlessBackend : public PlatBackendImpl {
     void ShowHelp(PlatWindow* owner, const char* title, const char* text) override {
         helps.push_back(HeadlessViewer{owner, "", title ? title : "", text ? text : ""});
     }
-    bool RecordsOps() const override { return true; }
+    bool RecordsOps() const override { return recordops; }
+    // Nobody sees a headless window until a test or a snapshot reads it, so
+    // a copied plane becomes pixels only then.
+    bool DefersBitmaps() const override { return true; }
+    bool KeepsImages() const override { return keepimages; }
     void ScreenSize(int* width, int* height) override {
         *width = 1024;
         *height = 768;
@@ -153,6 +159,8 @@ class HeadlessBackend : public PlatBackendImpl {
 PlatBackendImpl* MakeHeadlessBackend() {
     ticks = 0;
     failnexttimer = false;
+    recordops = true;
+    keepimages = true;
     return new HeadlessBackend;
 }
 
@@ -368,7 +376,16 @@ Colour HeadlessPixel(WindowHandle w, int x, int y) {
     return CoreImagePixel(w, x, y);
 }
 
+void HeadlessRecordDrawing(bool on) {
+    recordops = on;
+}
+
+void HeadlessKeepImages(bool on) {
+    keepimages = on;
+}
+
 bool HeadlessSaveImage(WindowHandle w, const char* pngpath) {
+    CoreSettleImage(w);
     if (!CoreLive(w) || w->image.isNull() || !pngpath) return false;
     return w->image.save(QString::fromLocal8Bit(pngpath), "PNG");
 }

@@ -1,7 +1,8 @@
 // The headless twin of the windowing layer: no windows at all. Tests (and
 // quorvane-cli) pump the message queue, fire timers, set the clock, and install
 // a driver that answers message boxes, file dialogs and modal dialogs. Every
-// drawing operation is recorded and also rendered into the window's RGB image.
+// drawing operation is recorded and also rendered into the window's RGB image
+// (a copied bitmap when the image is next read or drawn on).
 // Text glyphs are rendered with QPainter, which needs a GUI application:
 // PlatInit makes one on the offscreen platform when the program has no
 // application object; where the program made a core application only
@@ -117,6 +118,13 @@ void HeadlessCloseBox(WindowHandle hwnd);
 bool HeadlessDialogOpen(WindowHandle dlg);
 
 // Drawing records (DrawOp, platform/drawop.h).
+// Drawing is recorded from PlatInit on; a program that never looks at the
+// record (quorvane-cli) turns it off, so a long run keeps no op per frame.
+void HeadlessRecordDrawing(bool on);
+// Likewise for the rendered images: a program that never reads them (the
+// snapshots of quorvane-cli play come from the plane itself) turns them off;
+// drawing then leaves the images as they were and costs next to nothing.
+void HeadlessKeepImages(bool on);
 const std::vector<DrawOp>& HeadlessDrawOps(WindowHandle hwnd);
 void HeadlessClearDrawOps(WindowHandle hwnd);
 Colour HeadlessPixel(WindowHandle hwnd, int x, int y); // of the window's rendered image

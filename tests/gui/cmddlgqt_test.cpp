@@ -174,7 +174,7 @@ TEST(CommandDialogsQt, BoxesHoldWhatTheLineHolds) {
     } cases[] = {
         {CT_VIDEO, 22, IDC_TEXT, 37},         {CT_VIDEO, 22, IDC_XCOORD, 127},
         {CT_VIDEO, 26, IDC_CMDFILE, 127},     {CT_COMMAND, 11, IDC_TOUCHDEVICE, 39},
-        {CT_AUDIO, 4, IDC_PLAYCHANNEL0, 127},
+        {CT_AUDIO, 4, IDC_PLAYCHANNEL0, 127}, {CT_VIDEO, 3, IDC_CLUTENTRY2, 19},
     };
     for (const Case& c : cases) {
         int got = -1;

@@ -1,0 +1,106 @@
+// Whole-process benchmarks of quorvane-cli: each iteration forks and execs
+// the tool and waits for it; its wall time is the benchmark's time, set by
+// hand. One more run, untimed, takes the tool's peak resident memory.
+// QUORVANE_BENCH_CLI names another build of the tool to measure instead, for
+// a before-and-after comparison.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+inline std::string BenchCliPath() {
+    const char* other = std::getenv("QUORVANE_BENCH_CLI");
+    return other && *other ? other : QUORVANE_BINARY_DIR "/cli/quorvane-cli";
+}
+
+inline pid_t SpawnQuiet(char* const* argv, bool traced) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        if (traced) ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        execv(argv[0], argv);
+        _exit(127);
+    }
+    return pid;
+}
+
+// The peak resident size of the program in MiB, or -1. The rusage of a child
+// would not do: a forked child starts with the resident size of this
+// (larger) process, and the kernel keeps that peak across exec. So the run is
+// traced and the program's own VmHWM read as it exits.
+inline double PeakRssMiB(char* const* argv) {
+    const pid_t pid = SpawnQuiet(argv, true);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return -1;
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT);
+    long kib = -1;
+    int deliver = 0;
+    for (;;) {
+        ptrace(PTRACE_CONT, pid, nullptr, deliver);
+        if (waitpid(pid, &status, 0) != pid) return -1;
+        if (WIFEXITED(status) || WIFSIGNALED(status)) break;
+        deliver = 0;
+        if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+            const std::string path = "/proc/" + std::to_string(pid) + "/status";
+            if (FILE* f = std::fopen(path.c_str(), "r")) {
+                char line[256];
+                while (std::fgets(line, sizeof line, f))
+                    if (std::strncmp(line, "VmHWM:", 6) == 0)
+                        kib = std::strtol(line + 6, nullptr, 10);
+                std::fclose(f);
+            }
+        } else if (WSTOPSIG(status) != SIGTRAP) {
+            deliver = WSTOPSIG(status);
+        }
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && kib >= 0 ? kib / 1024.0 : -1;
+}
+
+// Runs the tool once per iteration with its output thrown away. Counters:
+// wall_ms, the mean wall time of one run, and peak_rss_MiB.
+inline void RunCliProcess(benchmark::State& state, const std::vector<std::string>& args) {
+    const std::string cli = BenchCliPath();
+    if (access(cli.c_str(), X_OK) != 0) {
+        state.SkipWithError("quorvane-cli is not built");
+        return;
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(cli.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t pid = SpawnQuiet(argv.data(), false);
+        int status = 0;
+        const bool waited = pid > 0 && waitpid(pid, &status, 0) == pid;
+        const double secs =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!waited || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("quorvane-cli failed");
+            return;
+        }
+        state.SetIterationTime(secs);
+        total += secs;
+    }
+    if (state.iterations() == 0) return;
+    state.counters["wall_ms"] = total * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["peak_rss_MiB"] = PeakRssMiB(argv.data());
+}
