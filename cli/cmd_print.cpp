@@ -21,7 +21,7 @@
 #include <vector>
 
 static const char PRINTHELP[] =
-    "usage: quorvane-cli print FILE -o OUT.pdf [--project P]\n"
+    "usage: quorvane-cli print FILE -o OUT.pdf [--project P] [--home DIR]\n"
     "\n"
     "FILE is a PC path or a target path such as /h0/START.SCR.\n"
     "\n"
@@ -31,7 +31,8 @@ static const char PRINTHELP[] =
     "script. Any other file is a script: a table of its lines with page numbers.\n"
     "Names are shown as target paths through the path table of the project P\n"
     "(default: PROJECTS/DEFAULT.PRJ of the program directory, when there is one),\n"
-    "which also finds the menu's picture.\n"
+    "which also finds the menu's picture. --home DIR is the program directory\n"
+    "(default: the executable's, or the per-user one of an installed program).\n"
     "Exit status 1 when FILE could not be read or OUT could not be written.\n";
 
 namespace {
@@ -60,18 +61,20 @@ std::unique_ptr<QGuiApplication> MakeGuiApplication() {
 static int RunPrint(const QStringList& args) {
     QCommandLineOption output(QStringList{"o", "output"}, "", "OUT");
     QCommandLineOption project("project", "", "P");
+    QCommandLineOption home("home", "", "DIR");
     CliArgs cli{"print", PRINTHELP};
-    if (int rc = CliParse(cli, args, {output, project}, 1, "one FILE expected"); rc >= 0) return rc;
+    if (int rc = CliParse(cli, args, {output, project, home}, 1, "one FILE expected"); rc >= 0)
+        return rc;
     if (!cli.parser.isSet(output) || cli.parser.value(output).isEmpty())
         return CliUsage(cli, "-o OUT.pdf is needed");
     QByteArray file = CliPositional(cli, 0);
-    QByteArray out = cli.parser.value(output).toLocal8Bit();
+    QByteArray out = CliBytes(cli.parser.value(output));
+    PlatAllowDirectOutput(out.constData());
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
-    CliSetHome(QString());
+    CliSetHome(cli.parser.value(home));
 
-    std::string prj = cli.parser.isSet(project)
-                          ? cli.parser.value(project).toLocal8Bit().toStdString()
-                          : std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
+    std::string prj = cli.parser.isSet(project) ? CliBytes(cli.parser.value(project)).toStdString()
+                                                : std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
     if (cli.parser.isSet(project) || PlatFileExists(prj.c_str())) {
         size_t shown = driver->boxes.size();
         LoadProject(prj.c_str(), &theprefs);
@@ -106,14 +109,18 @@ static int RunPrint(const QStringList& args) {
         writer.setCreator(QStringLiteral("Quorvane"));
         writer.setTitle(QString::fromLocal8Bit(file));
         if (menu) {
-            if (StartMMenu() != 0 || LoadMMenu(file.constData(), MENUFILEMAX) != 0) {
+            // The Menu Creator shows the picture as it loads the menu.
+            if (AllocPlanes() != 0 || StartMMenu() != 0 ||
+                LoadMMenu(file.constData(), MENUFILEMAX) != 0) {
                 std::fprintf(stderr, "quorvane-cli print: could not load the menu %s\n",
                              file.constData());
                 EndMMenu();
+                FreePlanes();
                 return 1;
             }
             pages = PrintMenuOn(&writer, file.constData());
             EndMMenu();
+            FreePlanes();
         } else {
             std::vector<SCRIPTLINE> buf(SCRIPTRECORDS);
             std::memset(buf.data(), 0, buf.size() * sizeof(SCRIPTLINE));
