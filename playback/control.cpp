@@ -32,7 +32,6 @@ unsigned char* pbdislookup = nullptr;
 char pbmenuname[PBNAMESIZE];
 int pbfailalloc = 0;
 
-
 void PlaybkSetTitle(const char* text) {
     CopyField(pbcditext, sizeof pbcditext, text);
 }
