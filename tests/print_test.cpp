@@ -22,18 +22,6 @@ bool HavePoppler() {
     return std::system("pdftotext -v >/dev/null 2>&1") == 0;
 }
 
-std::string Capture(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 TEST(PrintCli, ScriptPdfHasEveryCommandTargetAndPageNumber) {
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
     TempDir dir;
@@ -48,7 +36,7 @@ TEST(PrintCli, ScriptPdfHasEveryCommandTargetAndPageNumber) {
                                  dir.file("err.txt"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "script pages=1\n");
-    std::string text = Capture("pdftotext -layout '" + dir.file("s.pdf") + "' -");
+    std::string text = CaptureCommand("pdftotext -layout '" + dir.file("s.pdf") + "' -");
     for (const char* want : {"Cut", "/cd/pics/title.cl8", "Dissolve", "/cd/pics/sky.dyv", "Wipe BT",
                              "/cd/pics/grid.cl4", "Br_alwys_r", "/h0/scripts/menu.scr", "Play",
                              "/cd/audio/theme.aud", "Page 1 of 1", "SHOW.SCR"})
@@ -68,7 +56,7 @@ TEST(PrintCli, MenuPageShowsThePictureInsideTheHotspot) {
         "print '" + menu + "' -o '" + pdf + "' --home '" + dir.path() + "'", dir.file("err.txt"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "menu pages=1\n");
-    std::string text = Capture("pdftotext -layout '" + pdf + "' -");
+    std::string text = CaptureCommand("pdftotext -layout '" + pdf + "' -");
     EXPECT_NE(text.find("/h0/tour.scr"), std::string::npos) << text;
     EXPECT_NE(text.find("200,150 - 560,410"), std::string::npos) << text;
     ASSERT_EQ(

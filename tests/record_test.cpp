@@ -41,18 +41,6 @@ std::vector<std::string> Entries(const std::string& dir) {
     return names;
 }
 
-std::string Capture(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 std::vector<std::vector<uint8_t>> RandomPlanes(int count) {
     std::mt19937 rng(7);
     std::vector<std::vector<uint8_t>> planes(count, std::vector<uint8_t>(PlaneBytes));
@@ -82,7 +70,7 @@ TEST(Record, MkvFramesComeBackBitForBit) {
     ASSERT_TRUE(rec.finish()) << rec.error();
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"take.mkv"});
 
-    std::string raw = Capture("ffmpeg -v error -i " + out + " -f rawvideo -pix_fmt bgr24 -");
+    std::string raw = CaptureCommand("ffmpeg -v error -i " + out + " -f rawvideo -pix_fmt bgr24 -");
     ASSERT_EQ(raw.size(), PlaneBytes * 6);
     for (size_t i = 0; i < 6; ++i) {
         const auto& want = planes[i < 5 ? i : 4];
@@ -104,9 +92,9 @@ TEST(Record, SharingFormatsOpenAtThirtyFramesPerSecond) {
             ASSERT_TRUE(rec.addFrame(planes[i % 3].data()));
         ASSERT_TRUE(rec.finish()) << rec.error();
         std::string probe =
-            Capture("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
-                    "stream=r_frame_rate,nb_read_frames,width,height -of csv=p=0 " +
-                    out);
+            CaptureCommand("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                           "stream=r_frame_rate,nb_read_frames,width,height -of csv=p=0 " +
+                           out);
         EXPECT_EQ(probe, "384,280,30/1,12\n") << ext;
         std::system(("rm -rf " + dir).c_str());
     }
@@ -178,7 +166,8 @@ TEST(RecordCli, MkvHoldsEveryFrameAsTheSnapshotsShowIt) {
     CliResult r = t.Play("--steps 40 --record '" + out + "' --snap-raw '8:" + t.dir.file("s8") +
                          "' --snap-raw '25:" + t.dir.file("s25") + "'");
     ASSERT_EQ(r.status, 0) << r.err;
-    std::string raw = Capture("ffmpeg -v error -i '" + out + "' -f rawvideo -pix_fmt bgr24 -");
+    std::string raw =
+        CaptureCommand("ffmpeg -v error -i '" + out + "' -f rawvideo -pix_fmt bgr24 -");
     ASSERT_EQ(raw.size(), PlaneBytes * 40) << "one frame per step played";
     EXPECT_EQ(r.out.find("frames=40"), r.out.find("frames="));
     for (int step : {8, 25})
@@ -193,9 +182,9 @@ TEST(RecordCli, Mp4OpensAtThirtyFramesPerSecond) {
     std::string out = t.dir.file("take.mp4");
     CliResult r = t.Play("--steps 30 --record '" + out + "'");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Capture("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
-                      "stream=r_frame_rate,nb_read_frames -of csv=p=0 '" +
-                      out + "'"),
+    EXPECT_EQ(CaptureCommand("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                             "stream=r_frame_rate,nb_read_frames -of csv=p=0 '" +
+                             out + "'"),
               "30/1,30\n");
 }
 
@@ -208,7 +197,7 @@ TEST(RecordCli, FailuresLeaveNoFile) {
     std::string cmd = "ulimit -f 4; '" + std::string(QUORVANE_BINARY_DIR) +
                       "/cli/quorvane-cli' play '" + t.script + "' --home '" + t.dir.path() +
                       "' --steps 60 --record '" + out + "' 2>&1";
-    std::string said = Capture(cmd + "; echo status=$?");
+    std::string said = CaptureCommand(cmd + "; echo status=$?");
     EXPECT_NE(said.find("status=1"), std::string::npos) << said;
     EXPECT_NE(said.find("Recording stopped"), std::string::npos) << said;
     EXPECT_FALSE(FileExistsExact(out));

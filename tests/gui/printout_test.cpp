@@ -2,6 +2,7 @@
 // tools: every command and target is in the text, pages are numbered, and the
 // menu's picture is on the page where its hotspots are outlined.
 #include "printout/printout.h"
+#include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::string Capture(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 bool HavePoppler() {
     return std::system("pdftotext -v >/dev/null 2>&1") == 0;
@@ -64,7 +53,7 @@ TEST(Printout, ScriptTableHasEveryLineAndNumberedPages) {
         pages = PrintScriptPages(&pdf, s);
     }
     ASSERT_GT(pages, 1);
-    std::string text = Capture("pdftotext -layout " + out + " -");
+    std::string text = CaptureCommand("pdftotext -layout " + out + " -");
     EXPECT_NE(text.find("Script /h0/scripts/start.scr (compressed)"), std::string::npos);
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_NE(text.find("/cd/pics/pic" + std::to_string(i) + ".dyv"), std::string::npos)
@@ -110,7 +99,7 @@ TEST(Printout, MenuPageShowsThePictureInsideEachHotspot) {
                     1};
         ASSERT_EQ(PrintMenuPages(&pdf, m), 1);
     }
-    std::string text = Capture("pdftotext -layout " + out + " -");
+    std::string text = CaptureCommand("pdftotext -layout " + out + " -");
     for (const char* want :
          {"/h0/scripts/tour.scr", "/h0/scripts/credits.scr", "40,40 - 300,240", "right up",
           "left up", "/h0/scripts/idle.scr (with return)", "/cd/pics/menu.cl8", "Page 1 of 1"})

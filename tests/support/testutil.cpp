@@ -51,3 +51,15 @@ CliResult RunQuorvaneCli(const std::string& args, const std::string& errfile) {
     run.err = ReadFileBytes(errfile);
     return run;
 }
+
+std::string CaptureCommand(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
