@@ -2,7 +2,7 @@
 // readers of the format would refuse or show differently.
 #include "cli/cli.h"
 
-#include "picture/inspect.h"
+#include "picture/picinfo.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -33,9 +33,9 @@ static int RunInfo(const QStringList& args) {
                      toolarge ? " (larger than any picture)" : "");
         return 1;
     }
-    PicInspection info;
+    PicInfo info;
     std::string error;
-    const bool ok = InspectPicture(data, size, &info, &error);
+    const bool ok = ReadPictureInfo(data, size, &info, &error);
     PlatFreeBlock(data);
     if (!ok) {
         std::fprintf(stderr, "quorvane-cli info: %s: %s\n", path.constData(), error.c_str());

@@ -1,9 +1,9 @@
 // Fuzz target for the picture decoder: any bytes as a picture file, drawn at
 // an offset and in a DYUV style taken from the input, into a plane with guard
 // bytes on both sides that must stay untouched. The same bytes go through
-// the inspection behind quorvane-cli info.
+// the survey behind quorvane-cli info.
 #include "picture/display.h"
-#include "picture/inspect.h"
+#include "picture/picinfo.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!valid && std::memcmp(plane, clean.data(), PLANESIZE) != 0) std::abort();
     }
     dyuvstyle = 0;
-    PicInspection info;
+    PicInfo info;
     std::string error;
-    if (InspectPicture(copy.empty() ? nullptr : copy.data(), static_cast<long>(size), &info,
-                       &error) != valid)
+    if (ReadPictureInfo(copy.empty() ? nullptr : copy.data(), static_cast<long>(size), &info,
+                        &error) != valid)
         std::abort();
     return 0;
 }

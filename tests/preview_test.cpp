@@ -9,6 +9,7 @@
 #include "resources/app_res.h"
 #include "support/picfile.h"
 #include "support/shell_fixture.h"
+#include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +155,7 @@ TEST_F(Preview, ContextMenuChoosesScalingAndFullScreen) {
 
 // A recording made in the desktop program holds one frame per frame played.
 TEST_F(Preview, RecordsThePlayedFrames) {
-    if (std::system("ffprobe -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffprobe";
+    ASSERT_TRUE(ToolRuns("ffprobe -version")) << "ffmpeg is missing (tools/install-deps)";
     WritePicFile(dir.file("X.CL8"), PicSolid(384, 280, 200, 0, 0));
     std::string script = ScriptFile("A.SCR", {"00:00\tCut\t/h0/X.CL8", "00:20\tOff"});
     Command(IDM_PLAYBACK);

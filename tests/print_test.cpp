@@ -18,12 +18,8 @@
 
 namespace {
 
-bool HavePoppler() {
-    return std::system("pdftotext -v >/dev/null 2>&1") == 0;
-}
-
 TEST(PrintCli, ScriptPdfHasEveryCommandTargetAndPageNumber) {
-    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(ToolRuns("pdftotext -v")) << "poppler-utils are missing (tools/install-deps)";
     TempDir dir;
     std::string script = dir.file("SHOW.SCR");
     WriteFileBytes(script, "00:00\tCut\t/cd/pics/title.cl8\r"
@@ -44,7 +40,7 @@ TEST(PrintCli, ScriptPdfHasEveryCommandTargetAndPageNumber) {
 }
 
 TEST(PrintCli, MenuPageShowsThePictureInsideTheHotspot) {
-    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(ToolRuns("pdftotext -v")) << "poppler-utils are missing (tools/install-deps)";
     TempDir dir;
     WritePicFile(dir.file("BG.CL8"), PicSolid(384, 280, 0, 160, 0));
     std::string menu = dir.file("MAIN.MNU");

@@ -50,14 +50,10 @@ std::vector<std::vector<uint8_t>> RandomPlanes(int count) {
     return planes;
 }
 
-bool HaveFfmpeg() {
-    return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
-}
-
 } // namespace
 
 TEST(Record, MkvFramesComeBackBitForBit) {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";
     std::string dir = ScratchDir();
     std::string out = dir + "/take.mkv";
     auto planes = RandomPlanes(5);
@@ -81,7 +77,7 @@ TEST(Record, MkvFramesComeBackBitForBit) {
 }
 
 TEST(Record, SharingFormatsOpenAtThirtyFramesPerSecond) {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";
     auto planes = RandomPlanes(3);
     for (const char* ext : {".mp4", ".webm"}) {
         std::string dir = ScratchDir();
@@ -160,7 +156,7 @@ struct RecordTitle {
 } // namespace
 
 TEST(RecordCli, MkvHoldsEveryFrameAsTheSnapshotsShowIt) {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";
     RecordTitle t;
     std::string out = t.dir.file("take.mkv");
     CliResult r = t.Play("--steps 40 --record '" + out + "' --snap-raw '8:" + t.dir.file("s8") +
@@ -177,7 +173,7 @@ TEST(RecordCli, MkvHoldsEveryFrameAsTheSnapshotsShowIt) {
 }
 
 TEST(RecordCli, Mp4OpensAtThirtyFramesPerSecond) {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";
     RecordTitle t;
     std::string out = t.dir.file("take.mp4");
     CliResult r = t.Play("--steps 30 --record '" + out + "'");

@@ -16,10 +16,6 @@
 
 namespace {
 
-bool HavePoppler() {
-    return std::system("pdftotext -v >/dev/null 2>&1") == 0;
-}
-
 std::string TempPdf(const char* name) {
     return std::string("/tmp/quorvane-") + name + ".pdf";
 }
@@ -32,7 +28,7 @@ void Set(char* dst, size_t size, const char* text) {
 } // namespace
 
 TEST(Printout, ScriptTableHasEveryLineAndNumberedPages) {
-    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(ToolRuns("pdftotext -v")) << "poppler-utils are missing (tools/install-deps)";
     // Enough lines for several pages, each command and target distinct.
     std::vector<SCRIPTLINE> lines(150);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -67,7 +63,7 @@ TEST(Printout, ScriptTableHasEveryLineAndNumberedPages) {
 }
 
 TEST(Printout, MenuPageShowsThePictureInsideEachHotspot) {
-    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(ToolRuns("pdftotext -v")) << "poppler-utils are missing (tools/install-deps)";
     // A picture of four flat quadrants, so any pixel well inside a hotspot
     // has a known colour.
     std::vector<unsigned char> plane(384 * 280 * 3);

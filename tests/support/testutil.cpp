@@ -63,3 +63,7 @@ std::string CaptureCommand(const std::string& cmd) {
     }
     return out;
 }
+
+bool ToolRuns(const std::string& cmd) {
+    return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
+}

@@ -33,3 +33,5 @@ CliResult RunQuorvaneCli(const std::string& args, const std::string& errfile);
 
 // Standard output of a shell command (for the FFmpeg and poppler tools).
 std::string CaptureCommand(const std::string& cmd);
+// Whether a shell command of an installed tool runs (its output discarded).
+bool ToolRuns(const std::string& cmd);

@@ -1,7 +1,7 @@
-// Picture file inspection: the chunks walked the way the loader walks them,
+// What a picture file holds: the chunks walked the way the loader walks them,
 // the header fields, and warnings for what other readers of the format will
 // refuse or show differently from this program.
-#include "picture/inspect.h"
+#include "picture/picinfo.h"
 
 #include "picture/display.h"
 #include "picture/encode.h"
@@ -145,7 +145,7 @@ void CheckDyuv(const unsigned char* p, long len, const PicIhdrInfo& h,
                                   bad, pixels));
 }
 
-void CheckIdat(const unsigned char* p, long len, const PicIhdrInfo& h, PicInspection* out) {
+void CheckIdat(const unsigned char* p, long len, const PicIhdrInfo& h, PicInfo* out) {
     std::vector<std::string>& warnings = out->warnings;
     switch (h.model) {
     case 3:
@@ -184,8 +184,8 @@ const char* PicModelName(unsigned model) {
     return model < sizeof names / sizeof names[0] ? names[model] : "unknown";
 }
 
-bool InspectPicture(const unsigned char* data, long size, PicInspection* out, std::string* error) {
-    *out = PicInspection();
+bool ReadPictureInfo(const unsigned char* data, long size, PicInfo* out, std::string* error) {
+    *out = PicInfo();
     if (!data || size < 12 ||
         (std::memcmp(data, "FORM", 4) != 0 && std::memcmp(data, "CAT ", 4) != 0) ||
         std::memcmp(data + 8, "IMAG", 4) != 0) {

@@ -19,7 +19,7 @@ struct PicIhdrInfo {
     unsigned dyuvkind = 0, ystart = 0, ustart = 0, vstart = 0;
 };
 
-struct PicInspection {
+struct PicInfo {
     std::string container; // "FORM" or "CAT "
     std::vector<PicChunkInfo> chunks;
     std::vector<PicIhdrInfo> headers; // every IHDR, in file order
@@ -35,4 +35,4 @@ const char* PicModelName(unsigned model);
 
 // False, with the reason in *error, when data is not a picture file at all
 // (no "FORM"/"CAT " container of type "IMAG").
-bool InspectPicture(const unsigned char* data, long size, PicInspection* out, std::string* error);
+bool ReadPictureInfo(const unsigned char* data, long size, PicInfo* out, std::string* error);
