@@ -64,5 +64,12 @@ QByteArray CliValue(const CliArgs& cli, const QCommandLineOption& option);
 // The value of an option naming a file to write: as CliValue, and a device
 // or a pipe named there (/dev/null, /dev/stdout) is written in place.
 QByteArray CliOutput(const CliArgs& cli, const QCommandLineOption& option);
+// Loads the path table: the project named by option, else
+// PROJECTS/DEFAULT.PRJ of the program directory when there is one. Returns 0
+// (also when there was nothing to load), or -1 when loading showed a box,
+// with the project's path in *path.
+class ScriptedDriver;
+int CliLoadProject(const CliArgs& cli, const QCommandLineOption& option, ScriptedDriver* driver,
+                   QByteArray* path);
 // A path made absolute against the current directory, bytes kept.
 QByteArray CliAbsolute(const QByteArray& path);

@@ -1,7 +1,9 @@
 // The subcommands' shared parsing of their arguments (see cli.h).
 #include "cli/cli.h"
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "project/prefs.h"
 
 #include <climits>
 #include <cstdio>
@@ -44,6 +46,21 @@ QByteArray CliOutput(const CliArgs& cli, const QCommandLineOption& option) {
     QByteArray out = CliValue(cli, option);
     PlatAllowDirectOutput(out.constData());
     return out;
+}
+
+int CliLoadProject(const CliArgs& cli, const QCommandLineOption& option, ScriptedDriver* driver,
+                   QByteArray* path) {
+    QByteArray prj;
+    if (cli.parser.isSet(option)) {
+        prj = CliValue(cli, option);
+    } else {
+        prj = QByteArray(defpname) + "PROJECTS/DEFAULT.PRJ";
+        if (!PlatFileExists(prj.constData())) return 0;
+    }
+    if (path) *path = prj;
+    size_t shown = driver->boxes.size();
+    LoadProject(prj.constData(), &theprefs);
+    return driver->boxes.size() > shown ? -1 : 0;
 }
 
 QByteArray CliAbsolute(const QByteArray& path) {

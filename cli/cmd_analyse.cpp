@@ -45,14 +45,9 @@ static int RunAnalyse(const QStringList& args) {
         return 2;
     }
     scriptdefdur = 0;
-    if (cli.parser.isSet(project)) {
-        size_t shown = driver->boxes.size();
-        LoadProject(CliValue(cli, project).constData(), &theprefs);
-        if (driver->boxes.size() > shown) return 2;
-    } else {
-        std::string defprj = std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
-        if (PlatFileExists(defprj.c_str())) LoadProject(defprj.c_str(), &theprefs);
-    }
+    // A default project that does not load leaves the table empty; one named
+    // on the command line must load.
+    if (CliLoadProject(cli, project, driver, nullptr) != 0 && cli.parser.isSet(project)) return 2;
 
     // The path table holds absolute directories, so a relative SCRIPT is
     // taken from the current directory.

@@ -35,13 +35,7 @@ static int RunMenu(const QStringList& args) {
         return 1;
     }
     int rc = 0;
-    std::string prj = cli.parser.isSet(project) ? CliValue(cli, project).toStdString()
-                                                : std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
-    if (cli.parser.isSet(project) || PlatFileExists(prj.c_str())) {
-        size_t shown = driver->boxes.size();
-        LoadProject(prj.c_str(), &theprefs);
-        if (driver->boxes.size() > shown) rc = 1;
-    }
+    if (CliLoadProject(cli, project, driver, nullptr) != 0) rc = 1;
     if (rc == 0 && LoadMMenu(file.constData(), MENUFILEMAX) != 0) {
         std::fprintf(stderr, "quorvane-cli menu: could not load %s\n", file.constData());
         rc = 1;

@@ -134,7 +134,7 @@ static int RunPlay(const QStringList& args) {
             snaps.emplace(s, Snap{raw != 0, out.toStdString()});
         }
     }
-    std::string recordpath = CliBytes(cli.parser.value(record)).toStdString();
+    std::string recordpath = CliValue(cli, record).toStdString();
     if (cli.parser.isSet(record) && !VideoRecorder::IsSupported(recordpath))
         return CliUsage(cli, "--record wants a name ending in .mkv, .mp4 or .webm");
     if (cli.parser.isSet(seed)) {
@@ -156,22 +156,12 @@ static int RunPlay(const QStringList& args) {
         std::fprintf(stderr, "Another Quorvane is using %s\n", defpname);
         return 1;
     }
+    // Without its path table no name of the title would map: nothing to play.
     QByteArray prj;
-    if (cli.parser.isSet(project)) {
-        prj = CliValue(cli, project);
-    } else {
-        prj = QByteArray(defpname) + "PROJECTS/DEFAULT.PRJ";
-        if (!PlatFileExists(prj.constData())) prj.clear();
-    }
-    if (!prj.isEmpty()) {
-        // Without its path table no name of the title would map: nothing to play.
-        size_t shown = driver->boxes.size();
-        LoadProject(prj.constData(), &theprefs);
-        if (driver->boxes.size() > shown) {
-            std::fprintf(stderr, "quorvane-cli play: project %s could not be loaded\n",
-                         prj.constData());
-            return 1;
-        }
+    if (CliLoadProject(cli, project, driver, &prj) != 0) {
+        std::fprintf(stderr, "quorvane-cli play: project %s could not be loaded\n",
+                     prj.constData());
+        return 1;
     }
     if (AllocPlanes() != 0) {
         std::fprintf(stderr, "quorvane-cli play: out of memory\n");

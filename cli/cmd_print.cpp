@@ -68,21 +68,15 @@ static int RunPrint(const QStringList& args) {
     if (!cli.parser.isSet(output) || cli.parser.value(output).isEmpty())
         return CliUsage(cli, "-o OUT.pdf is needed");
     QByteArray file = CliPositional(cli, 0);
-    QByteArray out = CliBytes(cli.parser.value(output));
-    PlatAllowDirectOutput(out.constData());
+    QByteArray out = CliOutput(cli, output);
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
     CliSetHome(cli.parser.value(home));
 
-    std::string prj = cli.parser.isSet(project) ? CliBytes(cli.parser.value(project)).toStdString()
-                                                : std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
-    if (cli.parser.isSet(project) || PlatFileExists(prj.c_str())) {
-        size_t shown = driver->boxes.size();
-        LoadProject(prj.c_str(), &theprefs);
-        if (driver->boxes.size() > shown) {
-            std::fprintf(stderr, "quorvane-cli print: project %s could not be loaded\n",
-                         prj.c_str());
-            return 1;
-        }
+    QByteArray prj;
+    if (CliLoadProject(cli, project, driver, &prj) != 0) {
+        std::fprintf(stderr, "quorvane-cli print: project %s could not be loaded\n",
+                     prj.constData());
+        return 1;
     }
     // A target path (/h0/...) is taken through the path table, as play does.
     char mapped[256] = "";
