@@ -24,12 +24,6 @@ namespace {
 
 constexpr size_t PlaneBytes = VideoRecorder::Width * VideoRecorder::Height * 3;
 
-std::string ScratchDir() {
-    char tmpl[] = "/tmp/quorvane-record-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? d : "";
-}
-
 std::vector<std::string> Entries(const std::string& dir) {
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
@@ -54,8 +48,9 @@ std::vector<std::vector<uint8_t>> RandomPlanes(int count) {
 
 TEST(Record, MkvFramesComeBackBitForBit) {
     ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";
-    std::string dir = ScratchDir();
-    std::string out = dir + "/take.mkv";
+    TempDir scratch;
+    const std::string& dir = scratch.path();
+    std::string out = scratch.file("take.mkv");
     auto planes = RandomPlanes(5);
     VideoRecorder rec;
     ASSERT_TRUE(rec.open(out)) << rec.error();
@@ -73,15 +68,14 @@ TEST(Record, MkvFramesComeBackBitForBit) {
         EXPECT_EQ(0, std::memcmp(raw.data() + i * PlaneBytes, want.data(), PlaneBytes))
             << "frame " << i;
     }
-    std::system(("rm -rf " + dir).c_str());
 }
 
 TEST(Record, SharingFormatsOpenAtThirtyFramesPerSecond) {
     ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";
     auto planes = RandomPlanes(3);
     for (const char* ext : {".mp4", ".webm"}) {
-        std::string dir = ScratchDir();
-        std::string out = dir + "/take" + ext;
+        TempDir scratch;
+        std::string out = scratch.file(std::string("take") + ext);
         VideoRecorder rec;
         ASSERT_TRUE(rec.open(out)) << ext << ": " << rec.error();
         for (int i = 0; i < 12; ++i)
@@ -92,7 +86,6 @@ TEST(Record, SharingFormatsOpenAtThirtyFramesPerSecond) {
                            "stream=r_frame_rate,nb_read_frames,width,height -of csv=p=0 " +
                            out);
         EXPECT_EQ(probe, "384,280,30/1,12\n") << ext;
-        std::system(("rm -rf " + dir).c_str());
     }
 }
 
@@ -108,8 +101,9 @@ TEST(Record, RefusesNamesItCannotWrite) {
 // A file size limit makes the writes fail part way; the child reports what the
 // recorder said, and nothing may be left in the directory.
 TEST(Record, FailedWriteLeavesNoFile) {
-    std::string dir = ScratchDir();
-    std::string out = dir + "/take.mkv";
+    TempDir scratch;
+    const std::string& dir = scratch.path();
+    std::string out = scratch.file("take.mkv");
     auto planes = RandomPlanes(2);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -130,7 +124,6 @@ TEST(Record, FailedWriteLeavesNoFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(Entries(dir).empty());
-    std::system(("rm -rf " + dir).c_str());
 }
 
 // quorvane-cli play --record, as a whole process on a small title: a cut, a
