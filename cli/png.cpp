@@ -1,85 +1,108 @@
-// PNG files through libspng: made for exactly this (an 8-bit RGB picture to
-// and from memory), it keeps quorvane-cli free of Qt's image machinery.
-// Compression is set for speed: zlib level 1 and the "sub" filter alone,
-// which on our pictures beats trying every filter per row for time by six
-// and loses less than half in size (a 384 x 280 picture: about 3.5 ms and
-// 78 KB, against 22 ms and 54 KB at the defaults). Readers see a PNG like
-// any other.
+// PNG output: a plane as an 8-bit RGB PNG of one IDAT chunk, compressed in
+// one call by libdeflate. A plane is a single small buffer, which is what
+// libdeflate is made for: at level 1 it takes half of zlib's time at level 1
+// and writes smaller files (a busy 384 x 280 picture: 1.7 ms and 65 KB,
+// against 3.6 ms and 74 KB). Every row uses the "sub" filter, which on our
+// pictures costs nothing to choose and loses little against trying every
+// filter per row. The chunks are the minimal set (IHDR, IDAT, IEND), so
+// every PNG reader takes the file.
 #include "cli/png.h"
 
 #include "picture/display.h"
 #include "platform/platform.h"
 
-#include <spng.h>
+#include <libdeflate.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
-int CliReadPng(const unsigned char* data, long size, int maxw, int maxh, RgbImage* out) {
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!data || size < 8 || std::memcmp(data, signature, 8) != 0) return 0;
-    spng_ctx* ctx = spng_ctx_new(0);
-    if (!ctx) return -1;
-    int result = -1;
-    spng_ihdr ihdr{};
-    size_t need = 0;
-    if (spng_set_png_buffer(ctx, data, static_cast<size_t>(size)) == 0 &&
-        spng_get_ihdr(ctx, &ihdr) == 0) {
-        out->width = static_cast<int>(ihdr.width);
-        out->height = static_cast<int>(ihdr.height);
-        out->rgb.clear();
-        result = 1;
-        // Too large a picture is only measured: the encoder says why it
-        // cannot take it, and nothing of its size is allocated.
-        if (ihdr.width <= static_cast<uint32_t>(maxw) &&
-            ihdr.height <= static_cast<uint32_t>(maxh)) {
-            if (spng_decoded_image_size(ctx, SPNG_FMT_RGB8, &need) != 0) {
-                result = -1;
-            } else {
-                out->rgb.resize(need);
-                if (spng_decode_image(ctx, out->rgb.data(), need, SPNG_FMT_RGB8,
-                                      SPNG_DECODE_TRNS) != 0)
-                    result = -1;
-            }
-        }
-    }
-    spng_ctx_free(ctx);
-    return result;
+namespace {
+
+void PutBe32(unsigned char* p, uint32_t v) {
+    p[0] = static_cast<unsigned char>(v >> 24);
+    p[1] = static_cast<unsigned char>(v >> 16);
+    p[2] = static_cast<unsigned char>(v >> 8);
+    p[3] = static_cast<unsigned char>(v);
 }
 
+// Closes the chunk whose length field is at p and whose data (len bytes)
+// follows its type: fills in the length and appends the CRC of type and
+// data. Returns the end of the chunk.
+unsigned char* CloseChunk(unsigned char* p, size_t len) {
+    PutBe32(p, static_cast<uint32_t>(len));
+    PutBe32(p + 8 + len, libdeflate_crc32(0, p + 4, 4 + len));
+    return p + 12 + len;
+}
+
+struct CompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+} // namespace
+
 bool CliWritePlanePng(const char* path, const unsigned char* plane, std::string* err) {
-    std::vector<unsigned char> rgb(static_cast<size_t>(PLANESIZE));
-    for (long i = 0; i < PLANESIZE; i += 3) {
-        rgb[static_cast<size_t>(i)] = plane[i + 2];
-        rgb[static_cast<size_t>(i) + 1] = plane[i + 1];
-        rgb[static_cast<size_t>(i) + 2] = plane[i];
+    // Each row: the filter type (1, sub), then red, green, blue, less the
+    // pixel to its left (PNG arithmetic is modulo 256).
+    constexpr size_t rowbytes = 1 + static_cast<size_t>(PLANEROWBYTES);
+    constexpr size_t filteredsize = rowbytes * PLANEHEIGHT;
+    std::unique_ptr<unsigned char[]> filtered(new unsigned char[filteredsize]);
+    for (int y = 0; y < PLANEHEIGHT; ++y) {
+        const unsigned char* in = plane + static_cast<size_t>(y) * PLANEROWBYTES;
+        unsigned char* out = filtered.get() + static_cast<size_t>(y) * rowbytes;
+        *out++ = 1;
+        unsigned char r = 0, g = 0, b = 0;
+        for (int x = 0; x < PLANEWIDTH; ++x, in += 3, out += 3) {
+            out[0] = static_cast<unsigned char>(in[2] - r);
+            out[1] = static_cast<unsigned char>(in[1] - g);
+            out[2] = static_cast<unsigned char>(in[0] - b);
+            r = in[2];
+            g = in[1];
+            b = in[0];
+        }
     }
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    if (!ctx) {
+
+    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+        libdeflate_alloc_compressor(1));
+    if (!compressor) {
         *err = "out of memory";
         return false;
     }
-    spng_ihdr ihdr{};
-    ihdr.width = PLANEWIDTH;
-    ihdr.height = PLANEHEIGHT;
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-    int rc = spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    if (rc == 0) rc = spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, 1);
-    if (rc == 0) rc = spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
-    if (rc == 0) rc = spng_set_ihdr(ctx, &ihdr);
-    if (rc == 0)
-        rc = spng_encode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    size_t size = 0;
-    void* png = rc == 0 ? spng_get_png_buffer(ctx, &size, &rc) : nullptr;
-    spng_ctx_free(ctx);
-    if (!png) {
-        *err = std::string("cannot make the PNG: ") + spng_strerror(rc);
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    constexpr size_t headsize = sizeof signature + 12 + 13 + 8; // through IDAT's type
+    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredsize);
+    // Left uninitialised: only the pages the file fills are ever touched.
+    std::unique_ptr<unsigned char[]> png(new unsigned char[headsize + bound + 4 + 12]);
+    unsigned char* p = png.get();
+    std::memcpy(p, signature, sizeof signature);
+    p += sizeof signature;
+
+    std::memcpy(p + 4, "IHDR", 4);
+    PutBe32(p + 8, PLANEWIDTH);
+    PutBe32(p + 12, PLANEHEIGHT);
+    p[16] = 8; // bits per sample
+    p[17] = 2; // truecolour
+    p[18] = 0; // deflate
+    p[19] = 0; // adaptive filtering
+    p[20] = 0; // not interlaced
+    p = CloseChunk(p, 13);
+
+    std::memcpy(p + 4, "IDAT", 4);
+    const size_t packed =
+        libdeflate_zlib_compress(compressor.get(), filtered.get(), filteredsize, p + 8, bound);
+    if (packed == 0) {
+        *err = "cannot compress the picture";
         return false;
     }
-    const bool saved = PlatExportFile(path, png, static_cast<long>(size)) == 0;
-    std::free(png);
-    if (!saved) *err = "cannot write the file";
-    return saved;
+    p = CloseChunk(p, packed);
+
+    std::memcpy(p + 4, "IEND", 4);
+    p = CloseChunk(p, 0);
+
+    const long size = static_cast<long>(p - png.get());
+    if (PlatExportFile(path, png.get(), size) != 0) {
+        *err = "cannot write the file";
+        return false;
+    }
+    return true;
 }
