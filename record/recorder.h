@@ -4,12 +4,15 @@
 // H.264 in yuv420p for sharing (MPEG-4 Part 2 where no H.264 encoder is
 // installed), .webm VP9. The video is written to a temporary file beside the
 // chosen one and renamed only when it is complete, so a failed recording never
-// leaves a damaged file under the chosen name.
+// leaves a damaged file under the chosen name. The encoding is done by a
+// module loaded when the first recording starts (record/backend.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+class RecordingBackend;
 
 class VideoRecorder {
   public:
@@ -44,9 +47,8 @@ class VideoRecorder {
     const std::string& notice() const { return note; }
 
   private:
-    struct State;
-    std::unique_ptr<State> st;
+    std::unique_ptr<RecordingBackend> backend;
     std::string err;
     std::string note;
-    bool fail(const std::string& what, int averr);
+    bool fail();
 };

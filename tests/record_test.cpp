@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -60,6 +61,21 @@ TEST(Record, MkvFramesComeBackBitForBit) {
     ASSERT_TRUE(rec.addFrame(planes.back().data()));
     ASSERT_TRUE(rec.finish()) << rec.error();
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"take.mkv"});
+    // A new file's permissions, as any program's (not the temporary file's
+    // private ones); a recording over a file keeps that file's.
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat st;
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+    ASSERT_EQ(chmod(out.c_str(), 0640), 0);
+    ASSERT_TRUE(rec.open(out)) << rec.error();
+    for (const auto& p : planes)
+        ASSERT_TRUE(rec.addFrame(p.data())) << rec.error();
+    ASSERT_TRUE(rec.addFrame(planes.back().data()));
+    ASSERT_TRUE(rec.finish()) << rec.error();
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 
     std::string raw = CaptureCommand("ffmpeg -v error -i " + out + " -f rawvideo -pix_fmt bgr24 -");
     ASSERT_EQ(raw.size(), PlaneBytes * 6);
@@ -192,4 +208,22 @@ TEST(RecordCli, FailuresLeaveNoFile) {
     EXPECT_FALSE(FileExistsExact(out));
     for (const std::string& name : Entries(t.dir.path()))
         EXPECT_EQ(name.find(".take.mkv"), std::string::npos) << name;
+}
+
+// The video libraries load with the first recording, not with the program:
+// they are over a hundred libraries, and every quorvane-cli command would pay
+// for them at start-up. The dynamic loader lists what it loads.
+TEST(RecordCli, VideoLibrariesLoadOnlyToRecord) {
+    RecordTitle t;
+    const std::string cli = "LD_DEBUG=libs '" + std::string(QUORVANE_BINARY_DIR) +
+                            "/cli/quorvane-cli' play '" + t.script + "' --home '" + t.dir.path() +
+                            "' --steps 3";
+    std::string said = CaptureCommand(cli + " 2>&1 >/dev/null; echo status=$?");
+    EXPECT_NE(said.find("status=0"), std::string::npos) << said;
+    EXPECT_NE(said.find("libQt6Core"), std::string::npos) << "the loader said nothing: " << said;
+    EXPECT_EQ(said.find("libavcodec"), std::string::npos) << "play without --record loaded it";
+    said = CaptureCommand(cli + " --record '" + t.dir.file("take.mkv") +
+                          "' 2>&1 >/dev/null; echo status=$?");
+    EXPECT_NE(said.find("status=0"), std::string::npos) << said;
+    EXPECT_NE(said.find("libavcodec"), std::string::npos);
 }
