@@ -1,8 +1,9 @@
-// Whole-process benchmarks of quorvane-cli: each iteration forks and execs
-// the tool and waits for it; its wall time is the benchmark's time, set by
-// hand. One more run, untimed, takes the tool's peak resident memory.
-// QUORVANE_BENCH_CLI names another build of the tool to measure instead, for
-// a before-and-after comparison.
+// Whole-process benchmarks of quorvane-cli: each iteration starts the tool
+// and waits for it; its wall time is the benchmark's time, set by hand. The
+// timed runs start through posix_spawn, which does not copy this (larger)
+// process's page tables as fork would, so the time is the tool's own. One more run, untimed, takes
+// the tool's peak resident memory. QUORVANE_BENCH_CLI names another build of the tool to measure
+// instead, for a before-and-after comparison.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +25,18 @@
 inline std::string BenchCliPath() {
     const char* other = std::getenv("QUORVANE_BENCH_CLI");
     return other && *other ? other : QUORVANE_BINARY_DIR "/cli/quorvane-cli";
+}
+
+// Starts argv with standard output and error on /dev/null; -1 on failure.
+inline pid_t SpawnQuietFast(char* const* argv) {
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
 }
 
 inline pid_t SpawnQuiet(char* const* argv, bool traced) {
@@ -88,7 +102,7 @@ inline void RunCliProcess(benchmark::State& state, const std::vector<std::string
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const pid_t pid = SpawnQuiet(argv.data(), false);
+        const pid_t pid = SpawnQuietFast(argv.data());
         int status = 0;
         const bool waited = pid > 0 && waitpid(pid, &status, 0) == pid;
         const double secs =
