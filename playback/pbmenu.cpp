@@ -21,10 +21,14 @@ int pbmenufailalloc = 0;
 // ---------------------------------------------------------------------------
 // Reading a menu file
 
+// The last read, for the note on a menu that was read only in part.
+static MENUREAD pbmenuread;
+
 int PBParseMMenu(const unsigned char* data, long size, MMENU* menu, int* numhotspots, char* timeout,
                  size_t timeoutsize) {
     if (!data || size < 0 || !menu || !numhotspots) return -1;
-    MENUREAD r;
+    MENUREAD& r = pbmenuread;
+    r.stop = MENUREAD_WHOLE;
     if (MenuRead(reinterpret_cast<const char*>(data), size, &MENURULES_PLAYBACK, &r, menu,
                  MAXHOTSPOTS) != 0)
         return -1;
@@ -70,10 +74,15 @@ int PBLoadMMenu(const char* mnuname) {
 void PBMenuCommand(const SCRIPTLINE* line, const char* name) {
     (void)line;
     pbmenuname[0] = '\0';
-    if (PBLoadMMenu(name) != 0)
+    if (PBLoadMMenu(name) != 0) {
         PlaybkLog("Error loading menu %s\n", name ? name : "");
-    else
+    } else {
         CopyField(pbmenuname, sizeof pbmenuname, name);
+        // Told as a script read in part is: the menu plays with what was read.
+        char note[PBNAMESIZE + 128];
+        MenuReadNote(&pbmenuread, name, note, sizeof note);
+        if (note[0]) PlaybkLog("%s\n", note);
+    }
     PlaybkRepaintBranch();
 }
 

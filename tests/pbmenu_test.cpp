@@ -431,6 +431,23 @@ TEST_F(PbMenuTest, MenuOffAndAFailedReadCloseTheMenu) {
     EXPECT_NE(LogBody().find("Error loading menu " + dir.file("bad.mnu")), std::string::npos);
 }
 
+// A menu read only in part plays with what was read, and the log says so,
+// as it does for a script.
+TEST_F(PbMenuTest, MenuReadInPartIsLogged) {
+    WriteFileBytes(dir.file("lf.mnu"), "VIDEO /\nREGION /cd/sub NO_RETURN D_RECT 1 2 3 4 5\n");
+    Menu("whole.mnu", "REGION /cd/sub NO_RETURN D_RECT 100 100 300 300 4\r");
+    Script("main", {"0\tMenu\t/cd/lf.mnu", "1\tMenu\t/cd/whole.mnu", "9\tOff"});
+    ASSERT_EQ(StartAndPlay("/cd/main"), 0);
+    Step();
+    Step();
+    const std::string log = LogBody();
+    EXPECT_NE(log.find("Only 1 of the lines of " + dir.file("lf.mnu") +
+                       " were read: its lines end with LF, not CR\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("lines of " + dir.file("whole.mnu")), std::string::npos) << log;
+}
+
 TEST_F(PbMenuTest, LoadRefusesWhatDoesNotFit) {
     Script("main", {"0\tOff"});
     ASSERT_EQ(Start("/cd/main"), 0); // paused: the buffers exist
