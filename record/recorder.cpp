@@ -34,10 +34,14 @@ Entry LoadEntry(std::string* why) {
         *why = failure;
         return entry;
     }
-    const std::string candidates[] = {ProgramDir() + QUORVANE_RECORD_MODULE_FROM_BIN,
-                                      QUORVANE_RECORD_MODULE_BUILT};
+    // Never a path relative to the working directory: code would load from
+    // wherever the user happens to be.
+    const std::string programdir = ProgramDir();
+    const std::string candidates[] = {
+        programdir.empty() ? std::string() : programdir + QUORVANE_RECORD_MODULE_FROM_BIN,
+        QUORVANE_RECORD_MODULE_BUILT};
     for (const std::string& path : candidates) {
-        if (access(path.c_str(), F_OK) != 0) continue;
+        if (path.empty() || path[0] != '/' || access(path.c_str(), F_OK) != 0) continue;
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* e = dlerror();
