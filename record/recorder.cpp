@@ -34,12 +34,16 @@ Entry LoadEntry(std::string* why) {
         *why = failure;
         return entry;
     }
-    // Never a path relative to the working directory: code would load from
-    // wherever the user happens to be.
+    // Never a path relative to the working directory, and the build's own
+    // module only for a program that runs from the build: code would load
+    // from wherever the user happens to be, or from a directory someone
+    // else may create on an installed system.
     const std::string programdir = ProgramDir();
+    const std::string builddir = QUORVANE_RECORD_BUILD_DIR;
+    const bool inbuild = programdir.compare(0, builddir.size(), builddir) == 0;
     const std::string candidates[] = {
         programdir.empty() ? std::string() : programdir + QUORVANE_RECORD_MODULE_FROM_BIN,
-        QUORVANE_RECORD_MODULE_BUILT};
+        inbuild ? std::string(QUORVANE_RECORD_MODULE_BUILT) : std::string()};
     for (const std::string& path : candidates) {
         if (path.empty() || path[0] != '/' || access(path.c_str(), F_OK) != 0) continue;
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
