@@ -55,6 +55,12 @@ int main(int argc, char** argv) {
     }
     char dir[4096];
     PlatExecutableDir(dir, sizeof dir);
+    // Only the engine installed beside this program, never one found
+    // relative to the working directory.
+    if (dir[0] != '/') {
+        std::fprintf(stderr, "quorvane-cli: cannot tell where this program is installed\n");
+        return 2;
+    }
     const std::string engine = std::string(dir) + "quorvane-cli-engine";
     execv(engine.c_str(), argv);
     std::fprintf(stderr, "quorvane-cli: cannot start %s: %s\n", engine.c_str(),

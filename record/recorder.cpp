@@ -2,6 +2,7 @@
 // encoding module on the first recording and hands the work to it.
 #include "record/recorder.h"
 
+#include "platform/platform.h"
 #include "record/backend.h"
 
 #include <dlfcn.h>
@@ -11,16 +12,6 @@
 #include <string>
 
 namespace {
-
-// The directory of the running program, with a trailing slash, or "".
-std::string ProgramDir() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return std::string();
-    std::string path(buf, static_cast<size_t>(n));
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 using Entry = RecordingBackend* (*)();
 
@@ -38,7 +29,9 @@ Entry LoadEntry(std::string* why) {
     // module only for a program that runs from the build: code would load
     // from wherever the user happens to be, or from a directory someone
     // else may create on an installed system.
-    const std::string programdir = ProgramDir();
+    char dir[PATH_MAX];
+    PlatExecutableDir(dir, sizeof dir);
+    const std::string programdir = dir[0] == '/' ? dir : "";
     const std::string builddir = QUORVANE_RECORD_BUILD_DIR;
     const bool inbuild = programdir.compare(0, builddir.size(), builddir) == 0;
     const std::string candidates[] = {
