@@ -33,14 +33,7 @@ CliRegistrar::CliRegistrar(const CliCommand& cmd) {
 int PlatMessageBox(WindowHandle, const char* text, const char* title, unsigned flags) {
     std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
     std::fflush(stderr);
-    switch (flags & MB_BUTTONMASK) {
-    case MB_YESNOCANCEL:
-        return IDCANCEL;
-    case MB_YESNO:
-        return IDNO;
-    default:
-        return IDOK;
-    }
+    return PlatDefaultAnswer(flags);
 }
 
 int main(int argc, char** argv) {

@@ -456,16 +456,7 @@ PlatSave* PlatSaveBegin(const char* path) {
     temp.push_back('\0');
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return nullptr;
-    // Keep the old file's permissions; a new document gets the usual ones.
-    mode_t mode;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    (void)fchmod(fd, mode);
+    (void)fchmod(fd, static_cast<mode_t>(PlatWrittenFileMode(exists ? &st : nullptr)));
     return new PlatSave{fd, false, target, std::string(temp.data())};
 }
 
@@ -599,6 +590,13 @@ int PlatLockDirectory(const char* dir, bool wait) {
 }
 
 // ---------------------------------------------------------------------------
+
+unsigned PlatWrittenFileMode(const struct stat* old) {
+    if (old) return old->st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
 
 void PlatExecutableDir(char* out, size_t outsize) {
     if (!out || outsize == 0) return;

@@ -329,6 +329,19 @@ constexpr unsigned MB_ICONMASK = 0xF0;
 // where there is a Cancel button, else the only button.
 int PlatMessageBox(WindowHandle owner, const char* text, const char* title, unsigned flags);
 
+// The answer of a box nobody is there to answer (a scripted or command-line
+// run): OK, else Cancel, else No.
+inline int PlatDefaultAnswer(unsigned flags) {
+    switch (flags & MB_BUTTONMASK) {
+    case MB_YESNOCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    default:
+        return IDOK;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Common file dialogs
 
@@ -508,6 +521,12 @@ int PlatSaveFile(const char* path, const void* data, long size);
 // picture, a snapshot): whole or absent, the old file untouched on failure,
 // but not synced to the disk, which would cost more than making it.
 int PlatExportFile(const char* path, const void* data, long size);
+
+struct stat;
+// The permissions a file written under a name gets: those of the file it
+// replaces (old, from stat), or those of any new file (0666 less the umask)
+// when old is null.
+unsigned PlatWrittenFileMode(const struct stat* old);
 // A save refuses a directory and a file without write permission (with a box
 // saying so) and, unless allowed here, any existing file that is not a
 // regular one. An output named on a command line that is a device or a pipe

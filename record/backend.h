@@ -26,9 +26,11 @@ inline RecordingKind RecordingKindOf(const std::string& path) {
 class RecordingBackend {
   public:
     virtual ~RecordingBackend() = default; // abandons an unfinished recording
-    // Starts a recording to path, whose extension the caller has checked.
-    // False with *err set when it cannot start; *note as VideoRecorder's.
-    virtual bool open(const std::string& path, std::string* err, std::string* note) = 0;
+    // Starts a recording to path, whose extension the caller has checked;
+    // the finished file gets the permissions mode. False with *err set when
+    // it cannot start; *note as VideoRecorder's.
+    virtual bool open(const std::string& path, unsigned mode, std::string* err,
+                      std::string* note) = 0;
     // False with *err set when encoding or writing failed.
     virtual bool addFrame(const uint8_t* bgr, std::string* err) = 0;
     virtual bool finish(std::string* err) = 0;

@@ -6,6 +6,7 @@
 #include "record/backend.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -107,7 +108,11 @@ bool VideoRecorder::open(const std::string& path) {
         err = "Cannot record to " + path + ": out of memory";
         return false;
     }
-    return backend->open(path, &err, &note) || fail();
+    // The video gets the permissions of the file it replaces, or a new
+    // file's.
+    struct stat old;
+    const unsigned mode = PlatWrittenFileMode(stat(path.c_str(), &old) == 0 ? &old : nullptr);
+    return backend->open(path, mode, &err, &note) || fail();
 }
 
 bool VideoRecorder::addFrame(const uint8_t* bgr) {

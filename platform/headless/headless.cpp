@@ -31,20 +31,6 @@ bool mousel = false, mouser = false; // buttons held, for the keys of a move
 bool recordops = true;
 bool keepimages = true;
 
-int DefaultAnswer(unsigned flags) {
-    switch (flags & MB_BUTTONMASK) {
-    case MB_OK:
-    case MB_OKCANCEL:
-        return IDOK;
-    case MB_YESNOCANCEL:
-        return IDCANCEL;
-    case MB_YESNO:
-        return IDNO;
-    default:
-        return IDOK;
-    }
-}
-
 class HeadlessBackend : public PlatBackendImpl {
   public:
     ~HeadlessBackend() override {
@@ -168,7 +154,7 @@ PlatBackendImpl* MakeHeadlessBackend() {
 // Drivers
 
 int HeadlessDriver::OnMessageBox(const HeadlessMessageBox& box) {
-    return DefaultAnswer(box.flags);
+    return PlatDefaultAnswer(box.flags);
 }
 
 std::optional<std::string> HeadlessDriver::OnFileDialog(const PlatFileDialogRequest&) {
@@ -185,7 +171,7 @@ int ScriptedDriver::OnMessageBox(const HeadlessMessageBox& box) {
         rec.answer = answers.front();
         answers.pop_front();
     } else {
-        rec.answer = DefaultAnswer(box.flags);
+        rec.answer = PlatDefaultAnswer(box.flags);
     }
     boxes.push_back(rec);
     if (onbox) onbox(rec);

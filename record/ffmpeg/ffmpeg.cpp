@@ -74,7 +74,7 @@ constexpr int FramesPerSecond = 30;
 
 class FfmpegBackend final : public RecordingBackend {
   public:
-    bool open(const std::string& path, std::string* err, std::string* note) override;
+    bool open(const std::string& path, unsigned mode, std::string* err, std::string* note) override;
     bool addFrame(const uint8_t* bgr, std::string* err) override;
     bool finish(std::string* err) override;
     long frames() const override { return st ? st->frames : 0; }
@@ -89,7 +89,8 @@ class FfmpegBackend final : public RecordingBackend {
     }
 };
 
-bool FfmpegBackend::open(const std::string& path, std::string* err, std::string* note) {
+bool FfmpegBackend::open(const std::string& path, unsigned mode, std::string* err,
+                         std::string* note) {
     st.reset();
     // The encoders' statistics are noise on a user's terminal.
     av_log_set_level(AV_LOG_ERROR);
@@ -112,18 +113,8 @@ bool FfmpegBackend::open(const std::string& path, std::string* err, std::string*
     std::string buf = tmpl;
     int fd = mkstemp(buf.data());
     if (fd < 0) return fail(err, "Cannot record to " + path + ": " + std::strerror(errno), 0);
-    // mkstemp's file is private to its owner; the video gets the permissions
-    // of the file it replaces, or those of any new file.
-    struct stat old;
-    mode_t mode;
-    if (stat(path.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    (void)fchmod(fd, mode);
+    // mkstemp's file is private to its owner.
+    (void)fchmod(fd, static_cast<mode_t>(mode));
     close(fd);
     st->temppath = buf;
 
