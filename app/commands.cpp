@@ -6,11 +6,11 @@
 #include "app/print.h"
 
 #include "analysis/analysis.h"
+#include "app/state/appstate.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
-#include "project/appstate.h"
 #include "project/prefdialog.h"
 #include "project/prefs.h"
 #include "quorvane_version.h"

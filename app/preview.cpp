@@ -1,11 +1,11 @@
 // The preview window (see preview.h).
 #include "app/preview.h"
 
+#include "app/state/appstate.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
-#include "project/appstate.h"
-#include "record/recorder.h"
+#include "video/recorder.h"
 
 #include <algorithm>
 #include <cstdio>

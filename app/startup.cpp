@@ -3,11 +3,11 @@
 
 #include "app/preview.h"
 
+#include "app/state/appstate.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
-#include "project/appstate.h"
 #include "project/prefs.h"
 #include "project/progdir.h"
 #include "resources/app_res.h"

@@ -10,13 +10,13 @@
 // time), and the same peak memory for a play of 1,000 and of 100,000 steps.
 // The bytes/s column of the plane copies is the memory bandwidth for the
 // 322560 bytes of one plane.
-#include "app/headlessplay.h"
+#include "app/harness/headlessplay.h"
+#include "app/state/appstate.h"
 #include "bench/process.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
 #include "playback/compose.h"
 #include "playback/playbk.h"
-#include "project/appstate.h"
 #include "project/prefs.h"
 
 #include <benchmark/benchmark.h>

@@ -4,15 +4,15 @@
 #include "cli/cli.h"
 #include "cli/png.h"
 
-#include "app/headlessplay.h"
+#include "app/harness/headlessplay.h"
+#include "app/state/appstate.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
-#include "project/appstate.h"
 #include "project/prefs.h"
-#include "record/recorder.h"
+#include "video/recorder.h"
 
 #include <cstdio>
 #include <cstring>

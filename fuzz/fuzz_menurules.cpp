@@ -3,7 +3,7 @@
 // MENUREADRULES says they differ: numbers beyond 32 bits (wrapped or held),
 // a file without a line end (refused by the Analysis) and a cut-off last
 // hotspot (kept by the Analysis).
-#include "menus/record/menuread.h"
+#include "menus/hotspot/menuread.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,12 +1,12 @@
 // Menu Creator dialogs ("Hotspot properties", "Timeout"), the background
 // picture, and the "Menu Information" panel of the Branch Viewer.
+#include "menus/hotspot/hotspotinfo.h"
 #include "menus/menued.h"
-#include "menus/record/hotspotinfo.h"
 
+#include "app/state/appstate.h"
 #include "picture/display.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
-#include "project/appstate.h"
 #include "project/prefs.h"
 #include "resources/menued_res.h"
 

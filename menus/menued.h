@@ -3,7 +3,7 @@
 // properties and timeout dialogs, and the Branch Viewer's information panel.
 #pragma once
 
-#include "menus/record/mmenu.h"
+#include "menus/hotspot/mmenu.h"
 #include "platform/platform.h"
 
 #include <cstddef>

@@ -3,10 +3,10 @@
 // corner, the stacking order (Front, Back), Cut, and drawing the hotspots.
 #include "menus/menued.h"
 
+#include "app/state/appstate.h"
 #include "picture/display.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
-#include "project/appstate.h"
 #include "project/prefs.h"
 #include "resources/menued_res.h"
 

@@ -1,13 +1,13 @@
 // The Menu Creator's menu in memory and the menu file: a few lines of words
 // separated by single spaces and ended by carriage returns, naming the
 // background picture, one hotspot a line, and the timeout script.
+#include "menus/hotspot/menuread.h"
 #include "menus/menued.h"
-#include "menus/record/menuread.h"
 
+#include "app/state/appstate.h"
 #include "picture/display.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
-#include "project/appstate.h"
 #include "project/prefs.h"
 
 #include <cstdlib>

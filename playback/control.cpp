@@ -3,10 +3,10 @@
 // scripts. One playback exists at a time; its state is module-level.
 #include "playback/playbk.h"
 
+#include "app/state/appstate.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/compose.h"
-#include "project/appstate.h"
 #include "project/prefs.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // Menu_off and Wait commands (declared in playbk.h) live here too.
 #pragma once
 
-#include "menus/record/mmenu.h"
+#include "menus/hotspot/mmenu.h"
 #include "platform/platform.h"
 #include "playback/playbk.h"
 

@@ -7,7 +7,7 @@
 // pbmenu.h.
 #pragma once
 
-#include "menus/record/mmenu.h"
+#include "menus/hotspot/mmenu.h"
 #include "platform/platform.h"
 #include "script/script.h"
 

@@ -3,8 +3,8 @@
 // step that composed it, without waiting for a repaint.
 #include "playback/playbk.h"
 
+#include "app/state/appstate.h"
 #include "picture/display.h"
-#include "project/appstate.h"
 
 FontHandle courfont = nullptr;
 

@@ -2,7 +2,7 @@
 // printer from the print dialog, the print preview, or a PDF file.
 #pragma once
 
-#include "menus/record/mmenu.h"
+#include "menus/hotspot/mmenu.h"
 #include "script/script.h"
 
 class QPagedPaintDevice;

@@ -2,8 +2,8 @@
 // dialog and the start of a new script.
 #include "scriptcreator/editor.h"
 
+#include "app/state/appstate.h"
 #include "platform/textutil.h"
-#include "project/appstate.h"
 #include "project/prefs.h"
 #include "resources/editor_res.h"
 #include "script/commands.h"

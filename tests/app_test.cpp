@@ -2,11 +2,11 @@
 // the mode switches, the painting of the main window, the CD-i display and
 // the Branch Viewer, the mouse routing, and the command table in each mode.
 #include "app/shell.h"
+#include "app/state/appstate.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
-#include "project/appstate.h"
 #include "project/prefs.h"
 #include "resources/app_res.h"
 #include "scriptcreator/editor.h"

@@ -19,12 +19,12 @@
 // files that do not exist yet, =CASE[,CASE...] the named cases only; the rest
 // are compared as usual. A picture that does not match is written beside the
 // expected one as NAME.actual.png.
-#include "app/headlessplay.h"
+#include "app/harness/headlessplay.h"
+#include "app/state/appstate.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
-#include "project/appstate.h"
 #include "project/prefs.h"
 #include "support/testutil.h"
 

@@ -2,9 +2,9 @@
 // the close box; the background picture; the "Menu Information" panel.
 #include "menus/menued.h"
 
+#include "app/state/appstate.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
-#include "project/appstate.h"
 #include "resources/menued_res.h"
 #include "support/menus_fixture.h"
 #include "support/picfile.h"

@@ -3,8 +3,8 @@
 // the drawing of the hotspots, and Front, Back and Cut.
 #include "menus/menued.h"
 
+#include "app/state/appstate.h"
 #include "picture/display.h"
-#include "project/appstate.h"
 #include "support/menus_fixture.h"
 
 #include <cstring>

@@ -1,10 +1,10 @@
 // Playback control, the timer step, branches and returns, the interpreter's
 // commands and the copy to the CD-i display.
-#include "app/headlessplay.h"
+#include "app/harness/headlessplay.h"
+#include "app/state/appstate.h"
 #include "picture/display.h"
 #include "playback/compose.h"
 #include "playback/playbk.h"
-#include "project/appstate.h"
 #include "project/prefs.h"
 #include "support/pb_fixture.h"
 

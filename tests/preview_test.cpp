@@ -3,9 +3,9 @@
 // through it, its context menu, full screen, and recording a playback.
 #include "app/preview.h"
 #include "app/shell.h"
+#include "app/state/appstate.h"
 #include "picture/display.h"
 #include "playback/playbk.h"
-#include "project/appstate.h"
 #include "resources/app_res.h"
 #include "support/picfile.h"
 #include "support/shell_fixture.h"

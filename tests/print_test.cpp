@@ -3,7 +3,7 @@
 // the print preview.
 #include "app/print.h"
 #include "app/shell.h"
-#include "project/appstate.h"
+#include "app/state/appstate.h"
 #include "resources/app_res.h"
 #include "support/picfile.h"
 #include "support/shell_fixture.h"

@@ -1,8 +1,8 @@
 // Preferences record, path conversion, file dialogs and project files.
+#include "app/state/appstate.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
-#include "project/appstate.h"
 #include "project/prefs.h"
 #include "support/scripttext.h"
 #include "support/testutil.h"

@@ -6,12 +6,12 @@
 // QUORVANE_HOLD_MS=N keeps the window on screen for N milliseconds at the end
 // of each test, for a look (or a screenshot) under a real display server.
 #include "app/shell.h"
+#include "app/state/appstate.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
-#include "project/appstate.h"
 #include "project/prefs.h"
 #include "resources/app_res.h"
 #include "scriptcreator/editor.h"

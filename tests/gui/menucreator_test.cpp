@@ -8,10 +8,10 @@
 
 #include "app/shell.h"
 
+#include "app/state/appstate.h"
 #include "picture/display.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
-#include "project/appstate.h"
 #include "project/prefs.h"
 #include "support/picfile.h"
 #include "support/testutil.h"

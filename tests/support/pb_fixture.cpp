@@ -2,9 +2,9 @@
 
 #include "app/shell.h"
 
+#include "app/state/appstate.h"
 #include "picture/display.h"
 #include "playback/playbk.h"
-#include "project/appstate.h"
 #include "project/prefs.h"
 #include "support/picfile.h"
 

@@ -1,11 +1,11 @@
 #include "support/shell_fixture.h"
 
 #include "app/shell.h"
+#include "app/state/appstate.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
-#include "project/appstate.h"
 #include "project/prefs.h"
 #include "scriptcreator/editor.h"
 #include "support/picfile.h"

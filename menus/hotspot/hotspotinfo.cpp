@@ -1,5 +1,5 @@
 // The hotspot information panel (see hotspotinfo.h).
-#include "menus/record/hotspotinfo.h"
+#include "menus/hotspot/hotspotinfo.h"
 
 #include "platform/textutil.h"
 

@@ -1,6 +1,6 @@
 // The one menu file reader under each caller's rules, and the decimal reader
 // behind its numbers.
-#include "menus/record/menuread.h"
+#include "menus/hotspot/menuread.h"
 #include "platform/decimal.h"
 
 #include <cstring>

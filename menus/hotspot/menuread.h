@@ -10,7 +10,7 @@
 // fuzz/fuzz_menurules.cpp shows the readers differ nowhere else.
 #pragma once
 
-#include "menus/record/mmenu.h"
+#include "menus/hotspot/mmenu.h"
 #include "platform/decimal.h"
 
 struct MENUREADRULES {

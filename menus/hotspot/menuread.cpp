@@ -1,5 +1,5 @@
 // The menu file reader (see menuread.h).
-#include "menus/record/menuread.h"
+#include "menus/hotspot/menuread.h"
 
 #include "platform/textutil.h"
 

@@ -5,7 +5,7 @@
 // installed), .webm VP9. The video is written to a temporary file beside the
 // chosen one and renamed only when it is complete, so a failed recording never
 // leaves a damaged file under the chosen name. The encoding is done by a
-// module loaded when the first recording starts (record/backend.h).
+// module loaded when the first recording starts (video/backend.h).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Video recording on FFmpeg's libraries: the module the recorder loads
-// (record/backend.h, record/recorder.h).
-#include "record/backend.h"
+// (video/backend.h, video/recorder.h).
+#include "video/backend.h"
 
 #include <cerrno>
 #include <csignal>

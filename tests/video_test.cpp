@@ -1,9 +1,9 @@
 // Recording to video: the lossless container gives back every frame bit for
 // bit, the sharing formats open at 30 frames per second, and a recording that
 // cannot be written leaves nothing under the chosen name.
-#include "record/recorder.h"
 #include "support/picfile.h"
 #include "support/testutil.h"
+#include "video/recorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Handles and flags owned by the application shell. They start empty so that
 // the subsystems can run (and be tested) without any windows: a null handle
 // means "nothing to repaint".
-#include "project/appstate.h"
+#include "app/state/appstate.h"
 
 void* hInstance = nullptr;
 WindowHandle hwndmain = nullptr;

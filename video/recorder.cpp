@@ -1,9 +1,9 @@
 // The recorder the programs use (recorder.h): it checks the name, loads the
 // encoding module on the first recording and hands the work to it.
-#include "record/recorder.h"
+#include "video/recorder.h"
 
 #include "platform/platform.h"
-#include "record/backend.h"
+#include "video/backend.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

@@ -1,13 +1,13 @@
 // Headless playing of a script through the application's own windows.
-#include "app/headlessplay.h"
+#include "app/harness/headlessplay.h"
 
 #include "app/shell.h"
 
+#include "app/state/appstate.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
-#include "project/appstate.h"
 
 #include <cerrno>
 #include <cstdio>
