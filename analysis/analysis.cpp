@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Module ANALYSIS: walks a script (and, for a whole title, every script it
 // reaches through branches, menu hotspots and menu timeouts) looking for
 // files missing on the PC and picture changes closer than the player can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Module ANALYSIS: checks one script, or every script reachable from it, for
 // files that do not exist and for picture changes too close together, and
 // writes the report ANALYSIS.TXT in the program's directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CD-i display (ActualPlane under a title bar, the mouse handed to
 // playback or the Menu Creator) and the Branch Viewer (the menu in use).
 #include "app/shell.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every command of the menu, the accelerators and the Control Panel
 // buttons does in each mode (the mode switches are in mainwnd.cpp).
 #include "app/shell.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane: the desktop program on the Qt backend.
 #include "app/shell.h"
 

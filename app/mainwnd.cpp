@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its window procedure, its painting, the Control Panel's
 // mode-specific buttons and the switching between the three modes.
 #include "app/shell.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview window (see preview.h).
 #include "app/preview.h"
 

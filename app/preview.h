@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview window: ActualPlane scaled to a window of any size or the whole
 // screen, for showing a title to someone without a player. It follows the CD-i
 // display step for step, passes the pointer back to the display as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing scripts and menus (see print.h).
 #include "app/print.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing the script or the menu being edited: through the print preview
 // and print dialog in the desktop program, to PDF in quorvane-cli print.
 #pragma once

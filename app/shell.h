@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application shell: start-up and shutdown, the main window with its
 // modes, Control Panel and commands, the CD-i display and the Branch Viewer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture decoding speed: a full 384 x 280 picture in DYUV, CLUT8, CLUT4 and
 // RL7 (bands, and a photo-like picture whose runs are short) decoded from
 // memory, a crafted 64 MiB file of empty chunks (well under 50 ms), and

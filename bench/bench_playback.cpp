@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of playback: one composition of ActualPlane per transition type at
 // positions along the transition, beside plain copies of a plane that show
 // what the memory alone allows; one timer step of a playback in this process,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-process benchmarks of quorvane-cli: each iteration starts the tool
 // and waits for it; its wall time is the benchmark's time, set by hand. The
 // timed runs start through posix_spawn, which does not copy this (larger)

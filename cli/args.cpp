@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/args.h"
 
 static const CliOptionSpec* FindLong(const std::string& name, const CliOptionSpec* specs,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Option parsing without Qt, for the subcommands quorvane-cli runs before
 // any Qt library is loaded. It follows QCommandLineParser's rules, so every
 // subcommand reads its options alike: --name VALUE or --name=VALUE, short

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli: subcommands register themselves here; main() dispatches.
 #pragma once
 

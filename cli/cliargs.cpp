@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The subcommands' shared parsing of their arguments (see cli.h).
 #include "cli/cli.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli analyse: runs the analysis of a title without windows, writes
 // ANALYSIS.TXT in the home directory and prints the same report.
 #include "cli/cli.h"

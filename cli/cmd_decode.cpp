@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli decode: draws a CD-i picture into a 384 x 280 plane with the
 // program's own loader and writes the plane as raw bytes or as a PNG.
 #include "cli/args.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli encode: writes a CD-i picture file in any of the codings the
 // loader decodes, from a picture Qt can read.
 #include "cli/cli.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli info: what a CD-i picture file holds, and what in it other
 // readers of the format would refuse or show differently.
 #include "cli/cli.h"

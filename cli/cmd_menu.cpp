@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli menu: reads a menu file into the Menu Creator's menu, prints
 // what it holds, and optionally writes it back out.
 #include "cli/cli.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli path: converts one path between the target and the PC side
 // through a project's path table.
 #include "cli/cli.h"

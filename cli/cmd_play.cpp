@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli play: plays a script headless against a simulated clock, with
 // mouse actions at chosen steps and pictures of ActualPlane written on the
 // way. Message boxes go to standard output as "TITLE: TEXT".

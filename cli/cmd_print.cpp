@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli print: a script or a menu file printed to PDF, with the pages
 // the desktop program's Print makes.
 #include "cli/cli.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli project: reads a project file and prints the record it gives.
 #include "cli/cli.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli script: reads a script file the way the Script Creator does
 // and prints its records, one line each, with unprintable bytes escaped.
 #include "cli/cli.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli as started: decoding a picture needs nothing but the loader,
 // the file layer and a PNG writer, so this small program does it itself,
 // without loading any Qt library or the windowing layer, and starts in a

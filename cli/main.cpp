@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli: the engine without windows, one subcommand per task.
 #include "cli/cli.h"
 

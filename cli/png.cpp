@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG output: a plane as an 8-bit RGB PNG of one IDAT chunk, compressed in
 // one call by libdeflate. A plane is a single small buffer, which is what
 // libdeflate is made for: at level 1 it takes half of zlib's time at level 1

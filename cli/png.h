@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG files of quorvane-cli: a picture plane written as an 8-bit RGB PNG,
 // and PNG input read as RGB.
 #pragma once

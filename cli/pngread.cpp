@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG input through libspng: made for exactly this (any PNG to 8-bit RGB in
 // memory), it keeps quorvane-cli encode free of Qt's image machinery for
 // the common case.

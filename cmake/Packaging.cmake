@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `make package`, or `cpack -G DEB` in the build tree.
 # Dependencies are computed from the installed programs by dpkg-shlibdeps;
 # the desktop entry and the icons are registered by the triggers of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the start-up picture's source, QUOR.png (384 x 280, at most 256
 colours so the CLUT8 encoding is exact): a shaded backdrop, the program's
 name in a block letter face of our own, and a row of colour swatches.

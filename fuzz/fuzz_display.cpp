@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the picture decoder: any bytes as a picture file, drawn at
 // an offset and in a DYUV style taken from the input, into a plane with guard
 // bytes on both sides that must stay untouched. The same bytes go through

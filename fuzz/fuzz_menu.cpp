@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the menu file parser: no read or write outside the data and the
 // records it was given, every text terminated inside its slot, and a menu
 // written out and read again gives the same menu.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Differential fuzz target for the menu file reader: the Menu Creator's,
 // playback's and the Analysis's rules read every input alike except where
 // MENUREADRULES says they differ: numbers beyond 32 bits (wrapped or held),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for playback's reader of menu files: any bytes must parse
 // without reading or writing outside the data or the 256-record buffer, and
 // what comes out must be sound (count in range, every text terminated, the

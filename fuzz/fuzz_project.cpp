@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the project reader: every text of the record stays inside its
 // 128-byte slice, a refused file changes nothing, and what the writer makes
 // of an accepted file reads back as the same record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the script reader. Beyond the sanitizers it checks what they cannot
 // see inside a 700-byte record: every slot terminated inside itself, the
 // 201st record empty, and that writing the records and reading them back

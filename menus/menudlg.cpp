@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menu Creator dialogs ("Hotspot properties", "Timeout"), the background
 // picture, and the "Menu Information" panel of the Branch Viewer.
 #include "menus/hotspot/hotspotinfo.h"

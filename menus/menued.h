@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Menu Creator (module MENUED): the menu held in memory, the menu file
 // reader and writer, mouse editing of hotspots over the CD-i display, the
 // properties and timeout dialogs, and the Branch Viewer's information panel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menu Creator editing over the CD-i display: drawing a new hotspot with the
 // left button, selecting by a click, resizing the selected hotspot by a
 // corner, the stacking order (Front, Back), Cut, and drawing the hotspots.

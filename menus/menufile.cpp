@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Menu Creator's menu in memory and the menu file: a few lines of words
 // separated by single spaces and ended by carriage returns, naming the
 // background picture, one hotspot a line, and the timeout script.

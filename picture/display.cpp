@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Module DISPLAY: decodes CD-i picture files (IFF "FORM"/"CAT " of type
 // "IMAG") straight into a 384 x 280 picture plane. Every read stays inside the
 // bytes of the file and every write inside the plane: pixels that fall off the

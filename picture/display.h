@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CD-i picture loader and its DYUV settings.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture encoder: palette codings (exact or quantised), the run-length
 // codings and DYUV, each written as "FORM"/"IMAG" with IHDR, PLTE and IDAT.
 #include "picture/encode.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture encoder behind quorvane-cli encode: turns a 24-bit picture into
 // a CD-i picture file that DisplayLoad draws back. A tool, not a module of the
 // running program, so it is written in ordinary C++.

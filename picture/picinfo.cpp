@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a picture file holds: the chunks walked the way the loader walks them,
 // the header fields, and warnings for what other readers of the format will
 // refuse or show differently from this program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Looks inside a CD-i picture file for quorvane-cli info: its chunks, its
 // header and palette fields, and what other readers of the format would
 // refuse or show differently. A tool, not a module of the running program,

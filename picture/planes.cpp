@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three picture planes: allocated whole at start-up, freed at shutdown.
 #include "picture/display.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The core of the windowing layer: the records of every window and control,
 // window classes, messages and the posted queue, controls, menus and
 // accelerators, modal dialogs from templates, message boxes, file dialogs,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the windowing layer: the records the core keeps for every window and
 // control, and the interface a backend (Qt or headless) implements. Only
 // platform/ includes this; the modules see platform.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decimal numbers (see decimal.h).
 #include "platform/decimal.h"
 

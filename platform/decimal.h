@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one reader of decimal numbers in text: script parameters, menu files,
 // project files and dialog boxes all go through it. What happens to a number
 // too large for its field is the caller's explicit choice, never undefined.

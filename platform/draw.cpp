@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing context: every operation is rasterised into the window's
 // backing image by our own pixel code (so both backends draw the same pixels)
 // and, where the backend asks, recorded for tests. Glyphs are drawn with

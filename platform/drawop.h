@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One recorded drawing operation. A backend that asks for it gets every
 // operation on a window recorded beside the rendered image, so tests can
 // assert what was drawn as well as the pixels.

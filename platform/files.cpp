@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File access of the windowing layer: names resolved without regard to case,
 // whole-file reads, the safe save of documents, and fault injection so tests
 // can reach every failure path. The same code serves both backends.

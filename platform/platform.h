@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quorvane's windowing layer: windows with window procedures, child controls,
 // messages, modal dialogs built from templates, message boxes, file dialogs,
 // drawing, timers, menus, accelerators, a text viewer, a help viewer and file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bounded text copies into fixed slots. Every write into a fixed text buffer
 // goes through these, so an overlong text is cut to the slot and always
 // terminated. Test builds poison the whole slot first, so a missing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback plane composition: the transition state, its per-frame advance and
 // the composition of ActualPlane. The arithmetic is kept exactly as titles
 // were previewed: a 32-bit float position, products in double precision,

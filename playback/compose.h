@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback plane composition: the transition state, its advance by one frame
 // and the composition of ActualPlane from FrontPlane and BackPlane.
 #pragma once

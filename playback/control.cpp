@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback control: start, stop, play/pause, the timer step that runs the
 // script against the 33 ms frame clock, and the branch and return that switch
 // scripts. One playback exists at a time; its state is module-level.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The script command interpreter of playback: one line that fell due is
 // carried out on the planes, the transition state, the colours, the
 // variables, the active menu or the current script, and reports whether it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playback log "PLAYBK.TXT" in the program's directory: a header with the
 // start time, every script line as it runs and every message of playback, and
 // a closing block with the stop time, the frames played and the variables.

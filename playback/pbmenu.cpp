@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback menus and hotspots: playback's own reader of menu files, the Menu,
 // Menu_off and Wait commands, the hit test, the mouse handlers of the CD-i
 // display in Playback mode and the Branch Viewer's playback panel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback menus and hotspots: playback's own reader of menu files, the
 // hotspot hit test and the mouse handlers the CD-i display window calls in
 // Playback mode, and the Branch Viewer panel drawn during playback. The Menu,

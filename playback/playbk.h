@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback (module PLAYBK): the state of playback control shared by the
 // files of this folder and read by the shell. control.cpp owns start, stop,
 // play/pause, the timer step, the branch and the return; interp.cpp carries

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback's own pseudo-random numbers, 0 to 32767: the sample generator of
 // the C standard, so a seeded playback draws the same numbers everywhere,
 // whatever the C library does with rand().

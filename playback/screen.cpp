@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screen output of playback: the composed plane goes straight onto the CD-i
 // display window's context below its 20-pixel title bar, within the timer
 // step that composed it, without waiting for a repaint.

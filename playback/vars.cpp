@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback variables A to Z: Set_var, Add_var, the Br_ifeq comparison, the
 // random number of "cdi_rndm", and "vars.raw" in the program's directory
 // (26 signed 32-bit values, least significant byte first, 104 bytes).

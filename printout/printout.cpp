@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printed pages of scripts and menus (see printout.h). The pages are laid out
 // twice: a first pass only measures, so the second can print "Page N of M".
 #include "printout/printout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printed pages of a script and of a menu, drawn on any paged device: a
 // printer from the print dialog, the print preview, or a PDF file.
 #pragma once

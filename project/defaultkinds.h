@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The eleven kinds of default directory, one row each:
 //     X(key, control, default project's directory)
 // key is the word of the project file's DEFAULTPATHS block and of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Preferences dialog. It works on the record in use directly, so what
 // OK, Save default, Save as and Load store takes effect at once; the close
 // box only drops what was typed since.

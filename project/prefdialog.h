@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Preferences dialog: edits the live preferences record and the default
 // duration of new script lines, and loads and saves project files.
 #pragma once

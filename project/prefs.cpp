@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences record, conversion between target (OS-9) paths and PC
 // paths through its path table, and the common file dialogs.
 #include "project/prefs.h"

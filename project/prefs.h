@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences record, conversion between target (OS-9) paths and PC
 // paths, and the file dialogs behind BrowseforFile.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program directory rule and the seeding of the per-user directory of an
 // installed program from its read-only data.
 #include "project/progdir.h"

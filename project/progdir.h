@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program directory (defpname): where the start-up picture, the default
 // project, PLAYBK.TXT, ANALYSIS.TXT and vars.raw live. Both programs find it
 // with the same rule, so the desktop program and quorvane-cli share one log

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Project files: the path table, the default directory of each media kind,
 // the MPEG switch and the default duration of new script lines.
 #include "platform/decimal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's menu, accelerators and icon as data.
 #include "resources/app_res.h"
 

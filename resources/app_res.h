@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's resources: the menu "KZMENU", the accelerator table
 // "QUORACCEL", the program icon "ICON_1" and the command ids they carry.
 #pragma once

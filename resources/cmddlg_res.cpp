@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command dialogs' templates as data, in dialog units. Every dialog is
 // 207 units wide and laid out on rows 16 units apart: a label at the left of
 // its box, Browse beside its file box, and OK at the right edge of the last

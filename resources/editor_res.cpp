@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Command" dialog template as data; positions in dialog units. The list
 // is three 128-pixel columns wide and nine rows high, so the longest list
 // (the video commands) fits without scrolling.

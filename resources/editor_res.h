@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Script Creator's "Command" dialog template "DIALOG_1" and its ids.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Menu Creator's dialog templates as data; positions in dialog units.
 #include "resources/menued_res.h"
 

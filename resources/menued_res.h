@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog templates of the Menu Creator: "MEMAIN" (hotspot properties) and
 // "METIME" (the menu's timeout script), with their control ids.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Preferences dialog template as data; positions in dialog units.
 #include "resources/pref_res.h"
 

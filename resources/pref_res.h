@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Preferences dialog template "DLG_PREF" and its control ids.
 #pragma once
 

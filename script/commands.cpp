@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The script command vocabulary (see commands.h).
 #include "script/commands.h"
 

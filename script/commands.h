@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The script command vocabulary: every keyword a script line can hold, and the
 // entries of the Script Creator's "Command" dialog lists. This is the one place
 // a keyword is spelled; playback, the Analysis and the command dialogs all take

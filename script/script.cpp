@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The script model: Script Creator state, timecodes and the routines that
 // keep starts and durations of the edited script consistent.
 #include "script/script.h"

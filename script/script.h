@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Script line records, the script buffer, timecodes and the state of the
 // script being edited in the Script Creator.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Script files: the reader, which accepts what other tools of the authoring
 // system write (and so tolerates more than our writer produces), and the
 // writer. Lines end with a lone CR; a LF is an ordinary character.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs of the audio commands: Loop Audio, Master volume, Pause audio,
 // Play audio and Volume.
 #include "platform/textutil.h"

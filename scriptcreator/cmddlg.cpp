@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command dialog framework: the dispatch from a "Command" dialog list
 // position to its dialog, the entries that need none, the text forms, and
 // the opening, OK, close and Browse rules the dialogs share.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command dialog framework: GetCommand and the dialogs it opens for the
 // line being edited, the command lists of the "Command" dialog, and the text
 // forms every dialog writes its parameters in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every command dialog shares: reading and writing the edit line in
 // the text forms, the file boxes with their Browse buttons, the radio groups
 // kept by hand, and leaving by OK or the close box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs of the control commands: Branch, Call subroutine, Change
 // cursor, Click, Cursor, Cursor position, Free, Menu, Restore, Skip,
 // Touchscreen and Variable.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Script Creator's editor grid, its line operations, the "Command"
 // dialog and the start of a new script.
 #include "scriptcreator/editor.h"

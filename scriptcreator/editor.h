@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Script Creator's editor grid: seven rows of boxes over the lower part
 // of the main window showing seven consecutive lines of the edited script,
 // its scroll bar, the line operations of the Edit menu, the "Command" dialog

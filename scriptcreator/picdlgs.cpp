@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs of the picture and transition commands: Animate, Background,
 // Curtain, Cut, Dissolve, DYUV Movie, EP Load, Fade down, Fade Up, Next,
 // Partial, Pause Video, Pre-effect and Wipe.

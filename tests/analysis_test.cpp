@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis: reports of both styles over small titles built on disk,
 // the list of scripts, the timing check, the menu scan and the failures
 // that stop an analysis before its report exists.

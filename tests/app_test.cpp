@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application shell on the headless backend: start-up and its failures,
 // the mode switches, the painting of the main window, the CD-i display and
 // the Branch Viewer, the mouse routing, and the command table in each mode.

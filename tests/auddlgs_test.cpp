@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio command dialogs driven headless: Loop Audio, Master volume,
 // Pause audio, Play audio with its channel list, and Volume.
 #include "platform/platform.h"

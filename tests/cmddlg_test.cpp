@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command dialog framework: the lists, the dispatch from a list position
 // to its dialog, the entries without a dialog, the text forms, and the Browse
 // rule every file box follows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transition advance and plane composition: float positions, dissolve
 // weights, and which plane every pixel of a wipe or curtain comes from.
 #include "picture/display.h"

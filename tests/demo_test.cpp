@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bundled demo title end to end, through quorvane-cli as a user runs it:
 // the intro is played once for each hotspot of the main menu, with the
 // project the build writes and a fresh program directory each time. The log

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display and overlay command dialogs driven headless: Clut cycle, DV
 // Transparency, Font, Interlace, Rectangle, Rectangle colour, Text, Text
 // colour, Text file and Transparency.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Script Creator's editor grid inside the real main window: rows and the
 // end row, scrolling, the start and duration boxes, adding and cutting lines,
 // the Edit menu's line operations, the "Command" dialog and NewScript.

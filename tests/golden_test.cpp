@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Golden-frame tests of playback: each folder under tests/golden/ holds a
 // tiny title and a case.txt that says which scripts to play, what the mouse
 // does at which step and after which steps ActualPlane is compared with a

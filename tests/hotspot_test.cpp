@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one menu file reader under each caller's rules, and the decimal reader
 // behind its numbers.
 #include "menus/hotspot/menuread.h"

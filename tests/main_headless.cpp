@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry for the headless suites: the windowing layer without windows.
 #include "platform/platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Hotspot properties" and "Timeout" opened, changed and closed by OK and by
 // the close box; the background picture; the "Menu Information" panel.
 #include "menus/menued.h"

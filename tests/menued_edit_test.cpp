@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menu Creator editing driven through the CD-i display's window procedure:
 // drawing, selecting and resizing hotspots with the mouse, the rubber band,
 // the drawing of the hotspots, and Front, Back and Cut.

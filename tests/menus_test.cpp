@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu file: the exact bytes written, what the reader makes of good and
 // bad files, the failures and their messages, and discarding a menu.
 #include "menus/menued.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback menus: the reader of menu files, the Menu, Menu_off and Wait
 // commands, the hotspot hit test, highlight and clicks, and the Branch
 // Viewer's playback panel.

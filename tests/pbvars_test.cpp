@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback variables: operands, Set_var and Add_var, the Br_ifeq comparison,
 // "cdi_rndm", and "vars.raw".
 #include "playback/playbk.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture and transition command dialogs driven headless: what each
 // shows on its own line, on another command's line and on an empty line, what
 // OK writes, and what the close box leaves.

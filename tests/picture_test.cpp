@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the picture loader (DisplayLoad and its decoding of each coding)
 // and of the picture encoder that quorvane-cli encode uses.
 #include "picture/display.h"

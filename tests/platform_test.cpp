@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windowing layer under the headless backend: files and the safe save,
 // the driver's message boxes and file dialogs, the clock, windows, messages,
 // controls, dialogs, timers and drawing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback control, the timer step, branches and returns, the interpreter's
 // commands and the copy to the CD-i display.
 #include "app/harness/headlessplay.h"

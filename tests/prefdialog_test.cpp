@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Preferences dialog driven headless: what opening shows, what OK
 // stores, the three project buttons with their file dialogs, and the close
 // box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview window on the headless backend: where the picture goes for a
 // window size, how its points map back to the CD-i display, a hotspot lit
 // through it, its context menu, full screen, and recording a playback.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing: quorvane-cli print makes the PDF of a script or a menu, read back
 // with the poppler tools; the desktop program's Print hands the same pages to
 // the print preview.

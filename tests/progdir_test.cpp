@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program directory rule: a build tree or portable copy uses the
 // executable's directory; an installed program gets a per-user directory
 // seeded from its installed data, and keeps what the user changed there.

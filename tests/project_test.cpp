@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preferences record, path conversion, file dialogs and project files.
 #include "app/state/appstate.h"
 #include "platform/headless/headless.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Script model: timecodes, the edited script's time corrections, and the
 // script file reader and writer.
 #include "platform/headless/headless.h"

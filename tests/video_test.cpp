@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording to video: the lossless container gives back every frame bit for
 // bit, the sharing formats open at 30 frames per second, and a recording that
 // cannot be written leaves nothing under the chosen name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface between the recorder and the module that encodes: FFmpeg and
 // the hundred-odd libraries it pulls in load only when a recording starts,
 // so no program pays for them at start-up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorder the programs use (recorder.h): it checks the name, loads the
 // encoding module on the first recording and hands the work to it.
 #include "video/recorder.h"

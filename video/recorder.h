@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording a playback to a video file: every composed plane becomes one frame
 // at 30 frames per second. The container and codec follow the file's
 // extension: .mkv lossless FFV1 in RGB (frames come back bit for bit), .mp4

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Headless playing of a script through the application's own windows.
 #include "app/harness/headlessplay.h"
 

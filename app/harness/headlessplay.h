@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing a script without a screen: the application's main window and CD-i
 // display on the headless backend, with a clock that advances a fixed step
 // before each timer message. quorvane-cli play and the golden-frame tests

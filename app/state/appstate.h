@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handles and flags that the application shell owns and the subsystems read:
 // the windows they repaint, the mode that decides what the windows draw.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Encodes the pictures demoart drew: each line of PNGDIR/pictures.txt names a
 # file under OUTDIR and its coding, and PNGDIR holds that name with ".png".
 # cmake -DCLI=quorvane-cli -DPNGDIR=DIR -DOUTDIR=DIR -P encode.cmake

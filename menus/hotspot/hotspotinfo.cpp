@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hotspot information panel (see hotspotinfo.h).
 #include "menus/hotspot/hotspotinfo.h"
 

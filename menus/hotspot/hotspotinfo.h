@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Branch Viewer's hotspot information panel, drawn alike for the Menu
 // Creator and for playback.
 #pragma once

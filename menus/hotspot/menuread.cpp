@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu file reader (see menuread.h).
 #include "menus/hotspot/menuread.h"
 

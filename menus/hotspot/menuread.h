@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one reader of menu files, for the Menu Creator, playback and the
 // Analysis. A menu file is words separated by spaces and lines ended by
 // carriage returns: "VIDEO picture", one hotspot a line ("REGION" or

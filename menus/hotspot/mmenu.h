@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One hotspot of a menu; shared by the Menu Creator and playback's menus.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless backend: no windows. Message boxes, file dialogs and modal
 // dialogs go to the installed driver; timers fire when a test says so (or, in
 // PlatRunMessageLoop, on a virtual clock); the tick count is a clock the test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless twin of the windowing layer: no windows at all. Tests (and
 // quorvane-cli) pump the message queue, fire timers, set the clock, and install
 // a driver that answers message boxes, file dialogs and modal dialogs. Every

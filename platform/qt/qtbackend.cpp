@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt backend: real widgets mirroring the core's records. A window of a
 // registered class is a widget painting its persistent backing image (a top
 // level one sits in a frame with the menu bar); controls are the matching Qt

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt backend's widgets, for tests that drive the real widgets and check
 // that they mirror the core's records.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real application through the Qt widgets: start-up, the window's
 // layout, the menus of each mode, a script opened through the real file
 // dialog and played with the real buttons, a start box typed into, and a

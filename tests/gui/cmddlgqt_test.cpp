@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command dialog templates through the real Qt widgets: each builds with
 // its caption and every control, id and label, 207 units wide, with nothing
 // outside the dialog, overlapping another control or cut off, labels left of

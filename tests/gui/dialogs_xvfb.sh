@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Opens five command dialogs on a virtual X screen and shoots the screen with
 # each one open, into DIR (wipe.png, menu.png, variable.png,
 # dvtransparency.png, playaudio.png).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the windowing example on a virtual X screen, so the shot it leaves in
 # BUILD/platform_example.png is a grab of the real (virtual) screen.
 # usage: tests/gui/example_xvfb.sh BUILD_DIR

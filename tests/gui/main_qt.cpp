@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry for the suites that run the real Qt widgets offscreen.
 #include "platform/platform.h"
 

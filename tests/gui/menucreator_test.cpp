@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Menu Creator through the real Qt widgets: the application's CD-i
 // display and Branch Viewer, three hotspots drawn over a picture with
 // Qt mouse events, and what the widgets then show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A short look at what the windowing layer draws: a main window with a menu,
 // controls and a picture, and a modal dialog over it. The shot is written to
 // platform_example.png in the build tree. Offscreen, the screen is composed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Preferences dialog through the real Qt widgets: the template builds
 // with every control, label and id, the boxes show the record, and typing
 // into a real edit box and pressing the real OK button stores the value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview window through the Qt widgets: grabbed at twice the plane's
 // size, every plane pixel is a 2 x 2 block of its own colour.
 #include "app/preview.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printed scripts and menus, written to PDF and read back with the poppler
 // tools: every command and target is in the text, pages are numbered, and the
 // menu's picture is on the page where its hotspots are outlined.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt backend with real widgets on the offscreen platform: input on the
 // widgets reaches the procedures as the core's messages, templates build every
 // control, drawing shows in the grabbed widget, timers run in nested loops.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/cmddlg_fixture.h"
 
 #include "platform/textutil.h"

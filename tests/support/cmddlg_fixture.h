@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A command dialog run headless on one line: the preferences map /h0/ and
 // /cd/ into a scratch directory and give every media kind a directory of its
 // own; the test queues what the driver does in each dialog.

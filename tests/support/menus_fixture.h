@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Menu Creator ready to use in a scratch project: preferences mapping /cd/
 // to a temporary directory, the planes, the hotspot table, a scripted
 // driver, and on request the CD-i display and Branch Viewer windows.

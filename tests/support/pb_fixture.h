@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A playback test bench: a scratch home directory mapped as /cd/ and /h0/,
 // the application's main window, CD-i display and Branch Viewer in Playback
 // mode on the headless backend, the three planes, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds CD-i picture files for test fixtures: any coding, any header values,
 // with the pixel data given exactly as it is stored in the IDAT chunk.
 #pragma once

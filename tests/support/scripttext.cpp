@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Script text and record helpers for the test suites.
 #include "support/scripttext.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds script file texts and reads script buffers back as plain strings,
 // so tests can state a file and the records it must give in a few lines.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole application on the headless backend: start-up run in a scratch
 // directory holding the start-up picture, the posted Script Creator command
 // delivered, /h0/ and /cd/ mapped to that directory, which is also the

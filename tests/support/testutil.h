@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers shared by the test suites: a scratch directory per test and
 // whole-file reads and writes.
 #pragma once

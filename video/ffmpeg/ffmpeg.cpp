@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Video recording on FFmpeg's libraries: the module the recorder loads
 // (video/backend.h, video/recorder.h).
 #include "video/backend.h"

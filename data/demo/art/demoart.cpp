@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // demoart: draws every picture of the demo title as a PNG, with its labels
 // and captions in the DejaVu fonts, and writes the title's theme sound. The
 // pictures are then encoded into CD-i picture files by quorvane-cli encode

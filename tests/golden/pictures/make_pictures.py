@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the run-length coded (RL7) pictures the golden-frame titles share:
 # full-plane patterns whose every transition frame is easy to tell apart.
 import struct
