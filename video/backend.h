@@ -24,6 +24,16 @@ inline RecordingKind RecordingKindOf(const std::string& path) {
     return RecordingKind::None;
 }
 
+// How many slices FFV1 cuts a frame into on a machine of `cores` cores, so
+// that every core has one to encode. FFV1 takes v x h slices with
+// v <= h < 2v (4, 6, 9, 12, 15, 16...); past 16 the slices of a 384 x 280
+// frame are too small to pay for their own contexts.
+inline int Ffv1SliceCount(int cores) {
+    for (int c : {4, 6, 9, 12, 16})
+        if (c >= cores) return c;
+    return 16;
+}
+
 class RecordingBackend {
   public:
     virtual ~RecordingBackend() = default; // abandons an unfinished recording
