@@ -89,8 +89,9 @@ inline double PeakRssMiB(char* const* argv) {
 }
 
 // The wall time in seconds of one run of the program argv[0] (a path) with
-// its output thrown away; -1 when it could not start or did not exit with 0.
-inline double TimeProcess(const std::vector<std::string>& args) {
+// its output thrown away; -1 when it could not start or did not exit with 0
+// (or with alsook, for a tool whose status tells what it found).
+inline double TimeProcess(const std::vector<std::string>& args, int alsook = 0) {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -101,7 +102,9 @@ inline double TimeProcess(const std::vector<std::string>& args) {
     const bool waited = pid > 0 && waitpid(pid, &status, 0) == pid;
     const double secs =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? secs : -1;
+    const bool ok =
+        waited && WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == alsook);
+    return ok ? secs : -1;
 }
 
 // The median of a few timings.
