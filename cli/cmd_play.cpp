@@ -138,6 +138,8 @@ static int RunPlay(const QStringList& args) {
     std::string recordpath = CliValue(cli, record).toStdString();
     if (cli.parser.isSet(record) && !VideoRecorder::IsSupported(recordpath))
         return CliUsage(cli, "--record wants a name ending in .mkv, .mp4 or .webm");
+    // A pipe or a device named here is written in place, as --snap's are.
+    if (!recordpath.empty()) PlatAllowDirectOutput(recordpath.c_str());
     if (cli.parser.isSet(seed)) {
         uint32_t sv = cli.parser.value(seed).toUInt(&ok);
         if (!ok) return CliUsage(cli, "--seed wants a number");

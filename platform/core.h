@@ -147,7 +147,6 @@ bool CoreUserKey(WindowHandle top, int key); // true when an accelerator took it
 void CoreUserClose(WindowHandle w);
 void CoreUserMenu(WindowHandle top, int id);
 void CoreEnsureImage(WindowHandle w);
-bool CoreTakeFontFailure(); // a test asked the next PlatCreateFont to fail
 
 // Drawing contexts (draw.cpp).
 DrawContext* CoreMakeDC(WindowHandle w, bool paint);

@@ -78,10 +78,6 @@ void PlaybkSetTitleScript(const char* prefix, const char* pcname); // prefix + t
 void PlaybkRepaintDisplay();
 void PlaybkRepaintBranch();
 
-// Tests: make the Nth buffer allocation of the next start (1 script buffer,
-// 2 menu buffer, 3 dissolve lookup) fail; 0 for none.
-extern int pbfailalloc;
-
 // ---------------------------------------------------------------------------
 // Interpreter (interp.cpp)
 

@@ -1015,7 +1015,7 @@ TEST_F(PlatformWindows, Timers) {
     EXPECT_FALSE(HeadlessTimerActive(main, 1));
     EXPECT_FALSE(HeadlessFireTimer(main, 1));
 
-    HeadlessFailNextTimer();
+    PlatInjectFault(PlatFault::Timer, 1, false);
     EXPECT_EQ(PlatSetTimer(main, 2, 33), 0);
     EXPECT_FALSE(HeadlessTimerActive(main, 2));
     EXPECT_NE(PlatSetTimer(main, 2, 33), 0);
@@ -1142,7 +1142,7 @@ TEST_F(PlatformWindows, BitmapCopyAndText) {
 
     FontHandle f = PlatCreateFont(12, "DejaVu Sans");
     ASSERT_NE(f, nullptr);
-    HeadlessFailNextFont();
+    PlatInjectFault(PlatFault::Font, 1, false);
     EXPECT_EQ(PlatCreateFont(12, "DejaVu Sans"), nullptr);
     PlatSelectFont(dc, f);
     PlatSetTextColor(dc, PlatRGB(255, 255, 0));

@@ -24,7 +24,6 @@ HeadlessDriver defaultdriver;
 HeadlessDriver* driver = &defaultdriver;
 uint32_t ticks = 0;
 std::vector<HeadlessPrintJob> printjobs;
-bool failnexttimer = false;
 std::map<std::pair<PlatWindow*, int>, Timer> timers;
 std::vector<HeadlessViewer> viewers;
 std::vector<HeadlessViewer> helps;
@@ -91,10 +90,6 @@ class HeadlessBackend : public PlatBackendImpl {
     }
     void DialogEnded(PlatWindow*) override {}
     bool StartTimer(PlatWindow* w, int id, unsigned ms) override {
-        if (failnexttimer) {
-            failnexttimer = false;
-            return false;
-        }
         timers[{w, id}] = Timer{ms, ticks + (ms ? ms : 1)};
         return true;
     }
@@ -145,7 +140,6 @@ class HeadlessBackend : public PlatBackendImpl {
 
 PlatBackendImpl* MakeHeadlessBackend() {
     ticks = 0;
-    failnexttimer = false;
     recordops = true;
     keepimages = true;
     return new HeadlessBackend;
@@ -280,10 +274,6 @@ bool HeadlessFireTimer(WindowHandle w, int id) {
     it->second.due = ticks + (it->second.ms ? it->second.ms : 1);
     PlatSendMessage(w, WM_TIMER, static_cast<WParam>(id), 0);
     return true;
-}
-
-void HeadlessFailNextTimer() {
-    failnexttimer = true;
 }
 
 // ---------------------------------------------------------------------------
