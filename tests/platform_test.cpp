@@ -10,15 +10,13 @@
 #include "project/prefs.h"
 #include "script/script.h"
 #include "support/faultsweep.h"
+#include "support/filekinds.h"
 #include "support/picfile.h"
 #include "support/testutil.h"
 
-#include <atomic>
 #include <grp.h>
-#include <poll.h>
 #include <pwd.h>
 #include <sys/wait.h>
-#include <thread>
 
 #include <csignal>
 #include <cstdint>
@@ -397,149 +395,6 @@ TEST(PlatformFiles, SaveRespectsWhatIsThere) {
 // ---------------------------------------------------------------------------
 // What is at the name decides how every writer writes it.
 
-namespace {
-
-enum class Kind { Regular, ReadOnly, Symlink, Dangling, Fifo, Device, Directory, HardLink };
-
-struct KindCase {
-    const char* what;
-    Kind kind;
-};
-const KindCase kinds[] = {
-    {"a regular file", Kind::Regular},
-    {"a read-only file", Kind::ReadOnly},
-    {"a symbolic link", Kind::Symlink},
-    {"a dangling link", Kind::Dangling},
-    {"a pipe", Kind::Fifo},
-    {"a device (a link to /dev/null)", Kind::Device},
-    {"a directory", Kind::Directory},
-    {"a file of two hard links", Kind::HardLink},
-};
-
-// Builds kind under dir/name; "real" is a link's target, "other" a hard
-// link's second name.
-void MakeKind(const TempDir& t, const std::string& name, Kind k) {
-    const std::string p = t.file(name);
-    switch (k) {
-    case Kind::Regular:
-        WriteFileBytes(p, "old");
-        chmod(p.c_str(), 0640);
-        break;
-    case Kind::ReadOnly:
-        WriteFileBytes(p, "old");
-        chmod(p.c_str(), 0444);
-        break;
-    case Kind::Symlink:
-        WriteFileBytes(t.file("real"), "old");
-        ASSERT_EQ(symlink("real", p.c_str()), 0);
-        break;
-    case Kind::Dangling:
-        ASSERT_EQ(symlink("real", p.c_str()), 0);
-        break;
-    case Kind::Fifo:
-        ASSERT_EQ(mkfifo(p.c_str(), 0644), 0);
-        break;
-    case Kind::Device:
-        ASSERT_EQ(symlink("/dev/null", p.c_str()), 0);
-        break;
-    case Kind::Directory:
-        ASSERT_EQ(mkdir(p.c_str(), 0755), 0);
-        break;
-    case Kind::HardLink:
-        WriteFileBytes(t.file("other"), "old");
-        ASSERT_EQ(link(t.file("other").c_str(), p.c_str()), 0);
-        break;
-    }
-}
-
-// Reads a pipe on a thread of its own while a writer fills it.
-class PipeReader {
-  public:
-    explicit PipeReader(const std::string& fifo)
-        : fd(open(fifo.c_str(), O_RDONLY | O_NONBLOCK)), thread([this] { Run(); }) {}
-    ~PipeReader() {
-        stop = true;
-        thread.join();
-        if (fd >= 0) close(fd);
-    }
-    std::string Finish() {
-        stop = true;
-        thread.join();
-        thread = std::thread([] {});
-        return got;
-    }
-
-  private:
-    int fd;
-    std::atomic<bool> stop{false};
-    std::string got;
-    std::thread thread;
-    void Run() {
-        char buf[65536];
-        for (;;) {
-            pollfd p{fd, POLLIN, 0};
-            poll(&p, 1, 20);
-            ssize_t n = read(fd, buf, sizeof buf);
-            if (n > 0) {
-                got.append(buf, static_cast<size_t>(n));
-                continue;
-            }
-            if (stop) return;
-        }
-    }
-};
-
-// Checks what a save of `want` left at dir/name after it reported ok.
-void ExpectWritten(const TempDir& t, const std::string& name, Kind k, bool ok,
-                   const std::string& want, bool direct, const std::string& piped) {
-    const std::string p = t.file(name);
-    struct stat st {};
-    const bool written = k != Kind::ReadOnly && k != Kind::Directory &&
-                         (direct || (k != Kind::Fifo && k != Kind::Device));
-    EXPECT_EQ(ok, written);
-    ASSERT_EQ(lstat(p.c_str(), &st), 0) << "the name is gone";
-    switch (k) {
-    case Kind::Regular:
-        EXPECT_EQ(ReadFileBytes(p), want);
-        EXPECT_TRUE(S_ISREG(st.st_mode));
-        EXPECT_EQ(st.st_mode & 07777, 0640u);
-        break;
-    case Kind::ReadOnly:
-        EXPECT_EQ(ReadFileBytes(p), "old");
-        break;
-    case Kind::Symlink:
-    case Kind::Dangling:
-        EXPECT_TRUE(S_ISLNK(st.st_mode));
-        EXPECT_EQ(ReadFileBytes(t.file("real")), want);
-        break;
-    case Kind::Fifo:
-        EXPECT_TRUE(S_ISFIFO(st.st_mode));
-        EXPECT_EQ(piped, direct ? want : "");
-        break;
-    case Kind::Device: {
-        EXPECT_TRUE(S_ISLNK(st.st_mode));
-        struct stat dev {};
-        ASSERT_EQ(stat("/dev/null", &dev), 0);
-        EXPECT_TRUE(S_ISCHR(dev.st_mode)) << "/dev/null was replaced";
-        break;
-    }
-    case Kind::Directory:
-        EXPECT_TRUE(S_ISDIR(st.st_mode));
-        break;
-    case Kind::HardLink: {
-        EXPECT_EQ(ReadFileBytes(p), want);
-        EXPECT_EQ(ReadFileBytes(t.file("other")), want);
-        struct stat other {};
-        ASSERT_EQ(stat(t.file("other").c_str(), &other), 0);
-        EXPECT_EQ(other.st_ino, st.st_ino);
-        break;
-    }
-    }
-    EXPECT_EQ(StrayFiles(t.path(), {name.c_str(), "real", "other"}), "");
-}
-
-} // namespace
-
 // The documents the desktop program saves: a pipe or a device under a
 // document's name is refused, never replaced.
 TEST(PlatformFiles, EveryDocumentWriterFollowsTheSaveRules) {
@@ -578,7 +433,7 @@ TEST(PlatformFiles, EveryDocumentWriterFollowsTheSaveRules) {
             MakeKind(t, w.name, k.kind);
             d.boxes.clear();
             const bool ok = w.save(t.file(w.name));
-            ExpectWritten(t, w.name, k.kind, ok, want, false, "");
+            ExpectWritten(t, w.name, k.kind, ok, Is(want), false, "");
             if (!ok && std::string(w.what) != "vars.raw") {
                 EXPECT_FALSE(d.boxes.empty());
             }
@@ -642,7 +497,7 @@ TEST(PlatformFiles, EveryCommandLineWriterFollowsTheSaveRules) {
                 EXPECT_EQ(StrayFiles(t.path(), {"out", "real", "other"}), "");
                 continue;
             }
-            ExpectWritten(t, "out", k.kind, ok, want, true, piped);
+            ExpectWritten(t, "out", k.kind, ok, Is(want), true, piped);
         }
     }
 }
