@@ -115,13 +115,12 @@ struct CMDENTRY {
     int kw; // written at once by the entries without a dialog
 };
 
-// The entries without a dialog have no procedure.
-constexpr DialogProc NODLGProc = nullptr;
-
 const CMDENTRY cmdentries[] = {
-#define QV_DISPATCH_ROW(type, name, tmpl, caption, kw) {type, name, #tmpl, tmpl##Proc, kw},
-    QV_COMMAND_ENTRIES(QV_DISPATCH_ROW)
-#undef QV_DISPATCH_ROW
+#define QV_DIALOG_ROW(type, name, tmpl, caption, kw) {type, name, #tmpl, tmpl##Proc, kw},
+#define QV_NODIALOG_ROW(type, name, tmpl, caption, kw) {type, name, nullptr, nullptr, kw},
+    QV_COMMAND_TABLE(QV_DIALOG_ROW, QV_NODIALOG_ROW)
+#undef QV_NODIALOG_ROW
+#undef QV_DIALOG_ROW
 };
 
 bool NameBefore(const CMDENTRY* a, const CMDENTRY* b) {
