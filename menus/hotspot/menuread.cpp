@@ -39,7 +39,10 @@ struct Words {
     void Copy(MENUWORD w, char* dst, size_t dstsize) const {
         CopyFieldN(dst, dstsize, data + w.at, static_cast<size_t>(w.len));
     }
+    // Whether data[from, to), clipped to the data, holds a NUL.
     bool HasNul(long from, long to) const {
+        if (from < 0) from = 0;
+        if (to > size) to = size;
         return to > from && std::memchr(data + from, 0, static_cast<size_t>(to - from)) != nullptr;
     }
 };
@@ -76,8 +79,9 @@ int MenuRead(const char* data, long size, const MENUREADRULES* rules, MENUREAD* 
         words.Copy(pic, out->video, sizeof out->video);
         out->videoword = pic;
         fits(pic, sizeof out->video);
-        out->videocut =
-            static_cast<size_t>(pic.len) >= sizeof out->video || words.HasNul(0, lineend);
+        out->videocut = static_cast<size_t>(pic.len) >= sizeof out->video ||
+                        words.HasNul(pic.at - 1, pic.at) ||
+                        words.HasNul(pic.at + pic.len, pic.at + pic.len + 1);
     } else {
         out->novideo = 1;
     }
@@ -95,7 +99,6 @@ int MenuRead(const char* data, long size, const MENUREADRULES* rules, MENUREAD* 
             break;
         }
         MMENU rec{};
-        const long recat = w.at;
         bool hasregion = false;
         if (words.Begins(w, "TREGION")) {
             rec.transparent = 1;
@@ -132,10 +135,10 @@ int MenuRead(const char* data, long size, const MENUREADRULES* rules, MENUREAD* 
         std::memcpy(&records[j], &rec, sizeof rec);
         out->branchword[j] = branch;
         fits(branch, sizeof rec.menubranchto);
-        // A NUL anywhere in the hotspot's words may have split its target.
-        const long recend = w.len > 0 ? w.at : words.pos;
+        // A NUL next to the target may have split it off the rest of it.
         out->branchcut[j] = static_cast<size_t>(branch.len) >= sizeof rec.menubranchto ||
-                            words.HasNul(recat, recend);
+                            words.HasNul(branch.at - 1, branch.at) ||
+                            words.HasNul(branch.at + branch.len, branch.at + branch.len + 1);
         ++j;
         if (got < 5) {
             out->cut = 1;
