@@ -16,11 +16,6 @@ int dyuvstyle = 0;
 int dyuverrc = 236;
 unsigned char dyuvytable[16] = {0, 1, 4, 9, 16, 27, 44, 79, 128, 177, 212, 229, 240, 247, 252, 255};
 
-// Largest picture file we read into memory. Real pictures are a few hundred
-// kilobytes; anything far past that is not a picture, and refusing it keeps a
-// stray multi-gigabyte file from taking the process's memory.
-static constexpr long MAXPICTUREFILE = 64L * 1024 * 1024;
-
 static unsigned char cdiplte[768]; // red, green, blue per entry
 
 // The IHDR in force for the chunk being decoded.
