@@ -1170,8 +1170,10 @@ void PlatSetSetting(const char* key, int value) {
     if (PlatBackendImpl* b = CoreBackend(); b && key) b->SetSetting(key, value);
 }
 
-int PlatPrint(WindowHandle owner, const char* title, PlatPrintRender render, void* context) {
+int PlatPrint(WindowHandle owner, const char* title, PlatPrintRender render, void* context,
+              const char* pdfname) {
     PlatBackendImpl* b = CoreBackend();
     if (!b || !render) return -1;
-    return b->Print(CoreLive(owner) ? owner : nullptr, title ? title : "", render, context);
+    return b->Print(CoreLive(owner) ? owner : nullptr, title ? title : "",
+                    pdfname && pdfname[0] ? pdfname : "print.pdf", render, context);
 }

@@ -55,8 +55,9 @@ struct HeadlessPrintJob {
     WindowHandle owner;
     std::string title;
     bool printed;
-    int pages;       // what the render reported (-1 on failure)
-    std::string pdf; // the PDF bytes of the printed pages
+    int pages;           // what the render reported (-1 on failure)
+    std::string pdf;     // the PDF bytes of the printed pages
+    std::string pdfname; // the file name proposed for printing to a PDF file
 };
 const std::vector<HeadlessPrintJob>& HeadlessPrintJobs();
 void HeadlessClearPrintJobs();
