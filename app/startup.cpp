@@ -39,8 +39,7 @@ void ShellProgramDir(char* out, size_t outsize) {
     // Start-up goes on: a program directory that cannot be seeded only means
     // the start-up picture or the default project is missing, which the
     // steps that need them report.
-    if (FindProgramDirectory(out, outsize, nullptr) != 0)
-        std::fprintf(stderr, "quorvane: %s\n", progdirerror);
+    if (FindProgramDirectory(out, outsize, nullptr) != 0) ReportProgramDirectoryError("quorvane");
 }
 
 int ShellCreateWindows() {
@@ -181,6 +180,7 @@ int WinMain() {
         return -1;
     }
     // Behind the posted Script Creator command, so start-up is complete.
+    if (shellstartcount > 0) PlatPostMessage(hwndmain, WM_SHELLOPENSTART, 0, 0);
     if (shellquitafterstart) PlatPostMessage(hwndmain, WM_CLOSE, 0, 0);
     const int code = PlatRunMessageLoop();
     return ShellShutdown(code);
