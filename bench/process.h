@@ -128,15 +128,12 @@ inline void RunCliProcess(benchmark::State& state, const std::vector<std::string
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> run = {cli};
+    run.insert(run.end(), args.begin(), args.end());
     double total = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t pid = SpawnQuietFast(argv.data());
-        int status = 0;
-        const bool waited = pid > 0 && waitpid(pid, &status, 0) == pid;
-        const double secs =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!waited || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const double secs = TimeProcess(run);
+        if (secs < 0) {
             state.SkipWithError("quorvane-cli failed");
             return;
         }
