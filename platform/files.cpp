@@ -648,7 +648,8 @@ long PlatSaveWrite(PlatSave* s, const void* buf, long n) {
 }
 
 long long PlatSaveSeek(PlatSave* s, long long offset, int whence) {
-    if (!s || s->failed || s->way == PlatSave::Direct) return -1;
+    // A device such as /dev/null seeks; a pipe says ESPIPE.
+    if (!s || s->failed) return -1;
     off_t r = ::lseek(s->fd, static_cast<off_t>(offset), whence);
     return r < 0 ? -1 : static_cast<long long>(r);
 }
