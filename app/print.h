@@ -19,5 +19,5 @@ int PrintScriptOn(QPagedPaintDevice* device, const SCRIPTLINE* lines, int count,
 // through the path table; the number of pages, or -1.
 int PrintMenuOn(QPagedPaintDevice* device, const char* pcpath);
 
-// Command 107 in the Script Creator (mode 1) or the Menu Creator (mode 2).
+// Command 107 in the Script Creator (MODE_SCRIPT) or the Menu Creator (MODE_MENU).
 void PrintCommand(WindowHandle hwnd, int mode);
