@@ -9,6 +9,8 @@
 // module loaded when the first recording starts (video/backend.h).
 #pragma once
 
+#include "platform/plane.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,8 +19,8 @@ class RecordingBackend;
 
 class VideoRecorder {
   public:
-    static constexpr int Width = 384;
-    static constexpr int Height = 280;
+    static constexpr int Width = PLANEWIDTH;
+    static constexpr int Height = PLANEHEIGHT;
     static constexpr int FramesPerSecond = 30;
 
     VideoRecorder();
