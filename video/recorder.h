@@ -16,6 +16,7 @@
 #include <string>
 
 class RecordingBackend;
+struct PlatSave;
 
 class VideoRecorder {
   public:
@@ -51,6 +52,8 @@ class VideoRecorder {
 
   private:
     std::unique_ptr<RecordingBackend> backend;
+    PlatSave* save = nullptr; // the output, as the file layer writes it
+    std::string path_;
     std::string err;
     std::string note;
     bool fail();
