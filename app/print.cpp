@@ -25,7 +25,7 @@ void PrintShownName(const char* pcpath, char* out, size_t outsize) {
 void PrintPdfName(const char* pcpath, int mode, char* out, size_t outsize) {
     const char* base = pcpath ? std::strrchr(pcpath, '/') : nullptr;
     base = base ? base + 1 : pcpath;
-    if (!base || !base[0]) base = mode == 1 ? "script" : "menu";
+    if (!base || !base[0]) base = mode == MODE_SCRIPT ? "script" : "menu";
     const char* dot = std::strrchr(base, '.');
     const int stem = static_cast<int>(dot && dot != base ? dot - base : std::strlen(base));
     FormatField(out, outsize, "%.*s.pdf", stem, base);
@@ -93,7 +93,7 @@ void PrintCommand(WindowHandle hwnd, int mode) {
     PrintShownName(mode == MODE_SCRIPT ? scriptname : menuname, shown, sizeof shown);
     FormatField(title, sizeof title, "Print %s", shown);
     char pdfname[256];
-    PrintPdfName(mode == 1 ? scriptname : menuname, mode, pdfname, sizeof pdfname);
+    PrintPdfName(mode == MODE_SCRIPT ? scriptname : menuname, mode, pdfname, sizeof pdfname);
     if (PlatPrint(hwnd, title, Render, &job, pdfname) < 0)
         PlatMessageBox(hwnd, "Printing failed.", "Quorvane", MB_OK | MB_ICONWARNING);
 }
