@@ -31,7 +31,6 @@ char pbcditext[PBTITLESIZE];
 MMENU* pbmenu = nullptr;
 unsigned char* pbdislookup = nullptr;
 char pbmenuname[PBNAMESIZE];
-int pbfailalloc = 0;
 PlaybkListener pblistener = nullptr;
 
 static void PbTell(int event, const SCRIPTLINE* line, long frames) {
@@ -82,11 +81,8 @@ static void PbFreeBuffers() {
     }
 }
 
-static void* PbAlloc(long size, int which) {
-    if (pbfailalloc == which) {
-        pbfailalloc = 0;
-        return nullptr;
-    }
+static void* PbAlloc(long size) {
+    if (PlatFaultHit(PlatFault::Alloc)) return nullptr;
     return std::calloc(1, static_cast<size_t>(size));
 }
 
@@ -146,19 +142,19 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
     pbretname[0] = '\0';
 
     PbFreeBuffers();
-    pbscript = static_cast<char*>(PbAlloc(SCRIPTBUFSIZE, 1));
+    pbscript = static_cast<char*>(PbAlloc(SCRIPTBUFSIZE));
     if (!pbscript) {
         PlatMessageBox(nullptr, "Out of memory!\n(trying to allocate playback scriptbuffer)",
                        "Error", MB_OK | MB_ICONEXCLAMATION);
         return PbFailStart();
     }
-    pbmenu = static_cast<MMENU*>(PbAlloc(PBMENUBUFSIZE, 2));
+    pbmenu = static_cast<MMENU*>(PbAlloc(PBMENUBUFSIZE));
     if (!pbmenu) {
         PlatMessageBox(nullptr, "Out of memory!\n(trying to allocate playback menubuffer)", "Error",
                        MB_OK | MB_ICONEXCLAMATION);
         return PbFailStart();
     }
-    pbdislookup = static_cast<unsigned char*>(PbAlloc(PBDISLOOKUPSIZE, 3));
+    pbdislookup = static_cast<unsigned char*>(PbAlloc(PBDISLOOKUPSIZE));
     if (!pbdislookup) {
         PlatMessageBox(nullptr, "Out of memory!\n(trying to allocate dissolve lookup)", "Error",
                        MB_OK | MB_ICONEXCLAMATION);

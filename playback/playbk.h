@@ -88,10 +88,6 @@ void PlaybkSetTitleScript(const char* prefix, const char* pcname); // prefix + t
 void PlaybkRepaintDisplay();
 void PlaybkRepaintBranch();
 
-// Tests: make the Nth buffer allocation of the next start (1 script buffer,
-// 2 menu buffer, 3 dissolve lookup) fail; 0 for none.
-extern int pbfailalloc;
-
 // A listener beside the interpreter (the sound engine): told of the start,
 // of the frames each timer step counts (in every state: playingstate tells a
 // pause from a wait), of each line a step reaches, before it runs, and of the

@@ -81,18 +81,18 @@ TEST_F(Playback, FailedStartsReportCloseTheLogAndFreeEverything) {
     const FailedStart cases[] = {
         {"log", [](PbFixture&) { PlatInjectFault(PlatFault::Open, 1, false); },
          "Warning: Can't open 'PLAYBK.TXT' for writing!", MB_OK | MB_ICONINFORMATION, false},
-        {"script buffer", [](PbFixture&) { pbfailalloc = 1; },
+        {"script buffer", [](PbFixture&) { PlatInjectFault(PlatFault::Alloc, 1, false); },
          "Error: Out of memory!\n(trying to allocate playback scriptbuffer)",
          MB_OK | MB_ICONWARNING, true},
-        {"menu buffer", [](PbFixture&) { pbfailalloc = 2; },
+        {"menu buffer", [](PbFixture&) { PlatInjectFault(PlatFault::Alloc, 2, false); },
          "Error: Out of memory!\n(trying to allocate playback menubuffer)", MB_OK | MB_ICONWARNING,
          true},
-        {"dissolve lookup", [](PbFixture&) { pbfailalloc = 3; },
+        {"dissolve lookup", [](PbFixture&) { PlatInjectFault(PlatFault::Alloc, 3, false); },
          "Error: Out of memory!\n(trying to allocate dissolve lookup)", MB_OK | MB_ICONWARNING,
          true},
         {"script", [](PbFixture& f) { std::remove(f.dir.file("a.scr").c_str()); },
          "Error: Error loading first script for playback!", MB_OK | MB_ICONWARNING, true},
-        {"timer", [](PbFixture&) { HeadlessFailNextTimer(); },
+        {"timer", [](PbFixture&) { PlatInjectFault(PlatFault::Timer, 1, false); },
          "Warning: No timer resource available,\nclose other applications and try again",
          MB_OK | MB_ICONWARNING, true},
     };
@@ -683,7 +683,7 @@ TEST_F(Interp, TextMakesTheFontButLeavesThePlanes) {
 }
 
 TEST_F(Interp, AFontThatCannotBeMadeIsLoggedAndTriedAgain) {
-    HeadlessFailNextFont();
+    PlatInjectFault(PlatFault::Font, 1, false);
     EXPECT_EQ(PbExec("Text", "", "^Hi^", "10", "20"), PBX_CHANGED);
     EXPECT_EQ(courfont, nullptr);
     EXPECT_EQ(PbExec("Text_bg", "", "^Hi^", "10", "20"), PBX_CHANGED);
