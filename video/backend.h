@@ -36,6 +36,13 @@ class RecordingBackend {
     virtual bool addFrame(const uint8_t* bgr, std::string* err) = 0;
     virtual bool finish(std::string* err) = 0;
     virtual long frames() const = 0;
+    // Sound: set before open, the recording gets a stream of stereo 16-bit
+    // samples at rate (FLAC in .mkv, AAC in .mp4, Opus in .webm); 0, the
+    // default, none. addAudio takes frames left, right pairs in order;
+    // dropAudio before finish leaves the stream out of the finished file.
+    virtual void setAudio(int rate) = 0;
+    virtual bool addAudio(const int16_t* lr, long frames, std::string* err) = 0;
+    virtual void dropAudio() = 0;
 };
 
 // The module's one exported function; it returns a new backend, or null

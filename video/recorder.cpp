@@ -91,6 +91,10 @@ void VideoRecorder::abandon() {
 }
 
 bool VideoRecorder::open(const std::string& path) {
+    return open(path, 0);
+}
+
+bool VideoRecorder::open(const std::string& path, int audiorate) {
     abandon();
     err.clear();
     note.clear();
@@ -113,12 +117,22 @@ bool VideoRecorder::open(const std::string& path) {
     // file's.
     struct stat old;
     const unsigned mode = PlatWrittenFileMode(stat(path.c_str(), &old) == 0 ? &old : nullptr);
+    backend->setAudio(audiorate);
     return backend->open(path, mode, &err, &note) || fail();
 }
 
 bool VideoRecorder::addFrame(const uint8_t* bgr) {
     if (!backend) return false;
     return backend->addFrame(bgr, &err) || fail();
+}
+
+bool VideoRecorder::addAudio(const int16_t* lr, long frames) {
+    if (!backend) return false;
+    return backend->addAudio(lr, frames, &err) || fail();
+}
+
+void VideoRecorder::dropAudio() {
+    if (backend) backend->dropAudio();
 }
 
 bool VideoRecorder::finish() {

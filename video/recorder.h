@@ -32,6 +32,14 @@ class VideoRecorder {
 
     // Starts a recording to path. False with error() set when it cannot start.
     bool open(const std::string& path);
+    // The same with a sound stream of stereo 16-bit samples at rate: FLAC
+    // (lossless) in .mkv, AAC in .mp4, Opus in .webm.
+    bool open(const std::string& path, int audiorate);
+    // Sound, in order: frames left, right pairs. False (recording abandoned,
+    // error() set) when encoding or writing fails.
+    bool addAudio(const int16_t* lr, long frames);
+    // Leaves the sound stream out of the finished file (nothing was heard).
+    void dropAudio();
     // One frame: a plane of Width x Height pixels, blue, green, red bytes.
     // False (recording abandoned, error() set) when encoding or writing fails.
     bool addFrame(const uint8_t* bgr);
