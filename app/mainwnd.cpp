@@ -4,6 +4,7 @@
 #include "app/shell.h"
 
 #include "app/preview.h"
+#include "app/sound.h"
 
 #include "app/state/appstate.h"
 #include "menus/menued.h"
@@ -157,6 +158,7 @@ void OnCreate(WindowHandle hwnd) {
     PlatCheckMenuItem(hwnd, IDM_COMPRESSED, false);
     PlatCheckMenuItem(hwnd, IDM_DYUVNORMAL, true);
     PlatCheckMenuItem(hwnd, IDM_PLAYBACK, true);
+    ShellSoundInit(hwnd);
     for (int i = 0; i < MODEBUTTONS; ++i)
         pbhwnd[i] = mehwnd[i] = nullptr;
     PlatPostMessage(hwnd, WM_COMMAND, IDM_SCRIPTCREATOR, 0);
@@ -248,6 +250,7 @@ LResult WndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
     case WM_TIMER:
         if (wparam == 1 && mulMode == 0) {
             if (Playbkinterrupt() != 0) PlatKillTimer(hwnd, 1);
+            ShellSoundStep();
             PreviewFrame();
         }
         return 0;

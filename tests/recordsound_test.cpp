@@ -150,24 +150,7 @@ TEST_F(RecordSound, TheDemosFirstTwentySecondsHoldTheMixersSamples) {
 TEST_F(RecordSound, APictureAndItsSoundShareTheirStepInEveryKind) {
     WritePicFile(dir.file("A.CL8"), PicSolid(384, 280, 200, 200, 200));
     // A tone of a steady level: nothing of it is zero.
-    std::string wav = "RIFF";
-    const int n = 48000;
-    auto u32 = [&](uint32_t x) {
-        for (int i = 0; i < 4; ++i)
-            wav += static_cast<char>((x >> (8 * i)) & 0xff);
-    };
-    u32(36 + n * 2);
-    wav += "WAVEfmt ";
-    u32(16);
-    wav += std::string("\x01\x00\x01\x00", 4);
-    u32(48000);
-    u32(96000);
-    wav += std::string("\x02\x00\x10\x00", 4);
-    wav += "data";
-    u32(n * 2);
-    for (int i = 0; i < n; ++i)
-        wav += std::string("\x00\x30", 2);
-    WriteFileBytes(dir.file("tone.wav"), wav);
+    WriteWavFile(dir.file("tone.wav"), 48000, 1, std::vector<int16_t>(48000, 0x3000));
     WriteFileBytes(dir.file("T.SCR"), "00:00\tOff\r01:00\tCut\t" + dir.file("A.CL8") +
                                           "\r01:00\tPlay\t" + dir.file("tone.wav") +
                                           " 0 0\r05:00\tOff\r");
