@@ -31,6 +31,12 @@ void Listen(bool want) {
             opened = false;
         };
         engine.attach();
+        // The output starts now rather than with the first playback: a
+        // starting stream takes a while to be heard, and the first sound of
+        // a title would be lost in it.
+        std::string why;
+        if (!sink->open(engine.rate(), &why)) sink->say("No sound: " + why);
+        sink->close();
     } else {
         engine.detach();
         if (opened && sink) sink->close();

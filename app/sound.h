@@ -15,11 +15,13 @@
 class SoundSink {
   public:
     virtual ~SoundSink() = default;
-    // At a playback's start; false with *why set when no output can play.
+    // When the sound is turned on and at each playback's start; false with
+    // *why set when no output can play. An output already open stays so.
     virtual bool open(int rate, std::string* why) = 0;
     // The samples of the frames that have just passed on the playback clock.
     virtual void write(const int16_t* lr, long frames) = 0;
-    // Silence at once (the stop), until the next open.
+    // Silence at once (the stop), until the next open; the output may stay
+    // open, playing silence.
     virtual void close() = 0;
     // A status line for the user (a file that cannot be played).
     virtual void say(const std::string& text) = 0;

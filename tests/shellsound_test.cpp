@@ -66,11 +66,13 @@ TEST_F(ShellSound, TimerStepsPlayTheMixThroughTheOutputUntilTheStop) {
         wav.push_back(static_cast<int16_t>(i % 20000));
     WriteWavFile(dir.file("t.wav"), 48000, 1, wav);
     EXPECT_TRUE(PlatIsMenuItemChecked(hwndmain, IDM_SOUND));
+    // The output opens as soon as it is installed, and again at the start.
+    EXPECT_EQ(sink.opens, 1);
     const std::string script =
         ScriptFile("s.scr", {"00:00\tPlay\t/cd/t.wav 0 0", "00:01\tPlay\t/cd/gone.wav 0 0",
                              "00:02\tPlay\t/cd/t.wav 0 0", "10:00\tOff"});
     Play(script, 10);
-    EXPECT_EQ(sink.opens, 1);
+    EXPECT_EQ(sink.opens, 2);
     // 1584 samples for each 33 ms frame; the third line starts the file again.
     ASSERT_EQ(sink.heard.size(), 10u * SoundEngine::LivePerFrame * 2);
     for (long i = 0; i < 10L * SoundEngine::LivePerFrame; ++i) {
@@ -79,13 +81,15 @@ TEST_F(ShellSound, TimerStepsPlayTheMixThroughTheOutputUntilTheStop) {
     }
     ASSERT_EQ(sink.said.size(), 1u);
     EXPECT_EQ(sink.said[0].rfind("Cannot play /cd/gone.wav: ", 0), 0u) << sink.said[0];
+    const int closes = sink.closes;
     PlaybkStop();
-    EXPECT_EQ(sink.closes, 1);
+    EXPECT_EQ(sink.closes, closes + 1);
 }
 
 TEST_F(ShellSound, TheSettingTurnsTheSoundOffAndIsKept) {
     WriteWavFile(dir.file("t.wav"), 48000, 1, std::vector<int16_t>(48000, 1000));
     Command(IDM_SOUND);
+    sink.opens = 0;
     EXPECT_FALSE(PlatIsMenuItemChecked(hwndmain, IDM_SOUND));
     EXPECT_EQ(PlatGetSetting("playback/sound", 1), 0);
     Play(ScriptFile("s.scr", {"00:00\tPlay\t/cd/t.wav 0 0", "10:00\tOff"}), 5);

@@ -9,6 +9,8 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QByteArray>
+#include <QIODevice>
 #include <QLabel>
 #include <QMediaDevices>
 #include <QTimer>
@@ -16,19 +18,49 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 namespace {
 
-// Frames of the playback clock the output may hold before it is heard: a
-// timer step can come late by a frame or two, and more than this would put
-// the sound behind the pictures.
+// Frames of the playback clock the output holds before they are heard: a
+// timer step can come late by a frame or two, and the sound server starts a
+// stream only once its buffer is nearly full. The sound is behind the
+// pictures by this much, always the same.
 constexpr int LeadFrames = 4;
 constexpr int FrameMs = 33;
 
+// What the output pulls: the samples the steps wrote, or silence while
+// there are none, so the stream runs on between steps and playbacks and
+// never has to start again (a starting stream takes a while to be heard).
+class PullSource final : public QIODevice {
+  public:
+    QByteArray pending; // written by the steps, not yet taken by the output
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return std::numeric_limits<int>::max(); }
+
+  protected:
+    qint64 readData(char* data, qint64 max) override {
+        max = (max / 4) * 4;
+        const qint64 n = std::min<qint64>(max, pending.size());
+        std::memcpy(data, pending.constData(), static_cast<size_t>(n));
+        pending.remove(0, static_cast<qsizetype>(n));
+        std::memset(data + n, 0, static_cast<size_t>(max - n));
+        return max;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
+
 class QtSoundSink final : public SoundSink {
   public:
+    ~QtSoundSink() override {
+        if (sink) sink->stop();
+    }
+
     bool open(int rate, std::string* why) override {
-        close();
+        source.pending.clear();
+        if (sink && rate == openrate) return true;
+        sink.reset();
         QAudioFormat fmt;
         fmt.setSampleRate(rate);
         fmt.setChannelCount(2);
@@ -45,39 +77,32 @@ class QtSoundSink final : public SoundSink {
         }
         bytesperframe = rate * FrameMs / 1000 * 4;
         sink = std::make_unique<QAudioSink>(device, fmt);
-        // Room for the lead and the steps a busy event loop may bunch up.
-        sink->setBufferSize(bytesperframe * LeadFrames * 3);
-        io = sink->start();
-        if (!io) {
+        sink->setBufferSize(bytesperframe * LeadFrames);
+        if (!source.isOpen()) source.open(QIODevice::ReadOnly);
+        sink->start(&source);
+        if (sink->error() != QAudio::NoError) {
             *why = "the audio output did not start";
             sink.reset();
             return false;
         }
+        openrate = rate;
         return true;
     }
 
     void write(const int16_t* lr, long frames) override {
-        if (!sink || !io) return;
-        const char* data = reinterpret_cast<const char*>(lr);
-        qint64 bytes = static_cast<qint64>(frames) * 4;
-        // What the output still holds is sound the pictures have passed: past
-        // the lead, the oldest of the new samples go, so the sound catches up
-        // instead of drifting behind.
-        const qint64 held = sink->bufferSize() - sink->bytesFree();
-        const qint64 room = static_cast<qint64>(bytesperframe) * LeadFrames - held;
-        if (bytes > room) {
-            const qint64 drop = std::min(bytes, ((bytes - std::max<qint64>(room, 0)) / 4) * 4);
-            data += drop;
-            bytes -= drop;
-        }
-        if (bytes > 0) io->write(data, bytes);
+        if (!sink) return;
+        source.pending.append(reinterpret_cast<const char*>(lr),
+                              static_cast<qsizetype>(frames) * 4);
+        // More waiting than the lead means the sound card runs slower than
+        // the playback clock: the oldest samples go, so the sound keeps up
+        // instead of drifting behind. A card that runs faster finds nothing
+        // waiting and plays silence until the next step.
+        const qsizetype most = static_cast<qsizetype>(bytesperframe) * LeadFrames;
+        if (source.pending.size() > most) source.pending.remove(0, source.pending.size() - most);
     }
 
-    void close() override {
-        if (sink) sink->reset();
-        io = nullptr;
-        sink.reset();
-    }
+    // The stream goes on, silent.
+    void close() override { source.pending.clear(); }
 
     void say(const std::string& text) override {
         std::fprintf(stderr, "quorvane: %s\n", text.c_str());
@@ -110,8 +135,9 @@ class QtSoundSink final : public SoundSink {
     }
 
   private:
+    PullSource source;
     std::unique_ptr<QAudioSink> sink;
-    QIODevice* io = nullptr;
+    int openrate = 0;
     int bytesperframe = 0;
     QLabel* line = nullptr;
     QTimer hide;
