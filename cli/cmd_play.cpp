@@ -163,6 +163,8 @@ int CliPlay(const CliArgv& args) {
     std::string recordpath = cli.Value("record");
     if (cli.IsSet("record") && !VideoRecorder::IsSupported(recordpath))
         return CliUsage(cli, "--record wants a name ending in .mkv, .mp4 or .webm");
+    // A pipe or a device named here is written in place, as --snap's are.
+    if (!recordpath.empty()) PlatAllowDirectOutput(recordpath.c_str());
     if (cli.IsSet("seed")) {
         if (!ParseNumber(cli.Value("seed"), 0, UINT32_MAX, &number))
             return CliUsage(cli, "--seed wants a number");
@@ -235,6 +237,11 @@ int CliPlay(const CliArgv& args) {
             }
         // Frame N of the video and samples N x 1600 on come from the same step.
         if (withsound && recorder.isOpen()) {
+            if (sound.heard() && !recorder.soundHeard()) {
+                std::fprintf(stderr, "%squorvane-cli play: %s\n", progress ? "\n" : "",
+                             recorder.error().c_str());
+                recordfailed = true;
+            }
             samples.clear();
             sound.take(recorder.framesWritten(), &samples);
             if (!recorder.addAudio(samples.data(), static_cast<long>(samples.size() / 2))) {
@@ -267,7 +274,6 @@ int CliPlay(const CliArgv& args) {
     sound.detach();
     if (recorder.isOpen()) {
         long frames = recorder.framesWritten();
-        if (withsound && !sound.heard()) recorder.dropAudio();
         if (!recorder.finish()) {
             std::fprintf(stderr, "%squorvane-cli play: %s\n", progress ? "\n" : "",
                          recorder.error().c_str());

@@ -14,6 +14,7 @@
 #include <string>
 
 class RecordingBackend;
+struct PlatSave;
 
 class VideoRecorder {
   public:
@@ -38,8 +39,11 @@ class VideoRecorder {
     // Sound, in order: frames left, right pairs. False (recording abandoned,
     // error() set) when encoding or writing fails.
     bool addAudio(const int16_t* lr, long frames);
-    // Leaves the sound stream out of the finished file (nothing was heard).
-    void dropAudio();
+    // The title has sound: the file gets its sound stream; a recording
+    // finished without it has none. Until then the file's start waits, the
+    // encoded video kept in memory, for two minutes at most: past them the
+    // stream is put in, silent so far.
+    bool soundHeard();
     // One frame: a plane of Width x Height pixels, blue, green, red bytes.
     // False (recording abandoned, error() set) when encoding or writing fails.
     bool addFrame(const uint8_t* bgr);
@@ -57,6 +61,8 @@ class VideoRecorder {
 
   private:
     std::unique_ptr<RecordingBackend> backend;
+    PlatSave* save = nullptr; // the output, as the file layer writes it
+    std::string path_;
     std::string err;
     std::string note;
     bool fail();
