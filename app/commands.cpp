@@ -6,6 +6,7 @@
 #include "app/modes.h"
 #include "app/preview.h"
 #include "app/print.h"
+#include "app/sound.h"
 
 #include "analysis/analysis.h"
 #include "app/state/appstate.h"
@@ -320,6 +321,9 @@ void ShellCommand(WindowHandle hwnd, int id) {
         if (PreviewOpen() != 0)
             PlatMessageBox(hwnd, "The preview window could not be opened.", "Quorvane",
                            MB_OK | MB_ICONWARNING);
+        break;
+    case IDM_SOUND:
+        ShellSoundToggle(hwnd);
         break;
     case IDM_EXIT:
         Exit(hwnd);

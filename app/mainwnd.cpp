@@ -5,6 +5,7 @@
 
 #include "app/modes.h"
 #include "app/preview.h"
+#include "app/sound.h"
 
 #include "app/state/appstate.h"
 #include "menus/menued.h"
@@ -142,6 +143,7 @@ void OnCreate(WindowHandle hwnd) {
     PlatCheckMenuItem(hwnd, IDM_COMPRESSED, false);
     PlatCheckMenuItem(hwnd, IDM_DYUVNORMAL, true);
     PlatCheckMenuItem(hwnd, IDM_PLAYBACK, true);
+    ShellSoundInit(hwnd);
     for (int i = 0; i < MODEBUTTONS; ++i)
         pbhwnd[i] = mehwnd[i] = nullptr;
     PlatPostMessage(hwnd, WM_COMMAND, IDM_SCRIPTCREATOR, 0);
@@ -233,6 +235,7 @@ LResult WndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
     case WM_TIMER:
         if (wparam == 1 && mulMode == MODE_PLAYBACK) {
             if (Playbkinterrupt() != 0) PlatKillTimer(hwnd, 1);
+            ShellSoundStep();
             PreviewFrame();
         }
         return 0;
