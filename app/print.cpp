@@ -2,6 +2,8 @@
 // Printing scripts and menus (see print.h).
 #include "app/print.h"
 
+#include "app/modes.h"
+
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
@@ -18,6 +20,15 @@ void PrintShownName(const char* pcpath, char* out, size_t outsize) {
         CopyField(out, outsize, shown);
     else
         CopyField(out, outsize, pcpath && pcpath[0] ? pcpath : "(untitled)");
+}
+
+void PrintPdfName(const char* pcpath, int mode, char* out, size_t outsize) {
+    const char* base = pcpath ? std::strrchr(pcpath, '/') : nullptr;
+    base = base ? base + 1 : pcpath;
+    if (!base || !base[0]) base = mode == MODE_SCRIPT ? "script" : "menu";
+    const char* dot = std::strrchr(base, '.');
+    const int stem = static_cast<int>(dot && dot != base ? dot - base : std::strlen(base));
+    FormatField(out, outsize, "%.*s.pdf", stem, base);
 }
 
 int PrintScriptOn(QPagedPaintDevice* device, const SCRIPTLINE* lines, int count, const char* pcpath,
@@ -63,7 +74,7 @@ struct PrintJob {
 
 int Render(QPagedPaintDevice* device, void* context) {
     const PrintJob* job = static_cast<const PrintJob*>(context);
-    if (job->mode == 1)
+    if (job->mode == MODE_SCRIPT)
         return PrintScriptOn(device, job->lines.data(), static_cast<int>(job->lines.size()),
                              scriptname, iscompressed);
     return PrintMenuOn(device, menuname);
@@ -72,15 +83,17 @@ int Render(QPagedPaintDevice* device, void* context) {
 } // namespace
 
 void PrintCommand(WindowHandle hwnd, int mode) {
-    if (mode != 1 && mode != 2) return;
+    if (!CommandWorksIn(IDM_PRINT, mode)) return;
     PrintJob job{mode, {}};
-    if (mode == 1)
+    if (mode == MODE_SCRIPT)
         for (int i = 0; i < scriptlinemax && i < SCRIPTMAXLINES; ++i)
             if (scriptlinept[i]) job.lines.push_back(*scriptlinept[i]);
     char title[300];
     char shown[256];
-    PrintShownName(mode == 1 ? scriptname : menuname, shown, sizeof shown);
+    PrintShownName(mode == MODE_SCRIPT ? scriptname : menuname, shown, sizeof shown);
     FormatField(title, sizeof title, "Print %s", shown);
-    if (PlatPrint(hwnd, title, Render, &job) < 0)
+    char pdfname[256];
+    PrintPdfName(mode == MODE_SCRIPT ? scriptname : menuname, mode, pdfname, sizeof pdfname);
+    if (PlatPrint(hwnd, title, Render, &job, pdfname) < 0)
         PlatMessageBox(hwnd, "Printing failed.", "Quorvane", MB_OK | MB_ICONWARNING);
 }

@@ -809,8 +809,12 @@ int PlatListGetText(WindowHandle list, int index, char* buf, int bufsize) {
 void PlatListReset(WindowHandle list) {
     if (IsList(list)) ResetItems(list);
 }
-// Column width and item height follow the widget's own layout.
-void PlatListSetColumnWidth(WindowHandle, int) {}
+void PlatListSetColumnWidth(WindowHandle list, int width) {
+    if (!IsList(list)) return;
+    list->columnwidth = width > 0 ? width : 0;
+    Changed(list, PlatChange::Columns);
+}
+// The item height follows the widget's own layout.
 void PlatListSetItemHeight(WindowHandle, int) {}
 
 int PlatComboAddString(WindowHandle combo, const char* text) {
@@ -1170,8 +1174,10 @@ void PlatSetSetting(const char* key, int value) {
     if (PlatBackendImpl* b = CoreBackend(); b && key) b->SetSetting(key, value);
 }
 
-int PlatPrint(WindowHandle owner, const char* title, PlatPrintRender render, void* context) {
+int PlatPrint(WindowHandle owner, const char* title, PlatPrintRender render, void* context,
+              const char* pdfname) {
     PlatBackendImpl* b = CoreBackend();
     if (!b || !render) return -1;
-    return b->Print(CoreLive(owner) ? owner : nullptr, title ? title : "", render, context);
+    return b->Print(CoreLive(owner) ? owner : nullptr, title ? title : "",
+                    pdfname && pdfname[0] ? pdfname : "print.pdf", render, context);
 }

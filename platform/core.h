@@ -37,7 +37,8 @@ struct PlatWindow {
     std::vector<std::string> items;
     int cursel = -1;
     int scrollmin = 0, scrollmax = 100, scrollpos = 0;
-    int limit = 0; // edit: 0 = no limit
+    int limit = 0;       // edit: 0 = no limit
+    int columnwidth = 0; // multi-column list, in pixels: 0 = the backend's own
     bool enabled = true;
     bool visible = false;
     bool invalid = false;
@@ -62,7 +63,18 @@ struct PlatWindow {
 };
 
 // What a record change means to a backend.
-enum class PlatChange { Text, Check, Enabled, Visible, Geometry, Items, Selection, Scroll, Limit };
+enum class PlatChange {
+    Text,
+    Check,
+    Enabled,
+    Visible,
+    Geometry,
+    Items,
+    Selection,
+    Scroll,
+    Limit,
+    Columns, // a multi-column list's column width
+};
 
 // A backend shows the records and runs what waits for a person. The core calls
 // it after it changed a record; the backend turns input back into core calls.
@@ -104,8 +116,8 @@ class PlatBackendImpl {
     // The chosen id, 0 when dismissed.
     virtual int PopupMenu(PlatWindow* owner, const std::vector<PlatPopupItem>& items, int x,
                           int y) = 0;
-    virtual int Print(PlatWindow* owner, const char* title, PlatPrintRender render,
-                      void* context) = 0;
+    virtual int Print(PlatWindow* owner, const char* title, const char* pdfname,
+                      PlatPrintRender render, void* context) = 0;
     // Settings: kept in memory unless the backend keeps them somewhere.
     virtual int GetSetting(const std::string& key, int fallback);
     virtual void SetSetting(const std::string& key, int value);

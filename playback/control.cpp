@@ -233,7 +233,15 @@ void Playbkpp() {
     PlaybkRepaintDisplay();
 }
 
-int PlaybkBranch(const char* target, int wantreturn, int resumeline) {
+unsigned char PlaybkLineCut(const SCRIPTLINE* line) {
+    const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(pbscript);
+    if (!recs || line < recs || line >= recs + SCRIPTMAXLINES) return 0;
+    return pbread.cut[line - recs];
+}
+
+// whole is false for a target the reader cut: it is never opened, since it
+// could name some other script.
+static int PbBranch(const char* target, bool whole, int wantreturn, int resumeline) {
     if (wantreturn)
         CopyField(pbretname, sizeof pbretname, pbscriptname);
     else
@@ -244,7 +252,7 @@ int PlaybkBranch(const char* target, int wantreturn, int resumeline) {
     // Timer steps that arrive while a box of the loader or the error box is
     // open find a state other than playing and do nothing.
     playingstate = PBSTATE_STEPPING;
-    bool fits = PbNameFits(chosen);
+    bool fits = whole && PbNameFits(chosen);
     CopyField(pbscriptname, sizeof pbscriptname, chosen);
     if (!fits || PbLoadInto(pbscriptname) != 0) {
         PlatMessageBox(nullptr, "Error loading script for playback!", "Error",
@@ -265,6 +273,14 @@ int PlaybkBranch(const char* target, int wantreturn, int resumeline) {
     PlaybkRepaintBranch();
     PlaybkRepaintDisplay();
     return 0;
+}
+
+int PlaybkBranch(const char* target, int wantreturn, int resumeline) {
+    return PbBranch(target, true, wantreturn, resumeline);
+}
+
+int PlaybkBranchCut(const char* target, int wantreturn, int resumeline) {
+    return PbBranch(target, false, wantreturn, resumeline);
 }
 
 // At the end of a script with a return point. 0, or -1 when the return

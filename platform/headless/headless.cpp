@@ -115,9 +115,9 @@ class HeadlessBackend : public PlatBackendImpl {
         return driver->OnPopupMenu(owner, items);
     }
     // A printed job goes to a PDF in memory, so a test can read the pages.
-    int Print(PlatWindow* owner, const char* title, PlatPrintRender render,
+    int Print(PlatWindow* owner, const char* title, const char* pdfname, PlatPrintRender render,
               void* context) override {
-        HeadlessPrintJob job{owner, title, false, 0, {}};
+        HeadlessPrintJob job{owner, title, false, 0, {}, pdfname};
         job.printed = driver->OnPrint(owner, job.title);
         if (job.printed) {
             QByteArray bytes;
@@ -335,6 +335,10 @@ void HeadlessCloseBox(WindowHandle w) {
 
 bool HeadlessDialogOpen(WindowHandle dlg) {
     return CoreLive(dlg) && dlg->isdialog && !dlg->dialogended;
+}
+
+int HeadlessListColumnWidth(WindowHandle list) {
+    return CoreLive(list) ? list->columnwidth : 0;
 }
 
 // ---------------------------------------------------------------------------

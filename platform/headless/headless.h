@@ -55,8 +55,9 @@ struct HeadlessPrintJob {
     WindowHandle owner;
     std::string title;
     bool printed;
-    int pages;       // what the render reported (-1 on failure)
-    std::string pdf; // the PDF bytes of the printed pages
+    int pages;           // what the render reported (-1 on failure)
+    std::string pdf;     // the PDF bytes of the printed pages
+    std::string pdfname; // the file name proposed for printing to a PDF file
 };
 const std::vector<HeadlessPrintJob>& HeadlessPrintJobs();
 void HeadlessClearPrintJobs();
@@ -116,6 +117,8 @@ void HeadlessMouse(WindowHandle hwnd, unsigned msg, int x, int y);
 bool HeadlessKey(WindowHandle toplevel, int key);
 void HeadlessCloseBox(WindowHandle hwnd);
 bool HeadlessDialogOpen(WindowHandle dlg);
+// The column width a multi-column list was given (0: none).
+int HeadlessListColumnWidth(WindowHandle list);
 
 // Drawing records (DrawOp, platform/drawop.h).
 // Drawing is recorded from PlatInit on; a program that never looks at the
