@@ -9,6 +9,8 @@
 // module loaded when the first recording starts (video/backend.h).
 #pragma once
 
+#include "platform/plane.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,8 +20,8 @@ struct PlatSave;
 
 class VideoRecorder {
   public:
-    static constexpr int Width = 384;
-    static constexpr int Height = 280;
+    static constexpr int Width = PLANEWIDTH;
+    static constexpr int Height = PLANEHEIGHT;
     static constexpr int FramesPerSecond = 30;
 
     VideoRecorder();

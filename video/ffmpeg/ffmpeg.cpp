@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Video recording on FFmpeg's libraries: the module the recorder loads
 // (video/backend.h, video/recorder.h).
+#include "platform/plane.h"
 #include "video/backend.h"
 
 #include <algorithm>
@@ -121,8 +122,8 @@ struct State {
     }
 };
 
-constexpr int Width = 384;
-constexpr int Height = 280;
+constexpr int Width = PLANEWIDTH;
+constexpr int Height = PLANEHEIGHT;
 constexpr int FramesPerSecond = 30;
 
 class FfmpegBackend final : public RecordingBackend {
