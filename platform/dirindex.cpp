@@ -63,7 +63,8 @@ bool Unchanged(const Listing& l, const struct stat& st) {
 // kept: coarse file system clocks tick in up to two seconds.
 constexpr time_t SettleSeconds = 2;
 
-// Past this many directories the kept listings are dropped and taken anew.
+// Past this many directories the kept listings are dropped and taken anew,
+// outside a pass.
 constexpr size_t MaxListings = 256;
 
 struct Kept {
@@ -123,7 +124,8 @@ std::shared_ptr<const Listing> ListingOf(const std::string& dir) {
         }
     }
     std::shared_ptr<const Listing> l = ReadListing(dir);
-    if (listings.size() >= MaxListings) listings.clear();
+    // A pass keeps every directory of its title: one read each is its point.
+    if (pass == 0 && listings.size() >= MaxListings) listings.clear();
     listings[dir] = Kept{l, pass};
     return l;
 }
