@@ -5,7 +5,6 @@
 #include "video/backend.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -14,6 +13,10 @@
 #include <memory>
 #include <new>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -129,9 +132,31 @@ constexpr int Width = PLANEWIDTH;
 constexpr int Height = PLANEHEIGHT;
 constexpr int FramesPerSecond = 30;
 
-// The first three bytes of a 32-bit word in memory: blue, green and red.
-constexpr uint32_t PixelBytes =
-    std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
+// Four pixels of three bytes a step become four of four, the fourth byte 0;
+// returns how many of the first `pixels` were done (a whole number of steps,
+// each reading 16 bytes from s).
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) int PadPixelsSsse3(uint8_t* d, const uint8_t* s, int pixels) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int x = 0;
+    for (; x + 4 <= pixels && 3 * x + 16 <= 3 * pixels + 4; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x), _mm_shuffle_epi8(v, spread));
+    }
+    return x;
+}
+#endif
+
+int PadPixels(uint8_t* d, const uint8_t* s, int pixels) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) return PadPixelsSsse3(d, s, pixels);
+#endif
+    (void)d;
+    (void)s;
+    (void)pixels;
+    return 0;
+}
 
 class FfmpegBackend final : public RecordingBackend {
   public:
@@ -297,25 +322,17 @@ bool FfmpegBackend::addFrame(const uint8_t* bgr, std::string* err) {
         const int srcstride[1] = {Width * 3};
         sws_scale(st->sws, src, srcstride, 0, Height, st->frame->data, st->frame->linesize);
     } else {
-        // BGR0 is the plane with a pad byte per pixel: a lossless copy. A
-        // pixel is read as four bytes and the fourth cleared, which the
-        // compiler turns into vector shuffles; the plane's last pixel is read
-        // on its own so nothing past the plane is touched.
+        // BGR0 is the plane with a pad byte per pixel: a lossless copy.
         for (int y = 0; y < Height; ++y) {
             const uint8_t* s = bgr + static_cast<size_t>(y) * Width * 3;
             uint8_t* d = st->frame->data[0] + static_cast<size_t>(y) * st->frame->linesize[0];
-            const int whole = y + 1 < Height ? Width : Width - 1;
-            for (int x = 0; x < whole; ++x) {
-                uint32_t v;
-                std::memcpy(&v, s + 3 * x, 4);
-                v &= PixelBytes;
+            // Vector steps read 16 bytes for 12, so the plane's last row
+            // leaves its last pixels to the plain loop.
+            int x = PadPixels(d, s, y + 1 < Height ? Width : Width - 6);
+            for (; x < Width; ++x) {
+                uint32_t v = 0;
+                std::memcpy(&v, s + 3 * x, 3);
                 std::memcpy(d + 4 * x, &v, 4);
-            }
-            for (int x = whole; x < Width; ++x) {
-                d[4 * x] = s[3 * x];
-                d[4 * x + 1] = s[3 * x + 1];
-                d[4 * x + 2] = s[3 * x + 2];
-                d[4 * x + 3] = 0;
             }
         }
     }
