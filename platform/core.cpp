@@ -1116,20 +1116,28 @@ void PlatSetAppIcon(const uint32_t* pixels, int size) {
     QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(img)));
 }
 
+// A viewer asked for without an owner (the Analysis, which knows no window)
+// belongs to the program's main window: the first top-level window still
+// open, which stays under it and keeps it on the screen beside it.
+static WindowHandle ViewerOwner(WindowHandle owner) {
+    if (CoreLive(owner)) return owner;
+    for (PlatWindow* w : windows)
+        if (CoreLive(w) && !w->parent && !w->isdialog && !w->iscontrol) return w;
+    return nullptr;
+}
+
 int PlatShowTextFile(WindowHandle owner, const char* path, const char* title) {
     unsigned char* data = nullptr;
     long size = 0;
     if (PlatReadWholeFile(path, 64L * 1024 * 1024, &data, &size, nullptr) != 0) return -1;
     std::string text(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
     PlatFreeBlock(data);
-    if (backend)
-        backend->ShowTextFile(CoreLive(owner) ? owner : nullptr, path, title ? title : path, text);
+    if (backend) backend->ShowTextFile(ViewerOwner(owner), path, title ? title : path, text);
     return 0;
 }
 
 void PlatShowHelp(WindowHandle owner, const char* title, const char* text) {
-    if (backend)
-        backend->ShowHelp(CoreLive(owner) ? owner : nullptr, title ? title : "", text ? text : "");
+    if (backend) backend->ShowHelp(ViewerOwner(owner), title ? title : "", text ? text : "");
 }
 
 // ---------------------------------------------------------------------------

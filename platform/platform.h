@@ -491,10 +491,14 @@ int PlatPrint(WindowHandle owner, const char* title, PlatPrintRender render, voi
 // ---------------------------------------------------------------------------
 // Text viewer and help
 
-// A read-only viewer window over a text file. Returns 0, or -1 when the file
-// cannot be read.
+// A read-only viewer window over a text file, one window per title: showing
+// a title again refreshes and raises its window. Without an owner it belongs
+// to the first top-level window (the main window). Returns 0, or -1 when the
+// file cannot be read.
 int PlatShowTextFile(WindowHandle owner, const char* path, const char* title);
-// The program's own help text in a help window.
+// The program's own help text (the plain format of qvhelp.hlp, see
+// platform/helptext.h) in the one help window: an index, links between its
+// topics, Back and Forward, and Find (Ctrl+F).
 void PlatShowHelp(WindowHandle owner, const char* title, const char* text);
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <sys/file.h>
 #include <unistd.h>
@@ -846,4 +847,63 @@ TEST_F(Shell, FilesFromOutsideOpenByKindFirstOfEachKind) {
     EXPECT_EQ(ShellOpenFiles(hwndmain, rel, 1), 1);
     std::filesystem::current_path(was);
     EXPECT_EQ(std::string(scriptname), script);
+}
+
+// The help, the menu and the manual page describe one program: every menu
+// command and accelerator is in the help, and the manual page lists the
+// options --help prints.
+TEST(HelpAndManual, DescribeTheSameCommandsAndOptions) {
+    std::string help = ReadFileBytes(std::string(QUORVANE_SOURCE_DIR) + "/data/qvhelp.txt");
+    auto squeeze = [](std::string s) {
+        std::string out;
+        for (char c : s)
+            if (c != ' ' && c != '\n' && c != '&' && c != '.')
+                out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    const std::string text = squeeze(help);
+    for (int i = 0; i < KZMENU.count; ++i) {
+        const PlatMenuItem& item = KZMENU.items[i];
+        if (item.kind != PlatMenuKind::Item) continue;
+        std::string name = item.text, accel;
+        if (const size_t tab = name.find('\t'); tab != std::string::npos) {
+            accel = name.substr(tab + 1);
+            name.resize(tab);
+        }
+        // "Normal DYUV" is told as "Normal/Light/Dark/Greyscale DYUV".
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, " DYUV") == 0)
+            name.resize(name.size() - 5);
+        EXPECT_NE(text.find(squeeze(name)), std::string::npos) << name;
+        if (!accel.empty()) {
+            EXPECT_NE(text.find(squeeze(accel)), std::string::npos) << accel;
+        }
+    }
+
+    const std::string page =
+        ReadFileBytes(std::string(QUORVANE_SOURCE_DIR) + "/data/desktop/quorvane.1.in");
+    std::string usage;
+    FILE* run = popen("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" QUORVANE_BINARY_DIR
+                      "/cli/quorvane' --help",
+                      "r");
+    ASSERT_NE(run, nullptr);
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, run))
+        usage.append(buf, n);
+    EXPECT_EQ(pclose(run), 0); // no display needed
+    // The long options a text names; the page writes a dash as "\\-".
+    auto options = [](std::string s) {
+        for (size_t at; (at = s.find("\\-")) != std::string::npos;)
+            s.erase(at, 1);
+        std::set<std::string> out;
+        for (size_t at = s.find("--"); at != std::string::npos; at = s.find("--", at + 2)) {
+            size_t end = at + 2;
+            while (end < s.size() &&
+                   (std::isalnum(static_cast<unsigned char>(s[end])) || s[end] == '-'))
+                ++end;
+            if (end > at + 2) out.insert(s.substr(at, end - at));
+        }
+        return out;
+    };
+    EXPECT_EQ(options(page), options(usage));
+    EXPECT_EQ(options(usage).count("--help"), 1u);
 }

@@ -28,7 +28,8 @@ bool failnexttimer = false;
 std::map<std::pair<PlatWindow*, int>, Timer> timers;
 std::vector<HeadlessViewer> viewers;
 std::vector<HeadlessViewer> helps;
-bool mousel = false, mouser = false; // buttons held, for the keys of a move
+std::vector<std::string> viewertitles; // the text viewer windows, by title
+bool mousel = false, mouser = false;   // buttons held, for the keys of a move
 bool recordops = true;
 bool keepimages = true;
 
@@ -38,6 +39,7 @@ class HeadlessBackend : public PlatBackendImpl {
         timers.clear();
         viewers.clear();
         helps.clear();
+        viewertitles.clear();
     }
     void Created(PlatWindow*) override {}
     void Destroyed(PlatWindow* w) override {
@@ -102,10 +104,17 @@ class HeadlessBackend : public PlatBackendImpl {
     uint32_t TickCount() override { return ticks; }
     void ShowTextFile(PlatWindow* owner, const char* path, const char* title,
                       const std::string& text) override {
-        viewers.push_back(HeadlessViewer{owner, path ? path : "", title ? title : "", text});
+        // One window per title, as the Qt viewer keeps them.
+        int window = static_cast<int>(viewertitles.size());
+        for (size_t i = 0; i < viewertitles.size(); ++i)
+            if (viewertitles[i] == (title ? title : "")) window = static_cast<int>(i);
+        if (window == static_cast<int>(viewertitles.size()))
+            viewertitles.push_back(title ? title : "");
+        viewers.push_back(
+            HeadlessViewer{owner, path ? path : "", title ? title : "", text, window});
     }
     void ShowHelp(PlatWindow* owner, const char* title, const char* text) override {
-        helps.push_back(HeadlessViewer{owner, "", title ? title : "", text ? text : ""});
+        helps.push_back(HeadlessViewer{owner, "", title ? title : "", text ? text : "", 0});
     }
     bool RecordsOps() const override { return recordops; }
     // Nobody sees a headless window until a test or a snapshot reads it, so
@@ -389,4 +398,5 @@ int HeadlessTextViewerCount() {
 void HeadlessClearViewers() {
     viewers.clear();
     helps.clear();
+    viewertitles.clear();
 }

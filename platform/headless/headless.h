@@ -142,6 +142,7 @@ struct HeadlessViewer {
     std::string path; // text viewer: the file as asked; help: ""
     std::string title;
     std::string text; // the file's contents, or the help text
+    int window;       // which viewer window showed it (one per title, from 0)
 };
 const HeadlessViewer* HeadlessLastTextViewer(); // null when none was opened
 const HeadlessViewer* HeadlessLastHelp();

@@ -8,6 +8,7 @@
 // mouse events with the position packed in lParam, and accelerators, which an
 // application-wide event filter translates before any widget sees the key.
 #include "platform/qt/qtbackend.h"
+#include "platform/qt/viewers.h"
 
 #include "platform/core.h"
 
@@ -247,8 +248,6 @@ class QtBackend : public PlatBackendImpl, public QObject {
         for (auto& [key, t] : timers)
             delete t;
         timers.clear();
-        for (auto& v : viewers)
-            if (v) delete v.data();
         for (auto& [w, e] : entries)
             if (!w->parent && e.widget) delete e.widget;
         entries.clear();
@@ -865,26 +864,15 @@ class QtBackend : public PlatBackendImpl, public QObject {
         return static_cast<uint32_t>(static_cast<uint64_t>(ms.count()));
     }
 
-    void ShowViewer(PlatWindow* owner, const QString& title, const QString& text) {
-        auto* v = new QPlainTextEdit;
-        v->setAttribute(Qt::WA_DeleteOnClose);
-        v->setReadOnly(true);
-        v->setWindowTitle(title);
-        v->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        v->setPlainText(text);
-        v->resize(640, 480);
-        if (QWidget* o = owner ? FrameOf(CoreTopLevel(owner)) : nullptr)
-            v->move(o->pos() + QPoint(40, 40));
-        v->show();
-        viewers.push_back(QPointer<QWidget>(v));
-    }
     void ShowTextFile(PlatWindow* owner, const char* path, const char* title,
                       const std::string& text) override {
         (void)path;
-        ShowViewer(owner, QString::fromLatin1(title), FromBytes(text));
+        viewers.ShowText(owner ? FrameOf(CoreTopLevel(owner)) : nullptr, QString::fromLatin1(title),
+                         FromBytes(text));
     }
     void ShowHelp(PlatWindow* owner, const char* title, const char* text) override {
-        ShowViewer(owner, QString::fromLatin1(title), QString::fromLatin1(text));
+        viewers.ShowHelp(owner ? FrameOf(CoreTopLevel(owner)) : nullptr, QString::fromLatin1(title),
+                         text);
     }
     bool RecordsOps() const override { return false; }
 
@@ -999,7 +987,7 @@ class QtBackend : public PlatBackendImpl, public QObject {
 
     std::unordered_map<PlatWindow*, Entry> entries;
     std::map<std::pair<PlatWindow*, int>, QTimer*> timers;
-    std::vector<QPointer<QWidget>> viewers;
+    QtViewers viewers;
     std::vector<QEventLoop*> loops;
     QMetaObject::Connection focusconn;
     bool drainpending = false;
