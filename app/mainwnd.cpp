@@ -16,7 +16,9 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <strings.h>
+#include <vector>
 
 const char szAppname[] = "QUORVANE";
 const char szAppname2[] = "QUORVANE: Playback";
@@ -160,6 +162,24 @@ void OnCreate(WindowHandle hwnd) {
     for (int i = 0; i < MODEBUTTONS; ++i)
         pbhwnd[i] = mehwnd[i] = nullptr;
     PlatPostMessage(hwnd, WM_COMMAND, IDM_SCRIPTCREATOR, 0);
+    PlatDragAcceptFiles(hwnd, true);
+}
+
+// A drop opens its files as the command line does.
+void OnDropFiles(WindowHandle hwnd, WParam count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < static_cast<int>(count); ++i) {
+        const int n = PlatDroppedFile(i, nullptr, 0);
+        if (n < 0) break;
+        std::string name(static_cast<size_t>(n) + 1, '\0');
+        PlatDroppedFile(i, name.data(), name.size());
+        name.resize(static_cast<size_t>(n));
+        names.push_back(name);
+    }
+    std::vector<const char*> paths;
+    for (const std::string& n : names)
+        paths.push_back(n.c_str());
+    ShellOpenFiles(hwnd, paths.data(), static_cast<int>(paths.size()));
 }
 
 void OnScroll(WParam wparam) {
@@ -250,6 +270,9 @@ LResult WndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
             if (Playbkinterrupt() != 0) PlatKillTimer(hwnd, 1);
             PreviewFrame();
         }
+        return 0;
+    case WM_DROPFILES:
+        OnDropFiles(hwnd, wparam);
         return 0;
     case WM_SHELLOPENSTART:
         ShellOpenFiles(hwnd, shellstartfiles, shellstartcount);

@@ -397,6 +397,32 @@ void CoreUserClose(WindowHandle w) {
     PlatSendMessage(w, WM_CLOSE, 0, 0);
 }
 
+// The files of the drop being delivered, for PlatDroppedFile.
+static std::vector<std::string> droppedfiles;
+
+bool CoreUserDropFiles(WindowHandle w, const std::vector<std::string>& paths) {
+    if (!CoreLive(w) || !w->acceptfiles || paths.empty()) return false;
+    std::vector<std::string> outer;
+    outer.swap(droppedfiles); // a drop inside a drop's handling (a nested loop) keeps its own
+    droppedfiles = paths;
+    PlatSendMessage(w, WM_DROPFILES, static_cast<WParam>(paths.size()), 0);
+    droppedfiles.swap(outer);
+    return true;
+}
+
+void PlatDragAcceptFiles(WindowHandle hwnd, bool accept) {
+    if (!CoreLive(hwnd) || hwnd->parent || hwnd->isdialog || hwnd->acceptfiles == accept) return;
+    hwnd->acceptfiles = accept;
+    if (PlatBackendImpl* b = CoreBackend()) b->AcceptFilesChanged(hwnd);
+}
+
+int PlatDroppedFile(int index, char* buf, size_t size) {
+    if (index < 0 || static_cast<size_t>(index) >= droppedfiles.size()) return -1;
+    const std::string& path = droppedfiles[static_cast<size_t>(index)];
+    if (buf && size) CopyField(buf, size, path.c_str());
+    return static_cast<int>(std::min(path.size(), static_cast<size_t>(INT_MAX)));
+}
+
 void CoreUserMenu(WindowHandle top, int id) {
     if (!CoreLive(top)) return;
     auto it = top->menustate.find(id);

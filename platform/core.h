@@ -59,6 +59,7 @@ struct PlatWindow {
     PlatWindow* owner = nullptr; // a dialog's owner (not its parent: a dialog is a top level)
     void* backenddata = nullptr; // the backend's widget
     bool fullscreen = false;
+    bool acceptfiles = false; // takes files dropped on it (PlatDragAcceptFiles)
 };
 
 // What a record change means to a backend.
@@ -101,6 +102,7 @@ class PlatBackendImpl {
     virtual bool KeepsImages() const { return true; }
     virtual void ScreenSize(int* width, int* height) = 0;
     virtual void FullScreenChanged(PlatWindow*) {}
+    virtual void AcceptFilesChanged(PlatWindow*) {}
     // The chosen id, 0 when dismissed.
     virtual int PopupMenu(PlatWindow* owner, const std::vector<PlatPopupItem>& items, int x,
                           int y) = 0;
@@ -145,6 +147,9 @@ void CoreUserScroll(WindowHandle bar, unsigned code, int pos);
 void CoreUserMouse(WindowHandle w, unsigned msg, int x, int y, WParam keys);
 bool CoreUserKey(WindowHandle top, int key); // true when an accelerator took it
 void CoreUserClose(WindowHandle w);
+// Files dropped on a top-level window: WM_DROPFILES when it takes them.
+// False when it does not.
+bool CoreUserDropFiles(WindowHandle w, const std::vector<std::string>& paths);
 void CoreUserMenu(WindowHandle top, int id);
 void CoreEnsureImage(WindowHandle w);
 bool CoreTakeFontFailure(); // a test asked the next PlatCreateFont to fail

@@ -92,6 +92,7 @@ constexpr unsigned WM_LBUTTONUP = 0x0202;
 constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
 constexpr unsigned WM_RBUTTONDOWN = 0x0204;
 constexpr unsigned WM_RBUTTONUP = 0x0205;
+constexpr unsigned WM_DROPFILES = 0x0233; // wParam: how many files (PlatDroppedFile)
 constexpr unsigned WM_USER = 0x0400;
 
 // Keys held during a mouse message (its wParam).
@@ -487,6 +488,16 @@ class QPagedPaintDevice;
 using PlatPrintRender = int (*)(QPagedPaintDevice* device, void* context);
 int PlatPrint(WindowHandle owner, const char* title, PlatPrintRender render, void* context,
               const char* pdfname = nullptr);
+
+// ---------------------------------------------------------------------------
+// Files dropped from the desktop
+
+// A top-level window that accepts files gets WM_DROPFILES for a drop of
+// local files, with their count in wParam.
+void PlatDragAcceptFiles(WindowHandle hwnd, bool accept);
+// During WM_DROPFILES: the index-th file's path, copied to buf (cut to size);
+// returns its full length, or -1 past the last.
+int PlatDroppedFile(int index, char* buf, size_t size);
 
 // ---------------------------------------------------------------------------
 // Text viewer and help

@@ -907,3 +907,21 @@ TEST(HelpAndManual, DescribeTheSameCommandsAndOptions) {
     EXPECT_EQ(options(page), options(usage));
     EXPECT_EQ(options(usage).count("--help"), 1u);
 }
+
+// A drop on the main window opens as the command line does: a menu in the
+// Menu Creator, an altered script asked about first.
+TEST_F(Shell, DroppedFilesOpenAsFromTheCommandLine) {
+    WriteFileBytes(dir.file("M.MNU"), "VIDEO /\rTIMEOUT / NO_RETURN\r");
+    const std::string script = ScriptFile("ONE.SCR", {"00:00\tCut\tA.CL8"});
+    EXPECT_TRUE(HeadlessDropFiles(hwndmain, {dir.file("M.MNU")}));
+    EXPECT_EQ(mulMode, 2);
+    EXPECT_EQ(std::string(menuname), dir.file("M.MNU"));
+    scriptaltered = 1;
+    driver.answers = {IDNO};
+    EXPECT_TRUE(HeadlessDropFiles(hwndmain, {script}));
+    EXPECT_EQ(TakeBoxes(), Strings{"Warning: Current script has been altered, save it now?"});
+    EXPECT_EQ(mulMode, 1);
+    EXPECT_EQ(std::string(scriptname), script);
+    // Only the main window takes files.
+    EXPECT_FALSE(HeadlessDropFiles(cdidispwnd, {script}));
+}

@@ -352,6 +352,10 @@ void HeadlessCloseBox(WindowHandle w) {
     CoreUserClose(w);
 }
 
+bool HeadlessDropFiles(WindowHandle w, const std::vector<std::string>& paths) {
+    return CoreUserDropFiles(w, paths);
+}
+
 bool HeadlessDialogOpen(WindowHandle dlg) {
     return CoreLive(dlg) && dlg->isdialog && !dlg->dialogended;
 }

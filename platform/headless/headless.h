@@ -117,6 +117,8 @@ void HeadlessMouse(WindowHandle hwnd, unsigned msg, int x, int y);
 // Through the accelerators first: true when one of them took the key.
 bool HeadlessKey(WindowHandle toplevel, int key);
 void HeadlessCloseBox(WindowHandle hwnd);
+// Local files dropped on a top-level window; false when it takes no files.
+bool HeadlessDropFiles(WindowHandle hwnd, const std::vector<std::string>& paths);
 bool HeadlessDialogOpen(WindowHandle dlg);
 
 // Drawing records (DrawOp, platform/drawop.h).

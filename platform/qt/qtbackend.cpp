@@ -19,7 +19,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
@@ -33,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -47,6 +51,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -181,10 +186,35 @@ class Frame : public QWidget {
         if (canvas) canvas->setGeometry(0, mh, width(), std::max(0, height() - mh));
     }
 
+    // Local files of a drag, as the file system names them.
+    static std::vector<std::string> LocalFiles(const QMimeData* data) {
+        std::vector<std::string> out;
+        if (!data || !data->hasUrls()) return out;
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                out.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        return out;
+    }
+
   protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         if (CoreLive(rec)) CoreUserClose(rec);
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (CoreLive(rec) && rec->acceptfiles && !LocalFiles(e->mimeData()).empty())
+            e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* e) override {
+        const std::vector<std::string> files = LocalFiles(e->mimeData());
+        if (files.empty()) return;
+        e->acceptProposedAction();
+        // The drop's handling may ask questions in a modal loop: the drag
+        // source is answered first.
+        QPointer<Frame> self(this);
+        QTimer::singleShot(0, this, [self, files] {
+            if (self && CoreLive(self->rec)) CoreUserDropFiles(self->rec, files);
+        });
     }
     void resizeEvent(QResizeEvent*) override {
         Layout();
@@ -876,6 +906,9 @@ class QtBackend : public PlatBackendImpl, public QObject {
     }
     bool RecordsOps() const override { return false; }
 
+    void AcceptFilesChanged(PlatWindow* w) override {
+        if (QWidget* fr = FrameOf(w)) fr->setAcceptDrops(w->acceptfiles);
+    }
     void FullScreenChanged(PlatWindow* w) override {
         QWidget* fr = FrameOf(w);
         if (!fr) return;

@@ -22,6 +22,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -29,11 +31,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -354,3 +358,30 @@ TEST_F(AppQt, DoubleClickInTheCommandDialogOpensThatCommandsDialog) {
 }
 
 } // namespace
+
+// A menu file dropped on the real window, as a file manager drops it, opens
+// in the Menu Creator; a drag of no local file is refused.
+TEST_F(AppQt, DroppedMenuOpensTheMenuCreator) {
+    WriteFileBytes(dir.file("M.MNU"), "VIDEO /\rTIMEOUT / NO_RETURN\r");
+    QWidget* frame = MainFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->acceptDrops());
+    QMimeData none;
+    none.setUrls({QUrl("https://example.org/M.MNU")});
+    QDragEnterEvent refused(QPoint(100, 100), Qt::CopyAction, &none, Qt::LeftButton,
+                            Qt::NoModifier);
+    QApplication::sendEvent(frame, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.file("M.MNU")))});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &drop);
+    Settle(50);
+    EXPECT_EQ(mulMode, 2);
+    EXPECT_EQ(std::string(menuname), dir.file("M.MNU"));
+    EXPECT_EQ(frame->windowTitle(), "QUORVANE: Menu Creator");
+}
