@@ -53,7 +53,6 @@ std::deque<Posted> posted;
 bool quitposted = false;
 int quitcode = 0;
 PlatWindow* focus = nullptr;
-bool failnextfont = false;
 
 int appargc = 1;
 char appname[] = "quorvane";
@@ -218,16 +217,6 @@ bool CoreShown(WindowHandle w) {
     for (PlatWindow* p = w; p; p = p->parent)
         if (!p->visible) return false;
     return true;
-}
-
-bool CoreTakeFontFailure() {
-    bool f = failnextfont;
-    failnextfont = false;
-    return f;
-}
-
-void HeadlessFailNextFont() {
-    failnextfont = true;
 }
 
 int CoreDeliverPosted() {
@@ -846,8 +835,12 @@ int PlatListGetText(WindowHandle list, int index, char* buf, int bufsize) {
 void PlatListReset(WindowHandle list) {
     if (IsList(list)) ResetItems(list);
 }
-// Column width and item height follow the widget's own layout.
-void PlatListSetColumnWidth(WindowHandle, int) {}
+void PlatListSetColumnWidth(WindowHandle list, int width) {
+    if (!IsList(list)) return;
+    list->columnwidth = width > 0 ? width : 0;
+    Changed(list, PlatChange::Columns);
+}
+// The item height follows the widget's own layout.
 void PlatListSetItemHeight(WindowHandle, int) {}
 
 int PlatComboAddString(WindowHandle combo, const char* text) {
@@ -1057,7 +1050,7 @@ bool PlatGetSaveFileName(PlatFileDialog* fd) {
 
 int PlatSetTimer(WindowHandle w, int id, unsigned ms) {
     if (!backend || !CoreLive(w)) return 0;
-    if (!backend->StartTimer(w, id, ms)) return 0;
+    if (PlatFaultHit(PlatFault::Timer) || !backend->StartTimer(w, id, ms)) return 0;
     return id != 0 ? id : 1;
 }
 

@@ -24,7 +24,6 @@ HeadlessDriver defaultdriver;
 HeadlessDriver* driver = &defaultdriver;
 uint32_t ticks = 0;
 std::vector<HeadlessPrintJob> printjobs;
-bool failnexttimer = false;
 std::map<std::pair<PlatWindow*, int>, Timer> timers;
 std::vector<HeadlessViewer> viewers;
 std::vector<HeadlessViewer> helps;
@@ -93,10 +92,6 @@ class HeadlessBackend : public PlatBackendImpl {
     }
     void DialogEnded(PlatWindow*) override {}
     bool StartTimer(PlatWindow* w, int id, unsigned ms) override {
-        if (failnexttimer) {
-            failnexttimer = false;
-            return false;
-        }
         timers[{w, id}] = Timer{ms, ticks + (ms ? ms : 1)};
         return true;
     }
@@ -154,7 +149,6 @@ class HeadlessBackend : public PlatBackendImpl {
 
 PlatBackendImpl* MakeHeadlessBackend() {
     ticks = 0;
-    failnexttimer = false;
     recordops = true;
     keepimages = true;
     return new HeadlessBackend;
@@ -291,10 +285,6 @@ bool HeadlessFireTimer(WindowHandle w, int id) {
     return true;
 }
 
-void HeadlessFailNextTimer() {
-    failnexttimer = true;
-}
-
 // ---------------------------------------------------------------------------
 // Input
 
@@ -358,6 +348,10 @@ bool HeadlessDropFiles(WindowHandle w, const std::vector<std::string>& paths) {
 
 bool HeadlessDialogOpen(WindowHandle dlg) {
     return CoreLive(dlg) && dlg->isdialog && !dlg->dialogended;
+}
+
+int HeadlessListColumnWidth(WindowHandle list) {
+    return CoreLive(list) ? list->columnwidth : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -104,7 +104,6 @@ bool HeadlessQuitPosted(int* exitcode);
 bool HeadlessTimerActive(WindowHandle hwnd, int id);
 unsigned HeadlessTimerInterval(WindowHandle hwnd, int id);
 bool HeadlessFireTimer(WindowHandle hwnd, int id); // WM_TIMER if the timer is set
-void HeadlessFailNextTimer();                      // the next PlatSetTimer reports failure
 
 // Input, through the same core calls the Qt widgets make.
 void HeadlessClick(WindowHandle dlgorparent, int controlid); // a push button, check box, radio
@@ -120,6 +119,8 @@ void HeadlessCloseBox(WindowHandle hwnd);
 // Local files dropped on a top-level window; false when it takes no files.
 bool HeadlessDropFiles(WindowHandle hwnd, const std::vector<std::string>& paths);
 bool HeadlessDialogOpen(WindowHandle dlg);
+// The column width a multi-column list was given (0: none).
+int HeadlessListColumnWidth(WindowHandle list);
 
 // Drawing records (DrawOp, platform/drawop.h).
 // Drawing is recorded from PlatInit on; a program that never looks at the
@@ -134,9 +135,6 @@ void HeadlessClearDrawOps(WindowHandle hwnd);
 Colour HeadlessPixel(WindowHandle hwnd, int x, int y); // of the window's rendered image
 // Writes the rendered image of a window as a PNG (for a look at a failure).
 bool HeadlessSaveImage(WindowHandle hwnd, const char* pngpath);
-
-// The next PlatCreateFont fails.
-void HeadlessFailNextFont();
 
 // What the text viewer and the help window were asked to show.
 struct HeadlessViewer {
