@@ -98,6 +98,7 @@ int OpenScriptFile(WindowHandle hwnd, const char* name) {
     // What was read stays; the user is told what was not, and the first
     // save over the file asks before it drops those lines.
     ScriptOpenedInPart(name, &read);
+    ShellRecentAdd(hwnd, name);
     return 0;
 }
 
@@ -111,6 +112,7 @@ void OpenScript(WindowHandle hwnd) {
 int OpenMenuFile(const char* name) {
     const int rc = LoadMMenu(name, MENUFILEMAX);
     PlatInvalidateRect(cdidispwnd, nullptr, false);
+    if (rc == 0) ShellRecentAdd(hwndmain, name);
     return rc;
 }
 
@@ -156,9 +158,13 @@ void SaveAs(WindowHandle hwnd) {
         scriptaltered = 0;
         CopyField(scriptname, sizeof scriptname, name);
         PlatInvalidateRect(hwnd, nullptr, true);
+        ShellRecentAdd(hwnd, name);
     } else {
         if (!ChooseFile(hwnd, theprefs.menuspath, "Menus", true, name, sizeof name)) return;
-        if (SaveMMenu(name) == 0) CopyField(menuname, sizeof menuname, name);
+        if (SaveMMenu(name) == 0) {
+            CopyField(menuname, sizeof menuname, name);
+            ShellRecentAdd(hwnd, name);
+        }
     }
 }
 
@@ -390,6 +396,17 @@ void ShellCommand(WindowHandle hwnd, int id) {
         break;
     case IDB_STOP:
         if (playingback) PlaybkStop();
+        break;
+    case IDM_RECENT1 + 0:
+    case IDM_RECENT1 + 1:
+    case IDM_RECENT1 + 2:
+    case IDM_RECENT1 + 3:
+    case IDM_RECENT1 + 4:
+    case IDM_RECENT1 + 5:
+    case IDM_RECENT1 + 6:
+    case IDM_RECENT1 + 7:
+        static_assert(RECENTFILES == 8, "one case and one mode row per recent file");
+        ShellRecentOpen(hwnd, id);
         break;
     case IDB_VIEWANALYSIS:
         ViewText(hwnd, "ANALYSIS.TXT");

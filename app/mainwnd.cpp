@@ -150,6 +150,7 @@ void OnCreate(WindowHandle hwnd) {
         pbhwnd[i] = mehwnd[i] = nullptr;
     PlatPostMessage(hwnd, WM_COMMAND, IDM_SCRIPTCREATOR, 0);
     PlatDragAcceptFiles(hwnd, true);
+    ShellRecentLoad(hwnd);
 }
 
 // A drop opens its files as the command line does.

@@ -88,6 +88,12 @@ ShellFileKind ShellKindOfFile(const char* path);
 // the CD-i display; one message lists what was not opened. Returns how many
 // files were opened.
 int ShellOpenFiles(WindowHandle hwnd, const char* const* paths, int count);
+// The File menu's recent scripts and menus: read from the settings (at
+// start-up), a file opened or saved put first, an item chosen opened as from
+// the command line (a file that is gone is removed, with a message).
+void ShellRecentLoad(WindowHandle hwnd);
+void ShellRecentAdd(WindowHandle hwnd, const char* path);
+void ShellRecentOpen(WindowHandle hwnd, int id);
 // The files of the command line, opened once the main window is up.
 extern const char* const* shellstartfiles;
 extern int shellstartcount;

@@ -896,6 +896,41 @@ void PlatEnableMenuItem(WindowHandle w, int id, bool enabled) {
     if (backend) backend->MenuChanged(w);
 }
 
+void PlatSetMenuItemText(WindowHandle w, int id, const char* text) {
+    if (!CoreLive(w)) return;
+    auto it = w->menustate.find(id);
+    if (it == w->menustate.end()) return;
+    it->second.hastext = text != nullptr;
+    it->second.text = text ? text : "";
+    if (backend) backend->MenuChanged(w);
+}
+
+void PlatShowMenuItem(WindowHandle w, int id, bool visible) {
+    if (!CoreLive(w)) return;
+    auto it = w->menustate.find(id);
+    if (it == w->menustate.end() || it->second.visible == visible) return;
+    it->second.visible = visible;
+    if (backend) backend->MenuChanged(w);
+}
+
+bool PlatIsMenuItemVisible(WindowHandle w, int id) {
+    if (!CoreLive(w)) return false;
+    auto it = w->menustate.find(id);
+    return it != w->menustate.end() && it->second.visible;
+}
+
+std::string PlatMenuItemText(WindowHandle w, int id) {
+    if (!CoreLive(w)) return {};
+    auto it = w->menustate.find(id);
+    if (it == w->menustate.end()) return {};
+    if (it->second.hastext) return it->second.text;
+    if (w->menu && w->menu->items)
+        for (int i = 0; i < w->menu->count; ++i)
+            if (w->menu->items[i].kind == PlatMenuKind::Item && w->menu->items[i].id == id)
+                return w->menu->items[i].text ? w->menu->items[i].text : "";
+    return {};
+}
+
 bool PlatIsMenuItemChecked(WindowHandle w, int id) {
     if (!CoreLive(w)) return false;
     auto it = w->menustate.find(id);
@@ -1197,6 +1232,34 @@ int PlatBackendImpl::GetSetting(const std::string& key, int fallback) {
 
 void PlatBackendImpl::SetSetting(const std::string& key, int value) {
     MemorySettings()[key] = value;
+}
+
+static std::map<std::string, std::string>& MemoryTextSettings() {
+    static std::map<std::string, std::string> settings;
+    return settings;
+}
+
+bool PlatBackendImpl::GetSettingText(const std::string& key, std::string* value) {
+    auto it = MemoryTextSettings().find(key);
+    if (it == MemoryTextSettings().end()) return false;
+    *value = it->second;
+    return true;
+}
+
+void PlatBackendImpl::SetSettingText(const std::string& key, const std::string& value) {
+    MemoryTextSettings()[key] = value;
+}
+
+int PlatGetSettingText(const char* key, char* buf, size_t size) {
+    PlatBackendImpl* b = CoreBackend();
+    std::string value;
+    if (!b || !key || !b->GetSettingText(key, &value)) return -1;
+    if (buf && size) CopyField(buf, size, value.c_str());
+    return static_cast<int>(std::min(value.size(), static_cast<size_t>(INT_MAX)));
+}
+
+void PlatSetSettingText(const char* key, const char* value) {
+    if (PlatBackendImpl* b = CoreBackend(); b && key) b->SetSettingText(key, value ? value : "");
 }
 
 int PlatGetSetting(const char* key, int fallback) {

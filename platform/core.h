@@ -15,6 +15,9 @@
 struct PlatMenuState {
     bool checked = false;
     bool enabled = true;
+    bool visible = true;
+    bool hastext = false; // text replaces the resource's
+    std::string text;
 };
 
 struct PlatWindow {
@@ -123,6 +126,8 @@ class PlatBackendImpl {
     // Settings: kept in memory unless the backend keeps them somewhere.
     virtual int GetSetting(const std::string& key, int fallback);
     virtual void SetSetting(const std::string& key, int value);
+    virtual bool GetSettingText(const std::string& key, std::string* value);
+    virtual void SetSettingText(const std::string& key, const std::string& value);
 };
 
 PlatBackendImpl* MakeHeadlessBackend();

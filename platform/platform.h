@@ -261,6 +261,12 @@ struct PlatMenuResource {
 void PlatSetMenu(WindowHandle hwnd, const PlatMenuResource* menu);
 void PlatCheckMenuItem(WindowHandle hwnd, int id, bool checked);
 void PlatEnableMenuItem(WindowHandle hwnd, int id, bool enabled); // disabled items are greyed
+// Items whose text the program sets (a list of recent files): the text
+// (null: the resource's again), and whether the item shows at all.
+void PlatSetMenuItemText(WindowHandle hwnd, int id, const char* text);
+void PlatShowMenuItem(WindowHandle hwnd, int id, bool visible);
+bool PlatIsMenuItemVisible(WindowHandle hwnd, int id);
+std::string PlatMenuItemText(WindowHandle hwnd, int id);
 bool PlatIsMenuItemChecked(WindowHandle hwnd, int id);
 bool PlatIsMenuItemEnabled(WindowHandle hwnd, int id);
 
@@ -476,6 +482,10 @@ int PlatTrackPopupMenu(WindowHandle hwnd, const PlatPopupItem* items, int count,
 // configuration, the headless one in memory for the run.
 int PlatGetSetting(const char* key, int fallback);
 void PlatSetSetting(const char* key, int value);
+// A text setting (any bytes but NUL): its length, copied to buf (cut to
+// size), or -1 when there is none.
+int PlatGetSettingText(const char* key, char* buf, size_t size);
+void PlatSetSettingText(const char* key, const char* value);
 
 // Printing through the print preview, whose Print button leads to the print
 // dialog. render draws the pages on the device it is given and returns the

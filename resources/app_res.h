@@ -26,6 +26,9 @@ constexpr int IDM_ANALYSEONE = 119;
 constexpr int IDM_HELP = 121;
 constexpr int IDM_ABOUT = 122;
 constexpr int IDM_ENTER = 123; // an accelerator only
+// The File menu's recent scripts and menus, most recent first.
+constexpr int RECENTFILES = 8;
+constexpr int IDM_RECENT1 = 130; // to IDM_RECENT1 + RECENTFILES - 1
 constexpr int IDM_DYUVNORMAL = 213;
 constexpr int IDM_DYUVGREY = 220;
 constexpr int IDM_DYUVLIGHT = 223;

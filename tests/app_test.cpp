@@ -925,3 +925,59 @@ TEST_F(Shell, DroppedFilesOpenAsFromTheCommandLine) {
     // Only the main window takes files.
     EXPECT_FALSE(HeadlessDropFiles(cdidispwnd, {script}));
 }
+
+// The File menu's recent files: opened and saved scripts and menus, most
+// recent first, eight at most, kept in the settings; one that is gone is
+// removed with a message; greyed where Open is.
+TEST_F(Shell, RecentFilesOfTheFileMenu) {
+    for (int i = 0; i < RECENTFILES; ++i)
+        PlatSetSettingText(("recent/" + std::to_string(i)).c_str(), "");
+    ShellRecentLoad(hwndmain);
+    for (int i = 0; i < RECENTFILES; ++i)
+        EXPECT_FALSE(PlatIsMenuItemVisible(hwndmain, IDM_RECENT1 + i));
+
+    std::vector<std::string> scripts;
+    for (int i = 0; i < 9; ++i)
+        scripts.push_back(ScriptFile("S" + std::to_string(i) + "&.SCR", {"00:00\tCut\tA.CL8"}));
+    for (const std::string& s : scripts) {
+        driver.files = {s};
+        Command(IDM_OPEN);
+    }
+    WriteFileBytes(dir.file("M.MNU"), "VIDEO /\rTIMEOUT / NO_RETURN\r");
+    Command(IDM_MENUCREATOR);
+    driver.files = {dir.file("M.MNU")};
+    Command(IDM_OPEN);
+    // The menu first, then the scripts from the last; the ninth and first
+    // script fell off. An '&' of a name is doubled, not a mnemonic.
+    EXPECT_EQ(PlatMenuItemText(hwndmain, IDM_RECENT1), "&1 " + dir.file("M.MNU"));
+    EXPECT_EQ(PlatMenuItemText(hwndmain, IDM_RECENT1 + 1), "&2 " + dir.file("S8&&.SCR"));
+    EXPECT_EQ(PlatMenuItemText(hwndmain, IDM_RECENT1 + 7), "&8 " + dir.file("S2&&.SCR"));
+    char kept[512];
+    ASSERT_GT(PlatGetSettingText("recent/1", kept, sizeof kept), 0);
+    EXPECT_EQ(std::string(kept), scripts[8]);
+
+    // Read back at the next start; a chosen script opens in the Script Creator.
+    ShellRecentLoad(hwndmain);
+    EXPECT_TRUE(PlatIsMenuItemVisible(hwndmain, IDM_RECENT1 + 7));
+    Command(IDM_RECENT1 + 2);
+    EXPECT_EQ(mulMode, 1);
+    EXPECT_EQ(std::string(scriptname), scripts[7]);
+    EXPECT_EQ(PlatMenuItemText(hwndmain, IDM_RECENT1), "&1 " + dir.file("S7&&.SCR"));
+
+    // A file that is gone: a message, and out of the list.
+    std::filesystem::remove(scripts[6]);
+    EXPECT_EQ(PlatMenuItemText(hwndmain, IDM_RECENT1 + 3), "&4 " + dir.file("S6&&.SCR"));
+    Command(IDM_RECENT1 + 3);
+    EXPECT_EQ(TakeBoxes(), Strings{"Quorvane: " + scripts[6] +
+                                   " cannot be opened any more; it is removed from the recent "
+                                   "files."});
+    EXPECT_EQ(PlatMenuItemText(hwndmain, IDM_RECENT1 + 3), "&4 " + dir.file("S5&&.SCR"));
+    EXPECT_FALSE(PlatIsMenuItemVisible(hwndmain, IDM_RECENT1 + 7));
+
+    Command(IDM_PLAYBACK);
+    EXPECT_FALSE(PlatIsMenuItemEnabled(hwndmain, IDM_RECENT1));
+    Command(IDM_RECENT1);
+    EXPECT_EQ(mulMode, 0);
+    for (int i = 0; i < RECENTFILES; ++i)
+        PlatSetSettingText(("recent/" + std::to_string(i)).c_str(), "");
+}

@@ -742,6 +742,8 @@ class QtBackend : public PlatBackendImpl, public QObject {
         a->setCheckable(st->second.checked);
         a->setChecked(st->second.checked);
         a->setEnabled(st->second.enabled);
+        a->setVisible(st->second.visible);
+        if (st->second.hastext) a->setText(FromBytes(st->second.text));
     }
 
     void FocusChanged(PlatWindow* w) override {
@@ -1013,6 +1015,18 @@ class QtBackend : public PlatBackendImpl, public QObject {
         bool ok = false;
         int v = s.value(QString::fromStdString(key), fallback).toInt(&ok);
         return ok ? v : fallback;
+    }
+    bool GetSettingText(const std::string& key, std::string* value) override {
+        QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
+        const QVariant v = s.value(QString::fromStdString(key));
+        if (!v.isValid()) return false;
+        // Kept as bytes: a file name need not be UTF-8.
+        *value = v.toByteArray().toStdString();
+        return true;
+    }
+    void SetSettingText(const std::string& key, const std::string& value) override {
+        QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
+        s.setValue(QString::fromStdString(key), QByteArray::fromStdString(value));
     }
     void SetSetting(const std::string& key, int value) override {
         QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
