@@ -68,15 +68,31 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// "SCRIPT CREATOR" -> "Script Creator".
+// "FILES IN THE PROGRAM DIRECTORY" -> "Files in the Program Directory".
 std::string TitleCase(const std::string& s) {
-    std::string out = Lower(s);
-    bool start = true;
-    for (char& c : out) {
-        if (start && std::isalpha(static_cast<unsigned char>(c)))
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        start = c == ' ';
+    static const char* const small[] = {"a", "an", "and", "in", "of", "on", "or", "the", "to"};
+    std::string out, word;
+    auto put = [&] {
+        bool keep = !out.empty();
+        if (keep) {
+            keep = false;
+            for (const char* w : small)
+                keep = keep || word == w;
+        }
+        if (!keep && !word.empty())
+            word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+        out += word;
+        word.clear();
+    };
+    for (char c : Lower(s)) {
+        if (c == ' ') {
+            put();
+            out += c;
+        } else {
+            word += c;
+        }
     }
+    put();
     return out;
 }
 

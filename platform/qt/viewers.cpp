@@ -9,12 +9,12 @@
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -59,10 +59,6 @@ class HelpWindow : public QDialog {
         QObject::connect(browser, &QTextBrowser::forwardAvailable, forward, &QWidget::setEnabled);
         QObject::connect(index, &QToolButton::clicked, this,
                          [this] { browser->setSource(QUrl(QStringLiteral("#index"))); });
-        auto* backkey = new QShortcut(QKeySequence::Back, this);
-        QObject::connect(backkey, &QShortcut::activated, browser, &QTextBrowser::backward);
-        auto* forwardkey = new QShortcut(QKeySequence::Forward, this);
-        QObject::connect(forwardkey, &QShortcut::activated, browser, &QTextBrowser::forward);
 
         // Find: Ctrl+F shows the bar, Enter or F3 the next match (from the
         // top again after the last), Shift the one before, Escape hides it.
@@ -73,12 +69,6 @@ class HelpWindow : public QDialog {
         findedit = new QLineEdit;
         findlayout->addWidget(findedit);
         findbar->hide();
-        auto* findkey = new QShortcut(QKeySequence::Find, this);
-        QObject::connect(findkey, &QShortcut::activated, this, [this] {
-            findbar->show();
-            findedit->setFocus();
-            findedit->selectAll();
-        });
         QObject::connect(findedit, &QLineEdit::returnPressed, this, [this] { Find(false); });
         QObject::connect(findedit, &QLineEdit::textEdited, this, [this] {
             QTextCursor c = browser->textCursor();
@@ -86,10 +76,6 @@ class HelpWindow : public QDialog {
             browser->setTextCursor(c);
             Find(false);
         });
-        auto* next = new QShortcut(QKeySequence::FindNext, this);
-        QObject::connect(next, &QShortcut::activated, this, [this] { Find(false); });
-        auto* previous = new QShortcut(QKeySequence::FindPrevious, this);
-        QObject::connect(previous, &QShortcut::activated, this, [this] { Find(true); });
 
         auto* tools = new QHBoxLayout;
         tools->addWidget(back);
@@ -113,6 +99,27 @@ class HelpWindow : public QDialog {
     }
 
   protected:
+    // The window's keys, from whichever of its widgets had the focus and
+    // left them (the browser and the find line take none of these).
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->matches(QKeySequence::Find)) {
+            findbar->show();
+            findedit->setFocus();
+            findedit->selectAll();
+        } else if (e->matches(QKeySequence::FindNext)) {
+            Find(false);
+        } else if (e->matches(QKeySequence::FindPrevious)) {
+            Find(true);
+        } else if (e->matches(QKeySequence::Back)) {
+            browser->backward();
+        } else if (e->matches(QKeySequence::Forward)) {
+            browser->forward();
+        } else {
+            QDialog::keyPressEvent(e);
+            return;
+        }
+        e->accept();
+    }
     void reject() override {
         // Escape in the find bar hides the bar; the next closes the window.
         if (findbar->isVisible() && findedit->hasFocus()) {
