@@ -153,6 +153,19 @@ TEST(Record, FollowsTheSaveRules) {
     }
 }
 
+// The temporary name is short: a name of 255 bytes records.
+TEST(Record, LongestNameRecords) {
+    ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";
+    TempDir t;
+    const std::string out = t.file(std::string(251, 'n') + ".mkv");
+    auto planes = RandomPlanes(1);
+    VideoRecorder rec;
+    ASSERT_TRUE(rec.open(out)) << rec.error();
+    ASSERT_TRUE(rec.addFrame(planes[0].data())) << rec.error();
+    ASSERT_TRUE(rec.finish()) << rec.error();
+    EXPECT_EQ(Entries(t.path()), std::vector<std::string>{std::string(251, 'n') + ".mkv"});
+}
+
 // A file size limit makes the writes fail part way; the child reports what the
 // recorder said, and nothing may be left in the directory.
 TEST(Record, FailedWriteLeavesNoFile) {
