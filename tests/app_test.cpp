@@ -10,6 +10,7 @@
 #include "playback/playbk.h"
 #include "project/prefs.h"
 #include "resources/app_res.h"
+#include "script/commands.h"
 #include "scriptcreator/editor.h"
 #include "support/picfile.h"
 #include "support/shell_fixture.h"
@@ -878,6 +879,15 @@ TEST(HelpAndManual, DescribeTheSameCommandsAndOptions) {
             EXPECT_NE(text.find(squeeze(accel)), std::string::npos) << accel;
         }
     }
+
+    // Every command of the Command dialog's lists, by its list name.
+    std::string words = help;
+    for (char& c : words)
+        if (c == '\n' || c == ',') c = ' ';
+#define QV_HELP_NAMES(type, name, ...)                                                             \
+    EXPECT_NE(words.find(" " name " "), std::string::npos) << name;
+    QV_COMMAND_ENTRIES(QV_HELP_NAMES)
+#undef QV_HELP_NAMES
 
     const std::string page =
         ReadFileBytes(std::string(QUORVANE_SOURCE_DIR) + "/data/desktop/quorvane.1.in");

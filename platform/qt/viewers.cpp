@@ -86,7 +86,12 @@ class HelpWindow : public QDialog {
         layout->addLayout(tools);
         layout->addWidget(browser);
         layout->addWidget(findbar);
-        layout->addWidget(CloseButton(this));
+        // Enter in the find line finds the next match: it must not press
+        // Close as the dialog's default button.
+        QDialogButtonBox* close = CloseButton(this);
+        for (QAbstractButton* b : close->buttons())
+            if (auto* p = qobject_cast<QPushButton*>(b)) p->setAutoDefault(false);
+        layout->addWidget(close);
         // The keys (scrolling, Find) work at once.
         browser->setFocus();
     }

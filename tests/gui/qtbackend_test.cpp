@@ -609,6 +609,7 @@ TEST_F(QtBackend, HelpWindowFindsAndFollowsLinks) {
     QTest::keyClicks(find, "dissolve");
     QTest::keyClick(find, Qt::Key_Return);
     EXPECT_EQ(browser->textCursor().selectedText(), "Dissolve");
+    EXPECT_TRUE(window->isVisible()); // Enter found; it closed nothing
     browser->setSource(QUrl("#more"));
     EXPECT_TRUE(browser->isBackwardAvailable());
     // Shown again: the same window.
