@@ -284,7 +284,8 @@ TEST_F(Sound, AFileChangedBetweenPlaybacksIsReadAgain) {
     EXPECT_EQ(Left(out, 100), FileLeft(100));
     PlaybkStop();
     WriteWavFile(dir.file("t.wav"), SoundEngine::Rate, 1, std::vector<int16_t>(5000, -77));
-    out = Run({"0 Play /cd/t.wav 0 0", "900 Off"}, 2);
+    out = Run({"0 Play /cd/t.wav 0 0", "900 Off"}, 4);
+    ASSERT_EQ(out.size(), 4u * PF * 2);
     EXPECT_EQ(Left(out, 100), -77);
     EXPECT_EQ(Left(out, 5000), 0);
 }
