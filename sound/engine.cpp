@@ -49,6 +49,20 @@ std::string Field(const char* f, size_t size) {
     return std::string(f, strnlen(f, size));
 }
 
+// The files of a Play line's channel list, up to eight; empty channels
+// leave no name.
+std::vector<std::string> ChannelList(const std::string& files) {
+    std::vector<std::string> names;
+    size_t from = 0;
+    for (int ch = 0; ch < 8 && from <= files.size(); ++ch) {
+        size_t comma = files.find(',', from);
+        if (comma == std::string::npos) comma = files.size();
+        if (comma > from) names.push_back(files.substr(from, comma - from));
+        from = comma + 1;
+    }
+    return names;
+}
+
 } // namespace
 
 SoundEngine::SoundEngine(int frame, int samplerate) : perframe(frame), mixer(samplerate) {}
@@ -78,9 +92,32 @@ void SoundEngine::start() {
     for (auto it = clips.begin(); it != clips.end();)
         it = it->second.clip ? std::next(it) : clips.erase(it);
     said.clear();
+    loadedscript.clear();
+    preload();
+}
+
+void SoundEngine::preload() {
+    // Decoding a file takes time a timer step does not have: the files of
+    // the script's Play and Loop lines are read when it is loaded.
+    if (!pbscript || std::strncmp(loadedscript.c_str(), pbscriptname, PBNAMESIZE) == 0) return;
+    loadedscript.assign(pbscriptname, strnlen(pbscriptname, PBNAMESIZE));
+    const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(pbscript);
+    for (int i = 0; i < SCRIPTRECORDS && recs[i].start[0]; ++i) {
+        const int kw = FindScriptKeyword(recs[i].command);
+        if (kw != KW_PLAY && kw != KW_LOOP) continue;
+        const std::string files = Field(recs[i].filepath, sizeof recs[i].filepath) +
+                                  Field(recs[i].filename, sizeof recs[i].filename);
+        if (kw == KW_LOOP) {
+            if (!files.empty()) clipFor(files);
+        } else {
+            for (const std::string& name : ChannelList(files))
+                clipFor(name);
+        }
+    }
 }
 
 void SoundEngine::step(long frames, bool advancing, int playedtotal) {
+    preload(); // after a branch or a return
     stepclock = frameclock;
     steptotal = playedtotal;
     if (advancing && frames > 0) frameclock += frames;
@@ -171,14 +208,8 @@ void SoundEngine::line(const SCRIPTLINE* l, int playedtotal) {
     switch (kw) {
     case KW_PLAY: {
         std::vector<std::shared_ptr<const SoundClip>> chosen;
-        size_t from = 0;
-        for (int ch = 0; ch < 8 && from <= files.size(); ++ch) {
-            size_t comma = files.find(',', from);
-            if (comma == std::string::npos) comma = files.size();
-            const std::string name = files.substr(from, comma - from);
-            if (!name.empty()) chosen.push_back(clipFor(name));
-            from = comma + 1;
-        }
+        for (const std::string& name : ChannelList(files))
+            chosen.push_back(clipFor(name));
         mixer.play(chosen, Samples(l->param1), Samples(l->param2));
         break;
     }

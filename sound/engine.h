@@ -79,6 +79,8 @@ class SoundEngine {
     long cachedframes = 0;
     std::set<std::string> said;
 
+    std::string loadedscript; // the script whose files preload has read
+    void preload();
     void renderTo(long long sample);
     long Samples(const char* timecode) const;
     std::shared_ptr<const SoundClip> clipFor(const std::string& target);
