@@ -8,6 +8,7 @@
 
 #include "analysis/analysis.h"
 #include "app/state/appstate.h"
+#include "menus/menudoc.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
@@ -17,6 +18,7 @@
 #include "quorvane_version.h"
 #include "resources/app_res.h"
 #include "scriptcreator/editor.h"
+#include "scriptcreator/scriptdoc.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -40,112 +42,6 @@ bool ChooseFile(WindowHandle hwnd, const char* targetdir, const char* kind, bool
 
 void CheckCompressed(WindowHandle hwnd) {
     PlatCheckMenuItem(hwnd, IDM_COMPRESSED, iscompressed != 0);
-}
-
-// Before the script is replaced: Yes saves it under a new name, and only a
-// script that was saved (or given up with No) may go.
-bool MayReplaceScript(WindowHandle hwnd) {
-    if (!scriptaltered) return true;
-    const int answer = PlatMessageBox(nullptr, "Current script has been altered, save it now?",
-                                      "Warning", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-    if (answer == IDNO) return true;
-    if (answer != IDYES) return false;
-    char name[256];
-    if (!ChooseFile(hwnd, theprefs.scrptpath, "Scripts", true, name, sizeof name)) return false;
-    if (SaveScript(name, reinterpret_cast<const char*>(scriptbuffer), scriptlinemax) != 0)
-        return false;
-    scriptaltered = 0;
-    CopyField(scriptname, sizeof scriptname, name);
-    return true;
-}
-
-void OpenScript(WindowHandle hwnd) {
-    if (!MayReplaceScript(hwnd)) return;
-    char name[256];
-    if (!ChooseFile(hwnd, theprefs.scrptpath, "Scripts", false, name, sizeof name)) return;
-    // Read into a scratch buffer: a failed read keeps the script and its name.
-    SCRIPTLINE* scratch = new (std::nothrow) SCRIPTLINE[SCRIPTRECORDS]();
-    if (!scratch) {
-        PlatMessageBox(nullptr, "Not enough memory to open the script", "Warning", WARN);
-        return;
-    }
-    // The name is kept for Save: cut, it would save over some other file.
-    if (std::strlen(name) >= sizeof scriptname) {
-        PlatPathTooLong(name, sizeof scriptname - 1);
-        delete[] scratch;
-        return;
-    }
-    const int wascompressed = iscompressed;
-    SCRIPTREAD read{};
-    const int r = LoadScriptRead(name, reinterpret_cast<char*>(scratch), SCRIPTBUFSIZE, &read);
-    if (r != 0 || scriptcut) {
-        if (r == 0)
-            PlatMessageBox(nullptr, "Script has more than 200 lines and can't be edited here",
-                           "Warning", WARN);
-        iscompressed = wascompressed;
-        delete[] scratch;
-        return;
-    }
-    std::memcpy(scriptbuffer, scratch, sizeof(SCRIPTLINE) * SCRIPTRECORDS);
-    delete[] scratch;
-    scriptlinemax = CountScriptLines(reinterpret_cast<const char*>(scriptbuffer));
-    scriptaltered = scriptlinenum = scriptlinecur = 0;
-    CorrectTimesByDuration();
-    UpdateScriptWindow();
-    CopyField(scriptname, sizeof scriptname, name);
-    PlatInvalidateRect(hwnd, nullptr, true);
-    CheckCompressed(hwnd);
-    // What was read stays; the user is told what was not, and the first
-    // save over the file asks before it drops those lines.
-    ScriptOpenedInPart(name, &read);
-}
-
-void SaveScriptCmd() {
-    if (!scriptname[0]) {
-        PlatMessageBox(nullptr, "No name for script, use 'Save As'", "Note", MB_OK);
-        return;
-    }
-    if (!scriptbuffer[0].command[0]) {
-        PlatMessageBox(nullptr, "Can't save empty script!", "Note", MB_OK);
-        return;
-    }
-    char ask[PATHBUFSIZE + 32];
-    FormatField(ask, sizeof ask, "OK to overwrite %s?", scriptname);
-    if (PlatMessageBox(nullptr, ask, "Warning", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
-    // Only a written file makes the script unaltered; otherwise Exit must
-    // still ask.
-    if (SaveScript(scriptname, reinterpret_cast<const char*>(scriptbuffer), scriptlinemax) == 0)
-        scriptaltered = 0;
-}
-
-void SaveMenuCmd() {
-    if (!menuname[0]) {
-        PlatMessageBox(nullptr, "No name for menu, use 'Save As'", "Note", MB_OK);
-        return;
-    }
-    char ask[PATHBUFSIZE + 32];
-    FormatField(ask, sizeof ask, "OK to overwrite %s?", menuname);
-    if (PlatMessageBox(nullptr, ask, "Warning", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
-    if (SaveMMenu(nullptr) == 0) menualtered = 0;
-}
-
-void SaveAs(WindowHandle hwnd) {
-    char name[256];
-    if (mulMode == SC) {
-        if (!ChooseFile(hwnd, theprefs.scrptpath, "Scripts", true, name, sizeof name)) return;
-        if (std::strlen(name) >= sizeof scriptname) {
-            PlatPathTooLong(name, sizeof scriptname - 1);
-            return;
-        }
-        if (SaveScript(name, reinterpret_cast<const char*>(scriptbuffer), scriptlinemax) != 0)
-            return;
-        scriptaltered = 0;
-        CopyField(scriptname, sizeof scriptname, name);
-        PlatInvalidateRect(hwnd, nullptr, true);
-    } else if (mulMode == MC) {
-        if (!ChooseFile(hwnd, theprefs.menuspath, "Menus", true, name, sizeof name)) return;
-        if (SaveMMenu(name) == 0) CopyField(menuname, sizeof menuname, name);
-    }
 }
 
 void Exit(WindowHandle hwnd) {
@@ -257,14 +153,38 @@ void SetDyuv(WindowHandle hwnd, int id) {
 
 } // namespace
 
+void ShellUndoItems() {
+    if (!hwndmain) return;
+    const bool sc = mulMode == SC, mc = mulMode == MC;
+    const struct {
+        int id;
+        const char* verb;
+        const char* key;
+        bool can;
+        const char* label;
+    } items[] = {
+        {IDM_UNDO, "&Undo", "Alt+Backspace", sc ? ScriptDocCanUndo() : mc && MenuDocCanUndo(),
+         sc ? ScriptDocUndoLabel() : (mc ? MenuDocUndoLabel() : "")},
+        {IDM_REDO, "&Redo", "Ctrl+Y", sc ? ScriptDocCanRedo() : mc && MenuDocCanRedo(),
+         sc ? ScriptDocRedoLabel() : (mc ? MenuDocRedoLabel() : "")},
+    };
+    for (const auto& it : items) {
+        char text[96];
+        if (it.can && it.label[0])
+            FormatField(text, sizeof text, "%s %s\t%s", it.verb, it.label, it.key);
+        else
+            FormatField(text, sizeof text, "%s\t%s", it.verb, it.key);
+        PlatSetMenuItemText(hwndmain, it.id, text);
+        PlatEnableMenuItem(hwndmain, it.id, it.can);
+    }
+}
+
 void ShellCommand(WindowHandle hwnd, int id) {
     const int mode = mulMode;
     switch (id) {
     case IDM_NEW:
         if (mode == SC) {
             NewScript(scriptbuffer, hwnd);
-            ScriptOpenedInPart(nullptr, nullptr); // nothing read in part any more
-            CheckCompressed(hwnd);
         } else if (mode == MC) {
             NewMMenu(hwnd);
         }
@@ -277,21 +197,32 @@ void ShellCommand(WindowHandle hwnd, int id) {
         if (mode == MC) MECutHotspot();
         break;
     case IDM_OPEN:
-        if (mode == SC) OpenScript(hwnd);
-        if (mode == MC) {
-            char name[256];
-            if (ChooseFile(hwnd, theprefs.menuspath, "Menus", false, name, sizeof name)) {
-                LoadMMenu(name, MENUFILEMAX);
-                PlatInvalidateRect(cdidispwnd, nullptr, false);
-            }
-        }
+        if (mode == SC) ScriptDocOpen(hwnd);
+        if (mode == MC) MenuDocOpen(hwnd);
         break;
     case IDM_SAVE:
-        if (mode == SC) SaveScriptCmd();
-        if (mode == MC) SaveMenuCmd();
+        if (mode == SC) ScriptDocSave();
+        if (mode == MC) MenuDocSave();
         break;
     case IDM_SAVEAS:
-        SaveAs(hwnd);
+        if (mode == SC) ScriptDocSaveAs(hwnd);
+        if (mode == MC) MenuDocSaveAs(hwnd);
+        break;
+    case IDM_UNDO:
+    case IDM_REDO:
+        if (mode == SC) {
+            // A time typed but not yet stored is the first thing Undo takes back.
+            ScriptFlushBox();
+            if (id == IDM_UNDO)
+                ScriptDocUndo();
+            else
+                ScriptDocRedo();
+        } else if (mode == MC) {
+            if (id == IDM_UNDO)
+                MenuDocUndo();
+            else
+                MenuDocRedo();
+        }
         break;
     case IDM_PRINT:
         // Greyed in Playback mode: there is nothing of its own to print.
@@ -314,7 +245,10 @@ void ShellCommand(WindowHandle hwnd, int id) {
         break;
     case IDM_COMPRESSED:
         if (mode == SC) {
+            // It changes what Save writes, so it is an edit like any other.
+            ScriptDocBegin("Compressed");
             iscompressed = !iscompressed;
+            ScriptDocCommit();
             CheckCompressed(hwnd);
         }
         PlatInvalidateRect(hwnd, nullptr, true);

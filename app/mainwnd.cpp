@@ -157,6 +157,8 @@ void OnCreate(WindowHandle hwnd) {
     PlatCheckMenuItem(hwnd, IDM_COMPRESSED, false);
     PlatCheckMenuItem(hwnd, IDM_DYUVNORMAL, true);
     PlatCheckMenuItem(hwnd, IDM_PLAYBACK, true);
+    PlatEnableMenuItem(hwnd, IDM_UNDO, false);
+    PlatEnableMenuItem(hwnd, IDM_REDO, false);
     for (int i = 0; i < MODEBUTTONS; ++i)
         pbhwnd[i] = mehwnd[i] = nullptr;
     PlatPostMessage(hwnd, WM_COMMAND, IDM_SCRIPTCREATOR, 0);
@@ -221,6 +223,7 @@ void ShellSetMode(WindowHandle hwnd, int id) {
         UpdateScriptWindow();
         break;
     }
+    ShellUndoItems();
     RedrawAll(hwnd);
 }
 

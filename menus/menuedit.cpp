@@ -2,6 +2,7 @@
 // Menu Creator editing over the CD-i display: drawing a new hotspot with the
 // left button, selecting by a click, resizing the selected hotspot by a
 // corner, the stacking order (Front, Back), Cut, and drawing the hotspots.
+#include "menus/menudoc.h"
 #include "menus/menued.h"
 
 #include "app/state/appstate.h"
@@ -26,9 +27,9 @@ static bool MEHasSelection() {
 // Window pixels to a menu coordinate. The fields are 16 bits wide: a box
 // released above the picture or outside the window would wrap, so it is held
 // to the range instead.
-static uint16_t METoMenu(int windowcoord, int offset) {
+static uint16_t METoMenu(int windowcoord, int offset, long most) {
     long v = 2L * windowcoord - offset;
-    return static_cast<uint16_t>(std::clamp(v, 0L, 65535L));
+    return static_cast<uint16_t>(std::clamp(v, 0L, most));
 }
 
 LResult MenuEdLButtonDown(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wparam*/,
@@ -46,12 +47,15 @@ LResult MenuEdLButtonDown(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wpar
             {x1, y1, x2, y2}, {x2, y1, x1, y2}, {x1, y2, x2, y1}, {x2, y2, x1, y1}};
         for (const auto& c : corners) {
             if (c[0] - 8 < mx && mx < c[0] + 8 && c[1] - 8 < my && my < c[1] + 8) {
+                // The whole drag is one edit, whatever the mouse does on the way.
+                MenuDocBegin("Resize Hotspot");
                 dragboxrect = {c[2], c[3], mx, my};
                 draggingbox = 1;
                 return 0;
             }
         }
     }
+    MenuDocBegin("Draw Hotspot");
     dragboxrect = {mx, my, mx, my};
     draggingbox = 1;
     activehotspot = -1;
@@ -107,17 +111,19 @@ LResult MenuEdLButtonUp(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wparam
         return 0;
     }
 
-    const uint16_t x1 = METoMenu(std::min(dragboxrect.left, dragboxrect.right), 0);
-    const uint16_t x2 = METoMenu(std::max(dragboxrect.left, dragboxrect.right), 0);
-    const uint16_t y1 = METoMenu(std::min(dragboxrect.top, dragboxrect.bottom), 40);
-    const uint16_t y2 = METoMenu(std::max(dragboxrect.top, dragboxrect.bottom), 40);
+    // A box that reaches past the picture ends at its edge, as the
+    // properties dialog holds the right edge to 767 and the bottom to 559.
+    const uint16_t x1 = METoMenu(std::min(dragboxrect.left, dragboxrect.right), 0, 767);
+    const uint16_t x2 = METoMenu(std::max(dragboxrect.left, dragboxrect.right), 0, 767);
+    const uint16_t y1 = METoMenu(std::min(dragboxrect.top, dragboxrect.bottom), 40, 559);
+    const uint16_t y2 = METoMenu(std::max(dragboxrect.top, dragboxrect.bottom), 40, 559);
     if (MEHasSelection()) {
         MMENU* r = mmenulinept[activehotspot];
         r->xpos1 = x1;
         r->xpos2 = x2;
         r->ypos1 = y1;
         r->ypos2 = y2;
-        menualtered = 1;
+        MenuDocCommit(true);
         MERepaint(true, false);
         return 0;
     }
@@ -140,9 +146,9 @@ LResult MenuEdLButtonUp(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wparam
     r->returner = 0;
     CopyField(r->menubranchto, sizeof r->menubranchto,
               theprefs.scrptpath ? theprefs.scrptpath : "");
-    menualtered = 1;
     ++numhotspots;
     activehotspot = 0;
+    MenuDocCommit(true);
     MERepaint(true, false);
     return 0;
 }
@@ -155,7 +161,10 @@ LResult MenuEdDoubleClick(WindowHandle hwnd, unsigned /*msg*/, WParam /*wparam*/
     if (!(r->xpos1 / 2 < mx && mx < r->xpos2 / 2 && r->ypos1 / 2 + 20 < my &&
           my < r->ypos2 / 2 + 20))
         return 0;
+    // OK and Browse both change the hotspot: the dialog is one edit.
+    MenuDocBegin("Hotspot Properties");
     PlatDialogBox(hInstance, &MEMAINtemplate, hwnd, MEMainProc, 0);
+    MenuDocCommit(false);
     MERepaint(true, true);
     return 0;
 }
@@ -212,34 +221,37 @@ void DrawMenuEditorHotspots() {
 
 void MEHotspotFront() {
     if (activehotspot < 1 || activehotspot >= numhotspots) return;
+    MenuDocBegin("Front");
     std::memcpy(&clipmmenu, mmenulinept[activehotspot], sizeof clipmmenu);
     for (int i = activehotspot; i > 0; --i)
         std::memcpy(mmenulinept[i], mmenulinept[i - 1], sizeof(MMENU));
     std::memcpy(mmenulinept[0], &clipmmenu, sizeof clipmmenu);
     activehotspot = 0;
-    menualtered = 1;
+    MenuDocCommit(true);
     MERepaint(true, false);
 }
 
 void MEHotspotBack() {
     if (!MEHasSelection() || numhotspots < 2) return;
+    MenuDocBegin("Back");
     std::memcpy(&clipmmenu, mmenulinept[activehotspot], sizeof clipmmenu);
     for (int i = activehotspot; i < numhotspots - 1; ++i)
         std::memcpy(mmenulinept[i], mmenulinept[i + 1], sizeof(MMENU));
     std::memcpy(mmenulinept[numhotspots - 1], &clipmmenu, sizeof clipmmenu);
     activehotspot = numhotspots - 1;
-    menualtered = 1;
+    MenuDocCommit(true);
     MERepaint(true, false);
 }
 
 void MECutHotspot() {
     if (!MEHasSelection() || numhotspots == 0) return;
+    MenuDocBegin("Cut Hotspot");
     for (int i = activehotspot; i < numhotspots - 1; ++i)
         std::memcpy(mmenulinept[i], mmenulinept[i + 1], sizeof(MMENU));
     --numhotspots;
     activehotspot = -1;
     // A hotspot gone is a change to save like any other: unmarked, File New
     // or Exit would drop it without asking.
-    menualtered = 1;
+    MenuDocCommit(true);
     MERepaint(true, true);
 }

@@ -15,6 +15,8 @@
 struct PlatMenuState {
     bool checked = false;
     bool enabled = true;
+    bool hastext = false; // text replaces the resource's item text
+    std::string text;
 };
 
 struct PlatWindow {
@@ -33,6 +35,7 @@ struct PlatWindow {
     unsigned style = 0;
     PlatRect rect{0, 0, 0, 0}; // in the parent's client coordinates (screen for top level)
     std::string text;
+    std::string tooltip;
     int check = 0;
     std::vector<std::string> items;
     int cursel = -1;
@@ -62,7 +65,18 @@ struct PlatWindow {
 };
 
 // What a record change means to a backend.
-enum class PlatChange { Text, Check, Enabled, Visible, Geometry, Items, Selection, Scroll, Limit };
+enum class PlatChange {
+    Text,
+    Check,
+    Enabled,
+    Visible,
+    Geometry,
+    Items,
+    Selection,
+    Scroll,
+    Limit,
+    ToolTip
+};
 
 // A backend shows the records and runs what waits for a person. The core calls
 // it after it changed a record; the backend turns input back into core calls.

@@ -208,6 +208,9 @@ WindowHandle PlatCreateControl(WindowHandle parent, PlatControlKind kind, int id
 // Texts and states set by the program notify nobody; only input (the user,
 // or the headless driver's calls) sends EN_CHANGE, BN_CLICKED and the rest.
 void PlatSetWindowText(WindowHandle hwnd, const char* text);
+// The text shown when the mouse rests over a window; "" for none.
+void PlatSetToolTip(WindowHandle hwnd, const char* text);
+int PlatGetToolTip(WindowHandle hwnd, char* buf, int bufsize);    // length copied
 int PlatGetWindowText(WindowHandle hwnd, char* buf, int bufsize); // length copied
 void PlatSetDlgItemText(WindowHandle dlg, int id, const char* text);
 int PlatGetDlgItemText(WindowHandle dlg, int id, char* buf, int bufsize);
@@ -262,6 +265,10 @@ void PlatCheckMenuItem(WindowHandle hwnd, int id, bool checked);
 void PlatEnableMenuItem(WindowHandle hwnd, int id, bool enabled); // disabled items are greyed
 bool PlatIsMenuItemChecked(WindowHandle hwnd, int id);
 bool PlatIsMenuItemEnabled(WindowHandle hwnd, int id);
+// Replaces an item's text (with its "\t" accelerator text); null gives back
+// the resource's text.
+void PlatSetMenuItemText(WindowHandle hwnd, int id, const char* text);
+int PlatGetMenuItemText(WindowHandle hwnd, int id, char* buf, int bufsize); // length copied
 
 // Keys of an accelerator: a control character ('X' - 64 for Ctrl+X) or one
 // of these.
@@ -269,6 +276,9 @@ constexpr int VK_RETURN = 0x0D;
 constexpr int VK_ESCAPE = 0x1B;
 constexpr int VK_F1 = 0x70;
 constexpr int VK_F11 = 0x7A;
+constexpr int VK_BACK = 0x108; // Backspace, apart from Ctrl+H
+// With Alt held: added to the key.
+constexpr int ACCEL_ALT = 0x10000;
 struct PlatAccel {
     int key;
     int cmd;

@@ -460,6 +460,13 @@ class QtBackend : public PlatBackendImpl, public QObject {
         }
         }
         Tag(wd, c);
+        // In a plain window Tab moves the focus only between controls that ask
+        // for it (WS_TABSTOP); the others take it from a click alone, so that
+        // Tab never wakes what is meant to act on a click. Dialogs keep the
+        // tab order of their templates.
+        if (c->parent && !c->parent->isdialog && !(c->style & WS_TABSTOP) &&
+            wd->focusPolicy() != Qt::NoFocus)
+            wd->setFocusPolicy(Qt::ClickFocus);
         int wdt = c->rect.right - c->rect.left, ht = c->rect.bottom - c->rect.top;
         if (c->kind == PlatControlKind::ComboDropDown || c->kind == PlatControlKind::ComboDropList)
             ht = std::min(ht, std::max(wd->sizeHint().height(), 1));
@@ -471,7 +478,7 @@ class QtBackend : public PlatBackendImpl, public QObject {
     void SyncAll(PlatWindow* w) {
         for (PlatChange ch :
              {PlatChange::Text, PlatChange::Check, PlatChange::Enabled, PlatChange::Items,
-              PlatChange::Selection, PlatChange::Scroll, PlatChange::Limit})
+              PlatChange::Selection, PlatChange::Scroll, PlatChange::Limit, PlatChange::ToolTip})
             Changed(w, ch);
     }
 
@@ -594,6 +601,9 @@ class QtBackend : public PlatBackendImpl, public QObject {
                 if (!inscroll) sb->setValue(w->scrollpos);
             }
             break;
+        case PlatChange::ToolTip:
+            wd->setToolTip(FromBytes(w->tooltip));
+            break;
         case PlatChange::Limit:
             if (auto* le = qobject_cast<QLineEdit*>(wd))
                 le->setMaxLength(w->limit > 0 ? w->limit : 32767);
@@ -650,6 +660,7 @@ class QtBackend : public PlatBackendImpl, public QObject {
                             // is the program's, so show the record again.
                             if (self && CoreLive(w)) SyncAction(w, id, self);
                         });
+                        a->setProperty("qvtext", text);
                         e.actions[id] = a;
                         break;
                     }
@@ -673,6 +684,9 @@ class QtBackend : public PlatBackendImpl, public QObject {
         a->setCheckable(st->second.checked);
         a->setChecked(st->second.checked);
         a->setEnabled(st->second.enabled);
+        const QString text = st->second.hastext ? QString::fromLatin1(st->second.text)
+                                                : a->property("qvtext").toString();
+        if (a->text() != text) a->setText(text);
     }
 
     void FocusChanged(PlatWindow* w) override {
@@ -973,6 +987,8 @@ class QtBackend : public PlatBackendImpl, public QObject {
             key = VK_RETURN;
         else if (k == Qt::Key_F1)
             key = VK_F1;
+        else if (k == Qt::Key_Backspace && (ke->modifiers() & Qt::AltModifier))
+            key = ACCEL_ALT | VK_BACK;
         else if (k == Qt::Key_F11)
             key = VK_F11;
         else if (k == Qt::Key_Escape)

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The edit history of whole snapshots (history.h).
+#include "platform/history.h"
+
+#include <utility>
+
+namespace {
+const std::string nolabel;
+}
+
+void DocHistory::Reset(std::string state) {
+    states.clear();
+    steps.clear();
+    bytes = state.size();
+    states.push_back(std::move(state));
+    at = 0;
+    saved = 0;
+}
+
+void DocHistory::Begin(const char* label, std::string now, View view) {
+    pendinglabel = label ? label : "";
+    pendingview = std::move(view);
+    if (states.empty()) {
+        Reset(std::move(now));
+        saved = -1;
+        return;
+    }
+    if (states[at] != now) {
+        if (saved == static_cast<long>(at)) saved = -1;
+        bytes = bytes - states[at].size() + now.size();
+        states[at] = std::move(now);
+    }
+}
+
+bool DocHistory::Commit(std::string after, View view) {
+    if (states.empty() || states[at] == after) return false;
+    // A new edit ends every redo after the current state.
+    while (states.size() > at + 1) {
+        bytes -= states.back().size();
+        states.pop_back();
+    }
+    steps.resize(at);
+    if (saved > static_cast<long>(at)) saved = -1;
+    bytes += after.size();
+    states.push_back(std::move(after));
+    steps.push_back(Step{pendinglabel, pendingview, std::move(view)});
+    ++at;
+    Trim();
+    return true;
+}
+
+// The oldest states go first; the current one always stays.
+void DocHistory::Trim() {
+    while (bytes > limit && at > 0) {
+        bytes -= states.front().size();
+        states.pop_front();
+        steps.pop_front();
+        --at;
+        --saved;
+        if (saved < 0) saved = -1;
+    }
+}
+
+const std::string& DocHistory::UndoLabel() const {
+    return CanUndo() ? steps[at - 1].label : nolabel;
+}
+
+const std::string& DocHistory::RedoLabel() const {
+    return CanRedo() ? steps[at].label : nolabel;
+}
+
+const std::string* DocHistory::Undo(View* view) {
+    if (!CanUndo()) return nullptr;
+    if (view) *view = steps[at - 1].before;
+    --at;
+    return &states[at];
+}
+
+const std::string* DocHistory::Redo(View* view) {
+    if (!CanRedo()) return nullptr;
+    if (view) *view = steps[at].after;
+    ++at;
+    return &states[at];
+}
