@@ -313,3 +313,15 @@ void ShellCommand(WindowHandle hwnd, int id) {
         break;
     }
 }
+
+bool ShellMayReplaceScript(WindowHandle hwnd) {
+    return ScriptDocMayReplace(hwnd);
+}
+
+int ShellOpenScriptFile(WindowHandle hwnd, const char* name) {
+    return ScriptDocOpenFile(hwnd, name);
+}
+
+int ShellOpenMenuFile(const char* name) {
+    return MenuDocOpenFile(name);
+}

@@ -1,75 +1,217 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/args.h"
+// The subcommands' shared parsing and file handling (cli/cli.h). No Qt: the
+// small front program links this as the engine does.
+#include "cli/cli.h"
 
-static const CliOptionSpec* FindLong(const std::string& name, const CliOptionSpec* specs,
-                                     size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        if (name == specs[i].name) return &specs[i];
-    return nullptr;
+#include "picture/picinfo.h"
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <getopt.h>
+#include <unistd.h>
+
+std::string CliArgs::Value(const char* option) const {
+    auto it = values_.find(option);
+    return it == values_.end() || it->second.empty() ? std::string() : it->second.back();
 }
 
-bool CliParsePlain(const std::vector<std::string>& args, const CliOptionSpec* specs, size_t nspecs,
-                   CliPlainArgs* out, std::string* error) {
-    *out = CliPlainArgs();
-    bool options = true;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (!options || a.size() < 2 || a[0] != '-') {
-            out->positional.push_back(a);
-            continue;
-        }
-        if (a == "--") {
-            options = false;
-            continue;
-        }
-        if (a[1] == '-') {
-            const size_t eq = a.find('=');
-            const std::string name =
-                a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-            const CliOptionSpec* spec = FindLong(name, specs, nspecs);
-            if (!spec) {
-                *error = "Unknown option '" + name + "'.";
-                return false;
-            }
-            if (!spec->takesvalue) {
-                if (eq != std::string::npos) {
-                    *error = "Unexpected value after '--" + name + "'.";
-                    return false;
-                }
-                out->values[spec->name] = std::string();
-            } else if (eq != std::string::npos) {
-                out->values[spec->name] = a.substr(eq + 1);
-            } else if (i + 1 < args.size()) {
-                out->values[spec->name] = args[++i];
-            } else {
-                *error = "Missing value after '" + a + "'.";
-                return false;
-            }
-            continue;
-        }
-        // Short options, possibly several in one word.
-        for (size_t k = 1; k < a.size(); ++k) {
-            const CliOptionSpec* spec = nullptr;
-            for (size_t s = 0; s < nspecs; ++s)
-                if (specs[s].shortname && specs[s].shortname == a[k]) spec = &specs[s];
-            if (!spec) {
-                *error = std::string("Unknown option '") + a[k] + "'.";
-                return false;
-            }
-            if (!spec->takesvalue) {
-                out->values[spec->name] = std::string();
-                continue;
-            }
-            if (k + 1 < a.size()) {
-                out->values[spec->name] = a.substr(k + 1);
-            } else if (i + 1 < args.size()) {
-                out->values[spec->name] = args[++i];
-            } else {
-                *error = std::string("Missing value after '-") + a[k] + "'.";
-                return false;
-            }
-            break;
+std::vector<std::string> CliArgs::Values(const char* option) const {
+    auto it = values_.find(option);
+    return it == values_.end() ? std::vector<std::string>() : it->second;
+}
+
+int CliParse(CliArgs& cli, const CliArgv& args, std::initializer_list<CliOption> options,
+             int fewest, int most, const char* countproblem) {
+    std::vector<CliOption> all{{"help", 'h', false}};
+    all.insert(all.end(), options.begin(), options.end());
+    std::vector<option> longs;
+    // A leading ':' makes a missing value its own answer, apart from an
+    // unknown option.
+    std::string shorts = ":";
+    for (size_t i = 0; i < all.size(); ++i) {
+        longs.push_back({all[i].name, all[i].value ? required_argument : no_argument, nullptr,
+                         static_cast<int>(256 + i)});
+        if (all[i].shortname) {
+            shorts += all[i].shortname;
+            if (all[i].value) shorts += ':';
         }
     }
+    longs.push_back({nullptr, 0, nullptr, 0});
+
+    std::vector<std::string> words(args);
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+    opterr = 0;
+    optind = 0; // a fresh scan (GNU), also when another subcommand parsed before
+    cli.values_.clear();
+    for (;;) {
+        int index = -1;
+        const int c = getopt_long(argc, argv.data(), shorts.c_str(), longs.data(), &index);
+        if (c == -1) break;
+        // The word that held the option just read.
+        const std::string word = optind >= 1 && optind <= argc ? argv[optind - 1] : "";
+        // A long option reports its own value in optopt, a short one its
+        // letter, an unknown long one 0.
+        const bool islong = word.rfind("--", 0) == 0;
+        if (c == '?') {
+            if (optopt >= 256)
+                return CliUsage(cli, "'--" + std::string(all[size_t(optopt - 256)].name) +
+                                         "' takes no value");
+            if (optopt && !islong)
+                return CliUsage(cli, std::string("unknown option '-") + char(optopt) + "'");
+            return CliUsage(cli, "unknown option '" + word.substr(0, word.find('=')) + "'");
+        }
+        if (c == ':') {
+            if (optopt >= 256)
+                return CliUsage(cli, "'--" + std::string(all[size_t(optopt - 256)].name) +
+                                         "' needs a value");
+            return CliUsage(cli, std::string("'-") + char(optopt) + "' needs a value");
+        }
+        const CliOption* o = nullptr;
+        if (c >= 256) {
+            o = &all[static_cast<size_t>(c - 256)];
+        } else {
+            for (const CliOption& s : all)
+                if (s.shortname == c) o = &s;
+        }
+        if (!o) return CliUsage(cli, "unknown option");
+        cli.values_[o->name].push_back(o->value && optarg ? optarg : "");
+    }
+    if (cli.IsSet("help")) {
+        std::fputs(cli.help, stdout);
+        return 0;
+    }
+    // getopt_long moved the operands behind the options in argv, not in words.
+    cli.positional.clear();
+    for (int i = optind; i < argc; ++i)
+        cli.positional.emplace_back(argv[static_cast<size_t>(i)]);
+    const int n = static_cast<int>(cli.positional.size());
+    if (n < fewest || (most >= 0 && n > most)) {
+        if (countproblem) return CliUsage(cli, countproblem);
+        return CliUsage(cli, n < fewest ? "too few arguments" : "too many arguments");
+    }
+    return -1;
+}
+
+int CliUsage(const CliArgs& cli, const std::string& problem) {
+    std::fprintf(stderr, "quorvane-cli %s: %s\nTry 'quorvane-cli %s --help'\n", cli.name,
+                 problem.c_str(), cli.name);
+    return 2;
+}
+
+std::string CliAbsolute(const std::string& path) {
+    if (path.empty() || path[0] == '/' || CliIsStdio(path)) return path;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    std::string abs(cwd);
+    if (abs.back() != '/') abs += '/';
+    return abs + path;
+}
+
+bool CliReadStdin(long maxsize, std::string* data, std::string* why) {
+    data->clear();
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *why = std::strerror(errno);
+            return false;
+        }
+        data->append(buf, static_cast<size_t>(n));
+        if (static_cast<long>(data->size()) > maxsize) {
+            *why = "standard input is larger than any input this command takes";
+            return false;
+        }
+    }
+}
+
+bool CliWriteStdout(const void* data, size_t size) {
+    return std::fwrite(data, 1, size, stdout) == size && std::fflush(stdout) == 0;
+}
+
+CliTempFile::~CliTempFile() {
+    if (!path_.empty()) unlink(path_.c_str());
+}
+
+bool CliTempFile::Create(std::string* why) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string templ = std::string(dir && *dir ? dir : "/tmp") + "/quorvane-cli-XXXXXX";
+    const int fd = mkstemp(templ.data());
+    if (fd < 0) {
+        *why = std::string("cannot make a temporary file: ") + std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    path_ = templ;
     return true;
+}
+
+bool CliTempFile::CreateWith(const std::string& data, std::string* why) {
+    if (!Create(why)) return false;
+    FILE* f = std::fopen(path_.c_str(), "wb");
+    bool ok = f && std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) *why = std::string("cannot write a temporary file: ") + std::strerror(errno);
+    return ok;
+}
+
+bool CliTempFile::CopyToStdout(std::string* why) const {
+    FILE* f = std::fopen(path_.c_str(), "rb");
+    if (!f) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    char buf[65536];
+    size_t n;
+    bool ok = true;
+    while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        ok = std::fwrite(buf, 1, n, stdout) == n;
+    std::fclose(f);
+    if (!ok || std::fflush(stdout) != 0) {
+        *why = std::string("cannot write standard output: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool CliWriteOutput(const std::string& name, const void* data, long size) {
+    if (CliIsStdio(name)) return CliWriteStdout(data, static_cast<size_t>(size));
+    PlatAllowDirectOutput(name.c_str());
+    return PlatExportFile(name.c_str(), data, size) == 0;
+}
+
+std::string CliPictureProblem(const std::string& path) {
+    // Larger than any picture the loader reads.
+    constexpr long maxpicture = 64L * 1024 * 1024;
+    const size_t slash = path.rfind('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (base.find('.') == std::string::npos || base.back() == '.')
+        return "no extension (the loader needs one, as in NAME.CL8)";
+    if (path.size() > 255)
+        return "path too long: " + std::to_string(path.size()) + " characters, at most 255";
+    unsigned char* data = nullptr;
+    long size = 0;
+    bool toolarge = false;
+    errno = 0;
+    if (PlatReadWholeFile(path.c_str(), maxpicture, &data, &size, &toolarge) != 0) {
+        if (toolarge) return "larger than any picture";
+        return errno ? std::strerror(errno) : "cannot be read";
+    }
+    PicInfo info;
+    std::string error;
+    const bool ok = ReadPictureInfo(data, size, &info, &error);
+    PlatFreeBlock(data);
+    if (!ok) return "not a picture file: " + error;
+    return "the picture data cannot be decoded";
 }

@@ -1,29 +1,55 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// quorvane-cli: subcommands register themselves here; main() dispatches.
+// quorvane-cli: what every subcommand shares. The subcommands themselves are
+// the rows of cli/commands.h; their arguments are the bytes given, whatever
+// the locale, so every name the file system holds comes back exactly.
 #pragma once
 
-#include <QByteArray>
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <QList>
-#include <QStringList>
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
-struct CliCommand {
+// args[0] is "quorvane-cli NAME"; the rest are the subcommand's own.
+using CliArgv = std::vector<std::string>;
+
+// One option of a subcommand: --name (and -s when shortname is set), with a
+// value (--name VALUE, --name=VALUE, -sVALUE, -s VALUE) or without. A value
+// given more than once keeps every value; Value gives the last.
+struct CliOption {
     const char* name;
-    const char* summary;
-    // args[0] is "quorvane-cli NAME"; the rest are the subcommand's own.
-    // Exit status 0 success, 1 the work found a failure, 2 wrong usage.
-    int (*run)(const QStringList& args);
-    // In place of run, for a subcommand that uses no Qt at all (quorvane-cli
-    // then runs it without loading Qt): the same arguments as plain strings.
-    int (*runplain)(const std::vector<std::string>& args) = nullptr;
+    char shortname = 0;
+    bool value = false;
 };
 
-struct CliRegistrar {
-    explicit CliRegistrar(const CliCommand& cmd);
+// The arguments of one subcommand after CliParse.
+class CliArgs {
+  public:
+    CliArgs(const char* cmdname, const char* helptext) : name(cmdname), help(helptext) {}
+    const char* name; // "play"
+    const char* help; // printed by --help
+    std::vector<std::string> positional;
+    bool IsSet(const char* option) const { return values_.count(option) != 0; }
+    std::string Value(const char* option) const;
+    std::vector<std::string> Values(const char* option) const;
+    std::string Positional(size_t i) const { return i < positional.size() ? positional[i] : ""; }
+
+  private:
+    friend int CliParse(CliArgs&, const CliArgv&, std::initializer_list<CliOption>, int, int,
+                        const char*);
+    std::map<std::string, std::vector<std::string>> values_;
 };
+
+// Parses args with getopt_long: long options, --opt=value, "--" ends the
+// options, -h and --help print the help and give 0. Returns -1 when the
+// subcommand goes on; otherwise the status to exit with: 0 after --help, 2
+// after wrong usage (CliUsage), also when there are fewer than `fewest` or
+// more than `most` positional arguments (most < 0: no limit); countproblem
+// then says what was expected.
+int CliParse(CliArgs& cli, const CliArgv& args, std::initializer_list<CliOption> options,
+             int fewest, int most, const char* countproblem = nullptr);
+// Wrong usage: "quorvane-cli NAME: PROBLEM" and "Try 'quorvane-cli NAME
+// --help'" on standard error. Returns 2.
+int CliUsage(const CliArgs& cli, const std::string& problem);
 
 // Message boxes of the engine go to this stream as "TITLE: TEXT" and are
 // answered with OK (or Cancel where there is no OK). Returns the driver so a
@@ -32,45 +58,64 @@ class ScriptedDriver;
 enum class CliBoxStream { Stdout, Stderr };
 ScriptedDriver* CliInstallDriver(CliBoxStream stream);
 
-// defpname from --home (or the executable's directory), with a trailing '/'.
-void CliSetHome(const QString& home);
+// defpname from --home, with a trailing '/'. The program directory found at
+// start-up stays when home is empty.
+void CliSetHome(const std::string& home);
 
-// The front every subcommand shares: its options and -h/--help, the count of
-// positional arguments, and exit status 2 with the help on standard error for
-// wrong usage.
-struct CliArgs {
-    const char* name; // "play"
-    const char* help; // printed by --help, and after wrong usage
-    QCommandLineParser parser;
-};
-// Parses args (args[0] is "quorvane-cli NAME"). Returns -1 when the subcommand
-// goes on; otherwise the status to exit with: 0 once --help printed the help,
-// 2 after a parse error ("quorvane-cli NAME: ERROR" and the help) or when the
-// positional arguments are not `positional` in number (the help, after
-// "quorvane-cli NAME: countproblem" when that is given).
-int CliParse(CliArgs& cli, const QStringList& args, const QList<QCommandLineOption>& options,
-             int positional, const char* countproblem = nullptr);
-// Wrong usage the subcommand found itself: "quorvane-cli NAME: PROBLEM" when
-// a problem is given, then the help, on standard error. Returns 2.
-int CliUsage(const CliArgs& cli, const char* problem = nullptr);
-// Arguments are taken as the bytes given, whatever the locale: main() hands
-// them over one byte a character (Latin-1), so every name the file system
-// holds comes back exactly. Every path and text of an argument goes through
-// CliBytes, never toLocal8Bit or toUtf8.
-QByteArray CliBytes(const QString& arg);
-// Positional argument i as the bytes given.
-QByteArray CliPositional(const CliArgs& cli, int i);
-// The value of an option as the bytes given.
-QByteArray CliValue(const CliArgs& cli, const QCommandLineOption& option);
-// The value of an option naming a file to write: as CliValue, and a device
-// or a pipe named there (/dev/null, /dev/stdout) is written in place.
-QByteArray CliOutput(const CliArgs& cli, const QCommandLineOption& option);
 // Loads the path table: the project named by option, else
 // PROJECTS/DEFAULT.PRJ of the program directory when there is one. Returns 0
 // (also when there was nothing to load), or -1 when loading showed a box,
 // with the project's path in *path.
-class ScriptedDriver;
-int CliLoadProject(const CliArgs& cli, const QCommandLineOption& option, ScriptedDriver* driver,
-                   QByteArray* path);
-// A path made absolute against the current directory, bytes kept.
-QByteArray CliAbsolute(const QByteArray& path);
+int CliLoadProject(const CliArgs& cli, const char* option, ScriptedDriver* driver,
+                   std::string* path);
+
+// A path made absolute against the current directory, bytes kept. The
+// picture loader looks for the extension's dot from index 2 on (as titles'
+// paths need), so a bare "a.dyv" must reach it as "/cwd/a.dyv".
+std::string CliAbsolute(const std::string& path);
+
+// "-" names standard input or output wherever a subcommand reads or writes
+// a file.
+inline bool CliIsStdio(const std::string& name) {
+    return name == "-";
+}
+// Reads all of standard input (at most maxsize bytes). False with the
+// reason in *why.
+bool CliReadStdin(long maxsize, std::string* data, std::string* why);
+// Writes data to standard output and flushes it. False on a write error.
+bool CliWriteStdout(const void* data, size_t size);
+
+// A private temporary file, removed when the object goes: how standard input
+// reaches a reader that takes a file name, and how a writer that takes a
+// file name reaches standard output.
+class CliTempFile {
+  public:
+    CliTempFile() = default;
+    ~CliTempFile();
+    CliTempFile(const CliTempFile&) = delete;
+    CliTempFile& operator=(const CliTempFile&) = delete;
+    // Makes the file (empty). False with the reason in *why.
+    bool Create(std::string* why);
+    // Makes the file holding data.
+    bool CreateWith(const std::string& data, std::string* why);
+    const std::string& path() const { return path_; }
+    // The whole file's bytes to standard output.
+    bool CopyToStdout(std::string* why) const;
+
+  private:
+    std::string path_;
+};
+
+// Writes data to the file named `name` through the file layer (whole or not
+// at all), or to standard output for "-". A device or a pipe named there
+// (/dev/null, /dev/stdout) is written in place. False on failure.
+bool CliWriteOutput(const std::string& name, const void* data, long size);
+
+// Why the picture loader refused the file at path, as `info` tells it: "No
+// such file or directory", "no extension ...", "not a picture file: ...".
+std::string CliPictureProblem(const std::string& path);
+
+// quorvane-cli itself is two programs (cli/commands.h says why). In the
+// small one, a subcommand that finds it needs the engine for this input
+// hands over the whole command line with this; in the engine it returns.
+void CliNeedEngine();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli analyse: runs the analysis of a title without windows, writes
 // ANALYSIS.TXT in the home directory and prints the same report.
-#include "cli/cli.h"
+#include "cli/commands.h"
 
 #include "analysis/analysis.h"
 #include "platform/headless/headless.h"
@@ -27,33 +27,28 @@ static const char ANALYSEHELP[] =
     "2 when no report could be made (or on wrong usage, or when the project\n"
     "FILE could not be loaded).\n";
 
-static int RunAnalyse(const QStringList& args) {
-    QCommandLineOption project("project", "", "FILE");
-    QCommandLineOption home("home", "", "DIR");
-    QCommandLineOption single("single");
-    CliArgs cli{"analyse", ANALYSEHELP};
-    if (int rc = CliParse(cli, args, {project, home, single}, 1); rc >= 0) return rc;
-    if (cli.parser.positionalArguments()[0].isEmpty() ||
-        (cli.parser.isSet(project) && cli.parser.value(project).isEmpty()) ||
-        (cli.parser.isSet(home) && cli.parser.value(home).isEmpty()))
-        return CliUsage(cli);
+int CliAnalyse(const CliArgv& args) {
+    CliArgs cli("analyse", ANALYSEHELP);
+    if (int rc = CliParse(cli, args, {{"project", 0, true}, {"home", 0, true}, {"single"}}, 1, 1,
+                          "one SCRIPT expected");
+        rc >= 0)
+        return rc;
+    if (cli.Positional(0).empty()) return CliUsage(cli, "SCRIPT is empty");
+    for (const char* o : {"project", "home"})
+        if (cli.IsSet(o) && cli.Value(o).empty())
+            return CliUsage(cli, std::string("--") + o + " is empty");
 
-    CliSetHome(cli.parser.isSet(home) ? QString::fromLatin1(CliAbsolute(CliValue(cli, home)))
-                                      : QString());
+    CliSetHome(CliAbsolute(cli.Value("home")));
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
-    if (InitPrefs() != 0) {
-        std::fprintf(stderr, "quorvane-cli analyse: out of memory\n");
-        return 2;
-    }
     scriptdefdur = 0;
     // A default project that does not load leaves the table empty; one named
     // on the command line must load.
-    if (CliLoadProject(cli, project, driver, nullptr) != 0 && cli.parser.isSet(project)) return 2;
+    if (CliLoadProject(cli, "project", driver, nullptr) != 0 && cli.IsSet("project")) return 2;
 
     // The path table holds absolute directories, so a relative SCRIPT is
     // taken from the current directory.
-    QByteArray script = CliAbsolute(CliPositional(cli, 0));
-    if (Analyse(script.constData(), cli.parser.isSet(single) ? 1 : 0) != 0) return 2;
+    const std::string script = CliAbsolute(cli.Positional(0));
+    if (Analyse(script.c_str(), cli.IsSet("single") ? 1 : 0) != 0) return 2;
 
     std::string report = std::string(defpname) + "ANALYSIS.TXT";
     unsigned char* data = nullptr;
@@ -74,7 +69,3 @@ static int RunAnalyse(const QStringList& args) {
     std::fflush(stdout);
     return anwarnt == 0 && anwarne == 0 && anwarno == 0 ? 0 : 1;
 }
-
-static CliRegistrar analysecommand({"analyse",
-                                    "check a title for missing files and close picture changes",
-                                    RunAnalyse});

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli decode: draws a CD-i picture into a 384 x 280 plane with the
 // program's own loader and writes the plane as raw bytes or as a PNG.
-#include "cli/args.h"
-#include "cli/cli.h"
+#include "cli/commands.h"
 #include "cli/png.h"
 
 #include "picture/display.h"
@@ -55,24 +54,17 @@ static bool ParseAt(const std::string& text, int* x, int* y) {
 }
 
 // Uses no Qt: quorvane-cli runs it without loading any Qt library.
-static int RunDecode(const std::vector<std::string>& args) {
-    static const CliOptionSpec specs[] = {{"help", 'h', false}, {"style", 0, true},
-                                          {"at", 0, true},      {"onto", 0, true},
-                                          {"raw", 0, true},     {"png", 0, true}};
-    CliPlainArgs parser;
-    std::string problem;
-    if (!CliParsePlain(args, specs, sizeof specs / sizeof specs[0], &parser, &problem)) {
-        std::fprintf(stderr, "quorvane-cli decode: %s\n%s", problem.c_str(), DECODEHELP);
-        return 2;
-    }
-    if (parser.IsSet("help")) {
-        std::fputs(DECODEHELP, stdout);
-        return 0;
-    }
-    if (parser.positional.size() != 1) {
-        std::fputs(DECODEHELP, stderr);
-        return 2;
-    }
+int CliDecode(const CliArgv& args) {
+    CliArgs parser("decode", DECODEHELP);
+    if (int rc = CliParse(parser, args,
+                          {{"style", 0, true},
+                           {"at", 0, true},
+                           {"onto", 0, true},
+                           {"raw", 0, true},
+                           {"png", 0, true}},
+                          1, 1, "one PICTURE expected");
+        rc >= 0)
+        return rc;
     int stylevalue = 0;
     if (parser.IsSet("style")) {
         // Indexed by the DYUVSTYLE_* values.
@@ -80,24 +72,15 @@ static int RunDecode(const std::vector<std::string>& args) {
         stylevalue = -1;
         for (int k = 0; k < 5; ++k)
             if (parser.Value("style") == names[k]) stylevalue = k;
-        if (stylevalue < 0) {
-            std::fprintf(stderr, "quorvane-cli decode: unknown style '%s'\n%s",
-                         parser.Value("style").c_str(), DECODEHELP);
-            return 2;
-        }
+        if (stylevalue < 0)
+            return CliUsage(parser, "unknown style '" + parser.Value("style") + "'");
     }
     int x = 0, y = 0;
-    if (parser.IsSet("at") && !ParseAt(parser.Value("at"), &x, &y)) {
-        std::fprintf(stderr, "quorvane-cli decode: --at wants X,Y, got '%s'\n",
-                     parser.Value("at").c_str());
-        return 2;
-    }
-    if ((parser.IsSet("raw") && parser.Value("raw").empty()) ||
-        (parser.IsSet("png") && parser.Value("png").empty()) ||
-        (parser.IsSet("onto") && parser.Value("onto").empty())) {
-        std::fputs(DECODEHELP, stderr);
-        return 2;
-    }
+    if (parser.IsSet("at") && !ParseAt(parser.Value("at"), &x, &y))
+        return CliUsage(parser, "--at wants X,Y, got '" + parser.Value("at") + "'");
+    for (const char* o : {"raw", "png", "onto"})
+        if (parser.IsSet(o) && parser.Value(o).empty())
+            return CliUsage(parser, std::string("--") + o + " is empty");
     std::vector<unsigned char> plane(PLANESIZE, 0);
     if (parser.IsSet("onto")) {
         const std::string path = parser.Value("onto");
@@ -151,6 +134,3 @@ static int RunDecode(const std::vector<std::string>& args) {
     }
     return status;
 }
-
-static CliRegistrar decodecommand({"decode", "decode a CD-i picture into a plane (raw or PNG)",
-                                   nullptr, RunDecode});

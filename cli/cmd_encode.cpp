@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli encode: writes a CD-i picture file in any of the codings the
 // loader decodes, from a picture Qt can read.
-#include "cli/cli.h"
+#include "cli/commands.h"
 #include "cli/png.h"
 #include "picture/display.h"
 
@@ -34,33 +34,34 @@ static const char ENCODEHELP[] =
 // Larger than any picture that could fit a plane, in any format.
 static constexpr long MAXINPUT = 64L * 1024 * 1024;
 
-static int RunEncode(const QStringList& args) {
-    QCommandLineOption coding("coding", "", "CODING");
-    QCommandLineOption output(QStringList{"o", "output"}, "", "OUT");
-    QCommandLineOption layoutopt("layout", "", "LAYOUT");
-    CliArgs cli{"encode", ENCODEHELP};
-    if (int rc = CliParse(cli, args, {coding, output, layoutopt}, 1); rc >= 0) return rc;
+int CliEncode(const CliArgv& args) {
+    CliArgs cli("encode", ENCODEHELP);
+    if (int rc =
+            CliParse(cli, args, {{"coding", 0, true}, {"output", 'o', true}, {"layout", 0, true}},
+                     1, 1, "one INPUT expected");
+        rc >= 0)
+        return rc;
     PicEncoding enc{};
-    if (!cli.parser.isSet(coding) || cli.parser.value(output).isEmpty() ||
-        !ParsePicEncoding(cli.parser.value(coding).toStdString(), &enc))
-        return CliUsage(cli);
+    if (!cli.IsSet("coding")) return CliUsage(cli, "--coding is needed");
+    if (!ParsePicEncoding(cli.Value("coding"), &enc))
+        return CliUsage(cli, "unknown coding '" + cli.Value("coding") + "'");
+    if (cli.Value("output").empty()) return CliUsage(cli, "-o OUT is needed");
     PicLayout layout = PicLayout::Loader;
-    if (cli.parser.isSet(layoutopt)) {
-        const QString value = cli.parser.value(layoutopt);
-        if (value == "standard") {
+    if (cli.IsSet("layout")) {
+        const std::string value = cli.Value("layout");
+        if (value == "standard")
             layout = PicLayout::Standard;
-        } else if (value != "program") {
-            const QByteArray problem = "unknown layout '" + value.toLocal8Bit() + "'";
-            return CliUsage(cli, problem.constData());
-        }
+        else if (value != "program")
+            return CliUsage(cli, "unknown layout '" + value + "'");
     }
 
-    QByteArray input = CliPositional(cli, 0);
+    const std::string inputname = cli.Positional(0);
+    const char* input = inputname.c_str();
     unsigned char* data = nullptr;
     long size = 0;
     bool toolarge = false;
-    if (PlatReadWholeFile(input.constData(), MAXINPUT, &data, &size, &toolarge) != 0) {
-        std::fprintf(stderr, "quorvane-cli encode: cannot read %s\n", input.constData());
+    if (PlatReadWholeFile(input, MAXINPUT, &data, &size, &toolarge) != 0) {
+        std::fprintf(stderr, "quorvane-cli encode: cannot read %s\n", input);
         return 1;
     }
     RgbImage rgb;
@@ -69,8 +70,7 @@ static int RunEncode(const QStringList& args) {
         QImage img = QImage::fromData(data, static_cast<int>(size));
         if (img.isNull()) {
             PlatFreeBlock(data);
-            std::fprintf(stderr, "quorvane-cli encode: %s is not a picture Qt reads\n",
-                         input.constData());
+            std::fprintf(stderr, "quorvane-cli encode: %s is not a picture Qt reads\n", input);
             return 1;
         }
         img = img.convertToFormat(QImage::Format_RGB888);
@@ -88,16 +88,15 @@ static int RunEncode(const QStringList& args) {
     std::vector<uint8_t> file;
     std::string error;
     if (!EncodePicture(rgb, enc, &file, &error, layout)) {
-        std::fprintf(stderr, "quorvane-cli encode: %s: %s (it is %d x %d)\n", input.constData(),
-                     error.c_str(), rgb.width, rgb.height);
+        std::fprintf(stderr, "quorvane-cli encode: %s: %s (it is %d x %d)\n", input, error.c_str(),
+                     rgb.width, rgb.height);
         return 1;
     }
-    QByteArray out = CliOutput(cli, output);
-    if (PlatSaveFile(out.constData(), file.data(), static_cast<long>(file.size())) != 0) {
-        std::fprintf(stderr, "quorvane-cli encode: cannot write %s\n", out.constData());
+    const std::string out = cli.Value("output");
+    PlatAllowDirectOutput(out.c_str());
+    if (PlatSaveFile(out.c_str(), file.data(), static_cast<long>(file.size())) != 0) {
+        std::fprintf(stderr, "quorvane-cli encode: cannot write %s\n", out.c_str());
         return 1;
     }
     return 0;
 }
-
-static CliRegistrar encodecommand({"encode", "write a CD-i picture file from a PNG", RunEncode});

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli info: what a CD-i picture file holds, and what in it other
 // readers of the format would refuse or show differently.
-#include "cli/cli.h"
+#include "cli/commands.h"
 
 #include "picture/picinfo.h"
 #include "platform/platform.h"
@@ -22,15 +22,15 @@ static const char INFOHELP[] =
 // Larger than any picture the loader reads.
 static constexpr long MAXPICTURE = 64L * 1024 * 1024;
 
-static int RunInfo(const QStringList& args) {
-    CliArgs cli{"info", INFOHELP};
-    if (int rc = CliParse(cli, args, {}, 1); rc >= 0) return rc;
-    QByteArray path = CliPositional(cli, 0);
+int CliInfo(const CliArgv& args) {
+    CliArgs cli("info", INFOHELP);
+    if (int rc = CliParse(cli, args, {}, 1, 1, "one PICTURE expected"); rc >= 0) return rc;
+    const std::string path = cli.Positional(0);
     unsigned char* data = nullptr;
     long size = 0;
     bool toolarge = false;
-    if (PlatReadWholeFile(path.constData(), MAXPICTURE, &data, &size, &toolarge) != 0) {
-        std::fprintf(stderr, "quorvane-cli info: cannot read %s%s\n", path.constData(),
+    if (PlatReadWholeFile(path.c_str(), MAXPICTURE, &data, &size, &toolarge) != 0) {
+        std::fprintf(stderr, "quorvane-cli info: cannot read %s%s\n", path.c_str(),
                      toolarge ? " (larger than any picture)" : "");
         return 1;
     }
@@ -39,11 +39,11 @@ static int RunInfo(const QStringList& args) {
     const bool ok = ReadPictureInfo(data, size, &info, &error);
     PlatFreeBlock(data);
     if (!ok) {
-        std::fprintf(stderr, "quorvane-cli info: %s: %s\n", path.constData(), error.c_str());
+        std::fprintf(stderr, "quorvane-cli info: %s: %s\n", path.c_str(), error.c_str());
         return 1;
     }
 
-    std::printf("%s: %s IMAG, %ld bytes\n", path.constData(), info.container.c_str(), size);
+    std::printf("%s: %s IMAG, %ld bytes\n", path.c_str(), info.container.c_str(), size);
     for (const PicChunkInfo& c : info.chunks)
         std::printf("chunk %s at %ld, %lu bytes\n", c.id.c_str(), c.offset,
                     static_cast<unsigned long>(c.size));
@@ -71,6 +71,3 @@ static int RunInfo(const QStringList& args) {
         std::printf("warning: %s\n", w.c_str());
     return info.warnings.empty() ? 0 : 1;
 }
-
-static CliRegistrar infocommand({"info", "list a CD-i picture file's chunks and interop problems",
-                                 RunInfo});

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli menu: reads a menu file into the Menu Creator's menu, prints
 // what it holds, and optionally writes it back out.
-#include "cli/cli.h"
+#include "cli/commands.h"
 
 #include "menus/menued.h"
 #include "picture/display.h"
@@ -22,13 +22,14 @@ static const char MENUHELP[] =
     "then timeout= and timeoutreturn=. With --save, writes the menu to OUT.\n"
     "Exit status 1 when loading or saving failed.\n";
 
-static int RunMenu(const QStringList& args) {
-    QCommandLineOption project("project", "", "P");
-    QCommandLineOption save("save", "", "OUT");
-    CliArgs cli{"menu", MENUHELP};
-    if (int rc = CliParse(cli, args, {project, save}, 1); rc >= 0) return rc;
-    if (cli.parser.isSet(save) && cli.parser.value(save).isEmpty()) return CliUsage(cli);
-    QByteArray file = CliPositional(cli, 0);
+int CliMenu(const CliArgv& args) {
+    CliArgs cli("menu", MENUHELP);
+    if (int rc = CliParse(cli, args, {{"project", 0, true}, {"save", 0, true}}, 1, 1,
+                          "one FILE expected");
+        rc >= 0)
+        return rc;
+    if (cli.IsSet("save") && cli.Value("save").empty()) return CliUsage(cli, "--save is empty");
+    const std::string file = cli.Positional(0);
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
 
     if (InitPrefs() != 0 || AllocPlanes() != 0 || StartMMenu() != 0) {
@@ -36,9 +37,9 @@ static int RunMenu(const QStringList& args) {
         return 1;
     }
     int rc = 0;
-    if (CliLoadProject(cli, project, driver, nullptr) != 0) rc = 1;
-    if (rc == 0 && LoadMMenu(file.constData(), MENUFILEMAX) != 0) {
-        std::fprintf(stderr, "quorvane-cli menu: could not load %s\n", file.constData());
+    if (CliLoadProject(cli, "project", driver, nullptr) != 0) rc = 1;
+    if (rc == 0 && LoadMMenu(file.c_str(), MENUFILEMAX) != 0) {
+        std::fprintf(stderr, "quorvane-cli menu: could not load %s\n", file.c_str());
         rc = 1;
     }
     if (rc == 0) {
@@ -56,13 +57,14 @@ static int RunMenu(const QStringList& args) {
         // The reason went to standard error with the loader's warning; a
         // save would cut the file to what was read.
         if (menureadpartial) rc = 1;
-        if (cli.parser.isSet(save) && menureadpartial) {
+        if (cli.IsSet("save") && menureadpartial) {
             std::fprintf(stderr, "quorvane-cli menu: %s was read in part; %s is not written\n",
-                         file.constData(), CliValue(cli, save).constData());
-        } else if (cli.parser.isSet(save)) {
-            QByteArray out = CliOutput(cli, save);
-            if (SaveMMenu(out.constData()) != 0) {
-                std::fprintf(stderr, "quorvane-cli menu: could not save %s\n", out.constData());
+                         file.c_str(), cli.Value("save").c_str());
+        } else if (cli.IsSet("save")) {
+            const std::string out = cli.Value("save");
+            PlatAllowDirectOutput(out.c_str());
+            if (SaveMMenu(out.c_str()) != 0) {
+                std::fprintf(stderr, "quorvane-cli menu: could not save %s\n", out.c_str());
                 rc = 1;
             }
         }
@@ -71,6 +73,3 @@ static int RunMenu(const QStringList& args) {
     FreePlanes();
     return rc;
 }
-
-static CliRegistrar menucommand({"menu", "load a menu file, print its hotspots, optionally save it",
-                                 RunMenu});

@@ -2,7 +2,7 @@
 // quorvane-cli play: plays a script headless against a simulated clock, with
 // mouse actions at chosen steps and pictures of ActualPlane written on the
 // way. Message boxes go to standard output as "TITLE: TEXT".
-#include "cli/cli.h"
+#include "cli/commands.h"
 #include "cli/png.h"
 
 #include "app/harness/headlessplay.h"
@@ -15,7 +15,12 @@
 #include "project/prefs.h"
 #include "video/recorder.h"
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -64,14 +69,25 @@ struct Snap {
     std::string path;
 };
 
-bool ParseStep(const QString& text, long* step, QString* rest) {
-    int colon = text.indexOf(':');
-    if (colon <= 0) return false;
-    bool ok = false;
-    long s = text.left(colon).toLong(&ok);
-    if (!ok || s < 1) return false;
-    *step = s;
-    *rest = text.mid(colon + 1);
+// A decimal number, all of text, in [lo, hi].
+bool ParseNumber(const std::string& text, long long lo, long long hi, long long* out) {
+    if (text.empty() || text.size() > 20) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || v < lo || v > hi || std::isspace(uint8_t(text[0])))
+        return false;
+    *out = v;
+    return true;
+}
+
+bool ParseStep(const std::string& text, long* step, std::string* rest) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    long long s = 0;
+    if (!ParseNumber(text.substr(0, colon), 1, LONG_MAX, &s)) return false;
+    *step = static_cast<long>(s);
+    *rest = text.substr(colon + 1);
     return true;
 }
 
@@ -84,64 +100,64 @@ bool WriteSnap(const Snap& s) {
 
 } // namespace
 
-static int RunPlay(const QStringList& args) {
-    QCommandLineOption project("project", "", "FILE");
-    QCommandLineOption home("home", "", "DIR");
-    QCommandLineOption steps("steps", "", "N");
-    QCommandLineOption stepms("step-ms", "", "MS");
-    QCommandLineOption at("at", "", "STEP:ACTION");
-    QCommandLineOption snap("snap", "", "STEP:OUT");
-    QCommandLineOption snapraw("snap-raw", "", "STEP:OUT");
-    QCommandLineOption seed("seed", "", "N");
-    QCommandLineOption waitlock("wait-lock");
-    QCommandLineOption record("record", "", "OUT");
-
-    CliArgs cli{"play", PLAYHELP};
+int CliPlay(const CliArgv& args) {
+    CliArgs cli("play", PLAYHELP);
     if (int rc = CliParse(cli, args,
-                          {project, home, steps, stepms, at, snap, snapraw, seed, waitlock, record},
-                          1, "one SCRIPT expected");
+                          {{"project", 0, true},
+                           {"home", 0, true},
+                           {"steps", 0, true},
+                           {"step-ms", 0, true},
+                           {"at", 0, true},
+                           {"snap", 0, true},
+                           {"snap-raw", 0, true},
+                           {"seed", 0, true},
+                           {"wait-lock"},
+                           {"record", 0, true}},
+                          1, 1, "one SCRIPT expected");
         rc >= 0)
         return rc;
+    long long number = 0;
     long maxsteps = 200000;
     unsigned ms = 33;
-    bool ok = true;
-    if (cli.parser.isSet(steps)) {
-        maxsteps = cli.parser.value(steps).toLong(&ok);
-        if (!ok || maxsteps < 0) return CliUsage(cli, "--steps wants a count");
+    if (cli.IsSet("steps")) {
+        if (!ParseNumber(cli.Value("steps"), 0, LONG_MAX, &number))
+            return CliUsage(cli, "--steps wants a count");
+        maxsteps = static_cast<long>(number);
     }
-    if (cli.parser.isSet(stepms)) {
-        ms = cli.parser.value(stepms).toUInt(&ok);
-        if (!ok) return CliUsage(cli, "--step-ms wants milliseconds");
+    if (cli.IsSet("step-ms")) {
+        if (!ParseNumber(cli.Value("step-ms"), 0, UINT_MAX, &number))
+            return CliUsage(cli, "--step-ms wants milliseconds");
+        ms = static_cast<unsigned>(number);
     }
     HeadlessPlayRun run;
     run.maxsteps = maxsteps;
     run.stepms = ms;
-    for (const QString& v : cli.parser.values(at)) {
+    for (const std::string& v : cli.Values("at")) {
         long s;
-        QString rest;
+        std::string rest;
         PlayAction a;
-        if (!ParseStep(v, &s, &rest) || !ParsePlayAction(rest.toStdString(), &a))
-            return CliUsage(cli, "bad --at");
+        if (!ParseStep(v, &s, &rest) || !ParsePlayAction(rest, &a))
+            return CliUsage(cli, "bad --at '" + v + "'");
         run.actions.emplace(s, a);
     }
     std::multimap<long, Snap> snaps;
     for (int raw = 0; raw < 2; ++raw) {
-        for (const QString& v : cli.parser.values(raw ? snapraw : snap)) {
+        for (const std::string& v : cli.Values(raw ? "snap-raw" : "snap")) {
             long s;
-            QString rest;
-            if (!ParseStep(v, &s, &rest) || rest.isEmpty()) return CliUsage(cli, "bad --snap");
-            const QByteArray out = CliBytes(rest);
-            PlatAllowDirectOutput(out.constData());
-            snaps.emplace(s, Snap{raw != 0, out.toStdString()});
+            std::string out;
+            if (!ParseStep(v, &s, &out) || out.empty())
+                return CliUsage(cli, "bad --snap '" + v + "'");
+            PlatAllowDirectOutput(out.c_str());
+            snaps.emplace(s, Snap{raw != 0, out});
         }
     }
-    std::string recordpath = CliValue(cli, record).toStdString();
-    if (cli.parser.isSet(record) && !VideoRecorder::IsSupported(recordpath))
+    std::string recordpath = cli.Value("record");
+    if (cli.IsSet("record") && !VideoRecorder::IsSupported(recordpath))
         return CliUsage(cli, "--record wants a name ending in .mkv, .mp4 or .webm");
-    if (cli.parser.isSet(seed)) {
-        uint32_t sv = cli.parser.value(seed).toUInt(&ok);
-        if (!ok) return CliUsage(cli, "--seed wants a number");
-        PlaybkFixSeed(true, sv);
+    if (cli.IsSet("seed")) {
+        if (!ParseNumber(cli.Value("seed"), 0, UINT32_MAX, &number))
+            return CliUsage(cli, "--seed wants a number");
+        PlaybkFixSeed(true, static_cast<uint32_t>(number));
     }
 
     // Nothing here looks at the drawing record or the display window's image
@@ -150,18 +166,17 @@ static int RunPlay(const QStringList& args) {
     HeadlessRecordDrawing(false);
     HeadlessKeepImages(false);
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stdout);
-    CliSetHome(cli.parser.value(home));
+    CliSetHome(cli.Value("home"));
     // Two playbacks in one directory would interleave the log and lose each
     // other's saved variables.
-    if (PlatLockDirectory(defpname, cli.parser.isSet(waitlock)) == 1) {
+    if (PlatLockDirectory(defpname, cli.IsSet("wait-lock")) == 1) {
         std::fprintf(stderr, "Another Quorvane is using %s\n", defpname);
         return 1;
     }
     // Without its path table no name of the title would map: nothing to play.
-    QByteArray prj;
-    if (CliLoadProject(cli, project, driver, &prj) != 0) {
-        std::fprintf(stderr, "quorvane-cli play: project %s could not be loaded\n",
-                     prj.constData());
+    std::string prj;
+    if (CliLoadProject(cli, "project", driver, &prj) != 0) {
+        std::fprintf(stderr, "quorvane-cli play: project %s could not be loaded\n", prj.c_str());
         return 1;
     }
     if (AllocPlanes() != 0) {
@@ -211,13 +226,12 @@ static int RunPlay(const QStringList& args) {
                 snapfailed = true;
             }
     };
-    QByteArray script = CliPositional(cli, 0);
-    long ran = HeadlessPlay(script.constData(), run);
+    const std::string script = cli.Positional(0);
+    long ran = HeadlessPlay(script.c_str(), run);
     // A start that worked leaves playback on (no steps asked) or runs step 1.
     bool startfailed = ran == 0 && !playingback;
     if (startfailed)
-        std::fprintf(stderr, "quorvane-cli play: playback of %s did not start\n",
-                     script.constData());
+        std::fprintf(stderr, "quorvane-cli play: playback of %s did not start\n", script.c_str());
     for (const auto& [s, sn] : snaps)
         if (s > ran)
             std::fprintf(stderr, "quorvane-cli play: no step %ld ran for %s\n", s, sn.path.c_str());
@@ -245,6 +259,3 @@ static int RunPlay(const QStringList& args) {
     const bool writefailed = pbwritefailed != 0;
     return error || startfailed || snapfailed || writefailed || recordfailed ? 1 : 0;
 }
-
-static CliRegistrar playregistrar({"play", "plays a script headless and reports what it did",
-                                   RunPlay});

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli print: a script or a menu file printed to PDF, with the pages
 // the desktop program's Print makes.
-#include "cli/cli.h"
+#include "cli/commands.h"
 
 #include "app/print.h"
 #include "menus/menued.h"
@@ -59,33 +59,32 @@ std::unique_ptr<QGuiApplication> MakeGuiApplication() {
 
 } // namespace
 
-static int RunPrint(const QStringList& args) {
-    QCommandLineOption output(QStringList{"o", "output"}, "", "OUT");
-    QCommandLineOption project("project", "", "P");
-    QCommandLineOption home("home", "", "DIR");
-    CliArgs cli{"print", PRINTHELP};
-    if (int rc = CliParse(cli, args, {output, project, home}, 1, "one FILE expected"); rc >= 0)
+int CliPrint(const CliArgv& args) {
+    CliArgs cli("print", PRINTHELP);
+    if (int rc =
+            CliParse(cli, args, {{"output", 'o', true}, {"project", 0, true}, {"home", 0, true}}, 1,
+                     1, "one FILE expected");
+        rc >= 0)
         return rc;
-    if (!cli.parser.isSet(output) || cli.parser.value(output).isEmpty())
-        return CliUsage(cli, "-o OUT.pdf is needed");
-    QByteArray file = CliPositional(cli, 0);
-    QByteArray out = CliOutput(cli, output);
+    if (cli.Value("output").empty()) return CliUsage(cli, "-o OUT.pdf is needed");
+    std::string file = cli.Positional(0);
+    const std::string out = cli.Value("output");
+    PlatAllowDirectOutput(out.c_str());
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
-    CliSetHome(cli.parser.value(home));
+    CliSetHome(cli.Value("home"));
 
-    QByteArray prj;
-    if (CliLoadProject(cli, project, driver, &prj) != 0) {
-        std::fprintf(stderr, "quorvane-cli print: project %s could not be loaded\n",
-                     prj.constData());
+    std::string prj;
+    if (CliLoadProject(cli, "project", driver, &prj) != 0) {
+        std::fprintf(stderr, "quorvane-cli print: project %s could not be loaded\n", prj.c_str());
         return 1;
     }
     // A target path (/h0/...) is taken through the path table, as play does.
     char mapped[256] = "";
-    if (ParsePathToPC(file.constData(), mapped, theprefs.quopaths, theprefs.pcpaths) == 0 &&
-        std::strcmp(mapped, file.constData()) != 0 && PlatFileExists(mapped))
+    if (ParsePathToPC(file.c_str(), mapped, theprefs.quopaths, theprefs.pcpaths) == 0 &&
+        std::strcmp(mapped, file.c_str()) != 0 && PlatFileExists(mapped))
         file = mapped;
-    if (!PlatFileExists(file.constData())) {
-        std::fprintf(stderr, "quorvane-cli print: cannot read %s\n", file.constData());
+    if (!PlatFileExists(file.c_str())) {
+        std::fprintf(stderr, "quorvane-cli print: cannot read %s\n", file.c_str());
         return 1;
     }
     std::unique_ptr<QGuiApplication> app = MakeGuiApplication();
@@ -96,51 +95,48 @@ static int RunPrint(const QStringList& args) {
 
     QByteArray pdf;
     int pages = -1;
-    const bool menu = IsMenuFile(file.constData());
+    const bool menu = IsMenuFile(file.c_str());
     {
         QBuffer buffer(&pdf);
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("Quorvane"));
-        writer.setTitle(QString::fromLocal8Bit(file));
+        writer.setTitle(QString::fromLocal8Bit(file.c_str()));
         if (menu) {
             // The Menu Creator shows the picture as it loads the menu.
             if (AllocPlanes() != 0 || StartMMenu() != 0 ||
-                LoadMMenu(file.constData(), MENUFILEMAX) != 0) {
+                LoadMMenu(file.c_str(), MENUFILEMAX) != 0) {
                 std::fprintf(stderr, "quorvane-cli print: could not load the menu %s\n",
-                             file.constData());
+                             file.c_str());
                 EndMMenu();
                 FreePlanes();
                 return 1;
             }
-            pages = PrintMenuOn(&writer, file.constData());
+            pages = PrintMenuOn(&writer, file.c_str());
             EndMMenu();
             FreePlanes();
         } else {
             std::vector<SCRIPTLINE> buf(SCRIPTRECORDS);
             std::memset(buf.data(), 0, buf.size() * sizeof(SCRIPTLINE));
-            if (LoadScript(file.constData(), reinterpret_cast<char*>(buf.data()), SCRIPTBUFSIZE) !=
-                0) {
+            if (LoadScript(file.c_str(), reinterpret_cast<char*>(buf.data()), SCRIPTBUFSIZE) != 0) {
                 std::fprintf(stderr, "quorvane-cli print: could not load the script %s\n",
-                             file.constData());
+                             file.c_str());
                 return 1;
             }
             int count = 0;
             while (count < SCRIPTMAXLINES && buf[static_cast<size_t>(count)].start[0])
                 ++count;
-            pages = PrintScriptOn(&writer, buf.data(), count, file.constData(), iscompressed);
+            pages = PrintScriptOn(&writer, buf.data(), count, file.c_str(), iscompressed);
         }
     }
     if (pages < 0) {
         std::fprintf(stderr, "quorvane-cli print: the pages could not be drawn\n");
         return 1;
     }
-    if (PlatSaveFile(out.constData(), pdf.constData(), static_cast<long>(pdf.size())) != 0) {
-        std::fprintf(stderr, "quorvane-cli print: cannot write %s\n", out.constData());
+    if (PlatSaveFile(out.c_str(), pdf.constData(), static_cast<long>(pdf.size())) != 0) {
+        std::fprintf(stderr, "quorvane-cli print: cannot write %s\n", out.c_str());
         return 1;
     }
     std::printf("%s pages=%d\n", menu ? "menu" : "script", pages);
     return 0;
 }
-
-static CliRegistrar printcommand({"print", "print a script or a menu file to PDF", RunPrint});

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli project: reads a project file and prints the record it gives.
-#include "cli/cli.h"
+#include "cli/commands.h"
 
 #include "platform/headless/headless.h"
 #include "project/prefs.h"
@@ -14,18 +14,14 @@ static const char PROJECTHELP[] =
     "pcpaths[i]= for i 0 to 7), its eleven default directories, mpegplay= and\n"
     "scriptdefdur=. Exit status 1 when the project could not be loaded.\n";
 
-static int RunProject(const QStringList& args) {
-    CliArgs cli{"project", PROJECTHELP};
-    if (int rc = CliParse(cli, args, {}, 1); rc >= 0) return rc;
-    QByteArray file = CliPositional(cli, 0);
+int CliProject(const CliArgv& args) {
+    CliArgs cli("project", PROJECTHELP);
+    if (int rc = CliParse(cli, args, {}, 1, 1, "one FILE expected"); rc >= 0) return rc;
+    const std::string file = cli.Positional(0);
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
     size_t shown = driver->boxes.size();
-    if (InitPrefs() != 0) {
-        std::fprintf(stderr, "quorvane-cli project: out of memory\n");
-        return 1;
-    }
     scriptdefdur = 0;
-    LoadProject(file.constData(), &theprefs);
+    LoadProject(file.c_str(), &theprefs);
     for (int i = 0; i < PREFNUMPATHS; ++i) {
         std::printf("quopaths[%d]=%s\n", i, theprefs.quopaths[i]);
         std::printf("pcpaths[%d]=%s\n", i, theprefs.pcpaths[i]);
@@ -36,6 +32,3 @@ static int RunProject(const QStringList& args) {
     std::fflush(stdout);
     return driver->boxes.size() > shown ? 1 : 0;
 }
-
-static CliRegistrar projectcommand({"project", "load a project file and print its settings",
-                                    RunProject});

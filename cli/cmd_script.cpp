@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli script: reads a script file the way the Script Creator does
 // and prints its records, one line each, with unprintable bytes escaped.
-#include "cli/cli.h"
+#include "cli/commands.h"
 
+#include "platform/platform.h"
 #include "script/script.h"
 
 #include <cstdio>
@@ -44,19 +45,19 @@ static const char SCRIPTHELP[] =
     "loading (and saving) worked; 1, with the reason on standard error, also when\n"
     "only a part of the file was read.\n";
 
-static int RunScript(const QStringList& args) {
-    QCommandLineOption save("save", "", "OUT");
-    CliArgs cli{"script", SCRIPTHELP};
-    if (int rc = CliParse(cli, args, {save}, 1); rc >= 0) return rc;
-    if (cli.parser.isSet(save) && cli.parser.value(save).isEmpty()) return CliUsage(cli);
-    QByteArray file = CliPositional(cli, 0);
+int CliScript(const CliArgv& args) {
+    CliArgs cli("script", SCRIPTHELP);
+    if (int rc = CliParse(cli, args, {{"save", 0, true}}, 1, 1, "one FILE expected"); rc >= 0)
+        return rc;
+    if (cli.IsSet("save") && cli.Value("save").empty()) return CliUsage(cli, "--save is empty");
+    const std::string file = cli.Positional(0);
     char* buffer = static_cast<char*>(std::calloc(1, SCRIPTBUFSIZE));
     if (!buffer) {
         std::fprintf(stderr, "quorvane-cli script: out of memory\n");
         return 1;
     }
     SCRIPTREAD read{};
-    int result = LoadScriptRead(file.constData(), buffer, SCRIPTBUFSIZE, &read);
+    int result = LoadScriptRead(file.c_str(), buffer, SCRIPTBUFSIZE, &read);
     const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(buffer);
     int lines = 0;
     for (; lines < SCRIPTMAXLINES && recs[lines].start[0]; ++lines) {
@@ -81,26 +82,24 @@ static int RunScript(const QStringList& args) {
         std::fprintf(stderr, "Script cut at 200 lines\n");
     } else if (partial) {
         char note[1024];
-        ScriptReadNote(&read, file.constData(), note, sizeof note);
+        ScriptReadNote(&read, file.c_str(), note, sizeof note);
         std::fprintf(stderr, "quorvane-cli script: %s\n", note);
     }
     int status = result == 0 && !partial ? 0 : 1;
-    if (cli.parser.isSet(save)) {
-        QByteArray out = CliOutput(cli, save);
+    if (cli.IsSet("save")) {
+        const std::string out = cli.Value("save");
+        PlatAllowDirectOutput(out.c_str());
         // What a failed or partial load left is a part of the script at
         // most; written out it would cut OUT, which may well be FILE itself.
         if (result != 0)
             std::fprintf(stderr, "quorvane-cli script: %s did not load; %s is not written\n",
-                         file.constData(), out.constData());
+                         file.c_str(), out.c_str());
         else if (partial)
             std::fprintf(stderr, "quorvane-cli script: %s was read in part; %s is not written\n",
-                         file.constData(), out.constData());
-        else if (SaveScript(out.constData(), buffer, lines) != 0)
+                         file.c_str(), out.c_str());
+        else if (SaveScript(out.c_str(), buffer, lines) != 0)
             status = 1;
     }
     std::free(buffer);
     return status;
 }
-
-static CliRegistrar scriptcommand({"script", "load a script file and print its records",
-                                   RunScript});

@@ -191,6 +191,10 @@ void MenuDocDropAltered() {
 int MenuDocOpen(WindowHandle hwnd) {
     char name[256];
     if (!ChooseMenu(hwnd, false, name, sizeof name)) return -1;
+    return MenuDocOpenFile(name);
+}
+
+int MenuDocOpenFile(const char* name) {
     const int r = LoadMMenu(name, MENUFILEMAX);
     if (cdidispwnd) PlatInvalidateRect(cdidispwnd, nullptr, false);
     return r;

@@ -35,5 +35,6 @@ void MenuDocDropAltered();
 // The file commands of the Menu Creator mode; 0 when done, -1 when
 // cancelled or failed (with the reason shown).
 int MenuDocOpen(WindowHandle hwnd);
+int MenuDocOpenFile(const char* name); // a named file, as Open reads it
 int MenuDocSave();
 int MenuDocSaveAs(WindowHandle hwnd);

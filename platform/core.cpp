@@ -432,8 +432,11 @@ void PlatRegisterBackend(PlatBackend kind, PlatBackendMaker make, PlatBackendRel
     qtrelease = release;
 }
 
+static int CoreMessageBox(WindowHandle owner, const char* text, const char* title, unsigned flags);
+
 int PlatInit(PlatBackend kind, int* argc, char** argv) {
     if (backend) return 0;
+    PlatSetMessageSink(CoreMessageBox);
     backendkind = kind;
     if (kind == PlatBackend::Qt) {
         if (!qtmaker) return -1;
@@ -1013,12 +1016,8 @@ void PlatEndDialog(WindowHandle dlg, intptr_t result) {
 // ---------------------------------------------------------------------------
 // Message boxes and file dialogs
 
-int PlatMessageBox(WindowHandle owner, const char* text, const char* title, unsigned flags) {
-    int fallback =
-        (flags & MB_BUTTONMASK) == MB_YESNO ? IDNO
-        : ((flags & MB_BUTTONMASK) == MB_OKCANCEL || (flags & MB_BUTTONMASK) == MB_YESNOCANCEL)
-            ? IDCANCEL
-            : IDOK;
+static int CoreMessageBox(WindowHandle owner, const char* text, const char* title, unsigned flags) {
+    int fallback = PlatClosedBoxAnswer(flags);
     if (!backend) return fallback;
     int answer = backend->MessageBox(CoreLive(owner) ? owner : nullptr, text ? text : "",
                                      title ? title : "", flags);

@@ -339,6 +339,26 @@ constexpr unsigned MB_ICONMASK = 0xF0;
 // Returns IDOK, IDCANCEL, IDYES or IDNO. Closing the box answers IDCANCEL
 // where there is a Cancel button, else the only button.
 int PlatMessageBox(WindowHandle owner, const char* text, const char* title, unsigned flags);
+// Where PlatMessageBox sends its boxes: the windowing core installs its own
+// in PlatInit; a program without the core (the picture front of
+// quorvane-cli) installs one that prints. With none, every box is answered
+// as if closed (PlatClosedBoxAnswer).
+using PlatMessageSink = int (*)(WindowHandle owner, const char* text, const char* title,
+                                unsigned flags);
+void PlatSetMessageSink(PlatMessageSink sink);
+// The answer of a box closed without a button: Cancel where there is one,
+// No for Yes/No, else OK.
+inline int PlatClosedBoxAnswer(unsigned flags) {
+    switch (flags & MB_BUTTONMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    default:
+        return IDOK;
+    }
+}
 
 // The answer of a box nobody is there to answer (a scripted or command-line
 // run): OK, else Cancel, else No.

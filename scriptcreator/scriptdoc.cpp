@@ -189,9 +189,11 @@ void Written(const char* name) {
     if (name) CopyField(scriptname, sizeof scriptname, name);
 }
 
-// Before the script is replaced: Yes saves it under a new name, and only a
-// script that was saved (or given up with No) may go.
-bool MayReplace(WindowHandle hwnd) {
+} // namespace
+
+// Yes saves it under a new name, and only a script that was saved (or given
+// up with No) may go.
+bool ScriptDocMayReplace(WindowHandle hwnd) {
     if (!scriptaltered) return true;
     const int answer = PlatMessageBox(nullptr, "Current script has been altered, save it now?",
                                       "Warning", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
@@ -203,8 +205,6 @@ bool MayReplace(WindowHandle hwnd) {
     Written(name);
     return true;
 }
-
-} // namespace
 
 void ScriptDocBegin(const char* label) {
     history.Begin(label, Snapshot(), View());
@@ -298,7 +298,7 @@ void ScriptDocDiscard() {
 }
 
 int ScriptDocNew(WindowHandle hwnd) {
-    if (!MayReplace(hwnd)) return -1;
+    if (!ScriptDocMayReplace(hwnd)) return -1;
     // Every record goes: the grid counts lines up to the first empty record,
     // and lines left behind it would come back with the next added line.
     if (Buffer()) std::memset(Buffer(), 0, sizeof(SCRIPTLINE) * SCRIPTRECORDS);
@@ -318,7 +318,7 @@ int ScriptDocNew(WindowHandle hwnd) {
 }
 
 int ScriptDocOpen(WindowHandle hwnd) {
-    if (!MayReplace(hwnd)) return -1;
+    if (!ScriptDocMayReplace(hwnd)) return -1;
     char name[256];
     if (!ChooseScript(hwnd, false, name, sizeof name)) return -1;
     return ScriptDocOpenFile(hwnd, name);

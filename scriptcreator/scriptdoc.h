@@ -45,8 +45,12 @@ extern void (*scriptdochook)();
 // returns 0 when it did its work, -1 when it was cancelled or failed (with
 // the reason shown).
 int ScriptDocNew(WindowHandle hwnd);
-int ScriptDocOpen(WindowHandle hwnd);                       // through the Open dialog
-int ScriptDocOpenFile(WindowHandle hwnd, const char* name); // a chosen file
+int ScriptDocOpen(WindowHandle hwnd); // through the Open dialog
+// A named file, with no question asked: ScriptDocMayReplace first.
+int ScriptDocOpenFile(WindowHandle hwnd, const char* name);
+// Before the script is replaced: false when the user kept it (Cancel, or a
+// save that was cancelled or failed).
+bool ScriptDocMayReplace(WindowHandle hwnd);
 int ScriptDocSave();
 int ScriptDocSaveAs(WindowHandle hwnd);
 // At start-up: whatever the buffer holds is the unaltered content.

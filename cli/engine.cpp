@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// quorvane-cli-engine: every subcommand, over the engine without windows. No
+// application object: none of the subcommands shows a window, and without
+// one the engine starts in a few milliseconds. The headless backend still
+// answers message boxes and runs playback's timer.
+#include "cli/registry.h"
+
+#include "cli/cli.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "project/prefs.h"
+#include "project/progdir.h"
+#include "quorvane_version.h"
+
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+
+static ScriptedDriver clidriver;
+
+ScriptedDriver* CliInstallDriver(CliBoxStream stream) {
+    FILE* out = stream == CliBoxStream::Stdout ? stdout : stderr;
+    clidriver.onbox = [out](const HeadlessMessageBox& box) {
+        std::fprintf(out, "%s: %s\n", box.title.c_str(), box.text.c_str());
+        std::fflush(out);
+    };
+    HeadlessSetDriver(&clidriver);
+    return &clidriver;
+}
+
+void CliSetHome(const std::string& home) {
+    if (home.empty()) return;
+    std::string h = home;
+    if (h.back() != '/') h += '/';
+    // A cut directory would put the log and the report somewhere else.
+    if (h.size() >= sizeof defpname) {
+        std::fprintf(stderr,
+                     "quorvane-cli: home directory path too long (at most %zu characters)\n",
+                     sizeof defpname - 1);
+        std::exit(2);
+    }
+    std::snprintf(defpname, sizeof defpname, "%s", h.c_str());
+}
+
+int CliLoadProject(const CliArgs& cli, const char* option, ScriptedDriver* driver,
+                   std::string* path) {
+    std::string prj;
+    if (cli.IsSet(option)) {
+        prj = cli.Value(option);
+    } else {
+        prj = std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
+        if (!PlatFileExists(prj.c_str())) return 0;
+    }
+    if (path) *path = prj;
+    size_t shown = driver->boxes.size();
+    LoadProject(prj.c_str(), &theprefs);
+    return driver->boxes.size() > shown ? -1 : 0;
+}
+
+static int startargc = 0;
+static char** startargv = nullptr;
+
+int CliProgramStart() {
+    PlatInit(PlatBackend::HeadlessNoApp, &startargc, startargv);
+    CliInstallDriver(CliBoxStream::Stderr);
+    if (InitPrefs() != 0) {
+        std::fprintf(stderr, "quorvane-cli: out of memory\n");
+        return 2;
+    }
+    // Subcommands that never touch the program directory still work, so a
+    // failure here is a warning; those that do report their own.
+    if (FindProgramDirectory(defpname, sizeof defpname, nullptr) != 0)
+        std::fprintf(stderr, "quorvane-cli: %s\n", progdirerror);
+    return 0;
+}
+
+void CliProgramEnd() {
+    FreePrefs();
+    PlatShutdown();
+}
+
+int CliVersion(char**) {
+    std::printf("quorvane-cli %s (Qt %s)\n", QUORVANE_VERSION, qVersion());
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    startargc = argc;
+    startargv = argv;
+    return CliMain(argc, argv);
+}
