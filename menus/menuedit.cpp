@@ -32,8 +32,13 @@ static uint16_t METoMenu(int windowcoord, int offset, long most) {
     return static_cast<uint16_t>(std::clamp(v, 0L, most));
 }
 
-LResult MenuEdLButtonDown(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wparam*/,
-                          LParam lparam) {
+// Shift and a drag from inside the selected hotspot moves it whole: where
+// the mouse went down, and the hotspot's outline in window pixels then.
+static int movinghotspot = 0;
+static int movex, movey;
+static MEDRAGRECT moverect;
+
+LResult MenuEdLButtonDown(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam wparam, LParam lparam) {
     int mx = GetXLParam(lparam);
     int my = GetYLParam(lparam);
     MERepaint(false, true);
@@ -53,6 +58,23 @@ LResult MenuEdLButtonDown(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wpar
                 draggingbox = 1;
                 return 0;
             }
+        }
+    }
+    movinghotspot = 0;
+    if ((wparam & MK_SHIFT) && MEHasSelection()) {
+        const MMENU* r = mmenulinept[activehotspot];
+        const int left = std::min(r->xpos1, r->xpos2) / 2, right = std::max(r->xpos1, r->xpos2) / 2;
+        const int top = std::min(r->ypos1, r->ypos2) / 2 + 20;
+        const int bottom = std::max(r->ypos1, r->ypos2) / 2 + 20;
+        if (left < mx && mx < right && top < my && my < bottom) {
+            MenuDocBegin("Move Hotspot");
+            movinghotspot = 1;
+            movex = mx;
+            movey = my;
+            moverect = {left, top, right, bottom};
+            dragboxrect = moverect;
+            draggingbox = 1;
+            return 0;
         }
     }
     MenuDocBegin("Draw Hotspot");
@@ -80,20 +102,48 @@ LResult MenuEdMouseMove(WindowHandle hwnd, unsigned /*msg*/, WParam /*wparam*/, 
     RasterOp oldrop = PlatSetROP2(dc, RasterOp::Not);
     PlatSelectNullBrush(dc);
     MEDrawDragBox(dc);
-    dragboxrect.right = mx;
-    dragboxrect.bottom = my;
+    if (movinghotspot) {
+        dragboxrect = {moverect.left + mx - movex, moverect.top + my - movey,
+                       moverect.right + mx - movex, moverect.bottom + my - movey};
+    } else {
+        dragboxrect.right = mx;
+        dragboxrect.bottom = my;
+    }
     MEDrawDragBox(dc);
     PlatSetROP2(dc, oldrop);
     PlatReleaseDC(hwnd, dc);
     return 0;
 }
 
+// The selected hotspot moved by (dx, dy) window pixels, kept whole inside
+// the picture; a move shorter than a click's is none.
+static void MEMoveHotspot(int dx, int dy) {
+    MMENU* r = MEHasSelection() ? mmenulinept[activehotspot] : nullptr;
+    if (r && (dx < -8 || dx > 7 || dy < -8 || dy > 7)) {
+        const long x1 = std::min(r->xpos1, r->xpos2), x2 = std::max(r->xpos1, r->xpos2);
+        const long y1 = std::min(r->ypos1, r->ypos2), y2 = std::max(r->ypos1, r->ypos2);
+        const long nx = std::clamp(x1 + 2L * dx, 0L, std::max(0L, 767 - (x2 - x1)));
+        const long ny = std::clamp(y1 + 2L * dy, 0L, std::max(0L, 559 - (y2 - y1)));
+        r->xpos1 = static_cast<uint16_t>(nx);
+        r->xpos2 = static_cast<uint16_t>(nx + x2 - x1);
+        r->ypos1 = static_cast<uint16_t>(ny);
+        r->ypos2 = static_cast<uint16_t>(ny + y2 - y1);
+        MenuDocCommit(true);
+    }
+    MERepaint(true, true);
+}
+
 LResult MenuEdLButtonUp(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wparam*/, LParam lparam) {
     MERepaint(false, true);
     if (draggingbox == 0) return 0;
+    draggingbox = 0;
+    if (movinghotspot) {
+        movinghotspot = 0;
+        MEMoveHotspot(GetXLParam(lparam) - movex, GetYLParam(lparam) - movey);
+        return 0;
+    }
     dragboxrect.right = GetXLParam(lparam);
     dragboxrect.bottom = GetYLParam(lparam);
-    draggingbox = 0;
 
     const long dx = static_cast<long>(dragboxrect.right) - dragboxrect.left;
     const long dy = static_cast<long>(dragboxrect.bottom) - dragboxrect.top;

@@ -33,12 +33,14 @@ class MenuDoc : public ShellFixture {
         driver.files.push_back(dir.file("m.mnu"));
         Command(IDM_OPEN);
     }
-    static void Mouse(unsigned msg, int x, int y) { HeadlessMouse(cdidispwnd, msg, x, y); }
-    static void Drag(int x0, int y0, int x1, int y1) {
-        Mouse(WM_LBUTTONDOWN, x0, y0);
+    static void Mouse(unsigned msg, int x, int y, WParam keys = 0) {
+        HeadlessMouse(cdidispwnd, msg, x, y, keys);
+    }
+    static void Drag(int x0, int y0, int x1, int y1, WParam keys = 0) {
+        Mouse(WM_LBUTTONDOWN, x0, y0, keys);
         for (int i = 1; i <= 4; ++i)
-            Mouse(WM_MOUSEMOVE, x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4);
-        Mouse(WM_LBUTTONUP, x1, y1);
+            Mouse(WM_MOUSEMOVE, x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4, keys);
+        Mouse(WM_LBUTTONUP, x1, y1, keys);
     }
     static void Click(int x, int y) {
         Mouse(WM_LBUTTONDOWN, x, y);
@@ -113,38 +115,39 @@ TEST_P(MenuDocEdits, UndoAndRedoLandOnTheContentBeforeAndAfter) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, MenuDocEdits,
-    ::testing::Values(EditCase{"Draw Hotspot", [](MenuDoc&) { MenuDoc::Drag(20, 250, 60, 280); }},
-                      // The bottom right corner of hotspot 0 (selected since the load).
-                      EditCase{"Resize Hotspot",
-                               [](MenuDoc&) { MenuDoc::Drag(150, 120, 180, 140); }},
-                      EditCase{"Front", [](MenuDoc& d) { d.Command(IDB_FRONT); },
-                               [](MenuDoc&) { MenuDoc::Click(250, 190); }},
-                      EditCase{"Back", [](MenuDoc& d) { d.Command(IDB_BACK); }},
-                      EditCase{"Cut Hotspot", [](MenuDoc& d) { d.Command(IDM_CUT); }},
-                      EditCase{"Hotspot Properties",
-                               [](MenuDoc& d) {
-                                   d.driver.dialogactions.push_back([](WindowHandle dlg) {
-                                       HeadlessType(dlg, IDC_MEXPOS, "120");
-                                       HeadlessClick(dlg, IDC_MERETURN);
-                                       HeadlessClick(dlg, IDOK);
-                                   });
-                                   MenuDoc::Mouse(WM_LBUTTONDBLCLK, 100, 90);
-                               }},
-                      EditCase{"Timeout",
-                               [](MenuDoc& d) {
-                                   d.driver.dialogactions.push_back([](WindowHandle dlg) {
-                                       HeadlessType(dlg, IDC_METIMEFILE, "/h0/idle.scr");
-                                       HeadlessClick(dlg, IDOK);
-                                   });
-                                   d.Command(IDB_TIMEOUT);
-                               }},
-                      EditCase{"Background Picture",
-                               [](MenuDoc& d) {
-                                   WritePicFile(d.dir.file("BG.CL8"),
-                                                PicSolid(384, 280, 200, 10, 10));
-                                   d.driver.files.push_back(d.dir.file("BG.CL8"));
-                                   d.Command(IDB_VIDEO);
-                               }}),
+    ::testing::Values(
+        EditCase{"Draw Hotspot", [](MenuDoc&) { MenuDoc::Drag(20, 250, 60, 280); }},
+        // The bottom right corner of hotspot 0 (selected since the load).
+        EditCase{"Resize Hotspot", [](MenuDoc&) { MenuDoc::Drag(150, 120, 180, 140); }},
+        // Shift and a drag inside the selected hotspot moves it whole.
+        EditCase{"Move Hotspot", [](MenuDoc&) { MenuDoc::Drag(100, 90, 120, 100, MK_SHIFT); }},
+        EditCase{"Front", [](MenuDoc& d) { d.Command(IDB_FRONT); },
+                 [](MenuDoc&) { MenuDoc::Click(250, 190); }},
+        EditCase{"Back", [](MenuDoc& d) { d.Command(IDB_BACK); }},
+        EditCase{"Cut Hotspot", [](MenuDoc& d) { d.Command(IDM_CUT); }},
+        EditCase{"Hotspot Properties",
+                 [](MenuDoc& d) {
+                     d.driver.dialogactions.push_back([](WindowHandle dlg) {
+                         HeadlessType(dlg, IDC_MEXPOS, "120");
+                         HeadlessClick(dlg, IDC_MERETURN);
+                         HeadlessClick(dlg, IDOK);
+                     });
+                     MenuDoc::Mouse(WM_LBUTTONDBLCLK, 100, 90);
+                 }},
+        EditCase{"Timeout",
+                 [](MenuDoc& d) {
+                     d.driver.dialogactions.push_back([](WindowHandle dlg) {
+                         HeadlessType(dlg, IDC_METIMEFILE, "/h0/idle.scr");
+                         HeadlessClick(dlg, IDOK);
+                     });
+                     d.Command(IDB_TIMEOUT);
+                 }},
+        EditCase{"Background Picture",
+                 [](MenuDoc& d) {
+                     WritePicFile(d.dir.file("BG.CL8"), PicSolid(384, 280, 200, 10, 10));
+                     d.driver.files.push_back(d.dir.file("BG.CL8"));
+                     d.Command(IDB_VIDEO);
+                 }}),
     [](const ::testing::TestParamInfo<EditCase>& i) {
         std::string n;
         for (const char* p = i.param.label; *p; ++p)
@@ -208,6 +211,14 @@ TEST_F(MenuDoc, ABoxDrawnPastThePictureEndsAtItsEdge) {
     EXPECT_EQ(r->xpos2, 767);
     EXPECT_EQ(r->ypos1, 360);
     EXPECT_EQ(r->ypos2, 559);
+
+    // Moved past the edge, a hotspot keeps its size inside the picture.
+    Click(250, 190); // hotspot 1 of the file, now 2
+    Drag(250, 190, 400, 190, MK_SHIFT);
+    ASSERT_EQ(activehotspot, 2);
+    EXPECT_EQ(mmenulinept[2]->xpos1, 567);
+    EXPECT_EQ(mmenulinept[2]->xpos2, 767);
+    EXPECT_EQ(mmenulinept[2]->ypos1, 300);
 }
 
 } // namespace
