@@ -23,59 +23,28 @@ void Notify() {
     if (menudochook) menudochook();
 }
 
-void PutNumber(std::string& s, uint32_t v) {
-    char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                 static_cast<char>(v >> 24)};
-    s.append(b, 4);
-}
-
-void PutText(std::string& s, const char* slot, size_t size) {
-    const void* z = std::memchr(slot, 0, size);
-    const size_t n = z ? static_cast<size_t>(static_cast<const char*>(z) - slot) : size - 1;
-    PutNumber(s, static_cast<uint32_t>(n));
-    s.append(slot, n);
-}
-
 // The menu as bytes, in the terms its file has: a yes-flag is a yes whether
 // the reader's 1 or the dialog's 255, and nothing behind a text's end counts.
 std::string Snapshot() {
     std::string s;
     const int n = numhotspots < 0 ? 0 : (numhotspots > MAXHOTSPOTS ? MAXHOTSPOTS : numhotspots);
-    PutNumber(s, static_cast<uint32_t>(n));
+    DocPutNumber(s, static_cast<uint32_t>(n));
     for (int i = 0; i < n && mmenulinept[i]; ++i) {
         const MMENU& r = *mmenulinept[i];
-        PutNumber(s, r.xpos1 | static_cast<uint32_t>(r.ypos1) << 16);
-        PutNumber(s, r.xpos2 | static_cast<uint32_t>(r.ypos2) << 16);
-        PutNumber(s, (r.transparent ? 1u : 0u) | (r.returner ? 2u : 0u) |
-                         static_cast<uint32_t>(r.activator) << 8);
-        PutText(s, r.menubranchto, sizeof r.menubranchto);
+        DocPutNumber(s, r.xpos1 | static_cast<uint32_t>(r.ypos1) << 16);
+        DocPutNumber(s, r.xpos2 | static_cast<uint32_t>(r.ypos2) << 16);
+        DocPutNumber(s, (r.transparent ? 1u : 0u) | (r.returner ? 2u : 0u) |
+                            static_cast<uint32_t>(r.activator) << 8);
+        DocPutSlot(s, r.menubranchto, sizeof r.menubranchto);
     }
-    PutText(s, menuvideo, sizeof menuvideo);
-    PutText(s, timeoutname, sizeof timeoutname);
-    PutNumber(s, timeoutreturn ? 1u : 0u);
+    DocPutSlot(s, menuvideo, sizeof menuvideo);
+    DocPutSlot(s, timeoutname, sizeof timeoutname);
+    DocPutNumber(s, timeoutreturn ? 1u : 0u);
     return s;
 }
 
-struct Reader {
-    const std::string& s;
-    size_t pos = 0;
-    uint32_t Number() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4 && pos < s.size(); ++i, ++pos)
-            v |= static_cast<uint32_t>(static_cast<unsigned char>(s[pos])) << (8 * i);
-        return v;
-    }
-    void Text(char* slot, size_t size) {
-        size_t n = Number();
-        if (n > s.size() - pos) n = s.size() - pos;
-        std::memset(slot, 0, size);
-        CopyFieldN(slot, size, s.data() + pos, n);
-        pos += n;
-    }
-};
-
 void Restore(const std::string& state, const DocHistory::View& view) {
-    Reader r{state};
+    DocReader r{state};
     uint32_t n = r.Number();
     if (n > static_cast<uint32_t>(MAXHOTSPOTS)) n = MAXHOTSPOTS;
     for (uint32_t i = 0; i < n && mmenulinept[i]; ++i) {
@@ -89,12 +58,12 @@ void Restore(const std::string& state, const DocHistory::View& view) {
         h.transparent = (f & 1u) ? 1 : 0;
         h.returner = (f & 2u) ? 1 : 0;
         h.activator = static_cast<uint8_t>(f >> 8);
-        r.Text(h.menubranchto, sizeof h.menubranchto);
+        r.Slot(h.menubranchto, sizeof h.menubranchto);
     }
     numhotspots = static_cast<int>(n);
     char video[sizeof menuvideo];
-    r.Text(video, sizeof video);
-    r.Text(timeoutname, sizeof timeoutname);
+    r.Slot(video, sizeof video);
+    r.Slot(timeoutname, sizeof timeoutname);
     timeoutreturn = r.Number() ? 1 : 0;
     const bool newpicture = std::strcmp(video, menuvideo) != 0;
     CopyField(menuvideo, sizeof menuvideo, video);
@@ -119,12 +88,6 @@ bool ChooseMenu(WindowHandle hwnd, bool save, char* name, int namesize) {
     return BrowseforFile(hwnd, hInstance, dir, filter, name, namesize, save ? 1 : 0) != 0;
 }
 
-int Landed() {
-    menualtered = history.AtSaved() ? 0 : 1;
-    Notify();
-    return 0;
-}
-
 } // namespace
 
 void MenuDocBegin(const char* label) {
@@ -140,20 +103,23 @@ void MenuDocCommit(bool always) {
     }
 }
 
-int MenuDocUndo() {
+// Undo (back) or Redo.
+static int Walk(bool back) {
     DocHistory::View view;
-    const std::string* state = history.Undo(&view);
+    const std::string* state = history.Walk(back, &view);
     if (!state) return -1;
     Restore(*state, view);
-    return Landed();
+    menualtered = history.AtSaved() ? 0 : 1;
+    Notify();
+    return 0;
+}
+
+int MenuDocUndo() {
+    return Walk(true);
 }
 
 int MenuDocRedo() {
-    DocHistory::View view;
-    const std::string* state = history.Redo(&view);
-    if (!state) return -1;
-    Restore(*state, view);
-    return Landed();
+    return Walk(false);
 }
 
 bool MenuDocCanUndo() {

@@ -7,9 +7,24 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
+
+// A state's bytes, built and read back field by field. A text slot counts up
+// to its terminator, so what lies behind it never makes two states differ.
+void DocPutNumber(std::string& s, uint32_t v);
+void DocPutText(std::string& s, const char* p, size_t n);
+void DocPutSlot(std::string& s, const char* slot, size_t size);
+struct DocReader {
+    const std::string& s;
+    size_t pos = 0;
+    uint32_t Number();
+    std::string Text();
+    // Into a slot of size bytes, cut to it, zero behind the text.
+    void Slot(char* slot, size_t size);
+};
 
 class DocHistory {
   public:
@@ -38,6 +53,7 @@ class DocHistory {
     // it (Redo); null when there is nothing to undo or redo.
     const std::string* Undo(View* view);
     const std::string* Redo(View* view);
+    const std::string* Walk(bool back, View* view) { return back ? Undo(view) : Redo(view); }
 
     // The current state is what the file holds now.
     void MarkSaved() { saved = static_cast<long>(at); }

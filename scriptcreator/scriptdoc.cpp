@@ -52,73 +52,33 @@ void Notify() {
     if (scriptdochook) scriptdochook();
 }
 
-// A state as bytes: equal bytes, equal content. A slot counts up to its
-// terminator, so what lies behind it never makes two states differ.
-void PutNumber(std::string& s, uint32_t v) {
-    char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                 static_cast<char>(v >> 24)};
-    s.append(b, 4);
-}
-
-void PutText(std::string& s, const char* p, size_t n) {
-    PutNumber(s, static_cast<uint32_t>(n));
-    s.append(p, n);
-}
-
-void PutSlot(std::string& s, const char* slot, size_t size) {
-    const void* z = std::memchr(slot, 0, size);
-    PutText(s, slot, z ? static_cast<size_t>(static_cast<const char*>(z) - slot) : size - 1);
-}
-
+// A state as bytes: equal bytes, equal content.
 std::string Snapshot() {
     Fit();
     std::string s;
     const int n = Lines();
     s.reserve(static_cast<size_t>(n) * 64 + 16);
-    PutNumber(s, iscompressed ? 1u : 0u);
-    PutNumber(s, static_cast<uint32_t>(n));
+    DocPutNumber(s, iscompressed ? 1u : 0u);
+    DocPutNumber(s, static_cast<uint32_t>(n));
     for (int i = 0; i < n && Buffer(); ++i) {
         const SCRIPTLINE& r = Buffer()[i];
-        PutSlot(s, r.start, sizeof r.start);
-        PutSlot(s, r.duration, sizeof r.duration);
-        PutSlot(s, r.command, sizeof r.command);
-        PutSlot(s, r.filepath, sizeof r.filepath);
-        PutSlot(s, r.filename, sizeof r.filename);
-        PutSlot(s, r.param1, sizeof r.param1);
-        PutSlot(s, r.param2, sizeof r.param2);
+        DocPutSlot(s, r.start, sizeof r.start);
+        DocPutSlot(s, r.duration, sizeof r.duration);
+        DocPutSlot(s, r.command, sizeof r.command);
+        DocPutSlot(s, r.filepath, sizeof r.filepath);
+        DocPutSlot(s, r.filename, sizeof r.filename);
+        DocPutSlot(s, r.param1, sizeof r.param1);
+        DocPutSlot(s, r.param2, sizeof r.param2);
     }
     for (const std::string& c : comments)
-        PutText(s, c.data(), c.size());
+        DocPutText(s, c.data(), c.size());
     return s;
 }
-
-struct Reader {
-    const std::string& s;
-    size_t pos = 0;
-    uint32_t Number() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4 && pos < s.size(); ++i, ++pos)
-            v |= static_cast<uint32_t>(static_cast<unsigned char>(s[pos])) << (8 * i);
-        return v;
-    }
-    std::string Text() {
-        size_t n = Number();
-        if (n > s.size() - pos) n = s.size() - pos;
-        std::string t = s.substr(pos, n);
-        pos += n;
-        return t;
-    }
-    void Slot(char* slot, size_t size) {
-        std::string t = Text();
-        std::memset(slot, 0, size);
-        CopyFieldN(slot, size, t.data(), t.size());
-    }
-};
 
 void Restore(const std::string& state, const DocHistory::View& view) {
     SCRIPTLINE* buf = Buffer();
     if (!buf) return;
-    Reader r{state};
+    DocReader r{state};
     iscompressed = r.Number() ? 1 : 0;
     uint32_t n = r.Number();
     if (n > static_cast<uint32_t>(SCRIPTMAXLINES)) n = SCRIPTMAXLINES;
@@ -259,9 +219,10 @@ const char* ScriptDocLineComment(int line) {
     return commentshown.c_str();
 }
 
-int ScriptDocUndo() {
+// Undo (back) or Redo.
+static int Walk(bool back) {
     DocHistory::View view;
-    const std::string* state = history.Undo(&view);
+    const std::string* state = history.Walk(back, &view);
     if (!state) return -1;
     Restore(*state, view);
     scriptaltered = history.AtSaved() ? 0 : 1;
@@ -269,14 +230,12 @@ int ScriptDocUndo() {
     return 0;
 }
 
+int ScriptDocUndo() {
+    return Walk(true);
+}
+
 int ScriptDocRedo() {
-    DocHistory::View view;
-    const std::string* state = history.Redo(&view);
-    if (!state) return -1;
-    Restore(*state, view);
-    scriptaltered = history.AtSaved() ? 0 : 1;
-    Notify();
-    return 0;
+    return Walk(false);
 }
 
 bool ScriptDocCanUndo() {
