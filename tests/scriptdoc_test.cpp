@@ -290,6 +290,13 @@ TEST_F(ScriptDoc, AFileTheReaderRefusesIsNotOpenedAndSaysWhy) {
     EXPECT_EQ(std::string(scriptname), dir.file("s.scr"));
     EXPECT_EQ(scriptlinemax, 3);
     EXPECT_EQ(BoxText(FILE, 0), "a.cl8");
+
+    WriteFileBytes(dir.file("big.scr"), std::string(SCRIPTBUFSIZE + 1, ';'));
+    Open(dir.file("big.scr"));
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Warning: " + dir.file("big.scr") +
+                                                    " was not opened: it is larger than a "
+                                                    "script can be (140700 bytes)"});
+    EXPECT_EQ(std::string(scriptname), dir.file("s.scr"));
 }
 
 // Comment lines stay with the line after them, wherever it goes.
