@@ -154,6 +154,8 @@ int CliPlay(const CliArgv& args) {
     std::string recordpath = cli.Value("record");
     if (cli.IsSet("record") && !VideoRecorder::IsSupported(recordpath))
         return CliUsage(cli, "--record wants a name ending in .mkv, .mp4 or .webm");
+    // A pipe or a device named here is written in place, as --snap's are.
+    if (!recordpath.empty()) PlatAllowDirectOutput(recordpath.c_str());
     if (cli.IsSet("seed")) {
         if (!ParseNumber(cli.Value("seed"), 0, UINT32_MAX, &number))
             return CliUsage(cli, "--seed wants a number");

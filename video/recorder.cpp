@@ -7,7 +7,6 @@
 #include "video/backend.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -61,6 +60,19 @@ Entry LoadEntry(std::string* why) {
     return entry;
 }
 
+std::string SaveFailureOr(const char* fallback) {
+    const char* why = PlatSaveFailure();
+    return why && *why ? why : fallback;
+}
+
+long WriteToSave(void* context, const uint8_t* buf, long n) {
+    return PlatSaveWrite(static_cast<PlatSave*>(context), buf, n);
+}
+
+long long SeekInSave(void* context, long long offset, int whence) {
+    return PlatSaveSeek(static_cast<PlatSave*>(context), offset, whence);
+}
+
 } // namespace
 
 VideoRecorder::VideoRecorder() = default;
@@ -82,12 +94,14 @@ long VideoRecorder::framesWritten() const {
 }
 
 bool VideoRecorder::fail() {
-    backend.reset(); // closes and removes the temporary file
+    abandon();
     return false;
 }
 
 void VideoRecorder::abandon() {
     backend.reset();
+    PlatSaveAbort(save); // the temporary file goes, the old file stays
+    save = nullptr;
 }
 
 bool VideoRecorder::open(const std::string& path) {
@@ -104,16 +118,26 @@ bool VideoRecorder::open(const std::string& path) {
         err = "Cannot record to " + path + ": video recording is not available (" + why + ")";
         return false;
     }
+    path_ = path;
     backend.reset(entry());
     if (!backend) {
         err = "Cannot record to " + path + ": out of memory";
         return false;
     }
-    // The video gets the permissions of the file it replaces, or a new
-    // file's.
-    struct stat old;
-    const unsigned mode = PlatWrittenFileMode(stat(path.c_str(), &old) == 0 ? &old : nullptr);
-    return backend->open(path, mode, &err, &note) || fail();
+    // Written as every document is: what the name is decides how.
+    save = PlatSaveBegin(path.c_str());
+    if (!save) {
+        err = "Cannot record to " + path + ": " + SaveFailureOr("it cannot be written");
+        return fail();
+    }
+    RecordingOutput out;
+    out.path = path;
+    out.readback = PlatSaveReadBackPath(save);
+    out.seekable = PlatSaveSeek(save, 0, SEEK_CUR) >= 0;
+    out.context = save;
+    out.write = WriteToSave;
+    out.seek = SeekInSave;
+    return backend->open(out, &err, &note) || fail();
 }
 
 bool VideoRecorder::addFrame(const uint8_t* bgr) {
@@ -123,7 +147,14 @@ bool VideoRecorder::addFrame(const uint8_t* bgr) {
 
 bool VideoRecorder::finish() {
     if (!backend) return false;
-    const bool done = backend->finish(&err);
+    bool done = backend->finish(&err);
     backend.reset();
+    if (done && PlatSaveCommit(save) != 0) {
+        err = "Cannot record to " + path_ + ": " + SaveFailureOr("it could not be written");
+        done = false;
+    } else if (!done) {
+        PlatSaveAbort(save);
+    }
+    save = nullptr;
     return done;
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 class RecordingBackend;
+struct PlatSave;
 
 class VideoRecorder {
   public:
@@ -49,6 +50,8 @@ class VideoRecorder {
 
   private:
     std::unique_ptr<RecordingBackend> backend;
+    PlatSave* save = nullptr; // the output, as the file layer writes it
+    std::string path_;
     std::string err;
     std::string note;
     bool fail();
