@@ -142,8 +142,6 @@ void MenuDocFresh() {
 }
 
 void MenuDocSaved() {
-    // Saved under another name than it was loaded from, the menu's file is
-    // still what it now holds.
     history.Begin(nullptr, Snapshot(), View());
     history.MarkSaved();
     menualtered = 0;

@@ -55,9 +55,9 @@ void DocHistory::Reset(std::string state) {
     states.clear();
     steps.clear();
     bytes = state.size();
+    saved = state;
     states.push_back(std::move(state));
     at = 0;
-    saved = 0;
 }
 
 void DocHistory::Begin(const char* label, std::string now, View view) {
@@ -65,11 +65,9 @@ void DocHistory::Begin(const char* label, std::string now, View view) {
     pendingview = std::move(view);
     if (states.empty()) {
         Reset(std::move(now));
-        saved = -1;
         return;
     }
     if (states[at] != now) {
-        if (saved == static_cast<long>(at)) saved = -1;
         bytes = bytes - states[at].size() + now.size();
         states[at] = std::move(now);
     }
@@ -83,7 +81,6 @@ bool DocHistory::Commit(std::string after, View view) {
         states.pop_back();
     }
     steps.resize(at);
-    if (saved > static_cast<long>(at)) saved = -1;
     bytes += after.size();
     states.push_back(std::move(after));
     steps.push_back(Step{pendinglabel, pendingview, std::move(view)});
@@ -99,8 +96,6 @@ void DocHistory::Trim() {
         states.pop_front();
         steps.pop_front();
         --at;
-        --saved;
-        if (saved < 0) saved = -1;
     }
 }
 

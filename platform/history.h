@@ -56,8 +56,10 @@ class DocHistory {
     const std::string* Walk(bool back, View* view) { return back ? Undo(view) : Redo(view); }
 
     // The current state is what the file holds now.
-    void MarkSaved() { saved = static_cast<long>(at); }
-    bool AtSaved() const { return saved == static_cast<long>(at); }
+    void MarkSaved() { saved = states.empty() ? std::string() : states[at]; }
+    // Whether the current state is what was last opened or saved, however
+    // the history got there.
+    bool AtSaved() const { return !states.empty() && states[at] == saved; }
 
     size_t Steps() const { return steps.size(); }
     size_t Bytes() const { return bytes; }
@@ -71,9 +73,9 @@ class DocHistory {
 
     std::deque<std::string> states; // states[i + 1] follows states[i] by steps[i]
     std::deque<Step> steps;
-    size_t at = 0;    // the current state
-    long saved = 0;   // the state the file holds, -1 when none of them
-    size_t bytes = 0; // of all states
+    size_t at = 0;     // the current state
+    std::string saved; // what the file holds
+    size_t bytes = 0;  // of all states
     size_t limit;
     std::string pendinglabel;
     View pendingview;

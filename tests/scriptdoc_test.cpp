@@ -178,6 +178,33 @@ TEST_F(ScriptDoc, UndoBringsBackTheCurrentLineAndTheScrollPosition) {
     EXPECT_EQ(BoxText(FILE, 3), "p13.cl8");
 }
 
+TEST_F(ScriptDoc, AnEditTakenBackByHandIsCleanOnceUndoLandsOnIt) {
+    WriteFileBytes(dir.file("s.scr"), THREE);
+    Open(dir.file("s.scr"));
+    TypeTime(DUR, 0, "1:00");
+    TypeTime(DUR, 0, "2:00"); // as it was opened, but altered: the box was left
+    Command(IDM_COMPRESSED);
+    EXPECT_EQ(scriptaltered, 1);
+    Command(IDM_UNDO);
+    EXPECT_EQ(scriptaltered, 0);
+    Command(IDM_UNDO);
+    EXPECT_EQ(scriptaltered, 1);
+}
+
+TEST_F(ScriptDoc, ANewEditAfterUndoEndsTheRedo) {
+    WriteFileBytes(dir.file("s.scr"), THREE);
+    Open(dir.file("s.scr"));
+    Current(0);
+    Command(IDM_CUT);
+    Command(IDM_UNDO);
+    Command(IDM_COMPRESSED);
+    EXPECT_FALSE(PlatIsMenuItemEnabled(hwndmain, IDM_REDO));
+    EXPECT_EQ(Item(IDM_REDO), "&Redo\tCtrl+Y");
+    EXPECT_EQ(Item(IDM_UNDO), "&Undo Compressed\tAlt+Backspace");
+    Command(IDM_UNDO);
+    EXPECT_EQ(SaveAs("u.scr"), THREE);
+}
+
 TEST_F(ScriptDoc, LeavingABoxUnchangedMarksTheScriptButIsNoStep) {
     WriteFileBytes(dir.file("s.scr"), THREE);
     Open(dir.file("s.scr"));
@@ -235,7 +262,7 @@ TEST_F(ScriptDoc, TheHistoryKeepsItsStepsWithinItsMemory) {
     // 300 full-script states are more than 32 MiB: the oldest go, at least
     // 100 steps stay.
     for (int i = 0; i < 300; ++i)
-        Command(IDM_COMPRESSED);
+        TypeTime(DUR, 0, std::to_string(100 + i).c_str());
     int undone = 0;
     while (ScriptDocCanUndo() && undone < 400) {
         Command(IDM_UNDO);
