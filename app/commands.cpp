@@ -3,8 +3,10 @@
 // buttons does in each mode (the mode switches are in mainwnd.cpp).
 #include "app/shell.h"
 
+#include "app/modes.h"
 #include "app/preview.h"
 #include "app/print.h"
+#include "app/sound.h"
 
 #include "analysis/analysis.h"
 #include "app/state/appstate.h"
@@ -26,7 +28,6 @@
 
 namespace {
 
-constexpr int SC = 1, MC = 2;
 constexpr unsigned WARN = MB_OK | MB_ICONEXCLAMATION;
 
 // A file dialog starting in the PC directory of a default target directory.
@@ -155,7 +156,7 @@ void SetDyuv(WindowHandle hwnd, int id) {
 
 void ShellUndoItems() {
     if (!hwndmain) return;
-    const bool sc = mulMode == SC, mc = mulMode == MC;
+    const bool sc = mulMode == MODE_SCRIPT, mc = mulMode == MODE_MENU;
     const struct {
         int id;
         const char* verb;
@@ -181,43 +182,54 @@ void ShellUndoItems() {
 
 void ShellCommand(WindowHandle hwnd, int id) {
     const int mode = mulMode;
+    // A command outside its modes does nothing (its menu item is greyed).
+    if (!CommandWorksIn(id, mode)) return;
+    const bool script = mode == MODE_SCRIPT;
     switch (id) {
     case IDM_NEW:
-        if (mode == SC) {
+        if (script) {
             NewScript(scriptbuffer, hwnd);
-        } else if (mode == MC) {
+        } else {
             NewMMenu(hwnd);
         }
         break;
     case IDM_INSERTBLANK:
-        if (mode == SC) ScriptInsertBlank();
+        ScriptInsertBlank();
         break;
     case IDM_CUT:
-        if (mode == SC) ScriptCut();
-        if (mode == MC) MECutHotspot();
+        if (script)
+            ScriptCut();
+        else
+            MECutHotspot();
         break;
     case IDM_OPEN:
-        if (mode == SC) ScriptDocOpen(hwnd);
-        if (mode == MC) MenuDocOpen(hwnd);
+        if (script)
+            ScriptDocOpen(hwnd);
+        else
+            MenuDocOpen(hwnd);
         break;
     case IDM_SAVE:
-        if (mode == SC) ScriptDocSave();
-        if (mode == MC) MenuDocSave();
+        if (script)
+            ScriptDocSave();
+        else
+            MenuDocSave();
         break;
     case IDM_SAVEAS:
-        if (mode == SC) ScriptDocSaveAs(hwnd);
-        if (mode == MC) MenuDocSaveAs(hwnd);
+        if (script)
+            ScriptDocSaveAs(hwnd);
+        else
+            MenuDocSaveAs(hwnd);
         break;
     case IDM_UNDO:
     case IDM_REDO:
-        if (mode == SC) {
+        if (script) {
             // A time typed but not yet stored is the first thing Undo takes back.
             ScriptFlushBox();
             if (id == IDM_UNDO)
                 ScriptDocUndo();
             else
                 ScriptDocRedo();
-        } else if (mode == MC) {
+        } else {
             if (id == IDM_UNDO)
                 MenuDocUndo();
             else
@@ -226,35 +238,35 @@ void ShellCommand(WindowHandle hwnd, int id) {
         break;
     case IDM_PRINT:
         // Greyed in Playback mode: there is nothing of its own to print.
-        if (PlatIsMenuItemEnabled(hwnd, IDM_PRINT) && (mode == SC || mode == MC))
-            PrintCommand(hwnd, mode == SC ? 1 : 2);
+        if (PlatIsMenuItemEnabled(hwnd, IDM_PRINT)) PrintCommand(hwnd, mode);
         break;
     case IDM_PREVIEWWINDOW:
         if (PreviewOpen() != 0)
             PlatMessageBox(hwnd, "The preview window could not be opened.", "Quorvane",
                            MB_OK | MB_ICONWARNING);
         break;
+    case IDM_SOUND:
+        ShellSoundToggle(hwnd);
+        break;
     case IDM_EXIT:
         Exit(hwnd);
         break;
     case IDM_COPY:
-        if (mode == SC) ScriptCopy();
+        ScriptCopy();
         break;
     case IDM_PASTE:
-        if (mode == SC) ScriptPaste();
+        ScriptPaste();
         break;
     case IDM_COMPRESSED:
-        if (mode == SC) {
-            // It changes what Save writes, so it is an edit like any other.
-            ScriptDocBegin("Compressed");
-            iscompressed = !iscompressed;
-            ScriptDocCommit();
-            CheckCompressed(hwnd);
-        }
+        // It changes what Save writes, so it is an edit like any other.
+        ScriptDocBegin("Compressed");
+        iscompressed = !iscompressed;
+        ScriptDocCommit();
+        CheckCompressed(hwnd);
         PlatInvalidateRect(hwnd, nullptr, true);
         break;
     case IDM_PREFERENCES:
-        if (mode == SC) SetPreferences(hwnd, hInstance, &theprefs);
+        SetPreferences(hwnd, hInstance, &theprefs);
         break;
     case IDM_ANALYSEALL:
     case IDM_ANALYSEONE:
@@ -285,15 +297,14 @@ void ShellCommand(WindowHandle hwnd, int id) {
     case IDB_BACK:
         MEHotspotBack();
         break;
-    case IDB_VIDEO:
-        if (mode == MC) {
-            char name[256];
-            if (ChooseFile(hwnd, theprefs.videopath, "Video", false, name, sizeof name)) {
-                MESetVideo(name);
-                PlatInvalidateRect(cdidispwnd, nullptr, false);
-            }
+    case IDB_VIDEO: {
+        char name[256];
+        if (ChooseFile(hwnd, theprefs.videopath, "Video", false, name, sizeof name)) {
+            MESetVideo(name);
+            PlatInvalidateRect(cdidispwnd, nullptr, false);
         }
         break;
+    }
     case IDB_TIMEOUT:
         MESetTimeout(hwnd);
         break;

@@ -68,7 +68,7 @@ void Paint(WindowHandle hwnd) {
 // A mouse message of the preview, passed to the CD-i display as its own.
 // Only in Playback mode: the Menu Creator's edits would not show here.
 void Forward(unsigned msg, WParam keys, LParam lparam) {
-    if (mulMode != 0 || !cdidispwnd) return;
+    if (mulMode != MODE_PLAYBACK || !cdidispwnd) return;
     int dx, dy;
     if (!PreviewToDisplay(CurrentLayout(), GetXLParam(lparam), GetYLParam(lparam), &dx, &dy)) {
         // A release off the picture still ends a press that began on it.
@@ -297,7 +297,7 @@ LResult PreviewWndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lp
         int dx, dy;
         bool onpicture =
             PreviewToDisplay(CurrentLayout(), GetXLParam(lparam), GetYLParam(lparam), &dx, &dy);
-        if (!onpicture || (wparam & (MK_SHIFT | MK_CONTROL)) || mulMode != 0)
+        if (!onpicture || (wparam & (MK_SHIFT | MK_CONTROL)) || mulMode != MODE_PLAYBACK)
             ContextMenu(hwnd, GetXLParam(lparam), GetYLParam(lparam));
         else
             Forward(msg, wparam, lparam);

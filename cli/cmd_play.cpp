@@ -13,6 +13,7 @@
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
 #include "project/prefs.h"
+#include "sound/engine.h"
 #include "video/recorder.h"
 
 #include <cctype>
@@ -32,6 +33,7 @@ static const char PLAYHELP[] =
     "                         [--at STEP:ACTION]... [--snap STEP:OUT.png]... [--snap-raw "
     "STEP:OUT]...\n"
     "                         [--seed N] [--wait-lock] [--record OUT.mkv|OUT.mp4|OUT.webm]\n"
+    "                         [--no-sound]\n"
     "\n"
     "Starts playback of SCRIPT (a PC path or a target path) and plays it, running\n"
     "timer steps with the clock advancing MS milliseconds (default 33) before each,\n"
@@ -52,7 +54,13 @@ static const char PLAYHELP[] =
     "                      playback (a wait holds its picture), at 30 frames per\n"
     "                      second: .mkv lossless (FFV1, RGB), .mp4 (H.264, or\n"
     "                      MPEG-4 Part 2 where H.264 is missing), .webm (VP9);\n"
-    "                      written under another name and renamed when complete\n"
+    "                      written under another name and renamed when complete;\n"
+    "                      with the title's sound mixed in at 48000 Hz, sample for\n"
+    "                      sample with the frames (1600 a frame): FLAC in .mkv,\n"
+    "                      AAC in .mp4, Opus in .webm; no sound stream when no\n"
+    "                      audio command ran. A sound file that cannot be played\n"
+    "                      is said once on standard error\n"
+    "  --no-sound          records no sound\n"
     "\n"
     "One Quorvane at a time uses a program directory: while another holds it,\n"
     "play prints 'Another Quorvane is using DIR' and exits 1.\n"
@@ -112,7 +120,8 @@ int CliPlay(const CliArgv& args) {
                            {"snap-raw", 0, true},
                            {"seed", 0, true},
                            {"wait-lock"},
-                           {"record", 0, true}},
+                           {"record", 0, true},
+                           {"no-sound"}},
                           1, 1, "one SCRIPT expected");
         rc >= 0)
         return rc;
@@ -193,8 +202,18 @@ int CliPlay(const CliArgv& args) {
     }
     VideoRecorder recorder;
     bool recordfailed = false;
+    // The sound is mixed only for a recording, on the recording's clock.
+    SoundEngine sound(SoundEngine::RecordingPerFrame);
+    const bool withsound = !recordpath.empty() && !cli.IsSet("no-sound");
+    std::vector<int16_t> samples;
+    if (withsound) {
+        sound.onproblem = [](const std::string& what) {
+            std::fprintf(stderr, "quorvane-cli play: %s\n", what.c_str());
+        };
+        sound.attach();
+    }
     if (!recordpath.empty()) {
-        if (!recorder.open(recordpath)) {
+        if (!recorder.open(recordpath, withsound ? SoundEngine::Rate : 0)) {
             std::fprintf(stderr, "quorvane-cli play: %s\n", recorder.error().c_str());
             HeadlessPlayClose();
             FreePlanes();
@@ -216,6 +235,21 @@ int CliPlay(const CliArgv& args) {
                              recorder.error().c_str());
                 recordfailed = true;
             }
+        // Frame N of the video and samples N x 1600 on come from the same step.
+        if (withsound && recorder.isOpen()) {
+            if (sound.heard() && !recorder.soundHeard()) {
+                std::fprintf(stderr, "%squorvane-cli play: %s\n", progress ? "\n" : "",
+                             recorder.error().c_str());
+                recordfailed = true;
+            }
+            samples.clear();
+            sound.take(recorder.framesWritten(), &samples);
+            if (!recorder.addAudio(samples.data(), static_cast<long>(samples.size() / 2))) {
+                std::fprintf(stderr, "%squorvane-cli play: %s\n", progress ? "\n" : "",
+                             recorder.error().c_str());
+                recordfailed = true;
+            }
+        }
         if (progress && recorder.isOpen() && step % 15 == 0)
             std::fprintf(stderr, "\rrecording: %ld frames, %.1f s of title",
                          recorder.framesWritten(),
@@ -237,6 +271,7 @@ int CliPlay(const CliArgv& args) {
     for (const auto& [s, sn] : snaps)
         if (s > ran)
             std::fprintf(stderr, "quorvane-cli play: no step %ld ran for %s\n", s, sn.path.c_str());
+    sound.detach();
     if (recorder.isOpen()) {
         long frames = recorder.framesWritten();
         if (!recorder.finish()) {

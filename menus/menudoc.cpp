@@ -70,7 +70,7 @@ void Restore(const std::string& state, const DocHistory::View& view) {
     activehotspot = view.size() == 1 ? view[0] : -1;
     if (activehotspot >= numhotspots) activehotspot = -1;
     // The picture under the hotspots follows its name.
-    if (newpicture && mulMode == 2) MESetVideo(nullptr);
+    if (newpicture && mulMode == MODE_MENU) MESetVideo(nullptr);
     if (cdidispwnd) PlatInvalidateRect(cdidispwnd, nullptr, false);
     if (cdibranchwnd) PlatInvalidateRect(cdibranchwnd, nullptr, false);
 }

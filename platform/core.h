@@ -40,7 +40,8 @@ struct PlatWindow {
     std::vector<std::string> items;
     int cursel = -1;
     int scrollmin = 0, scrollmax = 100, scrollpos = 0;
-    int limit = 0; // edit: 0 = no limit
+    int limit = 0;       // edit: 0 = no limit
+    int columnwidth = 0; // multi-column list, in pixels: 0 = the backend's own
     bool enabled = true;
     bool visible = false;
     bool invalid = false;
@@ -75,7 +76,8 @@ enum class PlatChange {
     Selection,
     Scroll,
     Limit,
-    ToolTip
+    Columns, // a multi-column list's column width
+    ToolTip,
 };
 
 // A backend shows the records and runs what waits for a person. The core calls

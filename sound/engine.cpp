@@ -18,6 +18,7 @@ void Listen(int event, const SCRIPTLINE* line, long frames) {
     switch (event) {
     case PBEV_START:
         listening->start();
+        if (listening->onstart) listening->onstart();
         break;
     case PBEV_STEP:
         // Paused time is no time for the sound; a wait is.
@@ -29,6 +30,7 @@ void Listen(int event, const SCRIPTLINE* line, long frames) {
         break;
     case PBEV_STOP:
         listening->stopped();
+        if (listening->onstop) listening->onstop();
         break;
     }
 }

@@ -41,6 +41,8 @@ class SoundEngine {
 
     // A file that cannot be played, said once per playback for each file.
     std::function<void(const std::string&)> onproblem;
+    // After the engine has taken in a start or a stop.
+    std::function<void()> onstart, onstop;
 
     // Frames of the playback clock since the start, as this engine counts them.
     long clock() const { return frameclock; }

@@ -9,6 +9,8 @@
 // module loaded when the first recording starts (video/backend.h).
 #pragma once
 
+#include "platform/plane.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,8 +20,8 @@ struct PlatSave;
 
 class VideoRecorder {
   public:
-    static constexpr int Width = 384;
-    static constexpr int Height = 280;
+    static constexpr int Width = PLANEWIDTH;
+    static constexpr int Height = PLANEHEIGHT;
     static constexpr int FramesPerSecond = 30;
 
     VideoRecorder();
@@ -33,6 +35,17 @@ class VideoRecorder {
 
     // Starts a recording to path. False with error() set when it cannot start.
     bool open(const std::string& path);
+    // The same with a sound stream of stereo 16-bit samples at rate: FLAC
+    // (lossless) in .mkv, AAC in .mp4, Opus in .webm.
+    bool open(const std::string& path, int audiorate);
+    // Sound, in order: frames left, right pairs. False (recording abandoned,
+    // error() set) when encoding or writing fails.
+    bool addAudio(const int16_t* lr, long frames);
+    // The title has sound: the file gets its sound stream; a recording
+    // finished without it has none. Until then the file's start waits, the
+    // encoded video kept in memory, for two minutes at most: past them the
+    // stream is put in, silent so far.
+    bool soundHeard();
     // One frame: a plane of Width x Height pixels, blue, green, red bytes.
     // False (recording abandoned, error() set) when encoding or writing fails.
     bool addFrame(const uint8_t* bgr);

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -572,6 +573,40 @@ TEST_F(QtBackend, ScrollBarListAndComboInput) {
     char buf[8];
     PlatGetWindowText(combo, buf, sizeof buf);
     EXPECT_STREQ(buf, "two");
+}
+
+// A multi-column list shows its items in columns of the width it was given,
+// filled from the top down; a one-column list keeps its own layout.
+TEST_F(QtBackend, MultiColumnListHasColumnsOfTheGivenWidth) {
+    WindowHandle list = PlatCreateControl(main, PlatControlKind::ListBox, 34, "", 10, 10, 390, 80,
+                                          LBS_NOTIFY | LBS_MULTICOLUMN);
+    WindowHandle single =
+        PlatCreateControl(main, PlatControlKind::ListBox, 35, "", 10, 100, 200, 80, LBS_NOTIFY);
+    PlatListSetColumnWidth(list, 128);
+    PlatListSetColumnWidth(single, 128);
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "Entry " + std::to_string(i);
+        PlatListAddString(list, name.c_str());
+        PlatListAddString(single, name.c_str());
+    }
+    PlatShowWindow(list, true);
+    PlatShowWindow(single, true);
+    Settle();
+    auto* lw = qobject_cast<QListWidget*>(PlatQtWidget(list));
+    ASSERT_TRUE(lw);
+    EXPECT_EQ(lw->gridSize().width(), 128);
+    std::vector<int> lefts;
+    for (int i = 0; i < lw->count(); ++i) {
+        const int x = lw->visualItemRect(lw->item(i)).left();
+        if (lefts.empty() || x != lefts.back()) lefts.push_back(x);
+    }
+    ASSERT_GE(lefts.size(), 3u);
+    for (size_t k = 1; k < lefts.size(); ++k)
+        EXPECT_EQ(lefts[k] - lefts[k - 1], 128) << k;
+    auto* sw = qobject_cast<QListWidget*>(PlatQtWidget(single));
+    ASSERT_TRUE(sw);
+    EXPECT_FALSE(sw->gridSize().isValid());
+    EXPECT_EQ(sw->visualItemRect(sw->item(5)).left(), sw->visualItemRect(sw->item(0)).left());
 }
 
 TEST_F(QtBackend, PostedMessagesAndQuitInTheMessageLoop) {
