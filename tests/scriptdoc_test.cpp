@@ -205,6 +205,22 @@ TEST_F(ScriptDoc, ANewEditAfterUndoEndsTheRedo) {
     EXPECT_EQ(SaveAs("u.scr"), THREE);
 }
 
+TEST_F(ScriptDoc, AFailedSaveLeavesTheScriptAlteredAndTheOldFile) {
+    WriteFileBytes(dir.file("s.scr"), THREE);
+    Open(dir.file("s.scr"));
+    Current(0);
+    Command(IDM_CUT);
+    PlatInjectFault(PlatFault::Write, 1, true);
+    driver.answers.push_back(IDOK); // "OK to overwrite"
+    Command(IDM_SAVE);
+    PlatClearFaults();
+    EXPECT_EQ(scriptaltered, 1);
+    EXPECT_EQ(ReadFileBytes(dir.file("s.scr")), THREE);
+    // Undo still lands on what the file holds.
+    Command(IDM_UNDO);
+    EXPECT_EQ(scriptaltered, 0);
+}
+
 TEST_F(ScriptDoc, LeavingABoxUnchangedMarksTheScriptButIsNoStep) {
     WriteFileBytes(dir.file("s.scr"), THREE);
     Open(dir.file("s.scr"));
