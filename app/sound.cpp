@@ -5,6 +5,7 @@
 #include "resources/app_res.h"
 #include "sound/engine.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -16,6 +17,11 @@ bool on = true;
 bool opened = false;
 // The desktop's clock counts 33 ms a frame.
 SoundEngine engine(SoundEngine::LivePerFrame);
+// A recording's clock is 1600 samples a frame; this one runs beside the
+// output's from the start of each playback, so a recording begun in the
+// middle of one has what plays then.
+SoundEngine recordengine(SoundEngine::RecordingPerFrame);
+bool recording = false;
 std::vector<int16_t> buffer;
 
 void Listen(bool want) {
@@ -31,6 +37,7 @@ void Listen(bool want) {
             opened = false;
         };
         engine.attach();
+        recordengine.attach();
         // The output starts now rather than with the first playback: a
         // starting stream takes a while to be heard, and the first sound of
         // a title would be lost in it.
@@ -39,6 +46,7 @@ void Listen(bool want) {
         sink->close();
     } else {
         engine.detach();
+        recordengine.detach();
         if (opened && sink) sink->close();
         opened = false;
     }
@@ -71,8 +79,40 @@ bool ShellSoundOn() {
 }
 
 void ShellSoundStep() {
+    if (!recording) {
+        // Nothing records: the sound goes, but for the step just run, which
+        // a recording starting now takes as its first frame.
+        buffer.clear();
+        recordengine.take(std::max(0L, recordengine.clock() - 1), &buffer);
+    }
     if (!opened || !sink) return;
     buffer.clear();
     engine.take(engine.clock(), &buffer);
     if (!buffer.empty()) sink->write(buffer.data(), static_cast<long>(buffer.size() / 2));
+}
+
+bool ShellSoundRecordable() {
+    return sink && on;
+}
+
+long ShellSoundRecordingStart() {
+    if (!ShellSoundRecordable()) return -1;
+    // The step just run is the recording's first frame.
+    const long from = std::max(0L, recordengine.clock() - 1);
+    buffer.clear();
+    recordengine.take(from, &buffer);
+    recording = true;
+    return from;
+}
+
+void ShellSoundRecordingTake(long frame, std::vector<int16_t>* out) {
+    if (recording) recordengine.take(frame, out);
+}
+
+bool ShellSoundRecordingHeard() {
+    return recording && recordengine.heard();
+}
+
+void ShellSoundRecordingEnd() {
+    recording = false;
 }

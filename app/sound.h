@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // An audio output: stereo 16-bit samples at the sound engine's rate.
 class SoundSink {
@@ -38,3 +39,15 @@ void ShellSoundToggle(WindowHandle hwnd);
 bool ShellSoundOn();
 // After each timer step: the sound of the frames that passed, to the output.
 void ShellSoundStep();
+
+// The desktop's recordings: the same sound on the recording's clock, 1600
+// samples a frame at the engine's rate. Start, at a recording's first frame
+// in a playback, gives the frame of that clock the recording begins at, or
+// -1 when there is no sound to record;
+// Take appends the sound up to a frame of it; Heard tells whether an audio
+// command has been reached in this playback.
+bool ShellSoundRecordable(); // an output is installed and Sound is on
+long ShellSoundRecordingStart();
+void ShellSoundRecordingTake(long frame, std::vector<int16_t>* out);
+bool ShellSoundRecordingHeard();
+void ShellSoundRecordingEnd();

@@ -11,10 +11,11 @@
 
 namespace {
 
-SoundEngine* listening = nullptr;
+// The engines attached: the desktop has one for its output and one for
+// a recording, each on its own clock.
+std::vector<SoundEngine*> engines;
 
-void Listen(int event, const SCRIPTLINE* line, long frames) {
-    if (!listening) return;
+void Hear(SoundEngine* listening, int event, const SCRIPTLINE* line, long frames) {
     switch (event) {
     case PBEV_START:
         listening->start();
@@ -35,6 +36,11 @@ void Listen(int event, const SCRIPTLINE* line, long frames) {
     }
 }
 
+void Listen(int event, const SCRIPTLINE* line, long frames) {
+    for (SoundEngine* e : std::vector<SoundEngine*>(engines))
+        Hear(e, event, line, frames);
+}
+
 // A field of a line as text, never past its slot.
 std::string Field(const char* f, size_t size) {
     return std::string(f, strnlen(f, size));
@@ -49,14 +55,13 @@ SoundEngine::~SoundEngine() {
 }
 
 void SoundEngine::attach() {
-    listening = this;
+    if (std::find(engines.begin(), engines.end(), this) == engines.end()) engines.push_back(this);
     pblistener = Listen;
 }
 
 void SoundEngine::detach() {
-    if (listening != this) return;
-    listening = nullptr;
-    pblistener = nullptr;
+    engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
+    if (engines.empty()) pblistener = nullptr;
 }
 
 void SoundEngine::start() {

@@ -35,7 +35,7 @@ class SoundEngine {
     SoundEngine(const SoundEngine&) = delete;
     SoundEngine& operator=(const SoundEngine&) = delete;
 
-    // Becomes playback's listener (one engine at a time), or stops being it.
+    // Listens to playback, or stops; several engines may listen at once.
     void attach();
     void detach();
 

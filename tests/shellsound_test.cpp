@@ -3,6 +3,7 @@
 // each timer step hands it the frames that passed (33 ms of samples each),
 // a file that cannot be played goes to its status line, the stop silences
 // it, and the item's check is kept with the settings.
+#include "app/preview.h"
 #include "app/shell.h"
 #include "app/sound.h"
 #include "app/state/appstate.h"
@@ -12,6 +13,7 @@
 #include "sound/engine.h"
 #include "support/shell_fixture.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,40 @@ TEST_F(ShellSound, TheSettingTurnsTheSoundOffAndIsKept) {
     EXPECT_EQ(PlatGetSetting("playback/sound", 0), 1);
     Play(ScriptFile("s.scr", {"00:00\tPlay\t/cd/t.wav 0 0", "10:00\tOff"}), 5);
     EXPECT_EQ(sink.heard.size(), 5u * SoundEngine::LivePerFrame * 2);
+}
+
+TEST_F(ShellSound, ARecordingHasTheSoundOfItsFramesAndNoneWhenSoundIsOff) {
+    ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";
+    std::vector<int16_t> wav;
+    for (int i = 0; i < 48000; ++i)
+        wav.push_back(static_cast<int16_t>(1 + i % 20000));
+    WriteWavFile(dir.file("t.wav"), 48000, 1, wav);
+    const std::string script =
+        ScriptFile("s.scr", {"00:00\tOff", "00:05\tPlay\t/cd/t.wav 0 0", "10:00\tOff"});
+    const std::string out = dir.file("take.mkv");
+    ASSERT_EQ(PreviewStartRecording(out.c_str()), 0);
+    Play(script, 20);
+    ASSERT_EQ(PreviewStopRecording(), 0);
+    const std::string raw =
+        CaptureCommand("ffmpeg -v error -i '" + out + "' -map 0:a -f s16le -ac 2 -");
+    ASSERT_EQ(raw.size(), 20u * SoundEngine::RecordingPerFrame * 4);
+    std::vector<int16_t> got(raw.size() / 2);
+    std::memcpy(got.data(), raw.data(), raw.size());
+    // The sound starts with frame 5 of the video, at the file's start.
+    for (long i = 0; i < 20L * SoundEngine::RecordingPerFrame; ++i) {
+        const long pos = i - 5L * SoundEngine::RecordingPerFrame;
+        ASSERT_EQ(got[2 * i], pos < 0 ? 0 : wav[pos]) << i;
+    }
+    PlaybkStop();
+    Command(IDM_SOUND); // off
+    const std::string quiet = dir.file("quiet.mkv");
+    ASSERT_EQ(PreviewStartRecording(quiet.c_str()), 0);
+    Play(script, 10);
+    ASSERT_EQ(PreviewStopRecording(), 0);
+    EXPECT_EQ(CaptureCommand("ffprobe -v error -select_streams a -show_entries stream=codec_name "
+                             "-of csv=p=0 '" +
+                             quiet + "'"),
+              "");
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 // at 30 frames per second. The container and codec follow the file's
 // extension: .mkv lossless FFV1 in RGB (frames come back bit for bit), .mp4
 // H.264 in yuv420p for sharing (MPEG-4 Part 2 where no H.264 encoder is
-// installed), .webm VP9. The video is written to a temporary file beside the
-// chosen one and renamed only when it is complete, so a failed recording never
-// leaves a damaged file under the chosen name. The encoding is done by a
+// installed), .webm VP9. The video is written by the file layer's save, as
+// every document is (a temporary file beside the chosen one, synced and renamed
+// only when it is complete; a link written through, a pipe or a device named
+// on a command line written in place, a read-only file or a directory
+// refused), so a failed recording never leaves a damaged file under the
+// chosen name. The encoding is done by a
 // module loaded when the first recording starts (video/backend.h).
 #pragma once
 

@@ -10,6 +10,7 @@
 #include "platform/qt/qtbackend.h"
 
 #include "platform/core.h"
+#include "platform/qt/filedialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -833,37 +833,9 @@ class QtBackend : public PlatBackendImpl, public QObject {
 
     bool FileDialog(const PlatFileDialogRequest& req, std::string* chosen) override {
         QWidget* parent = req.owner ? FrameOf(CoreTopLevel(req.owner)) : nullptr;
-        QFileDialog fd(parent);
-        fd.setOption(QFileDialog::DontUseNativeDialog);
-        QStringList filters;
-        for (const auto& [name, pattern] : req.filters) {
-            QString n = QString::fromLatin1(name.c_str()).trimmed();
-            int open = static_cast<int>(n.lastIndexOf(QLatin1Char('(')));
-            if (n.endsWith(QLatin1Char(')')) && open >= 0) n = n.left(open).trimmed();
-            QString p =
-                QString::fromLatin1(pattern.c_str()).replace(QLatin1Char(';'), QLatin1Char(' '));
-            filters << QStringLiteral("%1 (%2)").arg(n, p);
-        }
-        if (!filters.isEmpty()) {
-            fd.setNameFilters(filters);
-            if (req.filterindex >= 1 && req.filterindex <= filters.size())
-                fd.selectNameFilter(filters[req.filterindex - 1]);
-        }
-        fd.setWindowTitle(req.save ? QStringLiteral("Save As") : QStringLiteral("Open"));
-        if (!req.initialdir.empty())
-            fd.setDirectory(QString::fromLocal8Bit(req.initialdir.c_str()));
-        if (req.save) {
-            fd.setAcceptMode(QFileDialog::AcceptSave);
-            fd.setFileMode(QFileDialog::AnyFile);
-            if (!(req.flags & OFN_OVERWRITEPROMPT)) fd.setOption(QFileDialog::DontConfirmOverwrite);
-        } else {
-            fd.setAcceptMode(QFileDialog::AcceptOpen);
-            fd.setFileMode((req.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                           : QFileDialog::AnyFile);
-        }
-        if (!req.proposed.empty()) fd.selectFile(QString::fromLocal8Bit(req.proposed.c_str()));
-        if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return false;
-        *chosen = fd.selectedFiles().first().toLocal8Bit().toStdString();
+        PlatFileDialogWidget fd(req, parent);
+        if (fd.exec() != QDialog::Accepted || fd.chosen().empty()) return false;
+        *chosen = fd.chosen();
         return true;
     }
 
