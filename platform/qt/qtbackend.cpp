@@ -252,8 +252,9 @@ QWidget* MakeEdit(PlatWindow* c, QWidget* parent) {
     return le;
 }
 
-// The scroll code of a slider action, or 0 for one the core does not know.
-unsigned ScrollCode(int action) {
+// The scroll code of a slider action, or -1 for one the core does not know
+// (SB_LINEUP is 0).
+int ScrollCode(int action) {
     switch (action) {
     case QAbstractSlider::SliderSingleStepAdd:
         return SB_LINEDOWN;
@@ -266,7 +267,7 @@ unsigned ScrollCode(int action) {
     case QAbstractSlider::SliderMove:
         return SB_THUMBTRACK;
     default:
-        return 0;
+        return -1;
     }
 }
 
@@ -275,8 +276,9 @@ QWidget* MakeScrollBar(PlatWindow* c, QWidget* parent) {
     sb->setTracking(false);
     QObject::connect(sb, &QScrollBar::actionTriggered, [c, sb](int action) {
         if (suppressinput || !CoreLive(c)) return;
-        const unsigned code = ScrollCode(action);
-        if (!code) return;
+        const int known = ScrollCode(action);
+        if (known < 0) return;
+        const unsigned code = static_cast<unsigned>(known);
         int pos = sb->sliderPosition();
         {
             // The owner decides where the bar goes; the action's own

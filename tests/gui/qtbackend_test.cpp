@@ -615,6 +615,24 @@ TEST_F(QtBackend, ScrollBarListAndComboInput) {
     EXPECT_STREQ(buf, "two");
 }
 
+// Each step of a real scroll bar reaches the owner as its own scroll code.
+TEST_F(QtBackend, EveryScrollBarStepReachesTheOwner) {
+    WindowHandle bar =
+        PlatCreateControl(main, PlatControlKind::ScrollBarV, 36, "", 400, 0, 16, 200, 0);
+    PlatSetScrollRange(bar, 0, 100, true);
+    PlatSetScrollPos(bar, 50, true);
+    auto* sb = qobject_cast<QScrollBar*>(PlatQtWidget(bar));
+    ASSERT_TRUE(sb);
+    got.clear();
+    for (auto action : {QAbstractSlider::SliderSingleStepSub, QAbstractSlider::SliderSingleStepAdd,
+                        QAbstractSlider::SliderPageStepSub, QAbstractSlider::SliderPageStepAdd})
+        sb->triggerAction(action);
+    std::vector<unsigned> codes;
+    for (const Msg& m : got)
+        if (m.msg == WM_VSCROLL) codes.push_back(LoWord(m.wp));
+    EXPECT_EQ(codes, (std::vector<unsigned>{SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN}));
+}
+
 // A multi-column list shows its items in columns of the width it was given,
 // filled from the top down; a one-column list keeps its own layout.
 TEST_F(QtBackend, MultiColumnListHasColumnsOfTheGivenWidth) {
