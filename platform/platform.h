@@ -527,7 +527,17 @@ int PlatResolvePath(const char* path, char* out, size_t outsize);
 bool PlatFileExists(const char* path); // with the case rule; not a directory
 bool PlatDirExists(const char* path);  // with the case rule
 
-PlatFile* PlatOpenRead(const char* path);             // null on failure
+// A listing pass: until it ends, each directory is read once and its listing
+// used for every name looked up in it, without another look at the
+// directory, so a missing name costs no system call. For work that reads a
+// whole title and writes nothing into it (the analysis). Passes nest. Outside
+// a pass a listing is used again only while its directory is unchanged.
+void PlatBeginListingPass();
+void PlatEndListingPass();
+long PlatDirectoryListings(); // directories read so far, for tests and diagnostics
+
+PlatFile* PlatOpenRead(const char* path); // null on failure
+bool PlatCanRead(const char* path); // a regular file that opens for reading; counts as an open
 PlatFile* PlatOpenWrite(const char* path);            // create or truncate; null on failure
 long PlatFileSize(PlatFile* f);                       // -1 on failure
 long PlatRead(PlatFile* f, void* buf, long n);        // bytes read
@@ -602,7 +612,7 @@ int PlatLockDirectory(const char* dir, bool wait);
 
 // The one fault switch for tests: the Nth call of a kind from now on fails,
 // once or from then on (nth 1 is the next call). Opens count PlatOpenRead,
-// PlatOpenWrite, PlatSaveBegin and whole-file reads; writes count PlatWrite,
+// PlatCanRead, PlatOpenWrite, PlatSaveBegin and whole-file reads; writes count PlatWrite,
 // PlatFlush of a written file, PlatSaveWrite and PlatSaveCommit's rename;
 // Alloc counts the buffers playback takes, Timer PlatSetTimer, Font
 // PlatCreateFont. Any counts every call of every kind, for a sweep over all

@@ -49,6 +49,10 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -104,6 +108,40 @@ struct Guard {
     Guard& operator=(const Guard&) = delete;
 };
 
+// QUORVANE_FRAME_LOG, when set, names a file that gets a line for every paint
+// of a window: the steady clock in microseconds, the window's class and a
+// hash of the image it shows, so a tool can tell when each new picture of
+// a playback reached the screen (tools/frame-pacing). Off when unset.
+FILE* FrameLogFile() {
+    static FILE* log = [] {
+        const char* path = std::getenv("QUORVANE_FRAME_LOG");
+        return path && *path ? std::fopen(path, "w") : nullptr;
+    }();
+    return log;
+}
+
+void LogFrame(const PlatWindow* rec) {
+    FILE* log = FrameLogFile();
+    if (!log) return;
+    const QImage& img = rec->image;
+    uint64_t hash = 1469598103934665603ull;
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar* line = img.constScanLine(y);
+        const qsizetype n = img.bytesPerLine();
+        for (qsizetype i = 0; i + 8 <= n; i += 8) {
+            uint64_t v;
+            std::memcpy(&v, line + i, sizeof v);
+            hash = (hash ^ v) * 1099511628211ull;
+        }
+    }
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+    std::fprintf(log, "%lld %s %016llx\n", static_cast<long long>(us), rec->classname.c_str(),
+                 static_cast<unsigned long long>(hash));
+    std::fflush(log);
+}
+
 // The client area of a window: shows the backing image and turns mouse events
 // into messages. WM_PAINT is sent from here when the record is invalid.
 class Canvas : public QWidget {
@@ -129,6 +167,7 @@ class Canvas : public QWidget {
         CoreEnsureImage(rec);
         QPainter p(this);
         p.drawImage(0, 0, rec->image);
+        LogFrame(rec);
     }
     static WParam Keys(QMouseEvent* e) {
         WParam k = 0;
@@ -745,11 +784,48 @@ class QtBackend : public PlatBackendImpl, public QObject {
     }
 
     void Invalidated(PlatWindow* w) override {
-        if (QWidget* wd = WidgetOf(w)) wd->update();
+        if (QWidget* wd = WidgetOf(w)) {
+            wd->update();
+            ShowBeforeTheTickEnds(wd);
+        }
     }
     void ImageChanged(PlatWindow* w) override {
         auto* c = dynamic_cast<Canvas*>(WidgetOf(w));
-        if (c && !c->inpaint) c->update();
+        if (c && !c->inpaint) {
+            c->update();
+            ShowBeforeTheTickEnds(c);
+        }
+    }
+
+    // What a timer tick draws (a playback frame, the preview of it) is
+    // painted and put on the screen before the tick returns, rather than
+    // whenever the event loop next gets to the update: a frame shown late
+    // by one turn of the loop can land in the next tick, beside the next
+    // frame, and the one between is never seen.
+    void ShowBeforeTheTickEnds(QWidget* wd) {
+        if (ticking == 0) return;
+        for (const QPointer<QWidget>& p : toshow)
+            if (p == wd) return;
+        toshow.emplace_back(wd);
+    }
+    void ShowWhatTheTickDrew() {
+        // A window painted here may invalidate another (the display, the
+        // preview that mirrors it): a few rounds, and the rest is left to
+        // the event loop.
+        for (int round = 0; round < 4 && !toshow.empty(); ++round) {
+            std::vector<QPointer<QWidget>> now;
+            now.swap(toshow);
+            for (const QPointer<QWidget>& p : now)
+                if (p && p->isVisible()) p->repaint();
+        }
+        toshow.clear();
+    }
+    void Tick(PlatWindow* w, int id) {
+        if (!CoreLive(w)) return;
+        ++ticking;
+        PlatSendMessage(w, WM_TIMER, static_cast<WParam>(id), 0);
+        if (ticking == 1) ShowWhatTheTickDrew();
+        --ticking;
     }
 
     void MessagePosted() override {
@@ -868,9 +944,11 @@ class QtBackend : public PlatBackendImpl, public QObject {
         QTimer*& t = timers[{w, id}];
         if (!t) {
             t = new QTimer;
-            QObject::connect(t, &QTimer::timeout, [w, id] {
-                if (CoreLive(w)) PlatSendMessage(w, WM_TIMER, static_cast<WParam>(id), 0);
-            });
+            // A coarse timer may fire a millisecond or two early; the frame
+            // clock counts whole 33 ms frames, so an early tick would count
+            // none and the next two.
+            t->setTimerType(Qt::PreciseTimer);
+            QObject::connect(t, &QTimer::timeout, [this, w, id] { Tick(w, id); });
         }
         t->start(std::max(1, static_cast<int>(ms)));
         return t->isActive();
@@ -1029,6 +1107,8 @@ class QtBackend : public PlatBackendImpl, public QObject {
     std::vector<QEventLoop*> loops;
     QMetaObject::Connection focusconn;
     bool drainpending = false;
+    int ticking = 0; // timer messages being handled, nested ones counted
+    std::vector<QPointer<QWidget>> toshow;
 };
 
 QtBackend* qtbackend = nullptr;
