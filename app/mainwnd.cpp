@@ -145,6 +145,8 @@ void OnCreate(WindowHandle hwnd) {
     PlatCheckMenuItem(hwnd, IDM_COMPRESSED, false);
     PlatCheckMenuItem(hwnd, IDM_DYUVNORMAL, true);
     PlatCheckMenuItem(hwnd, IDM_PLAYBACK, true);
+    PlatEnableMenuItem(hwnd, IDM_UNDO, false);
+    PlatEnableMenuItem(hwnd, IDM_REDO, false);
     ShellSoundInit(hwnd);
     for (int i = 0; i < MODEBUTTONS; ++i)
         pbhwnd[i] = mehwnd[i] = nullptr;
@@ -229,6 +231,7 @@ void ShellSetMode(WindowHandle hwnd, int id) {
         UpdateScriptWindow();
         break;
     }
+    ShellUndoItems();
     RedrawAll(hwnd);
 }
 

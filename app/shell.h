@@ -70,13 +70,9 @@ extern int shellquitafterstart;
 void ShellSetMode(WindowHandle hwnd, int id);
 // Every other command of the menu, the accelerators and the buttons.
 void ShellCommand(WindowHandle hwnd, int id);
-
-// Open as the File menu's Open does, without its file dialog: the question
-// about an altered script comes first, then the script or menu is read; 0,
-// or -1 when it was not opened (the reason told).
-bool ShellMayReplaceScript(WindowHandle hwnd);
-int ShellOpenScriptFile(WindowHandle hwnd, const char* name);
-int ShellOpenMenuFile(const char* name);
+// Edit Undo and Redo: greyed or named after the edit they would take back or
+// do again, in the document of the mode.
+void ShellUndoItems();
 
 // Files opened from outside the program: the command line and a drop on
 // the main window. What a file is, from its first bytes (a picture, a

@@ -939,6 +939,12 @@ TEST_F(Shell, DroppedFilesOpenAsFromTheCommandLine) {
 // The File menu's recent files: opened and saved scripts and menus, most
 // recent first, eight at most, kept in the settings; one that is gone is
 // removed with a message; greyed where Open is.
+static std::string ItemText(int id) {
+    char text[512];
+    PlatGetMenuItemText(hwndmain, id, text, sizeof text);
+    return text;
+}
+
 TEST_F(Shell, RecentFilesOfTheFileMenu) {
     for (int i = 0; i < RECENTFILES; ++i)
         PlatSetSettingText(("recent/" + std::to_string(i)).c_str(), "");
@@ -959,9 +965,9 @@ TEST_F(Shell, RecentFilesOfTheFileMenu) {
     Command(IDM_OPEN);
     // The menu first, then the scripts from the last; the ninth and first
     // script fell off. An '&' of a name is doubled, not a mnemonic.
-    EXPECT_EQ(PlatMenuItemText(hwndmain, IDM_RECENT1), "&1 " + dir.file("M.MNU"));
-    EXPECT_EQ(PlatMenuItemText(hwndmain, IDM_RECENT1 + 1), "&2 " + dir.file("S8&&.SCR"));
-    EXPECT_EQ(PlatMenuItemText(hwndmain, IDM_RECENT1 + 7), "&8 " + dir.file("S2&&.SCR"));
+    EXPECT_EQ(ItemText(IDM_RECENT1), "&1 " + dir.file("M.MNU"));
+    EXPECT_EQ(ItemText(IDM_RECENT1 + 1), "&2 " + dir.file("S8&&.SCR"));
+    EXPECT_EQ(ItemText(IDM_RECENT1 + 7), "&8 " + dir.file("S2&&.SCR"));
     char kept[512];
     ASSERT_GT(PlatGetSettingText("recent/1", kept, sizeof kept), 0);
     EXPECT_EQ(std::string(kept), scripts[8]);
@@ -972,16 +978,16 @@ TEST_F(Shell, RecentFilesOfTheFileMenu) {
     Command(IDM_RECENT1 + 2);
     EXPECT_EQ(mulMode, 1);
     EXPECT_EQ(std::string(scriptname), scripts[7]);
-    EXPECT_EQ(PlatMenuItemText(hwndmain, IDM_RECENT1), "&1 " + dir.file("S7&&.SCR"));
+    EXPECT_EQ(ItemText(IDM_RECENT1), "&1 " + dir.file("S7&&.SCR"));
 
     // A file that is gone: a message, and out of the list.
     std::filesystem::remove(scripts[6]);
-    EXPECT_EQ(PlatMenuItemText(hwndmain, IDM_RECENT1 + 3), "&4 " + dir.file("S6&&.SCR"));
+    EXPECT_EQ(ItemText(IDM_RECENT1 + 3), "&4 " + dir.file("S6&&.SCR"));
     Command(IDM_RECENT1 + 3);
     EXPECT_EQ(TakeBoxes(), Strings{"Quorvane: " + scripts[6] +
                                    " cannot be opened any more; it is removed from the recent "
                                    "files."});
-    EXPECT_EQ(PlatMenuItemText(hwndmain, IDM_RECENT1 + 3), "&4 " + dir.file("S5&&.SCR"));
+    EXPECT_EQ(ItemText(IDM_RECENT1 + 3), "&4 " + dir.file("S5&&.SCR"));
     EXPECT_FALSE(PlatIsMenuItemVisible(hwndmain, IDM_RECENT1 + 7));
 
     Command(IDM_PLAYBACK);
