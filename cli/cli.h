@@ -62,12 +62,11 @@ ScriptedDriver* CliInstallDriver(CliBoxStream stream);
 // start-up stays when home is empty.
 void CliSetHome(const std::string& home);
 
-// Loads the path table: the project named by option, else
-// PROJECTS/DEFAULT.PRJ of the program directory when there is one. Returns 0
-// (also when there was nothing to load), or -1 when loading showed a box,
-// with the project's path in *path.
-int CliLoadProject(const CliArgs& cli, const char* option, ScriptedDriver* driver,
-                   std::string* path);
+// Loads the path table: the project file named (--project), else, when
+// named is empty, PROJECTS/DEFAULT.PRJ of the program directory when there
+// is one. Returns 0 (also when there was nothing to load), or -1 when
+// loading showed a box, with the project's path in *path.
+int CliLoadProject(const std::string& named, ScriptedDriver* driver, std::string* path);
 
 // A path made absolute against the current directory, bytes kept. The
 // picture loader looks for the extension's dot from index 2 on (as titles'

@@ -37,7 +37,7 @@ int CliMenu(const CliArgv& args) {
         return 1;
     }
     int rc = 0;
-    if (CliLoadProject(cli, "project", driver, nullptr) != 0) rc = 1;
+    if (CliLoadProject(cli.Value("project"), driver, nullptr) != 0) rc = 1;
     if (rc == 0 && LoadMMenu(file.c_str(), MENUFILEMAX) != 0) {
         std::fprintf(stderr, "quorvane-cli menu: could not load %s\n", file.c_str());
         rc = 1;

@@ -74,7 +74,7 @@ int CliPrint(const CliArgv& args) {
     CliSetHome(cli.Value("home"));
 
     std::string prj;
-    if (CliLoadProject(cli, "project", driver, &prj) != 0) {
+    if (CliLoadProject(cli.Value("project"), driver, &prj) != 0) {
         std::fprintf(stderr, "quorvane-cli print: project %s could not be loaded\n", prj.c_str());
         return 1;
     }

@@ -42,12 +42,9 @@ void CliSetHome(const std::string& home) {
     std::snprintf(defpname, sizeof defpname, "%s", h.c_str());
 }
 
-int CliLoadProject(const CliArgs& cli, const char* option, ScriptedDriver* driver,
-                   std::string* path) {
-    std::string prj;
-    if (cli.IsSet(option)) {
-        prj = cli.Value(option);
-    } else {
+int CliLoadProject(const std::string& named, ScriptedDriver* driver, std::string* path) {
+    std::string prj = named;
+    if (prj.empty()) {
         prj = std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
         if (!PlatFileExists(prj.c_str())) return 0;
     }
