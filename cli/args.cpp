@@ -185,10 +185,45 @@ bool CliTempFile::CopyToStdout(std::string* why) const {
     return true;
 }
 
+bool CliReadInput(const std::string& name, long maxsize, std::string* data, std::string* why) {
+    if (CliIsStdio(name)) return CliReadStdin(maxsize, data, why);
+    unsigned char* bytes = nullptr;
+    long size = 0;
+    bool toolarge = false;
+    errno = 0;
+    if (PlatReadWholeFile(name.c_str(), maxsize, &bytes, &size, &toolarge) != 0) {
+        *why = toolarge ? "too large" : errno ? std::strerror(errno) : "cannot be read";
+        return false;
+    }
+    data->assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+    PlatFreeBlock(bytes);
+    return true;
+}
+
+bool CliInputPath(const char* cmd, const std::string& name, CliTempFile* temp, std::string* path) {
+    *path = name;
+    if (!CliIsStdio(name)) return true;
+    // Larger than any script, menu or project.
+    constexpr long maxinput = 64L * 1024 * 1024;
+    std::string data, why;
+    if (!CliReadStdin(maxinput, &data, &why) || !temp->CreateWith(data, &why)) {
+        std::fprintf(stderr, "quorvane-cli %s: cannot read standard input: %s\n", cmd, why.c_str());
+        return false;
+    }
+    *path = temp->path();
+    return true;
+}
+
 bool CliWriteOutput(const std::string& name, const void* data, long size) {
     if (CliIsStdio(name)) return CliWriteStdout(data, static_cast<size_t>(size));
     PlatAllowDirectOutput(name.c_str());
     return PlatExportFile(name.c_str(), data, size) == 0;
+}
+
+bool CliSaveOutput(const std::string& name, const void* data, long size) {
+    if (CliIsStdio(name)) return CliWriteStdout(data, static_cast<size_t>(size));
+    PlatAllowDirectOutput(name.c_str());
+    return PlatSaveFile(name.c_str(), data, size) == 0;
 }
 
 std::string CliPictureProblem(const std::string& path) {

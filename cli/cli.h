@@ -105,10 +105,21 @@ class CliTempFile {
     std::string path_;
 };
 
+// The whole of the file `name`, or of standard input for "-" (at most
+// maxsize bytes). False with the reason in *why.
+bool CliReadInput(const std::string& name, long maxsize, std::string* data, std::string* why);
+// A reader that takes a file name gets *path: name itself, or for "-" a
+// temporary file holding standard input. False after a message on
+// standard error ("quorvane-cli CMD: ...").
+bool CliInputPath(const char* cmd, const std::string& name, CliTempFile* temp, std::string* path);
+
 // Writes data to the file named `name` through the file layer (whole or not
 // at all), or to standard output for "-". A device or a pipe named there
 // (/dev/null, /dev/stdout) is written in place. False on failure.
 bool CliWriteOutput(const std::string& name, const void* data, long size);
+// As CliWriteOutput for a document the user keeps (PlatSaveFile: a file
+// replaced keeps its permissions).
+bool CliSaveOutput(const std::string& name, const void* data, long size);
 
 // Why the picture loader refused the file at path, as `info` tells it: "No
 // such file or directory", "no extension ...", "not a picture file: ...".

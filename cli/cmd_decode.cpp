@@ -5,8 +5,10 @@
 #include "cli/png.h"
 
 #include "picture/display.h"
+#include "picture/picinfo.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -15,24 +17,31 @@
 #include <string>
 #include <vector>
 
+#include <strings.h>
+
 static const char DECODEHELP[] =
     "usage: quorvane-cli decode PICTURE [--style normal|greyscale|light|dark|accurate]\n"
     "                           [--at X,Y] [--onto PLANE] [--raw OUT] [--png OUT]\n"
+    "                           [-o OUT.png|OUT.raw]\n"
     "\n"
     "Draws the CD-i picture file PICTURE into a 384 x 280 plane at plane pixel\n"
     "X,Y (default 0,0). The plane starts all zero, or as the 322560 bytes of the\n"
     "file PLANE. --style picks the DYUV style (default normal; accurate shows a\n"
     "DYUV picture as a CD-i player does). --raw writes the plane's bytes as held\n"
-    "(blue, green, red, rows top to bottom); --png writes it as an RGB PNG. Exit\n"
-    "status 0 when the picture loaded, 1 when it did not (then nothing is\n"
-    "written) or an output could not be written, 2 on wrong usage.\n"
+    "(blue, green, red, rows top to bottom); --png writes it as an RGB PNG; -o\n"
+    "(--output) writes the one its extension names. PICTURE, OUT and PLANE may\n"
+    "be - for standard input or output. Exit status 0 when the picture loaded,\n"
+    "1 when it did not (then nothing is written, and the reason is told) or an\n"
+    "output could not be written, 2 on wrong usage.\n"
     "\n"
     "Names are substituted as in playback: one ending in .mmm or .qhy (either case)\n"
     "opens the .d file of that name, one ending in .rl3 the .cl4 file; keep RL3\n"
     "pictures under another extension.\n";
 
 // A decimal int, with the surrounding spaces QString::trimmed would drop.
-static bool ParseInt(std::string text, int* out) {
+namespace {
+
+bool ParseInt(std::string text, int* out) {
     const size_t a = text.find_first_not_of(" \t\n\r\f\v");
     const size_t b = text.find_last_not_of(" \t\n\r\f\v");
     if (a == std::string::npos) return false;
@@ -47,11 +56,87 @@ static bool ParseInt(std::string text, int* out) {
     return true;
 }
 
-static bool ParseAt(const std::string& text, int* x, int* y) {
+bool ParseAt(const std::string& text, int* x, int* y) {
     const size_t comma = text.find(',');
     if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) return false;
     return ParseInt(text.substr(0, comma), x) && ParseInt(text.substr(comma + 1), y);
 }
+
+// Uses no Qt: quorvane-cli runs it without loading any Qt library.
+// Larger than any picture the loader reads.
+constexpr long MAXPICTURE = 64L * 1024 * 1024;
+
+enum class PlaneFormat { Raw, Png };
+
+struct DecodeOutput {
+    PlaneFormat format;
+    std::string path;
+};
+
+// The format an output name asks for by its extension, in any case.
+bool FormatOfName(const std::string& path, PlaneFormat* format) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    const std::string ext = path.substr(dot + 1);
+    if (strcasecmp(ext.c_str(), "png") == 0)
+        *format = PlaneFormat::Png;
+    else if (strcasecmp(ext.c_str(), "raw") == 0)
+        *format = PlaneFormat::Raw;
+    else
+        return false;
+    return true;
+}
+
+// What the loader makes of one picture, the way decode tells it: 0, or 1
+// after "cannot load picture NAME: WHY".
+int LoadPicture(const std::string& picture, unsigned char* plane, int x, int y) {
+    if (CliIsStdio(picture)) {
+        std::string data, why;
+        if (!CliReadStdin(MAXPICTURE, &data, &why)) {
+            std::fprintf(stderr, "quorvane-cli decode: cannot read standard input: %s\n",
+                         why.c_str());
+            return 1;
+        }
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+        const long size = static_cast<long>(data.size());
+        if (DisplayDecode(bytes, size, plane, x, y) == 0) return 0;
+        PicInfo info;
+        std::string error = "the picture data cannot be decoded";
+        if (!ReadPictureInfo(bytes, size, &info, &why)) error = "not a picture file: " + why;
+        std::fprintf(stderr, "quorvane-cli decode: cannot load picture from standard input: %s\n",
+                     error.c_str());
+        return 1;
+    }
+    // The loader takes names of up to 255 characters; it refuses a longer
+    // one rather than open what a cut name would name.
+    const std::string path = CliAbsolute(picture);
+    if (path.size() > 255) {
+        std::fprintf(stderr,
+                     "quorvane-cli decode: path too long: %lld characters, at most 255: %s\n",
+                     static_cast<long long>(path.size()), picture.c_str());
+        return 1;
+    }
+    if (DisplayLoad(path.c_str(), plane, x, y) == 0) return 0;
+    std::fprintf(stderr, "quorvane-cli decode: cannot load picture %s: %s\n", picture.c_str(),
+                 CliPictureProblem(path).c_str());
+    return 1;
+}
+
+int WritePlane(const DecodeOutput& out, const unsigned char* plane) {
+    std::string why;
+    if (out.format == PlaneFormat::Raw) {
+        if (CliWriteOutput(out.path, plane, PLANESIZE)) return 0;
+        std::fprintf(stderr, "quorvane-cli decode: cannot write %s\n", out.path.c_str());
+    } else {
+        if (CliWritePlanePng(out.path.c_str(), plane, &why)) return 0;
+        std::fprintf(stderr, "quorvane-cli decode: cannot write %s (%s)\n", out.path.c_str(),
+                     why.c_str());
+    }
+    return 1;
+}
+
+} // namespace
 
 // Uses no Qt: quorvane-cli runs it without loading any Qt library.
 int CliDecode(const CliArgv& args) {
@@ -61,7 +146,8 @@ int CliDecode(const CliArgv& args) {
                            {"at", 0, true},
                            {"onto", 0, true},
                            {"raw", 0, true},
-                           {"png", 0, true}},
+                           {"png", 0, true},
+                           {"output", 'o', true}},
                           1, 1, "one PICTURE expected");
         rc >= 0)
         return rc;
@@ -78,59 +164,56 @@ int CliDecode(const CliArgv& args) {
     int x = 0, y = 0;
     if (parser.IsSet("at") && !ParseAt(parser.Value("at"), &x, &y))
         return CliUsage(parser, "--at wants X,Y, got '" + parser.Value("at") + "'");
-    for (const char* o : {"raw", "png", "onto"})
+    for (const char* o : {"raw", "png", "onto", "output"})
         if (parser.IsSet(o) && parser.Value(o).empty())
             return CliUsage(parser, std::string("--") + o + " is empty");
+    std::vector<DecodeOutput> outputs;
+    if (parser.IsSet("raw")) outputs.push_back({PlaneFormat::Raw, parser.Value("raw")});
+    if (parser.IsSet("png")) outputs.push_back({PlaneFormat::Png, parser.Value("png")});
+    if (parser.IsSet("output")) {
+        DecodeOutput out{PlaneFormat::Png, parser.Value("output")};
+        if (!FormatOfName(out.path, &out.format))
+            return CliUsage(parser, "-o wants a name ending in .png or .raw (or --png/--raw " +
+                                        out.path + ")");
+        outputs.push_back(out);
+    }
+    int tostdout = 0;
+    for (const DecodeOutput& o : outputs)
+        tostdout += CliIsStdio(o.path);
+    if (tostdout > 1) return CliUsage(parser, "only one output can be standard output");
+    const std::string picture = parser.Positional(0);
+    if (CliIsStdio(picture) && CliIsStdio(parser.Value("onto")))
+        return CliUsage(parser, "PICTURE and PLANE cannot both be standard input");
+
     std::vector<unsigned char> plane(PLANESIZE, 0);
     if (parser.IsSet("onto")) {
         const std::string path = parser.Value("onto");
-        unsigned char* data = nullptr;
-        long size = 0;
-        bool toolarge = false;
-        if (PlatReadWholeFile(path.c_str(), PLANESIZE, &data, &size, &toolarge) != 0 ||
-            size != PLANESIZE) {
-            if (data) PlatFreeBlock(data);
+        std::string data, why;
+        bool ok = false;
+        if (CliIsStdio(path)) {
+            ok = CliReadStdin(PLANESIZE, &data, &why) && data.size() == size_t(PLANESIZE);
+        } else {
+            unsigned char* bytes = nullptr;
+            long size = 0;
+            bool toolarge = false;
+            ok = PlatReadWholeFile(path.c_str(), PLANESIZE, &bytes, &size, &toolarge) == 0 &&
+                 size == PLANESIZE;
+            if (ok) data.assign(reinterpret_cast<const char*>(bytes), size_t(size));
+            if (bytes) PlatFreeBlock(bytes);
+        }
+        if (!ok) {
             std::fprintf(stderr, "quorvane-cli decode: %s is not a plane of %ld bytes\n",
                          path.c_str(), PLANESIZE);
             return 1;
         }
-        std::copy(data, data + PLANESIZE, plane.begin());
-        PlatFreeBlock(data);
+        std::copy(data.begin(), data.end(), plane.begin());
     }
-    const std::string picture = parser.positional[0];
     dyuvstyle = stylevalue;
-    int rc = DisplayLoad(picture.c_str(), plane.data(), x, y);
+    const int rc = LoadPicture(picture, plane.data(), x, y);
     dyuvstyle = 0;
-    // The loader takes names of up to 255 characters; it refuses a longer
-    // one rather than open what a cut name would name.
-    if (rc != 0 && picture.size() > 255) {
-        std::fprintf(stderr,
-                     "quorvane-cli decode: path too long: %lld characters, at most 255: %s\n",
-                     static_cast<long long>(picture.size()), picture.c_str());
-        return 1;
-    }
-    if (rc != 0) {
-        std::fprintf(stderr, "quorvane-cli decode: cannot load picture %s\n", picture.c_str());
-        return 1;
-    }
+    if (rc != 0) return rc;
     int status = 0;
-    if (parser.IsSet("raw")) {
-        const std::string out = parser.Value("raw");
-        PlatAllowDirectOutput(out.c_str());
-        if (PlatExportFile(out.c_str(), plane.data(), PLANESIZE) != 0) {
-            std::fprintf(stderr, "quorvane-cli decode: cannot write %s\n", out.c_str());
-            status = 1;
-        }
-    }
-    if (parser.IsSet("png")) {
-        const std::string out = parser.Value("png");
-        PlatAllowDirectOutput(out.c_str());
-        std::string why;
-        if (!CliWritePlanePng(out.c_str(), plane.data(), &why)) {
-            std::fprintf(stderr, "quorvane-cli decode: cannot write %s (%s)\n", out.c_str(),
-                         why.c_str());
-            status = 1;
-        }
-    }
+    for (const DecodeOutput& o : outputs)
+        status = std::max(status, WritePlane(o, plane.data()));
     return status;
 }

@@ -57,19 +57,18 @@ int CliEncode(const CliArgv& args) {
 
     const std::string inputname = cli.Positional(0);
     const char* input = inputname.c_str();
-    unsigned char* data = nullptr;
-    long size = 0;
-    bool toolarge = false;
-    if (PlatReadWholeFile(input, MAXINPUT, &data, &size, &toolarge) != 0) {
-        std::fprintf(stderr, "quorvane-cli encode: cannot read %s\n", input);
+    std::string bytes, why;
+    if (!CliReadInput(inputname, MAXINPUT, &bytes, &why)) {
+        std::fprintf(stderr, "quorvane-cli encode: cannot read %s: %s\n", input, why.c_str());
         return 1;
     }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const long size = static_cast<long>(bytes.size());
     RgbImage rgb;
     // PNG through libspng; anything else, or a PNG it refuses, through Qt.
     if (CliReadPng(data, size, PLANEWIDTH, PLANEHEIGHT, &rgb) != 1) {
         QImage img = QImage::fromData(data, static_cast<int>(size));
         if (img.isNull()) {
-            PlatFreeBlock(data);
             std::fprintf(stderr, "quorvane-cli encode: %s is not a picture Qt reads\n", input);
             return 1;
         }
@@ -84,7 +83,6 @@ int CliEncode(const CliArgv& args) {
             }
         }
     }
-    PlatFreeBlock(data);
     std::vector<uint8_t> file;
     std::string error;
     if (!EncodePicture(rgb, enc, &file, &error, layout)) {
@@ -93,8 +91,7 @@ int CliEncode(const CliArgv& args) {
         return 1;
     }
     const std::string out = cli.Value("output");
-    PlatAllowDirectOutput(out.c_str());
-    if (PlatSaveFile(out.c_str(), file.data(), static_cast<long>(file.size())) != 0) {
+    if (!CliSaveOutput(out, file.data(), static_cast<long>(file.size()))) {
         std::fprintf(stderr, "quorvane-cli encode: cannot write %s\n", out.c_str());
         return 1;
     }

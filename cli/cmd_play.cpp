@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -173,6 +174,14 @@ int ParsePlay(const CliArgv& args, PlayRequest* req) {
     return -1;
 }
 
+// Each picture that did not load, told once with the reason.
+void TellPictureFailed(const char* path) {
+    static std::set<std::string> told;
+    if (!told.insert(path).second) return;
+    std::fprintf(stderr, "quorvane-cli play: cannot load picture %s: %s\n", path,
+                 CliPictureProblem(path).c_str());
+}
+
 // One play: what it takes (the planes, the display windows, the recorder)
 // it owns, and gives back in its destructor whichever way the play ends.
 class PlaySession {
@@ -218,6 +227,7 @@ int PlaySession::Open() {
     HeadlessKeepImages(false);
     if (req_.fixseed) PlaybkFixSeed(true, req_.seed);
     driver_ = CliInstallDriver(CliBoxStream::Stdout);
+    pbpicturefailed = TellPictureFailed;
     CliSetHome(req_.home);
     // Two playbacks in one directory would interleave the log and lose each
     // other's saved variables.

@@ -34,7 +34,9 @@ static const char PRINTHELP[] =
     "(default: PROJECTS/DEFAULT.PRJ of the program directory, when there is one),\n"
     "which also finds the menu's picture. --home DIR is the program directory\n"
     "(default: the executable's, or the per-user one of an installed program).\n"
-    "Exit status 1 when FILE could not be read or OUT could not be written.\n";
+    "FILE - reads standard input, -o - writes the PDF to standard output (the\n"
+    "summary line then goes to standard error). Exit status 1 when FILE could\n"
+    "not be read or OUT could not be written.\n";
 
 namespace {
 
@@ -68,8 +70,9 @@ int CliPrint(const CliArgv& args) {
         return rc;
     if (cli.Value("output").empty()) return CliUsage(cli, "-o OUT.pdf is needed");
     std::string file = cli.Positional(0);
+    CliTempFile input;
+    if (!CliInputPath("print", file, &input, &file)) return 1;
     const std::string out = cli.Value("output");
-    PlatAllowDirectOutput(out.c_str());
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
     CliSetHome(cli.Value("home"));
 
@@ -133,10 +136,12 @@ int CliPrint(const CliArgv& args) {
         std::fprintf(stderr, "quorvane-cli print: the pages could not be drawn\n");
         return 1;
     }
-    if (PlatSaveFile(out.c_str(), pdf.constData(), static_cast<long>(pdf.size())) != 0) {
+    if (!CliSaveOutput(out, pdf.constData(), static_cast<long>(pdf.size()))) {
         std::fprintf(stderr, "quorvane-cli print: cannot write %s\n", out.c_str());
         return 1;
     }
-    std::printf("%s pages=%d\n", menu ? "menu" : "script", pages);
+    // Standard output may be the PDF itself.
+    std::fprintf(CliIsStdio(out) ? stderr : stdout, "%s pages=%d\n", menu ? "menu" : "script",
+                 pages);
     return 0;
 }

@@ -11,6 +11,10 @@
 // to path, whole or not at all (PlatExportFile). False, with the reason in *err, when the
 // PNG could not be made or written.
 bool CliWritePlanePng(const char* path, const unsigned char* plane, std::string* err);
+// The same for a picture of any size (blue, green, red bytes, rows of
+// stride bytes); path "-" is standard output.
+bool CliWritePng(const char* path, const unsigned char* bgr, int width, int height, long stride,
+                 std::string* err);
 
 // Reads PNG file data as 8-bit RGB (alpha dropped, other depths and colour
 // types converted), filling out->rgb only when the picture is at most maxw x

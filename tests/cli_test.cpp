@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// quorvane-cli as scripts use it: "-" for standard input and output, the
+// usage errors, failed writes to standard output, relative names and the
+// reasons a picture did not load.
+#include "support/picfile.h"
+#include "support/testutil.h"
+
+#include "picture/display.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const std::string CLI = std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli";
+
+// Runs a shell command line in dir, with CLI standing for the program.
+CliResult RunIn(const TempDir& dir, std::string cmd) {
+    for (size_t at; (at = cmd.find("CLI")) != std::string::npos;)
+        cmd.replace(at, 3, "'" + CLI + "'");
+    const std::string err = dir.file("stderr.txt");
+    const std::string full = "cd '" + dir.path() + "' && " + cmd + " 2>'" + err + "'";
+    CliResult run{-1, "", ""};
+    FILE* p = popen(full.c_str(), "r");
+    if (!p) return run;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        run.out.append(buf, n);
+    const int st = pclose(p);
+    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    run.err = ReadFileBytes(err);
+    return run;
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+const std::string PNGSIG = "\x89PNG\r\n\x1a\n";
+
+} // namespace
+
+TEST(CliConventions, Cases) {
+    TempDir dir;
+    WritePicFile(dir.file("a.dyv"), PicSolid(4, 2, 200, 100, 50));
+    WritePicFile(dir.file("pic.cl8"), PicSolid(4, 2, 200, 100, 50));
+    WriteFileBytes(dir.file("noext"), PicFileBytes(PicSolid(4, 2, 1, 2, 3)));
+    WriteFileBytes(dir.file("text.cl8"), "hello, not a picture");
+    const std::string script = "00:00      \tCut      \t/cd/pics/a.cl8\r";
+    WriteFileBytes(dir.file("s.scr"), script);
+    const std::string menu = "VIDEO /\rREGION /cd/a RETURN D_RECT 1 2 3 4 5\rTIMEOUT / NO_RETURN\r";
+    WriteFileBytes(dir.file("m.mnu"), menu);
+    WriteFileBytes(dir.file("bad.scr"), "00:00      \tCut      \t" + dir.file("text.cl8") + "\r");
+
+    struct Case {
+        const char* name;
+        std::string cmd;
+        int status;
+        std::string outprefix; // standard output starts so
+        std::string err;       // standard error holds this (exactly, when exacterr)
+        bool exacterr = false;
+    };
+    const Case cases[] = {
+        {"decode stdin to PNG on stdout", "CLI decode - --png - < pic.cl8", 0, PNGSIG, ""},
+        {"decode raw to stdout", "CLI decode pic.cl8 --raw - | wc -c", 0, std::to_string(PLANESIZE),
+         ""},
+        {"decode -o by extension png", "CLI decode pic.cl8 -o o.png && head -c 8 o.png", 0, PNGSIG,
+         ""},
+        {"decode -o by extension raw", "CLI decode pic.cl8 -o o.raw && wc -c < o.raw", 0,
+         std::to_string(PLANESIZE), ""},
+        {"decode -o unknown extension", "CLI decode pic.cl8 -o o.bmp", 2, "",
+         "quorvane-cli decode: -o wants a name ending in .png or .raw (or --png/--raw o.bmp)\n"
+         "Try 'quorvane-cli decode --help'\n",
+         true},
+        {"decode relative name, dot at index 1", "CLI decode a.dyv --raw - | wc -c", 0,
+         std::to_string(PLANESIZE), ""},
+        {"encode stdin to stdout", "CLI decode pic.cl8 --png - | CLI encode - --coding clut8 -o -",
+         0, "FORM", ""},
+        {"script stdin saved to stdout", "CLI script - --save - < s.scr", 0, script, ""},
+        {"menu stdin saved to stdout", "CLI menu - --save - < m.mnu", 0, menu, ""},
+        {"print to stdout", "CLI print s.scr -o - --home .", 0, "%PDF", "script pages=1\n"},
+        {"usage: unknown option", "CLI decode pic.cl8 --frobnicate", 2, "",
+         "quorvane-cli decode: unknown option '--frobnicate'\nTry 'quorvane-cli decode --help'\n",
+         true},
+        {"usage: missing operand", "CLI script", 2, "",
+         "quorvane-cli script: one FILE expected\nTry 'quorvane-cli script --help'\n", true},
+        {"usage: missing value", "CLI encode pic.cl8 --coding", 2, "",
+         "quorvane-cli encode: '--coding' needs a value\nTry 'quorvane-cli encode --help'\n", true},
+        {"usage: flag with a value", "CLI play s.scr --wait-lock=yes", 2, "",
+         "quorvane-cli play: '--wait-lock' takes no value\nTry 'quorvane-cli play --help'\n", true},
+        {"usage: unknown command", "CLI frobnicate", 2, "",
+         "quorvane-cli: unknown command 'frobnicate'\nTry 'quorvane-cli --help'\n", true},
+        {"-- ends the options", "CLI decode -- --png", 1, "", "cannot load picture --png"},
+        {"--opt=value", "CLI decode --style=greyscale pic.cl8 --raw=- | wc -c", 0,
+         std::to_string(PLANESIZE), ""},
+        {"full standard output (engine)", "CLI script s.scr > /dev/full", 1, "",
+         "quorvane-cli script: cannot write standard output: No space left on device\n", true},
+        {"full standard output (front)", "CLI decode pic.cl8 --raw - > /dev/full", 1, "",
+         "cannot write -"},
+        {"why: missing", "CLI decode none.cl8 --raw o2.raw", 1, "",
+         "quorvane-cli decode: cannot load picture none.cl8: No such file or directory\n", true},
+        {"why: not a picture", "CLI decode text.cl8 --raw o2.raw", 1, "",
+         "quorvane-cli decode: cannot load picture text.cl8: not a picture file: "},
+        {"why: no extension", "CLI decode noext --raw o2.raw", 1, "",
+         "quorvane-cli decode: cannot load picture noext: no extension"},
+        {"why: play", "CLI play bad.scr --steps 2 --home .", 0, "",
+         "quorvane-cli play: cannot load picture " + dir.file("text.cl8") + ": not a picture file"},
+        {"why: stdin not a picture", "echo hello | CLI decode - --raw o2.raw", 1, "",
+         "cannot load picture from standard input: not a picture file: "},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunIn(dir, c.cmd);
+        EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err;
+        EXPECT_TRUE(StartsWith(r.out, c.outprefix)) << c.name << ": " << r.out.substr(0, 80);
+        if (c.exacterr)
+            EXPECT_EQ(r.err, c.err) << c.name;
+        else
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_FALSE(FileExistsExact(dir.file("-"))) << c.name;
+        EXPECT_FALSE(FileExistsExact(dir.file("o2.raw"))) << c.name;
+    }
+}
