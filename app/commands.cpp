@@ -59,21 +59,20 @@ bool MayReplaceScript(WindowHandle hwnd) {
     return true;
 }
 
-void OpenScript(WindowHandle hwnd) {
-    if (!MayReplaceScript(hwnd)) return;
-    char name[256];
-    if (!ChooseFile(hwnd, theprefs.scrptpath, "Scripts", false, name, sizeof name)) return;
+// Opens the named script after the user agreed to replace the current one;
+// 0, or -1 when it was not opened (the reason told).
+int OpenScriptFile(WindowHandle hwnd, const char* name) {
     // Read into a scratch buffer: a failed read keeps the script and its name.
     SCRIPTLINE* scratch = new (std::nothrow) SCRIPTLINE[SCRIPTRECORDS]();
     if (!scratch) {
         PlatMessageBox(nullptr, "Not enough memory to open the script", "Warning", WARN);
-        return;
+        return -1;
     }
     // The name is kept for Save: cut, it would save over some other file.
     if (std::strlen(name) >= sizeof scriptname) {
         PlatPathTooLong(name, sizeof scriptname - 1);
         delete[] scratch;
-        return;
+        return -1;
     }
     const int wascompressed = iscompressed;
     SCRIPTREAD read{};
@@ -84,7 +83,7 @@ void OpenScript(WindowHandle hwnd) {
                            "Warning", WARN);
         iscompressed = wascompressed;
         delete[] scratch;
-        return;
+        return -1;
     }
     std::memcpy(scriptbuffer, scratch, sizeof(SCRIPTLINE) * SCRIPTRECORDS);
     delete[] scratch;
@@ -98,6 +97,20 @@ void OpenScript(WindowHandle hwnd) {
     // What was read stays; the user is told what was not, and the first
     // save over the file asks before it drops those lines.
     ScriptOpenedInPart(name, &read);
+    return 0;
+}
+
+void OpenScript(WindowHandle hwnd) {
+    if (!MayReplaceScript(hwnd)) return;
+    char name[256];
+    if (!ChooseFile(hwnd, theprefs.scrptpath, "Scripts", false, name, sizeof name)) return;
+    OpenScriptFile(hwnd, name);
+}
+
+int OpenMenuFile(const char* name) {
+    const int rc = LoadMMenu(name, MENUFILEMAX);
+    PlatInvalidateRect(cdidispwnd, nullptr, false);
+    return rc;
 }
 
 void SaveScriptCmd() {
@@ -280,10 +293,8 @@ void ShellCommand(WindowHandle hwnd, int id) {
         if (mode == SC) OpenScript(hwnd);
         if (mode == MC) {
             char name[256];
-            if (ChooseFile(hwnd, theprefs.menuspath, "Menus", false, name, sizeof name)) {
-                LoadMMenu(name, MENUFILEMAX);
-                PlatInvalidateRect(cdidispwnd, nullptr, false);
-            }
+            if (ChooseFile(hwnd, theprefs.menuspath, "Menus", false, name, sizeof name))
+                OpenMenuFile(name);
         }
         break;
     case IDM_SAVE:
@@ -378,4 +389,16 @@ void ShellCommand(WindowHandle hwnd, int id) {
     default:
         break;
     }
+}
+
+bool ShellMayReplaceScript(WindowHandle hwnd) {
+    return MayReplaceScript(hwnd);
+}
+
+int ShellOpenScriptFile(WindowHandle hwnd, const char* name) {
+    return OpenScriptFile(hwnd, name);
+}
+
+int ShellOpenMenuFile(const char* name) {
+    return OpenMenuFile(name);
 }

@@ -7,24 +7,101 @@
 
 #include <QtGlobal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+namespace {
+
+const char HELP[] =
+    "usage: quorvane [--version] [--help] [--quit-after-start] [FILE...]\n"
+    "\n"
+    "Previews, edits and checks CD-i titles. Each FILE opens as the File menu's\n"
+    "Open would: a script (.scr) in the Script Creator, a menu (.mnu) in the Menu\n"
+    "Creator, a project (.prj) as the project, a CD-i picture on the CD-i display;\n"
+    "of several files of one kind the first is opened.\n"
+    "\n"
+    "  --help              prints this text and exits\n"
+    "  --version           prints the version and the version of Qt, and exits\n"
+    "  --quit-after-start  quits as soon as the main window is up\n"
+    "\n"
+    "Qt's own options (-platform NAME, -style NAME, ...) are accepted as well.\n"
+    "For work without a display, use quorvane-cli.\n";
+
+// Qt's options that take the next argument as their value: that argument is
+// no file of ours.
+bool QtOptionWithValue(const char* arg) {
+    static const char* const withvalue[] = {"-platform",        "-platformpluginpath",
+                                            "-platformtheme",   "-plugin",
+                                            "-qmljsdebugger",   "-style",
+                                            "-stylesheet",      "-session",
+                                            "-display",         "-geometry",
+                                            "-title",           "-name",
+                                            "-qwindowgeometry", "-qwindowtitle",
+                                            "-qwindowicon",     "-fontengine",
+                                            "-dialogs"};
+    for (const char* o : withvalue)
+        if (std::strcmp(arg, o) == 0 || (arg[0] == '-' && std::strcmp(arg + 1, o) == 0))
+            return true;
+    return false;
+}
+
+// Whether Qt will find a screen: a platform chosen by the environment or on
+// the command line (offscreen, for the tests) is taken as it is; otherwise
+// an X or Wayland display must be named. Qt itself would abort.
+bool HaveDisplay(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return true;
+    for (const char* var : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* v = std::getenv(var);
+        if (v && v[0]) return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Our own options come out of argv before Qt sees it; Qt's own (such as
-    // -platform) stay.
+    // -platform) stay, and so do the files, which are opened after start-up.
     int kept = 1;
+    static const char* files[256];
+    int nfiles = 0, extra = 0;
+    bool onlyfiles = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
+        const char* arg = argv[i];
+        if (!onlyfiles && std::strcmp(arg, "--version") == 0) {
             std::printf("quorvane %s (Qt %s)\n", QUORVANE_VERSION, qVersion());
             return 0;
         }
-        if (std::strcmp(argv[i], "--quit-after-start") == 0)
+        if (!onlyfiles && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
+            std::fputs(HELP, stdout);
+            return 0;
+        }
+        if (!onlyfiles && std::strcmp(arg, "--quit-after-start") == 0) {
             shellquitafterstart = 1;
-        else
+        } else if (!onlyfiles && std::strcmp(arg, "--") == 0) {
+            onlyfiles = true;
+        } else if (!onlyfiles && arg[0] == '-' && arg[1]) {
             argv[kept++] = argv[i];
+            if (QtOptionWithValue(arg) && i + 1 < argc) argv[kept++] = argv[++i];
+        } else if (nfiles < static_cast<int>(sizeof files / sizeof files[0])) {
+            files[nfiles++] = arg;
+        } else {
+            ++extra;
+        }
     }
     argv[kept] = nullptr;
     argc = kept;
+    if (extra)
+        std::fprintf(stderr, "quorvane: %d more files named than the %d looked at\n", extra,
+                     static_cast<int>(sizeof files / sizeof files[0]));
+    if (!HaveDisplay(argc, argv)) {
+        std::fputs("quorvane: no display; use quorvane-cli for work without one\n", stderr);
+        return 2;
+    }
+    shellstartfiles = files;
+    shellstartcount = nfiles;
     if (PlatInit(PlatBackend::Qt, &argc, argv) != 0) return 1;
     const int code = WinMain();
     PlatShutdown();

@@ -251,6 +251,9 @@ LResult WndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
             PreviewFrame();
         }
         return 0;
+    case WM_SHELLOPENSTART:
+        ShellOpenFiles(hwnd, shellstartfiles, shellstartcount);
+        return 0;
     case WM_VSCROLL:
         OnScroll(wparam);
         return 0;

@@ -70,3 +70,26 @@ extern int shellquitafterstart;
 void ShellSetMode(WindowHandle hwnd, int id);
 // Every other command of the menu, the accelerators and the buttons.
 void ShellCommand(WindowHandle hwnd, int id);
+
+// Open as the File menu's Open does, without its file dialog: the question
+// about an altered script comes first, then the script or menu is read; 0,
+// or -1 when it was not opened (the reason told).
+bool ShellMayReplaceScript(WindowHandle hwnd);
+int ShellOpenScriptFile(WindowHandle hwnd, const char* name);
+int ShellOpenMenuFile(const char* name);
+
+// Files opened from outside the program: the command line and a drop on
+// the main window. What a file is, from its first bytes (a picture, a
+// project) or else its extension.
+enum class ShellFileKind { Unknown, Script, Menu, Project, Picture };
+ShellFileKind ShellKindOfFile(const char* path);
+// Opens the first script in the Script Creator, the first menu in the Menu
+// Creator, the first project as the project and shows the first picture on
+// the CD-i display; one message lists what was not opened. Returns how many
+// files were opened.
+int ShellOpenFiles(WindowHandle hwnd, const char* const* paths, int count);
+// The files of the command line, opened once the main window is up.
+extern const char* const* shellstartfiles;
+extern int shellstartcount;
+// Posted by WinMain behind start-up's own mode switch: opens those files.
+constexpr unsigned WM_SHELLOPENSTART = WM_USER + 40;

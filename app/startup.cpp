@@ -181,6 +181,7 @@ int WinMain() {
         return -1;
     }
     // Behind the posted Script Creator command, so start-up is complete.
+    if (shellstartcount > 0) PlatPostMessage(hwndmain, WM_SHELLOPENSTART, 0, 0);
     if (shellquitafterstart) PlatPostMessage(hwndmain, WM_CLOSE, 0, 0);
     const int code = PlatRunMessageLoop();
     return ShellShutdown(code);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Picture decoding speed: a full 384 x 280 picture in DYUV, CLUT8, CLUT4 and
 // RL7 (bands, and a photo-like picture whose runs are short) decoded from
-// memory, a crafted 64 MiB file of empty chunks (well under 50 ms), and
+// memory, crafted 64 MiB files of empty chunks and of chunks of runs that
+// each cover the plane (each at most 50 ms), and
 // quorvane-cli decode run on a file as a whole process, to a raw plane and to
 // a PNG: wall time and peak memory; encoding speed of the photo-like picture
 // in DYUV and CLUT8.
@@ -150,6 +151,58 @@ void BM_DecodeCraftedEmptyChunks(benchmark::State& state) {
     state.counters["file_bytes"] = static_cast<double>(file.size());
 }
 
+// Hostile 64 MiB files of chunks that each cover the whole plane with a run
+// to the end of every row: 280 bytes a chunk in RL3 (range 0), 560 in RL7
+// (range 1), alternating between two colours. Painted chunk by chunk they
+// cost the plane each; the goal is at most 50 ms.
+std::vector<uint8_t> CraftedRunFile(bool rl7) {
+    std::vector<uint8_t> f;
+    auto put32 = [&f](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8)
+            f.push_back(static_cast<uint8_t>(v >> s));
+    };
+    auto id = [&f](const char* s) { f.insert(f.end(), s, s + 4); };
+    id("FORM");
+    put32(0);
+    id("IMAG");
+    id("PLTE");
+    put32(4 + 768);
+    f.insert(f.end(), 4 + 768, 0x40);
+    id("IHDR");
+    put32(14);
+    const uint8_t ihdr[14] = {1, 128, 1, 128, 1, 24, 0, static_cast<uint8_t>(rl7 ? 8 : 9), 0, 8};
+    f.insert(f.end(), ihdr, ihdr + 14);
+    const size_t limit = 64u * 1024 * 1024;
+    const size_t chunk = 8 + PLANEHEIGHT * (rl7 ? 2u : 1u);
+    f.reserve(limit);
+    for (unsigned n = 0; f.size() + chunk <= limit; ++n) {
+        id("IDAT");
+        put32(static_cast<uint32_t>(chunk - 8));
+        for (int r = 0; r < PLANEHEIGHT; ++r) {
+            if (rl7) {
+                f.push_back(static_cast<uint8_t>(0x80 | (n & 1)));
+                f.push_back(0);
+            } else {
+                f.push_back(static_cast<uint8_t>(0x80 | (n & 1) << 4));
+            }
+        }
+    }
+    return f;
+}
+
+void BM_DecodeCraftedRunChunks(benchmark::State& state) {
+    const bool rl7 = state.range(0) != 0;
+    const std::vector<uint8_t> file = CraftedRunFile(rl7);
+    std::vector<unsigned char> plane(PLANESIZE);
+    for (auto _ : state) {
+        int rc = DisplayDecode(file.data(), static_cast<long>(file.size()), plane.data(), 0, 0);
+        benchmark::DoNotOptimize(rc);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(rl7 ? "RL7" : "RL3");
+    state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+
 void BM_DecodeClut4(benchmark::State& state) {
     DecodeBench(state, PicEncoding::Clut4);
 }
@@ -192,6 +245,7 @@ BENCHMARK(BM_DecodeClut4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeRl7)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeRl7Photo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeCraftedEmptyChunks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeCraftedRunChunks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeDyuv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeClut8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CliDecodeProcess)

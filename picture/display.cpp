@@ -10,20 +10,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 int dyuvstyle = 0;
 int dyuverrc = 236;
 unsigned char dyuvytable[16] = {0, 1, 4, 9, 16, 27, 44, 79, 128, 177, 212, 229, 240, 247, 252, 255};
 
-// Largest picture file we read into memory. Real pictures are a few hundred
-// kilobytes; anything far past that is not a picture, and refusing it keeps a
-// stray multi-gigabyte file from taking the process's memory.
-static constexpr long MAXPICTUREFILE = 64L * 1024 * 1024;
-
 static unsigned char cdiplte[768]; // red, green, blue per entry
 
-// The most recent IHDR of the file being decoded.
-static bool havehdr;
+// The IHDR in force for the chunk being decoded.
 static long hdrbpr;
 static long hdrh;
 static int hdrtype;
@@ -38,18 +33,69 @@ uint16_t byteswapsp(const unsigned char* p) {
     return static_cast<uint16_t>((p[0] << 8) | p[1]);
 }
 
+// Later chunks of a file paint over earlier ones, and a file may hold
+// millions of chunks that each cover the whole plane with a few bytes of
+// runs. So the chunks are painted from the last to the first, and every
+// pixel painted is claimed: an earlier chunk leaves a claimed pixel alone,
+// and a run skips a claimed stretch in one step. Each pixel is then painted
+// once at most, and a decode costs the file's bytes plus the plane, whatever
+// the chunks hold. Within one chunk no pixel is painted twice (its rows go
+// to distinct plane rows, and a row only moves right), so the order inside
+// a chunk does not matter.
+//
+// claimnext[y][x] is x for a free pixel; for a claimed one it is a column
+// further right with only claimed pixels in between (a union-find over the
+// row's columns; column PLANEWIDTH is the end and always free). A row is
+// made afresh by the first chunk that touches it in a decode.
+static uint16_t claimnext[PLANEHEIGHT][PLANEWIDTH + 1];
+static uint32_t claimrowgen[PLANEHEIGHT];
+static int claimrowcount[PLANEHEIGHT];
+static uint32_t claimgen;
+static long claimtotal;
+// False when the file has a single chunk that draws: it paints straight.
+static bool claiming;
+
+static uint16_t* ClaimRow(long long y) {
+    uint16_t* n = claimnext[y];
+    if (claimrowgen[y] != claimgen) {
+        for (int c = 0; c <= PLANEWIDTH; ++c)
+            n[c] = static_cast<uint16_t>(c);
+        claimrowgen[y] = claimgen;
+        claimrowcount[y] = 0;
+    }
+    return n;
+}
+
+static long long FirstFree(uint16_t* n, long long c) {
+    while (n[c] != c) {
+        n[c] = n[n[c]];
+        c = n[c];
+    }
+    return c;
+}
+
 // The part of a picture row that lands on the plane: pixels [cfirst, cend) of
 // the row are drawn, pixel c at plane column xoff + c. rowp is null when the
-// row is above or below the plane.
+// row is above or below the plane; free is the row's claims while claiming.
 struct DrawRow {
     unsigned char* rowp;
     long long xoff;
     long long cfirst;
     long long cend;
+    long long y;
+    uint16_t* free;
 };
 
+// Claims plane columns [a, b) of the row, all of them free until now.
+static void Claim(const DrawRow& d, long long a, long long b) {
+    for (long long x = a; x < b; ++x)
+        d.free[x] = static_cast<uint16_t>(b);
+    claimrowcount[d.y] += static_cast<int>(b - a);
+    claimtotal += static_cast<long>(b - a);
+}
+
 static DrawRow RowAt(unsigned char* dest, long long xoff, long long yoff, long r, long long ncols) {
-    DrawRow d{nullptr, xoff, 0, 0};
+    DrawRow d{nullptr, xoff, 0, 0, 0, nullptr};
     long long y = yoff + r;
     if (y < 0 || y >= PLANEHEIGHT) return d;
     long long first = xoff < 0 ? -xoff : 0;
@@ -59,7 +105,42 @@ static DrawRow RowAt(unsigned char* dest, long long xoff, long long yoff, long r
     d.rowp = dest + y * PLANEROWBYTES;
     d.cfirst = first;
     d.cend = end;
+    d.y = y;
+    if (claiming) d.free = ClaimRow(y);
     return d;
+}
+
+// Where a CLUT or DYUV row is decoded: straight into the plane when no later
+// chunk painted any of the row, into a scratch row when one painted a part
+// of it (whose free pixels are then copied), nowhere when all of it is
+// taken. Its bytes are passed over in every case.
+static unsigned char scratchrow[PLANEROWBYTES];
+
+static DrawRow RowTarget(const DrawRow& d) {
+    DrawRow t = d;
+    if (!d.rowp || !d.free) return t;
+    if (claimrowcount[d.y] == 0) return t;
+    if (FirstFree(d.free, d.xoff + d.cfirst) >= d.xoff + d.cend)
+        t.rowp = nullptr;
+    else
+        t.rowp = scratchrow;
+    return t;
+}
+
+static void RowDone(const DrawRow& d, const DrawRow& t) {
+    if (!d.free || !t.rowp) return;
+    const long long x0 = d.xoff + d.cfirst, x1 = d.xoff + d.cend;
+    if (t.rowp == d.rowp) {
+        Claim(d, x0, x1);
+        return;
+    }
+    for (long long c = FirstFree(d.free, x0); c < x1; c = FirstFree(d.free, c)) {
+        long long e = c;
+        while (e < x1 && d.free[e] == e)
+            ++e;
+        std::memcpy(d.rowp + c * 3, scratchrow + c * 3, static_cast<size_t>(e - c) * 3);
+        Claim(d, c, e);
+    }
 }
 
 // The palette in plane byte order (blue, green, red), made again whenever a
@@ -82,15 +163,26 @@ static inline void PutPalette(unsigned char* px, unsigned index) {
     px[2] = e[2];
 }
 
-// Paints pixels [from, to) of the row in palette entry index, clipped.
+// Paints pixels [from, to) of the row in palette entry index, clipped; while
+// claiming, only the free ones.
 static void FillPalette(const DrawRow& d, long long from, long long to, unsigned index) {
     if (!d.rowp) return;
     if (from < d.cfirst) from = d.cfirst;
     if (to > d.cend) to = d.cend;
     if (from >= to) return;
-    unsigned char* px = d.rowp + (d.xoff + from) * 3;
-    for (long long c = from; c < to; ++c, px += 3)
-        PutPalette(px, index);
+    if (!d.free) {
+        unsigned char* px = d.rowp + (d.xoff + from) * 3;
+        for (long long c = from; c < to; ++c, px += 3)
+            PutPalette(px, index);
+        return;
+    }
+    const long long x1 = d.xoff + to;
+    for (long long x = FirstFree(d.free, d.xoff + from); x < x1; x = FirstFree(d.free, x)) {
+        long long e = x;
+        for (unsigned char* px = d.rowp + x * 3; e < x1 && d.free[e] == e; ++e, px += 3)
+            PutPalette(px, index);
+        Claim(d, x, e);
+    }
 }
 
 // CLUT8, CLUT7 (the whole byte) and CLUT4 (the high nibble).
@@ -102,12 +194,14 @@ static void DecodeClut(const unsigned char* p, long len, unsigned char* dest, lo
         if (yoff + r >= PLANEHEIGHT) return;
         long avail = len - pos < hdrbpr ? len - pos : hdrbpr;
         DrawRow d = RowAt(dest, xoff, yoff, r, avail);
-        if (d.rowp) {
-            const unsigned char* src = p + pos + d.cfirst;
-            const unsigned char* srcend = p + pos + d.cend;
-            unsigned char* px = d.rowp + (d.xoff + d.cfirst) * 3;
+        DrawRow t = RowTarget(d);
+        if (t.rowp) {
+            const unsigned char* src = p + pos + t.cfirst;
+            const unsigned char* srcend = p + pos + t.cend;
+            unsigned char* px = t.rowp + (t.xoff + t.cfirst) * 3;
             for (; src < srcend; ++src, px += 3)
                 PutPalette(px, *src >> shift);
+            RowDone(d, t);
         }
         pos += avail;
     }
@@ -129,8 +223,15 @@ static void DecodeRun(const unsigned char* p, long len, unsigned char* dest, lon
             unsigned b = p[pos++];
             unsigned index = rl3 ? (b >> 4) & 7 : b & 0x7F;
             if (!(b & 0x80)) {
-                if (d.rowp && drawn >= d.cfirst && drawn < d.cend)
-                    PutPalette(d.rowp + (d.xoff + drawn) * 3, index);
+                if (d.rowp && drawn >= d.cfirst && drawn < d.cend) {
+                    const long long x = d.xoff + drawn;
+                    if (!d.free) {
+                        PutPalette(d.rowp + x * 3, index);
+                    } else if (d.free[x] == x) {
+                        PutPalette(d.rowp + x * 3, index);
+                        Claim(d, x, x + 1);
+                    }
+                }
                 ++drawn;
                 continue;
             }
@@ -302,7 +403,8 @@ static void DecodeDyuv(const unsigned char* p, long len, unsigned char* dest, lo
     for (long r = 0; r < hdrh && pos < len; ++r) {
         if (yoff + r >= PLANEHEIGHT) return;
         long avail = len - pos < hdrbpr ? len - pos : hdrbpr;
-        DrawRow d = RowAt(dest, xoff, yoff, r, avail);
+        const DrawRow drow = RowAt(dest, xoff, yoff, r, avail);
+        const DrawRow d = RowTarget(drow);
         if (d.rowp && style == DYUVSTYLE_ACCURATE) {
             DyuvAccurateRow(p + pos, avail, d);
         } else if (d.rowp) {
@@ -339,6 +441,7 @@ static void DecodeDyuv(const unsigned char* p, long len, unsigned char* dest, lo
                     DyuvConvertRow(yu, yv, n, shift, errc, px);
             }
         }
+        RowDone(drow, d);
         pos += avail;
     }
 }
@@ -348,8 +451,6 @@ static void DecodeDyuv(const unsigned char* p, long len, unsigned char* dest, lo
 // least one byte, which bounds a decode by the file's size.
 static void DecodeIdat(const unsigned char* p, long len, unsigned char* dest, long long xoff,
                        long long yoff) {
-    if (len <= 0 || hdrbpr <= 0 || hdrh <= 0) return;
-    if (yoff >= PLANEHEIGHT) return;
     switch (hdrtype) {
     case 3:
         DecodeDyuv(p, len, dest, xoff, yoff);
@@ -372,6 +473,98 @@ static void DecodeIdat(const unsigned char* p, long len, unsigned char* dest, lo
     }
 }
 
+struct PicHeader {
+    long bpr;
+    long h;
+    int type;
+    unsigned char ystrt, ustrt, vstrt;
+};
+
+// Where the walk over the chunks stands: the next chunk, and the PLTE chunk
+// (its offset, -1 for none) and the IHDR values in force there.
+struct ChunkWalk {
+    long pos;
+    long plte;
+    bool havehdr;
+    PicHeader hdr;
+};
+
+// An IDAT chunk that may draw, with what is in force for it.
+struct IdatAt {
+    long start;
+    long len;
+    long plte;
+    PicHeader hdr;
+};
+
+static bool Draws(const PicHeader& h, long len, long long xoff, long long yoff) {
+    if (len <= 0 || h.bpr <= 0 || h.h <= 0) return false;
+    if (yoff >= PLANEHEIGHT || yoff + h.h <= 0 || xoff >= PLANEWIDTH) return false;
+    return h.type == 3 || h.type == 4 || h.type == 5 || h.type == 6 || h.type == 8 || h.type == 9;
+}
+
+// Reads the chunk at w.pos and moves past it. Returns WALK_END when no chunk
+// is left, WALK_IDAT (with *idat set) for an IDAT chunk that may draw.
+enum { WALK_END, WALK_CHUNK, WALK_IDAT };
+
+__attribute__((always_inline)) static inline int WalkChunk(const unsigned char* data, long size,
+                                                           long long xoff, long long yoff,
+                                                           ChunkWalk& w, IdatAt* idat) {
+    const long pos = w.pos;
+    // A chunk header cut by the end of the file cannot be read: the walk ends.
+    if (!(pos < size && size - pos >= 8)) return WALK_END;
+    const unsigned char* chunk = data + pos;
+    const uint32_t s = byteswaplp(chunk + 4);
+    const long start = pos + 8;
+    long avail = size - start;
+    if (static_cast<unsigned long>(avail) > s) avail = static_cast<long>(s);
+    w.pos = static_cast<unsigned long>(size - start) <= s ? size : start + static_cast<long>(s);
+    if (std::memcmp(chunk, "IDAT", 4) == 0) {
+        if (!w.havehdr || !Draws(w.hdr, avail, xoff, yoff)) return WALK_CHUNK;
+        *idat = IdatAt{start, avail, w.plte, w.hdr};
+        return WALK_IDAT;
+    }
+    if (std::memcmp(chunk, "PLTE", 4) == 0) {
+        w.plte = pos;
+    } else if (std::memcmp(chunk, "IHDR", 4) == 0) {
+        // Fourteen bytes are read whatever the chunk's size says, as far
+        // as the file goes; missing ones count as 0.
+        unsigned char h[14] = {};
+        long n = size - start < 14 ? size - start : 14;
+        std::memcpy(h, data + start, static_cast<size_t>(n));
+        w.hdr.bpr = byteswapsp(h + 2);
+        w.hdr.h = byteswapsp(h + 4);
+        w.hdr.type = byteswapsp(h + 6);
+        w.hdr.ystrt = h[11];
+        w.hdr.ustrt = h[12];
+        w.hdr.vstrt = h[13];
+        w.havehdr = true;
+    }
+    return WALK_CHUNK;
+}
+
+// The palette of the PLTE chunk at offset plte (-1: none, all black).
+static void LoadPalette(const unsigned char* data, long size, long plte) {
+    std::memset(cdiplte, 0, sizeof cdiplte);
+    if (plte >= 0) {
+        uint32_t s = byteswaplp(data + plte + 4);
+        long avail = size - (plte + 8);
+        if (static_cast<unsigned long>(avail) > s) avail = static_cast<long>(s);
+        if (avail > 4) {
+            long n = avail - 4 > 768 ? 768 : avail - 4;
+            std::memcpy(cdiplte, data + plte + 12, static_cast<size_t>(n));
+        }
+    }
+    MakePlanePalette();
+}
+
+// The chunks are painted last first in batches: one walk notes where each
+// batch of IDATBATCH drawing chunks starts, then each batch, from the last,
+// is walked again and painted backwards. Memory stays small for any number
+// of chunks, and the walk is done twice.
+static constexpr int IDATBATCH = 1024;
+static IdatAt idatbatch[IDATBATCH];
+
 int DisplayDecode(const unsigned char* data, long size, unsigned char* destpt, int xoff, int yoff) {
     if (!data || !destpt || size < 12) return -1;
     long pos;
@@ -383,43 +576,57 @@ int DisplayDecode(const unsigned char* data, long size, unsigned char* destpt, i
         return -1;
     if (std::memcmp(data + 8, "IMAG", 4) != 0) return -1;
 
-    std::memset(cdiplte, 0, sizeof cdiplte);
-    MakePlanePalette();
-    havehdr = false;
-    // A chunk header cut by the end of the file cannot be read: the walk ends.
-    while (pos < size && size - pos >= 8) {
-        const unsigned char* chunk = data + pos;
-        uint32_t s = byteswaplp(chunk + 4);
-
-        long start = pos + 8;
-        long avail = size - start;
-        if (static_cast<unsigned long>(avail) > s) avail = static_cast<long>(s);
-        const unsigned char* body = data + start;
-        if (std::memcmp(chunk, "PLTE", 4) == 0) {
-            std::memset(cdiplte, 0, sizeof cdiplte);
-            if (avail > 4) {
-                long n = avail - 4 > 768 ? 768 : avail - 4;
-                std::memcpy(cdiplte, body + 4, static_cast<size_t>(n));
-            }
-            MakePlanePalette();
-        } else if (std::memcmp(chunk, "IHDR", 4) == 0) {
-            // Fourteen bytes are read whatever the chunk's size says, as far
-            // as the file goes; missing ones count as 0.
-            unsigned char h[14] = {};
-            long n = size - start < 14 ? size - start : 14;
-            std::memcpy(h, body, static_cast<size_t>(n));
-            hdrbpr = byteswapsp(h + 2);
-            hdrh = byteswapsp(h + 4);
-            hdrtype = byteswapsp(h + 6);
-            hdrystrt = h[11];
-            hdrustrt = h[12];
-            hdrvstrt = h[13];
-            havehdr = true;
-        } else if (std::memcmp(chunk, "IDAT", 4) == 0) {
-            if (havehdr && avail > 0) DecodeIdat(body, avail, destpt, xoff, yoff);
+    const ChunkWalk first{pos, -1, false, PicHeader{}};
+    std::vector<ChunkWalk> batches;
+    ChunkWalk w = first;
+    long drawing = 0;
+    for (;;) {
+        const long at = w.pos;
+        IdatAt idat;
+        const int step = WalkChunk(data, size, xoff, yoff, w, &idat);
+        if (step == WALK_END) break;
+        if (step != WALK_IDAT) continue;
+        // An IDAT changes nothing of what is in force.
+        if (drawing % IDATBATCH == 0) {
+            batches.push_back(w);
+            batches.back().pos = at;
         }
-        if (static_cast<unsigned long>(size - start) <= s) break;
-        pos = start + static_cast<long>(s);
+        ++drawing;
+    }
+    if (drawing == 0) return 0;
+
+    if (++claimgen == 0) {
+        std::memset(claimrowgen, 0, sizeof claimrowgen);
+        claimgen = 1;
+    }
+    claimtotal = 0;
+    // A single chunk has nothing to keep off its pixels.
+    claiming = drawing > 1;
+    long palette = -2; // none made yet
+    for (size_t b = batches.size(); b-- > 0;) {
+        w = batches[b];
+        int n = 0;
+        int step = WALK_CHUNK;
+        while (n < IDATBATCH && step != WALK_END) {
+            step = WalkChunk(data, size, xoff, yoff, w, &idatbatch[n]);
+            if (step == WALK_IDAT) ++n;
+        }
+        for (int i = n; i-- > 0;) {
+            const IdatAt& e = idatbatch[i];
+            if (e.plte != palette) {
+                LoadPalette(data, size, e.plte);
+                palette = e.plte;
+            }
+            hdrbpr = e.hdr.bpr;
+            hdrh = e.hdr.h;
+            hdrtype = e.hdr.type;
+            hdrystrt = e.hdr.ystrt;
+            hdrustrt = e.hdr.ustrt;
+            hdrvstrt = e.hdr.vstrt;
+            DecodeIdat(data + e.start, e.len, destpt, xoff, yoff);
+            // Once every pixel is taken, earlier chunks can change nothing.
+            if (claimtotal >= static_cast<long>(PLANEWIDTH) * PLANEHEIGHT) return 0;
+        }
     }
     return 0;
 }

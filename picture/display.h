@@ -8,6 +8,10 @@ constexpr int PLANEWIDTH = 384;
 constexpr int PLANEHEIGHT = 280;
 constexpr int PLANEROWBYTES = 1152;
 constexpr long PLANESIZE = 322560; // blue, green, red; rows top to bottom
+// Largest picture file we read into memory. Real pictures are a few hundred
+// kilobytes; anything far past that is not a picture, and refusing it keeps a
+// stray multi-gigabyte file from taking the process's memory.
+constexpr long MAXPICTUREFILE = 64L * 1024 * 1024;
 
 // Draws the picture file at PC path namept into the plane destpt with its top
 // left corner at plane pixel (xoff, yoff). Returns 0, or -1 when the file

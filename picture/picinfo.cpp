@@ -276,3 +276,18 @@ bool ReadPictureInfo(const unsigned char* data, long size, PicInfo* out, std::st
     }
     return true;
 }
+
+bool PictureDrawnSize(const unsigned char* data, long size, int* width, int* height) {
+    PicInfo info;
+    std::string error;
+    if (!ReadPictureInfo(data, size, &info, &error)) return false;
+    unsigned w = 0, h = 0;
+    for (const PicIhdrInfo& hdr : info.headers) {
+        if (hdr.linesize > w) w = hdr.linesize;
+        if (hdr.height > h) h = hdr.height;
+    }
+    if (w == 0 || h == 0) return false;
+    *width = static_cast<int>(w < static_cast<unsigned>(PLANEWIDTH) ? w : PLANEWIDTH);
+    *height = static_cast<int>(h < static_cast<unsigned>(PLANEHEIGHT) ? h : PLANEHEIGHT);
+    return true;
+}

@@ -37,3 +37,8 @@ const char* PicModelName(unsigned model);
 // False, with the reason in *error, when data is not a picture file at all
 // (no "FORM"/"CAT " container of type "IMAG").
 bool ReadPictureInfo(const unsigned char* data, long size, PicInfo* out, std::string* error);
+
+// The part of the plane a picture draws on when loaded at 0,0: its widest
+// line size and its tallest height over every IHDR, held to the plane. False
+// when it is no picture or has no header with both.
+bool PictureDrawnSize(const unsigned char* data, long size, int* width, int* height);

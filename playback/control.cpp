@@ -32,6 +32,11 @@ MMENU* pbmenu = nullptr;
 unsigned char* pbdislookup = nullptr;
 char pbmenuname[PBNAMESIZE];
 int pbfailalloc = 0;
+PlaybkListener pblistener = nullptr;
+
+static void PbTell(int event, const SCRIPTLINE* line, long frames) {
+    if (pblistener) pblistener(event, line, frames);
+}
 
 void PlaybkSetTitle(const char* text) {
     CopyField(pbcditext, sizeof pbcditext, text);
@@ -198,11 +203,13 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
                        "Warning", MB_OK | MB_ICONEXCLAMATION);
         return PbFailStart();
     }
+    PbTell(PBEV_START, nullptr, 0);
     return 0;
 }
 
 int PlaybkStop() {
     if (!playingback) return 0;
+    PbTell(PBEV_STOP, nullptr, 0);
     PlatKillTimer(timerhwnd, 1);
     ClosePlaybkfile();
     PbFreeBuffers();
@@ -299,6 +306,7 @@ int Playbkinterrupt() {
     uint32_t elapsed = pbtick2 - pbtick1;
     uint32_t n = elapsed / PBFRAMEMS;
     pbtick1 = pbtick2 - elapsed % PBFRAMEMS;
+    PbTell(PBEV_STEP, nullptr, static_cast<long>(n));
     if (playingstate != PBSTATE_PLAYING) return 0;
 
     bool changed = false;
@@ -308,6 +316,7 @@ int Playbkinterrupt() {
                ParseTime(PbRecord(pbline)->start) == playedframes) {
             const SCRIPTLINE* line = PbRecord(pbline);
             PlaybkLogLine(line);
+            PbTell(PBEV_LINE, line, 0);
             int handled = PlaybkExecuteLine(line);
             if (handled == PBX_ENDSTEP) return 0;
             if (handled == PBX_ENDSTEP_FAIL) return -1;

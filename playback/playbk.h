@@ -82,6 +82,14 @@ void PlaybkRepaintBranch();
 // 2 menu buffer, 3 dissolve lookup) fail; 0 for none.
 extern int pbfailalloc;
 
+// A listener beside the interpreter (the sound engine): told of the start,
+// of the frames each timer step counts (in every state: playingstate tells a
+// pause from a wait), of each line a step reaches, before it runs, and of the
+// stop. It changes nothing of playback; null, the default, hears nothing.
+enum PlaybkEvent { PBEV_START, PBEV_STEP, PBEV_LINE, PBEV_STOP };
+using PlaybkListener = void (*)(int event, const SCRIPTLINE* line, long frames);
+extern PlaybkListener pblistener;
+
 // ---------------------------------------------------------------------------
 // Interpreter (interp.cpp)
 

@@ -5,6 +5,8 @@
 // row.
 #include "resources/cmddlg_res.h"
 
+#include "script/commands.h"
+
 #include <cstring>
 
 namespace {
@@ -73,7 +75,7 @@ template <size_t N> constexpr int Height(const PlatDialogItem (&items)[N]) {
 
 // --- Picture and transition commands
 
-const PlatDialogItem dlgv01[] = {
+const PlatDialogItem DLGV_01items[] = {
     Label("Speed", 0),
     HandRadio(IDC_SPEED5, "5 FPS", 0, 58, 44),
     HandRadio(IDC_SPEED10, "10 FPS", 0, 104, 44),
@@ -95,7 +97,7 @@ const PlatDialogItem dlgfile[] = {
     Ok(1),
 };
 
-const PlatDialogItem dlgv04[] = {
+const PlatDialogItem DLGV_04items[] = {
     Radio(IDC_CURTOPEN, "Open", 0, 6, 44),
     Radio(IDC_CURTCLOSE, "Close", 0, 52, 44),
     Check(IDC_DIGITALVIDEO, "Digital Video", 0, 104, 80),
@@ -107,7 +109,7 @@ const PlatDialogItem dlgv04[] = {
     Ok(3),
 };
 
-const PlatDialogItem dlgv05[] = {
+const PlatDialogItem DLGV_05items[] = {
     Label("File", 0),
     FileBox(IDC_CMDFILE, 0),
     Browse(IDC_CMDBROWSE, 0),
@@ -121,7 +123,7 @@ const PlatDialogItem dlgfileduration[] = {
     Label("Duration", 1), Box(IDC_EFFECTDURATION, 1), Ok(2),
 };
 
-const PlatDialogItem dlgv08[] = {
+const PlatDialogItem DLGV_08items[] = {
     Label("Speed", 0),
     HandRadio(IDC_SPEED5, "5 FPS", 0, 58, 44),
     HandRadio(IDC_SPEED10, "10 FPS", 0, 104, 44),
@@ -158,7 +160,7 @@ const PlatDialogItem dlgfilexy[] = {
     Ok(3),
 };
 
-const PlatDialogItem dlgv26[] = {
+const PlatDialogItem DLGV_26items[] = {
     Radio(IDC_WIPELR, "LR", 0, 6, 34),
     Radio(IDC_WIPERL, "RL", 0, 42, 34),
     Radio(IDC_WIPETB, "TB", 0, 78, 34),
@@ -174,13 +176,13 @@ const PlatDialogItem dlgv26[] = {
 
 // --- Display and overlay commands
 
-const PlatDialogItem dlgv03[] = {
+const PlatDialogItem DLGV_03items[] = {
     LeftLabel("Entry 1", 0),     LeftBox(IDC_CLUTENTRY1, 0), RightLabel("Entry 2", 0),
     RightBox(IDC_CLUTENTRY2, 0), Label("Rate", 1),           Box(IDC_CLUTRATE, 1),
     Label("Duration", 2),        Box(IDC_CLUTDURATION, 2),   Ok(3),
 };
 
-const PlatDialogItem dlgv07[] = {
+const PlatDialogItem DLGV_07items[] = {
     Check(IDC_DVFGMATTE, "Foreground Matte", 0, 6, 96),
     Check(IDC_DVBGMATTE, "Background Matte", 0, 104, kRight - 104),
     Check(IDC_DVFGKEY, "Foreground Colour Key", 1, 6, 96),
@@ -207,7 +209,7 @@ const PlatDialogItem dlgonoff[] = {
     Ok(0),
 };
 
-const PlatDialogItem dlgv20[] = {
+const PlatDialogItem DLGV_20items[] = {
     LeftLabel("X coord", 0),
     LeftBox(IDC_RECTX, 0),
     RightLabel("Y coord", 0),
@@ -228,7 +230,7 @@ const PlatDialogItem dlgcolour[] = {
     Ok(2),
 };
 
-const PlatDialogItem dlgv22[] = {
+const PlatDialogItem DLGV_22items[] = {
     Label("Text", 0),
     Box(IDC_TEXT, 0, 58, kRight - 58),
     LeftLabel("X coord", 1),
@@ -241,12 +243,12 @@ const PlatDialogItem dlgv22[] = {
 
 // --- Audio commands
 
-const PlatDialogItem dlga01[] = {
+const PlatDialogItem DLGA_01items[] = {
     Label("File", 0),      FileBox(IDC_CMDFILE, 0), Browse(IDC_CMDBROWSE, 0), Label("Inset", 1),
     Box(IDC_LOOPINSET, 1), Label("Duration", 2),    Box(IDC_LOOPDURATION, 2), Ok(3),
 };
 
-const PlatDialogItem dlga02[] = {
+const PlatDialogItem DLGA_02items[] = {
     Label("Volume", 0),
     Box(IDC_MASTERVOL, 0),
     Ok(1),
@@ -255,7 +257,7 @@ const PlatDialogItem dlga02[] = {
 #define QV_CHANNEL(k)                                                                              \
     Label("Channel " #k, k), FileBox(IDC_PLAYCHANNEL0 + 2 * (k), k),                               \
         Browse(IDC_PLAYCHANNEL0 + 2 * (k) + 1, k)
-const PlatDialogItem dlga04[] = {
+const PlatDialogItem DLGA_04items[] = {
     QV_CHANNEL(0),
     QV_CHANNEL(1),
     QV_CHANNEL(2),
@@ -272,13 +274,13 @@ const PlatDialogItem dlga04[] = {
 };
 #undef QV_CHANNEL
 
-const PlatDialogItem dlga06[] = {
+const PlatDialogItem DLGA_06items[] = {
     Label("Volume", 0), Box(IDC_VOLUME, 0), Label("Duration", 1), Box(IDC_DURATION, 1), Ok(2),
 };
 
 // --- Control commands
 
-const PlatDialogItem dlgc01[] = {
+const PlatDialogItem DLGC_01items[] = {
     Label("To script", 0),
     FileBox(IDC_CMDFILE, 0),
     Browse(IDC_CMDBROWSE, 0),
@@ -291,7 +293,7 @@ const PlatDialogItem dlgc01[] = {
     Ok(4),
 };
 
-const PlatDialogItem dlgc02[] = {
+const PlatDialogItem DLGC_02items[] = {
     Label("Subroutine", 0),
     FileBox(IDC_CMDFILE, 0),
     Browse(IDC_CMDBROWSE, 0),
@@ -304,14 +306,14 @@ const PlatDialogItem dlgc02[] = {
     Ok(4),
 };
 
-const PlatDialogItem dlgc03[] = {
+const PlatDialogItem DLGC_03items[] = {
     Label("Cursor", 0),
     FileBox(IDC_CMDFILE, 0),
     Browse(IDC_CMDBROWSE, 0),
     Ok(1),
 };
 
-const PlatDialogItem dlgc06[] = {
+const PlatDialogItem DLGC_06items[] = {
     LeftLabel("X coord", 0),
     LeftBox(IDC_CURSORX, 0),
     RightLabel("Y coord", 0),
@@ -319,13 +321,13 @@ const PlatDialogItem dlgc06[] = {
     Ok(1),
 };
 
-const PlatDialogItem dlgc07[] = {
+const PlatDialogItem DLGC_07items[] = {
     Label("Free", 0),
     DropList(IDC_FREERESTORE, 0, 58, 60),
     Ok(1),
 };
 
-const PlatDialogItem dlgc08[] = {
+const PlatDialogItem DLGC_08items[] = {
     Label("Menu", 0),
     FileBox(IDC_CMDFILE, 0),
     Browse(IDC_CMDBROWSE, 0),
@@ -338,13 +340,13 @@ const PlatDialogItem dlgc08[] = {
     Ok(3),
 };
 
-const PlatDialogItem dlgc09[] = {
+const PlatDialogItem DLGC_09items[] = {
     Label("Restore", 0),
     DropList(IDC_FREERESTORE, 0, 58, 60),
     Ok(1),
 };
 
-const PlatDialogItem dlgc11[] = {
+const PlatDialogItem DLGC_11items[] = {
     Label("Device, Baud", 0),
     Box(IDC_TOUCHDEVICE, 0, 58, kRight - 58),
     Radio(IDC_TOUCHPOINT, "On point", 1, 6, 90),
@@ -355,7 +357,7 @@ const PlatDialogItem dlgc11[] = {
     Ok(3),
 };
 
-const PlatDialogItem dlgc12[] = {
+const PlatDialogItem DLGC_12items[] = {
     Radio(IDC_VARSET, "Set variable", 0, 6, 62),
     Box(IDC_VARSETBOX, 0, 70, 30),
     Label("to value/variable", 0, 104, 64),
@@ -373,73 +375,50 @@ const PlatDialogItem dlgc12[] = {
     Ok(5),
 };
 
+// The templates that share a layout.
+constexpr const auto& DLGV_02items = dlgfile;
+constexpr const auto& DLGV_06items = dlgfileduration;
+constexpr const auto& DLGV_09items = dlgfile;
+constexpr const auto& DLGV_10items = dlgduration;
+constexpr const auto& DLGV_11items = dlgfileduration;
+constexpr const auto& DLGV_12items = dlgfile;
+constexpr const auto& DLGV_13items = dlgonoff;
+constexpr const auto& DLGV_14items = dlgfile;
+constexpr const auto& DLGV_17items = dlgfilexy;
+constexpr const auto& DLGV_18items = dlgduration;
+constexpr const auto& DLGV_19items = dlgfile;
+constexpr const auto& DLGV_21items = dlgcolour;
+constexpr const auto& DLGV_23items = dlgcolour;
+constexpr const auto& DLGV_24items = dlgfilexy;
+constexpr const auto& DLGV_25items = dlgonoff;
+constexpr const auto& DLGA_03items = dlgduration;
+constexpr const auto& DLGC_04items = dlgonoff;
+constexpr const auto& DLGC_05items = dlgonoff;
+constexpr const auto& DLGC_10items = dlgonoff;
+
 } // namespace
 
-#define QV_TEMPLATE(name, caption, items)                                                          \
-    const PlatDialogTemplate name##template = {#name,                                              \
-                                               caption,                                            \
-                                               20,                                                 \
-                                               20,                                                 \
-                                               kWidth,                                             \
-                                               Height(items),                                      \
-                                               "MS Sans Serif",                                    \
-                                               8,                                                  \
-                                               items,                                              \
-                                               static_cast<int>(sizeof items / sizeof items[0])};
-
-QV_TEMPLATE(DLGV_01, "Animate", dlgv01)
-QV_TEMPLATE(DLGV_02, "Background", dlgfile)
-QV_TEMPLATE(DLGV_03, "Clut cycle", dlgv03)
-QV_TEMPLATE(DLGV_04, "Curtain", dlgv04)
-QV_TEMPLATE(DLGV_05, "Cut", dlgv05)
-QV_TEMPLATE(DLGV_06, "Dissolve", dlgfileduration)
-QV_TEMPLATE(DLGV_07, "DV Transparency", dlgv07)
-QV_TEMPLATE(DLGV_08, "DYUV Movie", dlgv08)
-QV_TEMPLATE(DLGV_09, "EP Load", dlgfile)
-QV_TEMPLATE(DLGV_10, "Fade down", dlgduration)
-QV_TEMPLATE(DLGV_11, "Fade Up", dlgfileduration)
-QV_TEMPLATE(DLGV_12, "Font", dlgfile)
-QV_TEMPLATE(DLGV_13, "Interlace", dlgonoff)
-QV_TEMPLATE(DLGV_14, "Next", dlgfile)
-QV_TEMPLATE(DLGV_17, "Partial", dlgfilexy)
-QV_TEMPLATE(DLGV_18, "Pause Video", dlgduration)
-QV_TEMPLATE(DLGV_19, "Pre-effect", dlgfile)
-QV_TEMPLATE(DLGV_20, "Rectangle", dlgv20)
-QV_TEMPLATE(DLGV_21, "Rectangle colour", dlgcolour)
-QV_TEMPLATE(DLGV_22, "Text", dlgv22)
-QV_TEMPLATE(DLGV_23, "Text colour", dlgcolour)
-QV_TEMPLATE(DLGV_24, "Text file", dlgfilexy)
-QV_TEMPLATE(DLGV_25, "Transparency", dlgonoff)
-QV_TEMPLATE(DLGV_26, "Wipe", dlgv26)
-QV_TEMPLATE(DLGA_01, "Loop Audio", dlga01)
-QV_TEMPLATE(DLGA_02, "Master volume", dlga02)
-QV_TEMPLATE(DLGA_03, "Pause audio", dlgduration)
-QV_TEMPLATE(DLGA_04, "Play audio", dlga04)
-QV_TEMPLATE(DLGA_06, "Volume", dlga06)
-QV_TEMPLATE(DLGC_01, "Branch", dlgc01)
-QV_TEMPLATE(DLGC_02, "Call subroutine", dlgc02)
-QV_TEMPLATE(DLGC_03, "Change cursor", dlgc03)
-QV_TEMPLATE(DLGC_04, "Click", dlgonoff)
-QV_TEMPLATE(DLGC_05, "Cursor", dlgonoff)
-QV_TEMPLATE(DLGC_06, "Cursor position", dlgc06)
-QV_TEMPLATE(DLGC_07, "Free", dlgc07)
-QV_TEMPLATE(DLGC_08, "Menu", dlgc08)
-QV_TEMPLATE(DLGC_09, "Restore", dlgc09)
-QV_TEMPLATE(DLGC_10, "Skip", dlgonoff)
-QV_TEMPLATE(DLGC_11, "Touchscreen", dlgc11)
-QV_TEMPLATE(DLGC_12, "Variable", dlgc12)
+// Every dialog of the command table, its caption from there and its controls
+// from TEMPLATEitems above.
+#define QV_TEMPLATE(type, listname, name, caption, kw)                                             \
+    static const PlatDialogTemplate name##template = {                                             \
+        #name,                                                                                     \
+        caption,                                                                                   \
+        20,                                                                                        \
+        20,                                                                                        \
+        kWidth,                                                                                    \
+        Height(name##items),                                                                       \
+        "MS Sans Serif",                                                                           \
+        8,                                                                                         \
+        name##items,                                                                               \
+        static_cast<int>(sizeof name##items / sizeof name##items[0])};
+QV_COMMAND_DIALOGS(QV_TEMPLATE)
 #undef QV_TEMPLATE
 
 const PlatDialogTemplate* const cmddlgtemplates[] = {
-    &DLGV_01template, &DLGV_02template, &DLGV_03template, &DLGV_04template, &DLGV_05template,
-    &DLGV_06template, &DLGV_07template, &DLGV_08template, &DLGV_09template, &DLGV_10template,
-    &DLGV_11template, &DLGV_12template, &DLGV_13template, &DLGV_14template, &DLGV_17template,
-    &DLGV_18template, &DLGV_19template, &DLGV_20template, &DLGV_21template, &DLGV_22template,
-    &DLGV_23template, &DLGV_24template, &DLGV_25template, &DLGV_26template, &DLGA_01template,
-    &DLGA_02template, &DLGA_03template, &DLGA_04template, &DLGA_06template, &DLGC_01template,
-    &DLGC_02template, &DLGC_03template, &DLGC_04template, &DLGC_05template, &DLGC_06template,
-    &DLGC_07template, &DLGC_08template, &DLGC_09template, &DLGC_10template, &DLGC_11template,
-    &DLGC_12template,
+#define QV_TEMPLATE_ADDRESS(type, listname, name, ...) &name##template,
+    QV_COMMAND_DIALOGS(QV_TEMPLATE_ADDRESS)
+#undef QV_TEMPLATE_ADDRESS
 };
 const int cmddlgtemplatecount =
     static_cast<int>(sizeof cmddlgtemplates / sizeof cmddlgtemplates[0]);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Dialog templates of the command dialogs ("DLGV_01".."DLGV_26",
-// "DLGA_01".."DLGA_06", "DLGC_01".."DLGC_12") and their control ids.
+// Dialog templates of the command dialogs (one for each dialog row of the
+// command table in script/commands.h) and their control ids.
 #pragma once
 
 #include "platform/platform.h"

@@ -162,59 +162,68 @@ int ScriptKeywordTwin(int kw);
 ScriptCheckClass ScriptKeywordCheck(int kw);
 ScriptFieldLayout ScriptKeywordLayout(int kw);
 
-// The "Command" dialog's lists, as X(type, "list name", TEMPLATE, "caption", keyword).
-// Within a type the rows stand in the order of the design's vidcmd, audcmd and
-// cmdcmd tables; the dialog sorts them (case-insensitively) and the position in
-// the sorted list is the commid. TEMPLATE is the dialog template's name as a
-// token (the Script Creator pastes Proc to it); NODLG marks the entries that
-// fill the line without a dialog, and for those alone the last column is the
-// keyword written at once (-1 for the others). "<None>" is not listed: it is
-// always first.
-#define QV_COMMAND_ENTRIES(X)                                                                      \
-    X(CT_VIDEO, "Animate", DLGV_01, "Animate", -1)                                                 \
-    X(CT_VIDEO, "Background", DLGV_02, "Background", -1)                                           \
-    X(CT_VIDEO, "Clut Cycle", DLGV_03, "Clut cycle", -1)                                           \
-    X(CT_VIDEO, "Curtain", DLGV_04, "Curtain", -1)                                                 \
-    X(CT_VIDEO, "Cut", DLGV_05, "Cut", -1)                                                         \
-    X(CT_VIDEO, "Dissolve", DLGV_06, "Dissolve", -1)                                               \
-    X(CT_VIDEO, "DV_Transp", DLGV_07, "DV Transparency", -1)                                       \
-    X(CT_VIDEO, "Dyuv Movie", DLGV_08, "DYUV Movie", -1)                                           \
-    X(CT_VIDEO, "EPLoad", DLGV_09, "EP Load", -1)                                                  \
-    X(CT_VIDEO, "Fade Down", DLGV_10, "Fade down", -1)                                             \
-    X(CT_VIDEO, "Fade Up", DLGV_11, "Fade Up", -1)                                                 \
-    X(CT_VIDEO, "Font", DLGV_12, "Font", -1)                                                       \
-    X(CT_VIDEO, "Interlace", DLGV_13, "Interlace", -1)                                             \
-    X(CT_VIDEO, "Next", DLGV_14, "Next", -1)                                                       \
-    X(CT_VIDEO, "Off", NODLG, "", KW_OFF)                                                          \
-    X(CT_VIDEO, "Overlay_bg", NODLG, "", KW_OVERLAY_BG)                                            \
-    X(CT_VIDEO, "Partial", DLGV_17, "Partial", -1)                                                 \
-    X(CT_VIDEO, "Pause Video", DLGV_18, "Pause Video", -1)                                         \
-    X(CT_VIDEO, "Pre_effect", DLGV_19, "Pre-effect", -1)                                           \
-    X(CT_VIDEO, "Rect", DLGV_20, "Rectangle", -1)                                                  \
-    X(CT_VIDEO, "Rectcolor", DLGV_21, "Rectangle colour", -1)                                      \
-    X(CT_VIDEO, "Text", DLGV_22, "Text", -1)                                                       \
-    X(CT_VIDEO, "Textcolor", DLGV_23, "Text colour", -1)                                           \
-    X(CT_VIDEO, "Textfile", DLGV_24, "Text file", -1)                                              \
-    X(CT_VIDEO, "Transparency", DLGV_25, "Transparency", -1)                                       \
-    X(CT_VIDEO, "Wipe", DLGV_26, "Wipe", -1)                                                       \
-    X(CT_AUDIO, "Loop", DLGA_01, "Loop Audio", -1)                                                 \
-    X(CT_AUDIO, "Mastervol", DLGA_02, "Master volume", -1)                                         \
-    X(CT_AUDIO, "Pause Audio", DLGA_03, "Pause audio", -1)                                         \
-    X(CT_AUDIO, "Play", DLGA_04, "Play audio", -1)                                                 \
-    X(CT_AUDIO, "Stop", NODLG, "", KW_STOP)                                                        \
-    X(CT_AUDIO, "Volume", DLGA_06, "Volume", -1)                                                   \
-    X(CT_COMMAND, "Branch", DLGC_01, "Branch", -1)                                                 \
-    X(CT_COMMAND, "Call", DLGC_02, "Call subroutine", -1)                                          \
-    X(CT_COMMAND, "Click", DLGC_04, "Click", -1)                                                   \
-    X(CT_COMMAND, "Change Cursor", DLGC_03, "Change cursor", -1)                                   \
-    X(CT_COMMAND, "Cursor", DLGC_05, "Cursor", -1)                                                 \
-    X(CT_COMMAND, "Cursor Position", DLGC_06, "Cursor position", -1)                               \
-    X(CT_COMMAND, "Free", DLGC_07, "Free", -1)                                                     \
-    X(CT_COMMAND, "Menu", DLGC_08, "Menu", -1)                                                     \
-    X(CT_COMMAND, "Restore", DLGC_09, "Restore", -1)                                               \
-    X(CT_COMMAND, "Skip", DLGC_10, "Skip", -1)                                                     \
-    X(CT_COMMAND, "Touch", DLGC_11, "Touchscreen", -1)                                             \
-    X(CT_COMMAND, "Variable", DLGC_12, "Variable", -1)
+// The "Command" dialog's lists, as D(type, "list name", TEMPLATE, "caption", -1) for an
+// entry with a dialog and N(type, "list name", NODLG, "", keyword) for one that fills
+// the line at once with keyword. This is the one list of the command dialogs: the
+// templates, their captions, the procedures' declarations and the dispatch of
+// GetCommand all come from it. Within a type the rows stand in the order of the
+// design's vidcmd, audcmd and cmdcmd tables; the dialog sorts them (case-insensitively)
+// and the position in the sorted list is the commid. TEMPLATE is the dialog template's
+// name as a token: the template is TEMPLATEitems in resources/cmddlg_res.cpp and the
+// procedure TEMPLATEProc in the Script Creator. "<None>" is not listed: it is always
+// first.
+#define QV_COMMAND_TABLE(D, N)                                                                     \
+    D(CT_VIDEO, "Animate", DLGV_01, "Animate", -1)                                                 \
+    D(CT_VIDEO, "Background", DLGV_02, "Background", -1)                                           \
+    D(CT_VIDEO, "Clut Cycle", DLGV_03, "Clut cycle", -1)                                           \
+    D(CT_VIDEO, "Curtain", DLGV_04, "Curtain", -1)                                                 \
+    D(CT_VIDEO, "Cut", DLGV_05, "Cut", -1)                                                         \
+    D(CT_VIDEO, "Dissolve", DLGV_06, "Dissolve", -1)                                               \
+    D(CT_VIDEO, "DV_Transp", DLGV_07, "DV Transparency", -1)                                       \
+    D(CT_VIDEO, "Dyuv Movie", DLGV_08, "DYUV Movie", -1)                                           \
+    D(CT_VIDEO, "EPLoad", DLGV_09, "EP Load", -1)                                                  \
+    D(CT_VIDEO, "Fade Down", DLGV_10, "Fade down", -1)                                             \
+    D(CT_VIDEO, "Fade Up", DLGV_11, "Fade Up", -1)                                                 \
+    D(CT_VIDEO, "Font", DLGV_12, "Font", -1)                                                       \
+    D(CT_VIDEO, "Interlace", DLGV_13, "Interlace", -1)                                             \
+    D(CT_VIDEO, "Next", DLGV_14, "Next", -1)                                                       \
+    N(CT_VIDEO, "Off", NODLG, "", KW_OFF)                                                          \
+    N(CT_VIDEO, "Overlay_bg", NODLG, "", KW_OVERLAY_BG)                                            \
+    D(CT_VIDEO, "Partial", DLGV_17, "Partial", -1)                                                 \
+    D(CT_VIDEO, "Pause Video", DLGV_18, "Pause Video", -1)                                         \
+    D(CT_VIDEO, "Pre_effect", DLGV_19, "Pre-effect", -1)                                           \
+    D(CT_VIDEO, "Rect", DLGV_20, "Rectangle", -1)                                                  \
+    D(CT_VIDEO, "Rectcolor", DLGV_21, "Rectangle colour", -1)                                      \
+    D(CT_VIDEO, "Text", DLGV_22, "Text", -1)                                                       \
+    D(CT_VIDEO, "Textcolor", DLGV_23, "Text colour", -1)                                           \
+    D(CT_VIDEO, "Textfile", DLGV_24, "Text file", -1)                                              \
+    D(CT_VIDEO, "Transparency", DLGV_25, "Transparency", -1)                                       \
+    D(CT_VIDEO, "Wipe", DLGV_26, "Wipe", -1)                                                       \
+    D(CT_AUDIO, "Loop", DLGA_01, "Loop Audio", -1)                                                 \
+    D(CT_AUDIO, "Mastervol", DLGA_02, "Master volume", -1)                                         \
+    D(CT_AUDIO, "Pause Audio", DLGA_03, "Pause audio", -1)                                         \
+    D(CT_AUDIO, "Play", DLGA_04, "Play audio", -1)                                                 \
+    N(CT_AUDIO, "Stop", NODLG, "", KW_STOP)                                                        \
+    D(CT_AUDIO, "Volume", DLGA_06, "Volume", -1)                                                   \
+    D(CT_COMMAND, "Branch", DLGC_01, "Branch", -1)                                                 \
+    D(CT_COMMAND, "Call", DLGC_02, "Call subroutine", -1)                                          \
+    D(CT_COMMAND, "Click", DLGC_04, "Click", -1)                                                   \
+    D(CT_COMMAND, "Change Cursor", DLGC_03, "Change cursor", -1)                                   \
+    D(CT_COMMAND, "Cursor", DLGC_05, "Cursor", -1)                                                 \
+    D(CT_COMMAND, "Cursor Position", DLGC_06, "Cursor position", -1)                               \
+    D(CT_COMMAND, "Free", DLGC_07, "Free", -1)                                                     \
+    D(CT_COMMAND, "Menu", DLGC_08, "Menu", -1)                                                     \
+    D(CT_COMMAND, "Restore", DLGC_09, "Restore", -1)                                               \
+    D(CT_COMMAND, "Skip", DLGC_10, "Skip", -1)                                                     \
+    D(CT_COMMAND, "Touch", DLGC_11, "Touchscreen", -1)                                             \
+    D(CT_COMMAND, "Variable", DLGC_12, "Variable", -1)
+
+// Every entry, as X(type, "list name", TEMPLATE, "caption", keyword), NODLG standing
+// for the template of the entries without a dialog.
+#define QV_COMMAND_ENTRIES(X) QV_COMMAND_TABLE(X, X)
+// The entries with a dialog alone.
+#define QV_COMMAND_DIALOGS(X) QV_COMMAND_TABLE(X, QV_COMMAND_SKIP)
+#define QV_COMMAND_SKIP(...)
 
 // The colours of "Rectcolor" and "Textcolor" lines, as X("name", red, green,
 // blue). The Rectangle colour and Text colour dialogs offer them in this order

@@ -8,81 +8,6 @@
 #include <cstring>
 #include <string>
 
-LResult DLGA_01Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    switch (msg) {
-    case WM_INITDIALOG:
-        DlgLimitBoxes(dlg);
-        DlgShowFile(dlg, IDC_CMDFILE, nullptr);
-        DlgShowForm(dlg, IDC_LOOPINSET, DLGFIELD(param1), FORM_TIMECODE);
-        DlgShowForm(dlg, IDC_LOOPDURATION, DLGFIELD(param2), FORM_TIMECODE);
-        return 1;
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDC_CMDBROWSE)) {
-            DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::audiopath));
-            return 1;
-        }
-        if (DlgClicked(wparam, IDOK)) {
-            DlgSetKeyword(KW_LOOP);
-            DlgStore(dlg, IDC_LOOPINSET, DLGFIELD(param1), FORM_TIMECODE);
-            DlgStore(dlg, IDC_LOOPDURATION, DLGFIELD(param2), FORM_TIMECODE);
-            DlgStoreFirst(dlg, IDC_CMDFILE);
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
-}
-
-LResult DLGA_02Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    switch (msg) {
-    case WM_INITDIALOG:
-        DlgLimitBoxes(dlg);
-        DlgShowForm(dlg, IDC_MASTERVOL, DLGFIELD(param1), FORM_NUMBER);
-        return 1;
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDOK)) {
-            DlgSetKeyword(KW_MASTERVOL);
-            DlgStore(dlg, IDC_MASTERVOL, DLGFIELD(param1), FORM_NUMBER);
-            DlgSetFirst("");
-            DlgEmpty(DLGFIELD(param2));
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
-}
-
-LResult DLGA_03Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    switch (msg) {
-    case WM_INITDIALOG:
-        DlgLimitBoxes(dlg);
-        DlgShowForm(dlg, IDC_DURATION, DLGFIELD(param1), FORM_TIMECODE);
-        return 1;
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDOK)) {
-            DlgSetKeyword(KW_PAUSE_AUDIO);
-            DlgStore(dlg, IDC_DURATION, DLGFIELD(param1), FORM_TIMECODE);
-            DlgSetFirst("");
-            DlgEmpty(DLGFIELD(param2));
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
-}
-
 namespace {
 
 int ChannelBox(int k) {
@@ -124,78 +49,61 @@ std::string ChannelList(WindowHandle dlg) {
     return ""; // not even channel 0 fits: no file is cut into another name
 }
 
+// A line of another command shows no files; a Play line shows one in each
+// channel's box, from channel 0.
+void ShowChannels(WindowHandle dlg) {
+    if (!DlgKeywordIs(KW_PLAY)) {
+        DlgSetFirst("");
+    } else {
+        const char* p = DlgFirst();
+        for (int k = 0; k < PLAYCHANNELS; ++k) {
+            const char* comma = std::strchr(p, ',');
+            size_t n = comma ? static_cast<size_t>(comma - p) : std::strlen(p);
+            char file[SEFIRSTPARAMSIZE];
+            CopyFieldN(file, sizeof file, p, n);
+            DlgShow(dlg, ChannelBox(k), file);
+            if (!comma) break;
+            p = comma + 1;
+        }
+    }
+    for (int k = 0; k < PLAYCHANNELS; ++k)
+        DlgFitBox(dlg, ChannelBox(k));
+}
+
+bool BrowseChannel(WindowHandle dlg, WParam wparam) {
+    for (int k = 0; k < PLAYCHANNELS; ++k)
+        if (DlgClicked(wparam, ChannelBox(k) + 1)) {
+            // Only the channel's box takes the file; the line waits for OK.
+            char target[DLGBOXCHARS + 1];
+            if (DlgBrowseTarget(dlg, DlgPrefDir(&PREFSTR::audiopath), target, sizeof target) == 0)
+                DlgShow(dlg, ChannelBox(k), target);
+            DlgFitBox(dlg, ChannelBox(k));
+            return true;
+        }
+    return false;
+}
+
+void StoreChannels(WindowHandle dlg) {
+    DlgSetFirst(ChannelList(dlg).c_str());
+}
+
 } // namespace
 
-LResult DLGA_04Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    switch (msg) {
-    case WM_INITDIALOG:
-        DlgLimitBoxes(dlg);
-        if (!DlgKeywordIs(KW_PLAY)) {
-            DlgSetFirst("");
-        } else {
-            const char* p = DlgFirst();
-            for (int k = 0; k < PLAYCHANNELS; ++k) {
-                const char* comma = std::strchr(p, ',');
-                size_t n = comma ? static_cast<size_t>(comma - p) : std::strlen(p);
-                char file[SEFIRSTPARAMSIZE];
-                CopyFieldN(file, sizeof file, p, n);
-                DlgShow(dlg, ChannelBox(k), file);
-                if (!comma) break;
-                p = comma + 1;
-            }
-        }
-        for (int k = 0; k < PLAYCHANNELS; ++k)
-            DlgFitBox(dlg, ChannelBox(k));
-        DlgShowForm(dlg, IDC_PLAYINSET, DLGFIELD(param1), FORM_TIMECODE);
-        DlgShowForm(dlg, IDC_DURATION, DLGFIELD(param2), FORM_TIMECODE);
-        return 1;
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        for (int k = 0; k < PLAYCHANNELS; ++k)
-            if (DlgClicked(wparam, ChannelBox(k) + 1)) {
-                // Only the channel's box takes the file; the line waits for OK.
-                char target[DLGBOXCHARS + 1];
-                if (DlgBrowseTarget(dlg, DlgPrefDir(&PREFSTR::audiopath), target, sizeof target) ==
-                    0)
-                    DlgShow(dlg, ChannelBox(k), target);
-                DlgFitBox(dlg, ChannelBox(k));
-                return 1;
-            }
-        if (DlgClicked(wparam, IDOK)) {
-            DlgSetKeyword(KW_PLAY);
-            DlgStore(dlg, IDC_PLAYINSET, DLGFIELD(param1), FORM_TIMECODE);
-            DlgStore(dlg, IDC_DURATION, DLGFIELD(param2), FORM_TIMECODE);
-            DlgSetFirst(ChannelList(dlg).c_str());
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
-}
-
-LResult DLGA_06Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    switch (msg) {
-    case WM_INITDIALOG:
-        DlgLimitBoxes(dlg);
-        DlgShowForm(dlg, IDC_VOLUME, DLGFIELD(param1), FORM_NUMBER);
-        DlgShowForm(dlg, IDC_DURATION, DLGFIELD(param2), FORM_TIMECODE);
-        return 1;
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDOK)) {
-            DlgSetKeyword(KW_VOLUME);
-            DlgStore(dlg, IDC_VOLUME, DLGFIELD(param1), FORM_NUMBER);
-            DlgStore(dlg, IDC_DURATION, DLGFIELD(param2), FORM_TIMECODE);
-            DlgSetFirst("");
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
-}
+const DLGSPEC DLGA_01spec = {
+    .fileid = IDC_CMDFILE,
+    .browsedir = &PREFSTR::audiopath,
+    .boxes = {{IDC_LOOPINSET, PARAM1, FORM_TIMECODE}, {IDC_LOOPDURATION, PARAM2, FORM_TIMECODE}},
+    .variants = {{KW_LOOP}}};
+const DLGSPEC DLGA_02spec = {.boxes = {{IDC_MASTERVOL, PARAM1, FORM_NUMBER}},
+                             .variants = {{KW_MASTERVOL}}};
+const DLGSPEC DLGA_03spec = {.boxes = {{IDC_DURATION, PARAM1, FORM_TIMECODE}},
+                             .variants = {{KW_PAUSE_AUDIO}}};
+const DLGSPEC DLGA_04spec = {
+    .boxes = {{IDC_PLAYINSET, PARAM1, FORM_TIMECODE}, {IDC_DURATION, PARAM2, FORM_TIMECODE}},
+    .variants = {{KW_PLAY}},
+    .init = ShowChannels,
+    .command = BrowseChannel,
+    .ok = StoreChannels};
+const DLGSPEC DLGA_06spec = {
+    .boxes = {{IDC_VOLUME, PARAM1, FORM_NUMBER}, {IDC_DURATION, PARAM2, FORM_TIMECODE}},
+    .variants = {{KW_VOLUME}}};

@@ -115,13 +115,12 @@ struct CMDENTRY {
     int kw; // written at once by the entries without a dialog
 };
 
-// The entries without a dialog have no procedure.
-constexpr DialogProc NODLGProc = nullptr;
-
 const CMDENTRY cmdentries[] = {
-#define QV_DISPATCH_ROW(type, name, tmpl, caption, kw) {type, name, #tmpl, tmpl##Proc, kw},
-    QV_COMMAND_ENTRIES(QV_DISPATCH_ROW)
-#undef QV_DISPATCH_ROW
+#define QV_DIALOG_ROW(type, name, tmpl, caption, kw) {type, name, #tmpl, tmpl##Proc, kw},
+#define QV_NODIALOG_ROW(type, name, tmpl, caption, kw) {type, name, nullptr, nullptr, kw},
+    QV_COMMAND_TABLE(QV_DIALOG_ROW, QV_NODIALOG_ROW)
+#undef QV_NODIALOG_ROW
+#undef QV_DIALOG_ROW
 };
 
 bool NameBefore(const CMDENTRY* a, const CMDENTRY* b) {
@@ -456,6 +455,29 @@ int DlgCheckedIndex(WindowHandle dlg, const int* ids, int count) {
     return -1;
 }
 
+WindowHandle DlgFillList(WindowHandle dlg, int id, const char* const* names) {
+    WindowHandle list = PlatGetDlgItem(dlg, id);
+    PlatComboReset(list);
+    for (int i = 0; names[i][0]; ++i)
+        PlatComboAddString(list, names[i]);
+    PlatListSetItemHeight(list, 12);
+    return list;
+}
+
+void DlgShowGrid(WindowHandle dlg, const DLGGRID& grid) {
+    bool second = DlgKeywordIs(grid.kw[1][0]) || DlgKeywordIs(grid.kw[1][1]);
+    bool checked = DlgKeywordIs(grid.kw[0][1]) || DlgKeywordIs(grid.kw[1][1]);
+    PlatCheckDlgButton(dlg, grid.radio[0], second ? 0 : 1);
+    PlatCheckDlgButton(dlg, grid.radio[1], second ? 1 : 0);
+    PlatCheckDlgButton(dlg, grid.check, checked ? 1 : 0);
+}
+
+int DlgGridKeyword(WindowHandle dlg, const DLGGRID& grid) {
+    bool second = PlatIsDlgButtonChecked(dlg, grid.radio[1]) != 0;
+    bool checked = PlatIsDlgButtonChecked(dlg, grid.check) != 0;
+    return grid.kw[second ? 1 : 0][checked ? 1 : 0];
+}
+
 bool DlgLeave(WindowHandle dlg, unsigned msg, WParam wparam) {
     if (msg == WM_CLOSE || (msg == WM_COMMAND && DlgCommandId(wparam) == IDCANCEL)) {
         PlatEndDialog(dlg, IDCANCEL);
@@ -468,24 +490,113 @@ void DlgEndOk(WindowHandle dlg) {
     PlatEndDialog(dlg, IDOK);
 }
 
-LResult DlgFileOnly(WindowHandle dlg, unsigned msg, WParam wparam, char* PREFSTR::*dir,
-                    bool showdefault, int kw) {
+bool DlgOwnsLine(const DLGSPEC& spec) {
+    for (const DLGVARIANT& v : spec.variants)
+        if (v.kw >= 0 && DlgKeywordIs(v.kw)) return true;
+    return false;
+}
+
+namespace {
+
+int VariantCount(const DLGSPEC& spec) {
+    int n = 0;
+    while (n < static_cast<int>(std::size(spec.variants)) && spec.variants[n].kw >= 0)
+        ++n;
+    return n;
+}
+
+bool VariantHas(const DLGVARIANT& v, int id) {
+    return id && (v.on[0] == id || v.on[1] == id);
+}
+
+// Every button of the variants: checked when the row chosen has it.
+void CheckVariant(WindowHandle dlg, const DLGSPEC& spec, const DLGVARIANT& chosen) {
+    for (int i = 0; i < VariantCount(spec); ++i)
+        for (int id : spec.variants[i].on)
+            if (id) PlatCheckDlgButton(dlg, id, VariantHas(chosen, id) ? 1 : 0);
+}
+
+void ShowVariant(WindowHandle dlg, const DLGSPEC& spec) {
+    int n = VariantCount(spec);
+    if (n == 0) return;
+    const DLGVARIANT* chosen = &spec.variants[0];
+    for (int i = 0; i < n; ++i)
+        if (DlgKeywordIs(spec.variants[i].kw)) chosen = &spec.variants[i];
+    CheckVariant(dlg, spec, *chosen);
+}
+
+bool ClickVariant(WindowHandle dlg, const DLGSPEC& spec, WParam wparam) {
+    for (int i = 0; i < VariantCount(spec); ++i)
+        if (DlgClicked(wparam, spec.variants[i].on[0])) {
+            CheckVariant(dlg, spec, spec.variants[i]);
+            return true;
+        }
+    return false;
+}
+
+int CheckedVariant(WindowHandle dlg, const DLGSPEC& spec) {
+    int kw = spec.variants[0].kw;
+    for (int i = 0; i < VariantCount(spec); ++i) {
+        bool all = true;
+        for (int id : spec.variants[i].on)
+            if (id && !PlatIsDlgButtonChecked(dlg, id)) all = false;
+        if (all) kw = spec.variants[i].kw;
+    }
+    return kw;
+}
+
+// Shows the box's field (store false) or stores the box into it.
+void RunBox(WindowHandle dlg, const DLGBOX& b, bool store) {
+    char* field = dlgeditline->*b.field;
+    constexpr size_t size = sizeof(SCRIPTLINE::param1);
+    if (b.form == FORM_PAIR)
+        (store ? DlgStorePair : DlgShowPair)(dlg, b.id, b.id2, field, size);
+    else
+        (store ? DlgStore : DlgShowForm)(dlg, b.id, field, size, b.form);
+}
+
+void StoreAll(WindowHandle dlg, const DLGSPEC& spec) {
+    DlgSetKeyword(spec.keyword ? spec.keyword(dlg) : CheckedVariant(dlg, spec));
+    if (spec.fileid)
+        DlgStoreFirst(dlg, spec.fileid);
+    else
+        DlgSetFirst("");
+    for (DlgParam p : {PARAM1, PARAM2}) {
+        const DLGBOX* bound = nullptr;
+        for (const DLGBOX& b : spec.boxes)
+            if (b.field == p) bound = &b;
+        if (bound)
+            RunBox(dlg, *bound, true);
+        else
+            DlgEmpty(dlgeditline->*p, sizeof(SCRIPTLINE::param1));
+    }
+    if (spec.ok) spec.ok(dlg);
+}
+
+} // namespace
+
+LResult DlgRun(const DLGSPEC& spec, WindowHandle dlg, unsigned msg, WParam wparam) {
     switch (msg) {
     case WM_INITDIALOG:
         DlgLimitBoxes(dlg);
-        DlgShowFile(dlg, IDC_CMDFILE, showdefault ? DlgPrefDir(dir) : nullptr);
+        if (!spec.ownonly || DlgOwnsLine(spec))
+            for (const DLGBOX& b : spec.boxes)
+                if (b.field) RunBox(dlg, b, false);
+        if (spec.fileid)
+            DlgShowFile(dlg, spec.fileid, spec.showdefault ? DlgPrefDir(spec.browsedir) : nullptr);
+        ShowVariant(dlg, spec);
+        if (spec.init) spec.init(dlg);
         return 1;
     case WM_COMMAND:
         if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDC_CMDBROWSE)) {
-            DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(dir));
+        if (spec.handradio && ClickVariant(dlg, spec, wparam)) return 1;
+        if (spec.command && spec.command(dlg, wparam)) return 1;
+        if (spec.fileid && spec.browsedir && DlgClicked(wparam, IDC_CMDBROWSE)) {
+            DlgBrowse(dlg, spec.fileid, DlgPrefDir(spec.browsedir));
             return 1;
         }
         if (DlgClicked(wparam, IDOK)) {
-            DlgStoreFirst(dlg, IDC_CMDFILE);
-            DlgSetKeyword(kw);
-            DlgEmpty(DLGFIELD(param1));
-            DlgEmpty(DLGFIELD(param2));
+            StoreAll(dlg, spec);
             DlgEndOk(dlg);
             return 1;
         }
@@ -496,27 +607,10 @@ LResult DlgFileOnly(WindowHandle dlg, unsigned msg, WParam wparam, char* PREFSTR
     return DlgLeave(dlg, msg, wparam) ? 1 : 0;
 }
 
-LResult DlgOnOff(WindowHandle dlg, unsigned msg, WParam wparam, int kwon, int kwoff) {
-    switch (msg) {
-    case WM_INITDIALOG: {
-        bool on = DlgKeywordIs(kwon);
-        PlatCheckDlgButton(dlg, IDC_ON, on ? 1 : 0);
-        PlatCheckDlgButton(dlg, IDC_OFF, on ? 0 : 1);
-        return 1;
+// The procedures the templates name.
+#define QV_DIALOG_PROC(type, name, tmpl, ...)                                                      \
+    LResult tmpl##Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam) {                   \
+        return DlgRun(tmpl##spec, hwnd, msg, wparam);                                              \
     }
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDOK)) {
-            DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_ON) ? kwon : kwoff);
-            DlgSetFirst("");
-            DlgEmpty(DLGFIELD(param1));
-            DlgEmpty(DLGFIELD(param2));
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
-}
+QV_COMMAND_DIALOGS(QV_DIALOG_PROC)
+#undef QV_DIALOG_PROC

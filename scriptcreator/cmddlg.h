@@ -64,44 +64,7 @@ bool ReadPair(const char* field, long* first, long* second);
 bool FirstParamFits(const char* text);
 
 // The dialog procedures, named after their templates.
-LResult DLGV_01Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_02Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_03Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_04Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_05Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_06Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_07Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_08Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_09Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_10Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_11Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_12Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_13Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_14Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_17Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_18Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_19Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_20Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_21Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_22Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_23Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_24Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_25Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGV_26Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGA_01Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGA_02Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGA_03Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGA_04Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGA_06Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGC_01Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGC_02Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGC_03Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGC_04Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGC_05Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGC_06Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGC_07Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGC_08Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGC_09Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGC_10Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGC_11Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
-LResult DLGC_12Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
+#define QV_DECLARE_DIALOG_PROC(type, name, tmpl, ...)                                              \
+    LResult tmpl##Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
+QV_COMMAND_DIALOGS(QV_DECLARE_DIALOG_PROC)
+#undef QV_DECLARE_DIALOG_PROC

@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "project/prefs.h"
+#include "resources/cmddlg_res.h"
 #include "scriptcreator/cmddlg.h"
 #include "scriptcreator/editor.h"
 
@@ -16,7 +17,8 @@ constexpr int DLGBOXCHARS = 127;
 // The Text dialog's text must fit the filename slot with its two carets.
 constexpr int DLGTEXTCHARS = static_cast<int>(sizeof(SCRIPTLINE::filename)) - 3;
 
-enum DlgForm { FORM_ASIS, FORM_NUMBER, FORM_TIMECODE, FORM_LETTER, FORM_VALUE };
+// FORM_PAIR binds two boxes to one field (see DlgShowPair).
+enum DlgForm { FORM_ASIS, FORM_NUMBER, FORM_TIMECODE, FORM_LETTER, FORM_VALUE, FORM_PAIR };
 
 // A field of the edit line with its slot size, for the calls below.
 #define DLGFIELD(name) dlgeditline->name, sizeof dlgeditline->name
@@ -70,6 +72,20 @@ void DlgBrowse(WindowHandle dlg, int boxid, const char* prefdir);
 void DlgSelectRadio(WindowHandle dlg, const int* ids, int count, int id);
 int DlgCheckedIndex(WindowHandle dlg, const int* ids, int count); // -1 when none
 
+// Fills the drop-down list id with names (up to the first empty one) and
+// returns it.
+WindowHandle DlgFillList(WindowHandle dlg, int id, const char* const* names);
+
+// Two radio buttons and a check box that pick one of four keywords,
+// kw[second radio checked][box checked] (Curtain, Branch).
+struct DLGGRID {
+    int radio[2];
+    int check;
+    int kw[2][2];
+};
+void DlgShowGrid(WindowHandle dlg, const DLGGRID& grid);
+int DlgGridKeyword(WindowHandle dlg, const DLGGRID& grid);
+
 // The close box and Escape end the dialog without writing; true when msg was
 // one of them.
 bool DlgLeave(WindowHandle dlg, unsigned msg, WParam wparam);
@@ -84,16 +100,6 @@ inline bool DlgClicked(WParam wparam, int id) {
     return DlgCommandId(wparam) == id && HiWord(wparam) == BN_CLICKED;
 }
 
-// The shape of the dialogs that take one file and nothing else: the box,
-// its Browse from dir (shown for an empty file when showdefault is set), and
-// OK writing the keyword with empty parameters.
-LResult DlgFileOnly(WindowHandle dlg, unsigned msg, WParam wparam, char* PREFSTR::*dir,
-                    bool showdefault, int kw);
-
-// The shape of the dialogs with an "On" and an "Off" button and nothing
-// else: "Off" unless the line holds kwon; OK writes the keyword alone.
-LResult DlgOnOff(WindowHandle dlg, unsigned msg, WParam wparam, int kwon, int kwoff);
-
 // A file box whose text becomes the line's first parameter takes only what
 // the stored line can keep (see FirstParamFits): typing that would make it
 // longer than that is undone, so no name is cut later. DlgFitBox starts
@@ -101,3 +107,86 @@ LResult DlgOnOff(WindowHandle dlg, unsigned msg, WParam wparam, int kwon, int kw
 // undoes such a change and returns true when it did.
 void DlgFitBox(WindowHandle dlg, int id);
 bool DlgKeepFit(WindowHandle dlg, WParam wparam);
+
+// ---------------------------------------------------------------------------
+// A command dialog as data. Most dialogs show some fields of the line in
+// boxes, store them back on OK, browse for a file and write one of a few
+// keywords according to their buttons; DlgRun runs any dialog so described.
+// What a dialog does beyond that comes as hooks, called after the table's
+// part of the same step.
+
+// A parameter field of the line (param1 or param2).
+using DlgParam = char (SCRIPTLINE::*)[sizeof(SCRIPTLINE::param1)];
+static_assert(sizeof(SCRIPTLINE::param1) == sizeof(SCRIPTLINE::param2));
+constexpr DlgParam PARAM1 = &SCRIPTLINE::param1;
+constexpr DlgParam PARAM2 = &SCRIPTLINE::param2;
+
+// A box showing field in form; a FORM_PAIR field shows in id and id2.
+struct DLGBOX {
+    int id = 0;
+    DlgParam field = nullptr;
+    int form = FORM_ASIS;
+    int id2 = 0;
+};
+
+// A keyword the dialog writes, and the buttons checked for it (0: none). The
+// dialog opens with the buttons of the line's keyword checked (of the first
+// row's when the line holds none of them) and the other rows' buttons clear;
+// OK writes the keyword of the last row whose buttons are all checked, or of
+// the first row.
+struct DLGVARIANT {
+    int kw = -1;
+    int on[2] = {};
+};
+
+struct DLGSPEC {
+    // The box of the first parameter: it shows the line's file, the
+    // preferences' directory for an empty one when showdefault is set, and
+    // Browse (IDC_CMDBROWSE) fills it from browsedir. Without one, OK leaves
+    // the first parameter empty.
+    int fileid = 0;
+    char* PREFSTR::*browsedir = nullptr;
+    bool showdefault = false;
+    // The parameter boxes; a field no box stores is left empty by OK.
+    DLGBOX boxes[2] = {};
+    DLGVARIANT variants[6] = {};
+    // The variants' buttons are radio buttons kept by hand.
+    bool handradio = false;
+    // The boxes show the line only when it holds one of the variants'
+    // keywords.
+    bool ownonly = false;
+    // Logic of the dialog's own; every hook may be null.
+    void (*init)(WindowHandle dlg) = nullptr;
+    // A WM_COMMAND the dialog answers itself: true when it did.
+    bool (*command)(WindowHandle dlg, WParam wparam) = nullptr;
+    // The keyword OK writes, in place of the variants' rule.
+    int (*keyword)(WindowHandle dlg) = nullptr;
+    // Called by OK after the table's fields are stored.
+    void (*ok)(WindowHandle dlg) = nullptr;
+};
+
+// The dialog procedure of every command dialog, run over its description.
+LResult DlgRun(const DLGSPEC& spec, WindowHandle dlg, unsigned msg, WParam wparam);
+// Whether the line holds one of the keywords of the spec's variants.
+bool DlgOwnsLine(const DLGSPEC& spec);
+
+// Each dialog's description, TEMPLATEspec, defined beside its hooks.
+#define QV_DECLARE_DIALOG_SPEC(type, name, tmpl, ...) extern const DLGSPEC tmpl##spec;
+QV_COMMAND_DIALOGS(QV_DECLARE_DIALOG_SPEC)
+#undef QV_DECLARE_DIALOG_SPEC
+
+// The dialogs that take one file and nothing else: OK writes kw with empty
+// parameters.
+constexpr DLGSPEC DlgFileSpec(char* PREFSTR::*dir, bool showdefault, int kw) {
+    DLGSPEC spec = {.fileid = IDC_CMDFILE, .variants = {{kw}}};
+    spec.browsedir = dir;
+    spec.showdefault = showdefault;
+    return spec;
+}
+
+// The dialogs with an "On" and an "Off" button and nothing else: "Off"
+// unless the line holds kwon; OK writes the keyword alone.
+constexpr DLGSPEC DlgOnOffSpec(int kwon, int kwoff) {
+    DLGSPEC spec = {.variants = {{kwoff, {IDC_OFF}}, {kwon, {IDC_ON}}}};
+    return spec;
+}

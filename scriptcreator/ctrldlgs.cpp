@@ -8,271 +8,86 @@
 
 #include <cstring>
 
-LResult DLGC_01Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    switch (msg) {
-    case WM_INITDIALOG: {
-        DlgLimitBoxes(dlg);
-        bool ifvar = DlgKeywordIs(KW_BR_IFEQ_NR) || DlgKeywordIs(KW_BR_IFEQ_R);
-        bool ret = DlgKeywordIs(KW_BR_IFEQ_R) || DlgKeywordIs(KW_BR_ALWYS_R);
-        PlatCheckDlgButton(dlg, IDC_BRALWAYS, ifvar ? 0 : 1);
-        PlatCheckDlgButton(dlg, IDC_BRIFVAR, ifvar ? 1 : 0);
-        PlatCheckDlgButton(dlg, IDC_BRRETURN, ret ? 1 : 0);
-        DlgShowFile(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::scrptpath));
-        DlgShowForm(dlg, IDC_BRVARIABLE, DLGFIELD(param1), FORM_LETTER);
-        DlgShowForm(dlg, IDC_BRVALUE, DLGFIELD(param2), FORM_VALUE);
-        return 1;
-    }
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDC_CMDBROWSE)) {
-            DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::scrptpath));
-            return 1;
-        }
-        if (DlgClicked(wparam, IDOK)) {
-            bool ifvar = PlatIsDlgButtonChecked(dlg, IDC_BRIFVAR) != 0;
-            bool ret = PlatIsDlgButtonChecked(dlg, IDC_BRRETURN) != 0;
-            DlgSetKeyword(ifvar ? (ret ? KW_BR_IFEQ_R : KW_BR_IFEQ_NR)
-                                : (ret ? KW_BR_ALWYS_R : KW_BR_ALWYS_NR));
-            if (ifvar) {
-                DlgStore(dlg, IDC_BRVARIABLE, DLGFIELD(param1), FORM_LETTER);
-                DlgStore(dlg, IDC_BRVALUE, DLGFIELD(param2), FORM_VALUE);
-            } else {
-                DlgEmpty(DLGFIELD(param1));
-                DlgEmpty(DLGFIELD(param2));
-            }
-            DlgStoreFirst(dlg, IDC_CMDFILE);
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
-}
-
-LResult DLGC_02Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    switch (msg) {
-    case WM_INITDIALOG:
-        DlgLimitBoxes(dlg);
-        PlatCheckDlgButton(dlg, IDC_CALLBACKGROUND, DlgKeywordIs(KW_CALL_BG) ? 1 : 0);
-        PlatCheckDlgButton(dlg, IDC_CALLNOTREADY, DlgKeywordIs(KW_CALL_NOTRDY) ? 1 : 0);
-        DlgShowFile(dlg, IDC_CMDFILE, nullptr);
-        DlgShow(dlg, IDC_CALLPARAM1, dlgeditline->param1);
-        DlgShow(dlg, IDC_CALLPARAM2, dlgeditline->param2);
-        return 1;
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDC_CMDBROWSE)) {
-            DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::subrtpath));
-            return 1;
-        }
-        if (DlgClicked(wparam, IDOK)) {
-            int kw = KW_CALL;
-            if (PlatIsDlgButtonChecked(dlg, IDC_CALLBACKGROUND)) kw = KW_CALL_BG;
-            if (PlatIsDlgButtonChecked(dlg, IDC_CALLNOTREADY)) kw = KW_CALL_NOTRDY;
-            DlgSetKeyword(kw);
-            DlgStoreFirst(dlg, IDC_CMDFILE);
-            DlgStore(dlg, IDC_CALLPARAM1, DLGFIELD(param1), FORM_ASIS);
-            DlgStore(dlg, IDC_CALLPARAM2, DLGFIELD(param2), FORM_ASIS);
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
-}
-
-LResult DLGC_03Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    return DlgFileOnly(dlg, msg, wparam, &PREFSTR::cursspath, false, KW_CHANGE_CRSR);
-}
-
-LResult DLGC_04Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    return DlgOnOff(dlg, msg, wparam, KW_CLICK_ON, KW_CLICK_OFF);
-}
-
-LResult DLGC_05Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    return DlgOnOff(dlg, msg, wparam, KW_CURSOR_ON, KW_CURSOR_OFF);
-}
-
-LResult DLGC_06Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    switch (msg) {
-    case WM_INITDIALOG:
-        DlgLimitBoxes(dlg);
-        if (DlgKeywordIs(KW_CURSOR_POS)) {
-            DlgShowForm(dlg, IDC_CURSORX, DLGFIELD(param1), FORM_NUMBER);
-            DlgShowForm(dlg, IDC_CURSORY, DLGFIELD(param2), FORM_NUMBER);
-        } else {
-            DlgEmpty(DLGFIELD(param1));
-            DlgEmpty(DLGFIELD(param2));
-        }
-        return 1;
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDOK)) {
-            DlgSetKeyword(KW_CURSOR_POS);
-            DlgStore(dlg, IDC_CURSORX, DLGFIELD(param1), FORM_NUMBER);
-            DlgStore(dlg, IDC_CURSORY, DLGFIELD(param2), FORM_NUMBER);
-            DlgSetFirst("");
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
-}
-
 namespace {
+
+// Branch: always or on a variable's value, with or without return; only a
+// branch on a value keeps the variable and the value.
+constexpr DLGGRID branch = {{IDC_BRALWAYS, IDC_BRIFVAR},
+                            IDC_BRRETURN,
+                            {{KW_BR_ALWYS_NR, KW_BR_ALWYS_R}, {KW_BR_IFEQ_NR, KW_BR_IFEQ_R}}};
+
+void StoreBranch(WindowHandle dlg) {
+    if (PlatIsDlgButtonChecked(dlg, IDC_BRIFVAR)) return;
+    DlgEmpty(DLGFIELD(param1));
+    DlgEmpty(DLGFIELD(param2));
+}
+
+// Cursor position shows only its own line and empties any other's
+// parameters.
+void ShowCursorPos(WindowHandle) {
+    if (DlgKeywordIs(KW_CURSOR_POS)) return;
+    DlgEmpty(DLGFIELD(param1));
+    DlgEmpty(DLGFIELD(param2));
+}
 
 // Free and Restore: the list of freerest, and the keyword of the entry.
-LResult FreeRestoreDialog(WindowHandle dlg, unsigned msg, WParam wparam, bool restore) {
+void ShowFreeRestore(WindowHandle dlg, bool restore) {
+    WindowHandle list = DlgFillList(dlg, IDC_FREERESTORE, freerest.data());
+    int sel = 0;
+    for (int i = 0; FreeRestKeyword(i, restore) >= 0; ++i)
+        if (DlgKeywordIs(FreeRestKeyword(i, restore))) sel = i;
+    PlatComboSetCurSel(list, sel);
+}
+
+int FreeRestoreKeyword(WindowHandle dlg, bool restore) {
     WindowHandle list = PlatGetDlgItem(dlg, IDC_FREERESTORE);
-    switch (msg) {
-    case WM_INITDIALOG: {
-        PlatComboReset(list);
-        for (int i = 0; freerest[static_cast<size_t>(i)][0]; ++i)
-            PlatComboAddString(list, freerest[static_cast<size_t>(i)]);
-        PlatListSetItemHeight(list, 12);
-        int sel = 0;
-        for (int i = 0; FreeRestKeyword(i, restore) >= 0; ++i)
-            if (DlgKeywordIs(FreeRestKeyword(i, restore))) sel = i;
-        PlatComboSetCurSel(list, sel);
-        return 1;
-    }
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDOK)) {
-            char name[DLGBOXCHARS + 1] = "";
-            int sel = PlatComboGetCurSel(list);
-            if (sel >= 0) PlatComboGetText(list, sel, name, sizeof name);
-            int kw = FreeRestKeyword(0, restore);
-            for (int i = 0; FreeRestKeyword(i, restore) >= 0; ++i)
-                if (std::strcmp(name, freerest[static_cast<size_t>(i)]) == 0)
-                    kw = FreeRestKeyword(i, restore);
-            DlgSetKeyword(kw);
-            DlgSetFirst("");
-            DlgEmpty(DLGFIELD(param1));
-            DlgEmpty(DLGFIELD(param2));
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+    char name[DLGBOXCHARS + 1] = "";
+    int sel = PlatComboGetCurSel(list);
+    if (sel >= 0) PlatComboGetText(list, sel, name, sizeof name);
+    int kw = FreeRestKeyword(0, restore);
+    for (int i = 0; FreeRestKeyword(i, restore) >= 0; ++i)
+        if (std::strcmp(name, freerest[static_cast<size_t>(i)]) == 0)
+            kw = FreeRestKeyword(i, restore);
+    return kw;
 }
 
-} // namespace
-
-LResult DLGC_07Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    return FreeRestoreDialog(dlg, msg, wparam, false);
+// Menu: on, off, on and wait, or wait alone (which takes no file); a zero
+// timeout is no timeout.
+void ShowMenu(WindowHandle dlg) {
+    int sel = IDC_MENUON;
+    if (DlgKeywordIs(KW_MENU_OFF)) sel = IDC_MENUOFF;
+    if (DlgKeywordIs(KW_WAIT)) sel = DlgFirst()[0] ? IDC_MENUONWAIT : IDC_MENUWAIT;
+    for (int id : {IDC_MENUON, IDC_MENUOFF, IDC_MENUONWAIT, IDC_MENUWAIT})
+        PlatCheckDlgButton(dlg, id, id == sel ? 1 : 0);
 }
 
-LResult DLGC_08Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    switch (msg) {
-    case WM_INITDIALOG: {
-        DlgLimitBoxes(dlg);
-        DlgShowFile(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::menuspath));
-        int sel = IDC_MENUON;
-        if (DlgKeywordIs(KW_MENU_OFF)) sel = IDC_MENUOFF;
-        if (DlgKeywordIs(KW_WAIT)) sel = DlgFirst()[0] ? IDC_MENUONWAIT : IDC_MENUWAIT;
-        for (int id : {IDC_MENUON, IDC_MENUOFF, IDC_MENUONWAIT, IDC_MENUWAIT})
-            PlatCheckDlgButton(dlg, id, id == sel ? 1 : 0);
-        DlgShowForm(dlg, IDC_MENUTIMEOUT, DLGFIELD(param1), FORM_TIMECODE);
-        return 1;
-    }
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDC_CMDBROWSE)) {
-            DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::menuspath));
-            return 1;
-        }
-        if (DlgClicked(wparam, IDOK)) {
-            DlgStoreFirst(dlg, IDC_CMDFILE);
-            int kw = KW_WAIT;
-            if (PlatIsDlgButtonChecked(dlg, IDC_MENUON)) kw = KW_MENU;
-            if (PlatIsDlgButtonChecked(dlg, IDC_MENUOFF)) kw = KW_MENU_OFF;
-            DlgSetKeyword(kw);
-            if (PlatIsDlgButtonChecked(dlg, IDC_MENUWAIT)) DlgSetFirst("");
-            // A zero timeout is no timeout; an empty or invalid one is 00:00.
-            char timeout[DLGBOXCHARS + 1];
-            DlgReadBox(dlg, IDC_MENUTIMEOUT, timeout, sizeof timeout);
-            if (ParseTime(timeout) == 0)
-                DlgEmpty(DLGFIELD(param1));
-            else
-                FormTimecode(timeout, DLGFIELD(param1));
-            DlgEmpty(DLGFIELD(param2));
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+int MenuKeyword(WindowHandle dlg) {
+    int kw = KW_WAIT;
+    if (PlatIsDlgButtonChecked(dlg, IDC_MENUON)) kw = KW_MENU;
+    if (PlatIsDlgButtonChecked(dlg, IDC_MENUOFF)) kw = KW_MENU_OFF;
+    return kw;
 }
 
-LResult DLGC_09Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    return FreeRestoreDialog(dlg, msg, wparam, true);
+void StoreMenu(WindowHandle dlg) {
+    if (PlatIsDlgButtonChecked(dlg, IDC_MENUWAIT)) DlgSetFirst("");
+    // An empty or invalid timeout is 00:00, which is none.
+    char timeout[DLGBOXCHARS + 1];
+    DlgReadBox(dlg, IDC_MENUTIMEOUT, timeout, sizeof timeout);
+    if (ParseTime(timeout) == 0)
+        DlgEmpty(DLGFIELD(param1));
+    else
+        FormTimecode(timeout, DLGFIELD(param1));
 }
 
-LResult DLGC_10Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    return DlgOnOff(dlg, msg, wparam, KW_SKIP_ON, KW_SKIP_OFF);
+// Touchscreen: the device text is stored whole in the line's filename slot.
+void ShowTouchDevice(WindowHandle dlg) {
+    DlgLimit(dlg, IDC_TOUCHDEVICE, static_cast<int>(sizeof(SCRIPTLINE::filename)) - 1);
+    DlgShow(dlg, IDC_TOUCHDEVICE, DlgFirst());
 }
 
-namespace {
-
-const struct {
-    int id;
-    int kw;
-} touches[] = {
-    {IDC_TOUCHPOINT, KW_TOUCH_ON},      {IDC_TOUCHSTREAM, KW_TOUCH_ON_S},
-    {IDC_TOUCHPOINTCAL, KW_TOUCH_ON_C}, {IDC_TOUCHSTREAMCAL, KW_TOUCH_ON_SC},
-    {IDC_TOUCHOFF, KW_TOUCH_OFF},
-};
-
-} // namespace
-
-LResult DLGC_11Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    switch (msg) {
-    case WM_INITDIALOG: {
-        DlgLimitBoxes(dlg);
-        // The device text is stored whole in the line's filename slot.
-        DlgLimit(dlg, IDC_TOUCHDEVICE, static_cast<int>(sizeof(SCRIPTLINE::filename)) - 1);
-        DlgShow(dlg, IDC_TOUCHDEVICE, DlgFirst());
-        int sel = IDC_TOUCHPOINT;
-        for (const auto& t : touches)
-            if (DlgKeywordIs(t.kw)) sel = t.id;
-        for (const auto& t : touches)
-            PlatCheckDlgButton(dlg, t.id, t.id == sel ? 1 : 0);
-        return 1;
-    }
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDOK)) {
-            DlgStoreFirst(dlg, IDC_TOUCHDEVICE);
-            int kw = KW_TOUCH_ON;
-            for (const auto& t : touches)
-                if (PlatIsDlgButtonChecked(dlg, t.id)) kw = t.kw;
-            DlgSetKeyword(kw);
-            DlgEmpty(DLGFIELD(param1));
-            DlgEmpty(DLGFIELD(param2));
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+void StoreTouchDevice(WindowHandle dlg) {
+    DlgStoreFirst(dlg, IDC_TOUCHDEVICE);
 }
-
-namespace {
 
 // The Variable dialog's buttons: the keyword, and the boxes its variable
 // (letter form) and its value (value form) come from, 0 for none.
@@ -290,47 +105,83 @@ const struct {
     {IDC_VARLOADALL, KW_LOAD_VAR_ALL, 0, 0},
 };
 
+void ShowVariable(WindowHandle dlg) {
+    DlgRewrite(DLGFIELD(param1), FORM_LETTER);
+    DlgRewrite(DLGFIELD(param2), FORM_VALUE);
+    int sel = IDC_VARSET;
+    for (const auto& v : variables)
+        if (DlgKeywordIs(v.kw)) {
+            sel = v.id;
+            if (v.varbox) DlgShow(dlg, v.varbox, dlgeditline->param1);
+            if (v.valuebox) DlgShow(dlg, v.valuebox, dlgeditline->param2);
+        }
+    for (const auto& v : variables)
+        PlatCheckDlgButton(dlg, v.id, v.id == sel ? 1 : 0);
+}
+
+const auto* CheckedVariable(WindowHandle dlg) {
+    const auto* chosen = &variables[0];
+    for (const auto& v : variables)
+        if (PlatIsDlgButtonChecked(dlg, v.id)) chosen = &v;
+    return chosen;
+}
+
+int VariableKeyword(WindowHandle dlg) {
+    return CheckedVariable(dlg)->kw;
+}
+
+// The variable (letter form) and the value (value form) from the boxes of
+// the button checked.
+void StoreVariable(WindowHandle dlg) {
+    const auto* chosen = CheckedVariable(dlg);
+    if (chosen->varbox) DlgStore(dlg, chosen->varbox, DLGFIELD(param1), FORM_LETTER);
+    if (chosen->valuebox) DlgStore(dlg, chosen->valuebox, DLGFIELD(param2), FORM_VALUE);
+}
+
 } // namespace
 
-LResult DLGC_12Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    switch (msg) {
-    case WM_INITDIALOG: {
-        DlgLimitBoxes(dlg);
-        DlgRewrite(DLGFIELD(param1), FORM_LETTER);
-        DlgRewrite(DLGFIELD(param2), FORM_VALUE);
-        int sel = IDC_VARSET;
-        for (const auto& v : variables)
-            if (DlgKeywordIs(v.kw)) {
-                sel = v.id;
-                if (v.varbox) DlgShow(dlg, v.varbox, dlgeditline->param1);
-                if (v.valuebox) DlgShow(dlg, v.valuebox, dlgeditline->param2);
-            }
-        for (const auto& v : variables)
-            PlatCheckDlgButton(dlg, v.id, v.id == sel ? 1 : 0);
-        return 1;
-    }
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDOK)) {
-            DlgSetFirst("");
-            const auto* chosen = &variables[0];
-            for (const auto& v : variables)
-                if (PlatIsDlgButtonChecked(dlg, v.id)) chosen = &v;
-            DlgSetKeyword(chosen->kw);
-            if (chosen->varbox)
-                DlgStore(dlg, chosen->varbox, DLGFIELD(param1), FORM_LETTER);
-            else
-                DlgEmpty(DLGFIELD(param1));
-            if (chosen->valuebox)
-                DlgStore(dlg, chosen->valuebox, DLGFIELD(param2), FORM_VALUE);
-            else
-                DlgEmpty(DLGFIELD(param2));
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
-}
+const DLGSPEC DLGC_01spec = {
+    .fileid = IDC_CMDFILE,
+    .browsedir = &PREFSTR::scrptpath,
+    .showdefault = true,
+    .boxes = {{IDC_BRVARIABLE, PARAM1, FORM_LETTER}, {IDC_BRVALUE, PARAM2, FORM_VALUE}},
+    .init = [](WindowHandle dlg) { DlgShowGrid(dlg, branch); },
+    .keyword = [](WindowHandle dlg) { return DlgGridKeyword(dlg, branch); },
+    .ok = StoreBranch};
+// Call subroutine: "Not ready" wins over "Background".
+const DLGSPEC DLGC_02spec = {
+    .fileid = IDC_CMDFILE,
+    .browsedir = &PREFSTR::subrtpath,
+    .boxes = {{IDC_CALLPARAM1, PARAM1, FORM_ASIS}, {IDC_CALLPARAM2, PARAM2, FORM_ASIS}},
+    .variants = {
+        {KW_CALL}, {KW_CALL_BG, {IDC_CALLBACKGROUND}}, {KW_CALL_NOTRDY, {IDC_CALLNOTREADY}}}};
+const DLGSPEC DLGC_03spec = DlgFileSpec(&PREFSTR::cursspath, false, KW_CHANGE_CRSR);
+const DLGSPEC DLGC_04spec = DlgOnOffSpec(KW_CLICK_ON, KW_CLICK_OFF);
+const DLGSPEC DLGC_05spec = DlgOnOffSpec(KW_CURSOR_ON, KW_CURSOR_OFF);
+const DLGSPEC DLGC_06spec = {
+    .boxes = {{IDC_CURSORX, PARAM1, FORM_NUMBER}, {IDC_CURSORY, PARAM2, FORM_NUMBER}},
+    .variants = {{KW_CURSOR_POS}},
+    .ownonly = true,
+    .init = ShowCursorPos};
+const DLGSPEC DLGC_07spec = {
+    .init = [](WindowHandle dlg) { ShowFreeRestore(dlg, false); },
+    .keyword = [](WindowHandle dlg) { return FreeRestoreKeyword(dlg, false); }};
+const DLGSPEC DLGC_08spec = {.fileid = IDC_CMDFILE,
+                             .browsedir = &PREFSTR::menuspath,
+                             .showdefault = true,
+                             .boxes = {{IDC_MENUTIMEOUT, PARAM1, FORM_TIMECODE}},
+                             .init = ShowMenu,
+                             .keyword = MenuKeyword,
+                             .ok = StoreMenu};
+const DLGSPEC DLGC_09spec = {
+    .init = [](WindowHandle dlg) { ShowFreeRestore(dlg, true); },
+    .keyword = [](WindowHandle dlg) { return FreeRestoreKeyword(dlg, true); }};
+const DLGSPEC DLGC_10spec = DlgOnOffSpec(KW_SKIP_ON, KW_SKIP_OFF);
+const DLGSPEC DLGC_11spec = {.variants = {{KW_TOUCH_ON, {IDC_TOUCHPOINT}},
+                                          {KW_TOUCH_ON_S, {IDC_TOUCHSTREAM}},
+                                          {KW_TOUCH_ON_C, {IDC_TOUCHPOINTCAL}},
+                                          {KW_TOUCH_ON_SC, {IDC_TOUCHSTREAMCAL}},
+                                          {KW_TOUCH_OFF, {IDC_TOUCHOFF}}},
+                             .init = ShowTouchDevice,
+                             .ok = StoreTouchDevice};
+const DLGSPEC DLGC_12spec = {.init = ShowVariable, .keyword = VariableKeyword, .ok = StoreVariable};

@@ -32,57 +32,47 @@ long BoxNumber(WindowHandle dlg, int id) {
     return FormNumberValue(box);
 }
 
+void ShowClut(WindowHandle dlg) {
+    DlgLimit(dlg, IDC_CLUTENTRY1, CLUTENTRYCHARS);
+    DlgLimit(dlg, IDC_CLUTENTRY2, CLUTENTRYCHARS);
+    char* fp = DlgFirst();
+    size_t len = std::strlen(fp);
+    const char* comma = nullptr;
+    for (size_t i = 1; i <= 3 && i < len; ++i)
+        if (fp[i] == ',') {
+            comma = std::strchr(fp, ',');
+            break;
+        }
+    long a = 0, b = 0;
+    if (comma) {
+        char before[DLGBOXCHARS + 1];
+        CopyFieldN(before, sizeof before, fp, static_cast<size_t>(comma - fp));
+        a = AtMost255(FormNumberValue(before));
+        b = AtMost255(FormNumberValue(comma + 1));
+        char pair[48];
+        FormatField(pair, sizeof pair, "%ld,%ld", a, b);
+        DlgSetFirst(pair);
+    }
+    ShowNumber(dlg, IDC_CLUTENTRY1, a);
+    ShowNumber(dlg, IDC_CLUTENTRY2, b);
+}
+
+// The two entries are the first parameter and the rate is at most 255.
+void StoreClut(WindowHandle dlg) {
+    char pair[48];
+    FormatField(pair, sizeof pair, "%ld,%ld", AtMost255(BoxNumber(dlg, IDC_CLUTENTRY1)),
+                AtMost255(BoxNumber(dlg, IDC_CLUTENTRY2)));
+    DlgSetFirst(pair);
+    FormatField(DLGFIELD(param1), "%ld", AtMost255(BoxNumber(dlg, IDC_CLUTRATE)));
+}
+
 } // namespace
 
-LResult DLGV_03Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    switch (msg) {
-    case WM_INITDIALOG: {
-        DlgLimitBoxes(dlg);
-        DlgLimit(dlg, IDC_CLUTENTRY1, CLUTENTRYCHARS);
-        DlgLimit(dlg, IDC_CLUTENTRY2, CLUTENTRYCHARS);
-        char* fp = DlgFirst();
-        size_t len = std::strlen(fp);
-        const char* comma = nullptr;
-        for (size_t i = 1; i <= 3 && i < len; ++i)
-            if (fp[i] == ',') {
-                comma = std::strchr(fp, ',');
-                break;
-            }
-        long a = 0, b = 0;
-        if (comma) {
-            char before[DLGBOXCHARS + 1];
-            CopyFieldN(before, sizeof before, fp, static_cast<size_t>(comma - fp));
-            a = AtMost255(FormNumberValue(before));
-            b = AtMost255(FormNumberValue(comma + 1));
-            char pair[48];
-            FormatField(pair, sizeof pair, "%ld,%ld", a, b);
-            DlgSetFirst(pair);
-        }
-        ShowNumber(dlg, IDC_CLUTENTRY1, a);
-        ShowNumber(dlg, IDC_CLUTENTRY2, b);
-        DlgShowForm(dlg, IDC_CLUTRATE, DLGFIELD(param1), FORM_NUMBER);
-        DlgShowForm(dlg, IDC_CLUTDURATION, DLGFIELD(param2), FORM_TIMECODE);
-        return 1;
-    }
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDOK)) {
-            char pair[48];
-            FormatField(pair, sizeof pair, "%ld,%ld", AtMost255(BoxNumber(dlg, IDC_CLUTENTRY1)),
-                        AtMost255(BoxNumber(dlg, IDC_CLUTENTRY2)));
-            DlgSetFirst(pair);
-            FormatField(DLGFIELD(param1), "%ld", AtMost255(BoxNumber(dlg, IDC_CLUTRATE)));
-            DlgStore(dlg, IDC_CLUTDURATION, DLGFIELD(param2), FORM_TIMECODE);
-            DlgSetKeyword(KW_CLUTCYCLE);
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
-}
+const DLGSPEC DLGV_03spec = {
+    .boxes = {{IDC_CLUTRATE, PARAM1, FORM_NUMBER}, {IDC_CLUTDURATION, PARAM2, FORM_TIMECODE}},
+    .variants = {{KW_CLUTCYCLE}},
+    .init = ShowClut,
+    .ok = StoreClut};
 
 namespace {
 
@@ -121,88 +111,69 @@ void AppendGroup(char* out, size_t outsize, const char* prefix, bool fg, bool bg
 
 } // namespace
 
-LResult DLGV_07Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    switch (msg) {
-    case WM_INITDIALOG:
-        DlgLimitBoxes(dlg);
+namespace {
+
+void ShowDvTransp(WindowHandle dlg) {
+    for (int id : {IDC_DVFGMATTE, IDC_DVBGMATTE, IDC_DVFGKEY, IDC_DVBGKEY})
+        PlatCheckDlgButton(dlg, id, 0);
+    DlgSelectRadio(dlg, dvmodeids, 4, IDC_DVSHOWT);
+    if (DlgKeywordIs(KW_DV_TRANSP))
+        ReadFlags(dlg, DlgFirst());
+    else
         for (int id : {IDC_DVXPOS, IDC_DVYPOS, IDC_DVWIDTH, IDC_DVHEIGHT})
             DlgShow(dlg, id, "0");
-        for (int id : {IDC_DVFGMATTE, IDC_DVBGMATTE, IDC_DVFGKEY, IDC_DVBGKEY})
-            PlatCheckDlgButton(dlg, id, 0);
-        DlgSelectRadio(dlg, dvmodeids, 4, IDC_DVSHOWT);
-        if (DlgKeywordIs(KW_DV_TRANSP)) {
-            DlgShowPair(dlg, IDC_DVXPOS, IDC_DVYPOS, DLGFIELD(param1));
-            DlgShowPair(dlg, IDC_DVWIDTH, IDC_DVHEIGHT, DLGFIELD(param2));
-            ReadFlags(dlg, DlgFirst());
+}
+
+bool ClickDvMode(WindowHandle dlg, WParam wparam) {
+    for (int id : dvmodeids)
+        if (DlgClicked(wparam, id)) {
+            DlgSelectRadio(dlg, dvmodeids, 4, id);
+            return true;
         }
-        return 1;
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        for (int id : dvmodeids)
-            if (DlgClicked(wparam, id)) {
-                DlgSelectRadio(dlg, dvmodeids, 4, id);
-                return 1;
-            }
-        if (DlgClicked(wparam, IDOK)) {
-            DlgStorePair(dlg, IDC_DVXPOS, IDC_DVYPOS, DLGFIELD(param1));
-            DlgStorePair(dlg, IDC_DVWIDTH, IDC_DVHEIGHT, DLGFIELD(param2));
-            DlgSetKeyword(KW_DV_TRANSP);
-            char flags[32] = "";
-            AppendGroup(flags, sizeof flags, "mf", PlatIsDlgButtonChecked(dlg, IDC_DVFGMATTE),
-                        PlatIsDlgButtonChecked(dlg, IDC_DVBGMATTE));
-            AppendGroup(flags, sizeof flags, "ck", PlatIsDlgButtonChecked(dlg, IDC_DVFGKEY),
-                        PlatIsDlgButtonChecked(dlg, IDC_DVBGKEY));
-            int mode = DlgCheckedIndex(dlg, dvmodeids, 4);
-            size_t n = std::strlen(flags);
-            CopyField(flags + n, sizeof flags - n, dvmodes[mode < 0 ? 0 : mode]);
-            DlgSetFirst(flags);
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+    return false;
 }
 
-LResult DLGV_12Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    return DlgFileOnly(dlg, msg, wparam, &PREFSTR::fontspath, false, KW_FONT);
+void StoreDvFlags(WindowHandle dlg) {
+    char flags[32] = "";
+    AppendGroup(flags, sizeof flags, "mf", PlatIsDlgButtonChecked(dlg, IDC_DVFGMATTE),
+                PlatIsDlgButtonChecked(dlg, IDC_DVBGMATTE));
+    AppendGroup(flags, sizeof flags, "ck", PlatIsDlgButtonChecked(dlg, IDC_DVFGKEY),
+                PlatIsDlgButtonChecked(dlg, IDC_DVBGKEY));
+    int mode = DlgCheckedIndex(dlg, dvmodeids, 4);
+    size_t n = std::strlen(flags);
+    CopyField(flags + n, sizeof flags - n, dvmodes[mode < 0 ? 0 : mode]);
+    DlgSetFirst(flags);
 }
 
-LResult DLGV_13Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    return DlgOnOff(dlg, msg, wparam, KW_INTERLAC_ON, KW_INTERLAC_OFF);
-}
+} // namespace
 
-LResult DLGV_20Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    switch (msg) {
-    case WM_INITDIALOG:
-        DlgLimitBoxes(dlg);
-        DlgSetFirst("");
+const DLGSPEC DLGV_07spec = {.boxes = {{IDC_DVXPOS, PARAM1, FORM_PAIR, IDC_DVYPOS},
+                                       {IDC_DVWIDTH, PARAM2, FORM_PAIR, IDC_DVHEIGHT}},
+                             .variants = {{KW_DV_TRANSP}},
+                             .ownonly = true,
+                             .init = ShowDvTransp,
+                             .command = ClickDvMode,
+                             .ok = StoreDvFlags};
+const DLGSPEC DLGV_12spec = DlgFileSpec(&PREFSTR::fontspath, false, KW_FONT);
+const DLGSPEC DLGV_13spec = DlgOnOffSpec(KW_INTERLAC_ON, KW_INTERLAC_OFF);
+
+namespace {
+
+// The rectangle takes no file; another command's line shows zeros.
+void ShowRect(WindowHandle dlg) {
+    DlgSetFirst("");
+    if (!DlgKeywordIs(KW_RECT) && !DlgKeywordIs(KW_RECT_BG))
         for (int id : {IDC_RECTX, IDC_RECTY, IDC_RECTWIDTH, IDC_RECTHEIGHT})
             DlgShow(dlg, id, "0");
-        if (DlgKeywordIs(KW_RECT) || DlgKeywordIs(KW_RECT_BG)) {
-            DlgShowPair(dlg, IDC_RECTX, IDC_RECTY, DLGFIELD(param1));
-            DlgShowPair(dlg, IDC_RECTWIDTH, IDC_RECTHEIGHT, DLGFIELD(param2));
-        }
-        PlatCheckDlgButton(dlg, IDC_RECTBACKGROUND, DlgKeywordIs(KW_RECT_BG) ? 1 : 0);
-        return 1;
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDOK)) {
-            DlgStorePair(dlg, IDC_RECTX, IDC_RECTY, DLGFIELD(param1));
-            DlgStorePair(dlg, IDC_RECTWIDTH, IDC_RECTHEIGHT, DLGFIELD(param2));
-            DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_RECTBACKGROUND) ? KW_RECT_BG : KW_RECT);
-            DlgSetFirst("");
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
 }
+
+} // namespace
+
+const DLGSPEC DLGV_20spec = {.boxes = {{IDC_RECTX, PARAM1, FORM_PAIR, IDC_RECTY},
+                                       {IDC_RECTWIDTH, PARAM2, FORM_PAIR, IDC_RECTHEIGHT}},
+                             .variants = {{KW_RECT}, {KW_RECT_BG, {IDC_RECTBACKGROUND}}},
+                             .ownonly = true,
+                             .init = ShowRect};
 
 namespace {
 
@@ -214,138 +185,84 @@ bool BeginsWithNoCase(const char* name, const char* prefix) {
     return true;
 }
 
-// Rectangle colour and Text colour.
-LResult ColourDialog(WindowHandle dlg, unsigned msg, WParam wparam, int kw, int bgkw) {
-    WindowHandle list = PlatGetDlgItem(dlg, IDC_COLOUR);
-    switch (msg) {
-    case WM_INITDIALOG: {
-        PlatCheckDlgButton(dlg, IDC_COLOURBACKGROUND, DlgKeywordIs(bgkw) ? 1 : 0);
-        PlatComboReset(list);
-        for (int i = 0; rectcols[static_cast<size_t>(i)][0]; ++i)
-            PlatComboAddString(list, rectcols[static_cast<size_t>(i)]);
-        PlatListSetItemHeight(list, 12);
-        int sel = 0;
-        for (int i = 0; rectcols[static_cast<size_t>(i)][0]; ++i)
-            if (BeginsWithNoCase(rectcols[static_cast<size_t>(i)], dlgeditline->param1)) {
-                sel = i;
-                break;
-            }
-        PlatComboSetCurSel(list, sel);
-        return 1;
-    }
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDOK)) {
-            char name[DLGBOXCHARS + 1] = "";
-            int sel = PlatComboGetCurSel(list);
-            if (sel < 0 || PlatComboGetText(list, sel, name, sizeof name) < 0)
-                CopyField(name, sizeof name, rectcols[0]);
-            CopyField(DLGFIELD(param1), name);
-            DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_COLOURBACKGROUND) ? bgkw : kw);
-            DlgSetFirst("");
-            DlgEmpty(DLGFIELD(filename));
-            DlgEmpty(DLGFIELD(param2));
-            DlgEndOk(dlg);
-            return 1;
+// Rectangle colour and Text colour: the list of rectcols.
+void ShowColour(WindowHandle dlg) {
+    WindowHandle list = DlgFillList(dlg, IDC_COLOUR, rectcols.data());
+    int sel = 0;
+    for (int i = 0; rectcols[static_cast<size_t>(i)][0]; ++i)
+        if (BeginsWithNoCase(rectcols[static_cast<size_t>(i)], dlgeditline->param1)) {
+            sel = i;
+            break;
         }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
+    PlatComboSetCurSel(list, sel);
+}
+
+void StoreColour(WindowHandle dlg) {
+    WindowHandle list = PlatGetDlgItem(dlg, IDC_COLOUR);
+    char name[DLGBOXCHARS + 1] = "";
+    int sel = PlatComboGetCurSel(list);
+    if (sel < 0 || PlatComboGetText(list, sel, name, sizeof name) < 0)
+        CopyField(name, sizeof name, rectcols[0]);
+    CopyField(DLGFIELD(param1), name);
+}
+
+constexpr DLGSPEC ColourSpec(int kw, int bgkw) {
+    DLGSPEC spec = {.variants = {{kw}, {bgkw, {IDC_COLOURBACKGROUND}}}};
+    spec.init = ShowColour;
+    spec.ok = StoreColour;
+    return spec;
 }
 
 } // namespace
 
-LResult DLGV_21Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    return ColourDialog(dlg, msg, wparam, KW_RECTCOLOR, KW_RECTCOLORBG);
-}
+const DLGSPEC DLGV_21spec = ColourSpec(KW_RECTCOLOR, KW_RECTCOLORBG);
+const DLGSPEC DLGV_23spec = ColourSpec(KW_TEXTCOLOR, KW_TEXTCOLORBG);
 
-LResult DLGV_22Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    switch (msg) {
-    case WM_INITDIALOG: {
-        DlgLimitBoxes(dlg);
-        // The text and its carets must fit the filename slot of the stored line.
-        DlgLimit(dlg, IDC_TEXT, DLGTEXTCHARS);
-        PlatCheckDlgButton(dlg, IDC_BACKGROUND, DlgKeywordIs(KW_TEXT_BG) ? 1 : 0);
-        DlgShowForm(dlg, IDC_XCOORD, DLGFIELD(param1), FORM_NUMBER);
-        DlgShowForm(dlg, IDC_YCOORD, DLGFIELD(param2), FORM_NUMBER);
-        char* fp = DlgFirst();
-        if (fp[0] == '^') {
-            const char* end = std::strchr(fp + 1, '^');
-            // The box shows what OK would write back, no more.
-            char text[DLGTEXTCHARS + 1];
-            CopyFieldN(text, sizeof text, fp + 1,
-                       end ? static_cast<size_t>(end - fp - 1) : std::strlen(fp + 1));
-            if (!end) {
-                // A line the editor could store must stay storable when the
-                // dialog is closed without OK.
-                char closed[SEFIRSTPARAMSIZE + 1];
-                FormatField(closed, sizeof closed, "%s^", fp);
-                if (FirstParamFits(closed)) DlgSetFirst(closed);
-            }
-            DlgShow(dlg, IDC_TEXT, text);
-        } else {
-            DlgShow(dlg, IDC_TEXT, "");
+namespace {
+
+// The text between carets is the first parameter.
+void ShowText(WindowHandle dlg) {
+    // The text and its carets must fit the filename slot of the stored line.
+    DlgLimit(dlg, IDC_TEXT, DLGTEXTCHARS);
+    char* fp = DlgFirst();
+    if (fp[0] == '^') {
+        const char* end = std::strchr(fp + 1, '^');
+        // The box shows what OK would write back, no more.
+        char text[DLGTEXTCHARS + 1];
+        CopyFieldN(text, sizeof text, fp + 1,
+                   end ? static_cast<size_t>(end - fp - 1) : std::strlen(fp + 1));
+        if (!end) {
+            // A line the editor could store must stay storable when the
+            // dialog is closed without OK.
+            char closed[SEFIRSTPARAMSIZE + 1];
+            FormatField(closed, sizeof closed, "%s^", fp);
+            if (FirstParamFits(closed)) DlgSetFirst(closed);
         }
-        return 1;
+        DlgShow(dlg, IDC_TEXT, text);
+    } else {
+        DlgShow(dlg, IDC_TEXT, "");
     }
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDOK)) {
-            DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_BACKGROUND) ? KW_TEXT_BG : KW_TEXT);
-            DlgStore(dlg, IDC_XCOORD, DLGFIELD(param1), FORM_NUMBER);
-            DlgStore(dlg, IDC_YCOORD, DLGFIELD(param2), FORM_NUMBER);
-            char text[DLGTEXTCHARS + 1];
-            DlgReadBox(dlg, IDC_TEXT, text, sizeof text);
-            char caret[DLGTEXTCHARS + 3];
-            FormatField(caret, sizeof caret, "^%s^", text);
-            DlgSetFirst(caret);
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
 }
 
-LResult DLGV_23Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    return ColourDialog(dlg, msg, wparam, KW_TEXTCOLOR, KW_TEXTCOLORBG);
+void StoreText(WindowHandle dlg) {
+    char text[DLGTEXTCHARS + 1];
+    DlgReadBox(dlg, IDC_TEXT, text, sizeof text);
+    char caret[DLGTEXTCHARS + 3];
+    FormatField(caret, sizeof caret, "^%s^", text);
+    DlgSetFirst(caret);
 }
 
-LResult DLGV_24Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    switch (msg) {
-    case WM_INITDIALOG:
-        DlgLimitBoxes(dlg);
-        PlatCheckDlgButton(dlg, IDC_BACKGROUND, DlgKeywordIs(KW_TEXTFILE_BG) ? 1 : 0);
-        DlgShowForm(dlg, IDC_XCOORD, DLGFIELD(param1), FORM_NUMBER);
-        DlgShowForm(dlg, IDC_YCOORD, DLGFIELD(param2), FORM_NUMBER);
-        DlgShowFile(dlg, IDC_CMDFILE, nullptr);
-        return 1;
-    case WM_COMMAND:
-        if (DlgKeepFit(dlg, wparam)) return 1;
-        if (DlgClicked(wparam, IDC_CMDBROWSE)) {
-            DlgBrowse(dlg, IDC_CMDFILE, DlgPrefDir(&PREFSTR::textspath));
-            return 1;
-        }
-        if (DlgClicked(wparam, IDOK)) {
-            DlgSetKeyword(PlatIsDlgButtonChecked(dlg, IDC_BACKGROUND) ? KW_TEXTFILE_BG
-                                                                      : KW_TEXTFILE);
-            DlgStore(dlg, IDC_XCOORD, DLGFIELD(param1), FORM_NUMBER);
-            DlgStore(dlg, IDC_YCOORD, DLGFIELD(param2), FORM_NUMBER);
-            DlgStoreFirst(dlg, IDC_CMDFILE);
-            DlgEndOk(dlg);
-            return 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return DlgLeave(dlg, msg, wparam) ? 1 : 0;
-}
+constexpr DLGBOX xbox = {IDC_XCOORD, PARAM1, FORM_NUMBER};
+constexpr DLGBOX ybox = {IDC_YCOORD, PARAM2, FORM_NUMBER};
 
-LResult DLGV_25Proc(WindowHandle dlg, unsigned msg, WParam wparam, LParam) {
-    return DlgOnOff(dlg, msg, wparam, KW_TRANSP_ON, KW_TRANSP_OFF);
-}
+} // namespace
+
+const DLGSPEC DLGV_22spec = {.boxes = {xbox, ybox},
+                             .variants = {{KW_TEXT}, {KW_TEXT_BG, {IDC_BACKGROUND}}},
+                             .init = ShowText,
+                             .ok = StoreText};
+const DLGSPEC DLGV_24spec = {.fileid = IDC_CMDFILE,
+                             .browsedir = &PREFSTR::textspath,
+                             .boxes = {xbox, ybox},
+                             .variants = {{KW_TEXTFILE}, {KW_TEXTFILE_BG, {IDC_BACKGROUND}}}};
+const DLGSPEC DLGV_25spec = DlgOnOffSpec(KW_TRANSP_ON, KW_TRANSP_OFF);

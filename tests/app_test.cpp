@@ -782,3 +782,68 @@ TEST_F(Shell, MenuCreatorFileCommandsUseTheMenuDirectory) {
 }
 
 } // namespace
+
+// Files named on the command line or dropped: what each is, from its first
+// bytes or its name, and the first of each kind opened where Open puts it.
+TEST_F(Shell, FilesFromOutsideOpenByKindFirstOfEachKind) {
+    const std::string script = ScriptFile("ONE.SCR", {"00:00\tCut\tA.CL8", "01:00\tCut\tB.CL8"});
+    const std::string script2 = ScriptFile("TWO.SCR", {"00:00\tCut\tA.CL8"});
+    WriteFileBytes(dir.file("M.MNU"), "VIDEO /\rTIMEOUT / NO_RETURN\r");
+    WritePicFile(dir.file("pic.dat"), PicSolid(8, 4, 10, 200, 30)); // known by its content
+    WriteFileBytes(dir.file("P.txt"), "KZPROJECTFILE\r\nTYPE=QUOAA\r\nVERSION 0.0\r\n;\r\n"
+                                      "-\r\n-\r\nMPEG=OFF\r\nDURATION=77\r\nEND\r\n");
+    WriteFileBytes(dir.file("notes.txt"), "hello");
+    const struct {
+        std::string path;
+        ShellFileKind kind;
+    } kinds[] = {{script, ShellFileKind::Script},
+                 {dir.file("M.MNU"), ShellFileKind::Menu},
+                 {dir.file("pic.dat"), ShellFileKind::Picture},
+                 {dir.file("P.txt"), ShellFileKind::Project},
+                 {dir.file("notes.txt"), ShellFileKind::Unknown},
+                 {dir.file("x.prj"), ShellFileKind::Project}, // missing: by its name
+                 {dir.file("dir.scr/x"), ShellFileKind::Unknown}};
+    for (const auto& k : kinds)
+        EXPECT_EQ(ShellKindOfFile(k.path.c_str()), k.kind) << k.path;
+
+    // A script alone: the Script Creator shows it, nothing is asked.
+    const char* one[] = {script.c_str()};
+    EXPECT_EQ(ShellOpenFiles(hwndmain, one, 1), 1);
+    EXPECT_EQ(mulMode, 1);
+    EXPECT_EQ(std::string(scriptname), script);
+    EXPECT_EQ(scriptlinemax, 2);
+    EXPECT_TRUE(TakeBoxes().empty());
+
+    // All kinds at once, a second script and a stranger: the first of each
+    // kind opens, one box names the rest.
+    const std::string pic = dir.file("pic.dat"), menu = dir.file("M.MNU"), prj = dir.file("P.txt"),
+                      notes = dir.file("notes.txt");
+    const char* all[] = {script2.c_str(), menu.c_str(), script.c_str(),
+                         pic.c_str(),     prj.c_str(),  notes.c_str()};
+    EXPECT_EQ(ShellOpenFiles(hwndmain, all, 6), 4);
+    EXPECT_EQ(std::string(scriptname), script2);
+    EXPECT_EQ(std::string(menuname), menu);
+    EXPECT_EQ(mulMode, 2);
+    EXPECT_EQ(scriptdefdur, 77);
+    EXPECT_EQ(PlanePixel(ActualPlane, 0, 0), 0x0AC81Eu);
+    EXPECT_EQ(TakeBoxes(),
+              Strings{"Quorvane: Not a script, menu, project or CD-i picture, or not readable:\n" +
+                      notes + "\n\nOnly the first file of each kind is opened; not opened:\n" +
+                      script});
+
+    // An altered script is asked about as Open asks; Cancel keeps it.
+    scriptaltered = 1;
+    driver.answers = {IDCANCEL};
+    EXPECT_EQ(ShellOpenFiles(hwndmain, one, 1), 0);
+    EXPECT_EQ(TakeBoxes(), Strings{"Warning: Current script has been altered, save it now?"});
+    EXPECT_EQ(std::string(scriptname), script2);
+
+    // A relative name is kept absolute, so Save finds the file again.
+    scriptaltered = 0;
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const char* rel[] = {"ONE.SCR"};
+    EXPECT_EQ(ShellOpenFiles(hwndmain, rel, 1), 1);
+    std::filesystem::current_path(was);
+    EXPECT_EQ(std::string(scriptname), script);
+}

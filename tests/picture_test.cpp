@@ -8,6 +8,7 @@
 #include "support/testutil.h"
 
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -657,6 +658,114 @@ TEST(PictureDecode, RowsThatDrawNothingCostNothing) {
         } else {
             EXPECT_EQ(plane.Changed(), 0);
         }
+    }
+}
+
+// Later chunks paint over earlier ones. A file of several pictures decodes
+// exactly as its pictures decoded one after the other onto the same plane,
+// whatever their codings, sizes and overlaps, and wherever it is drawn.
+TEST(PictureDecode, ManyChunksPaintAsTheirPicturesOneAfterAnother) {
+    std::mt19937 rng(25);
+    auto bytes = [&rng](size_t n, bool runs) {
+        std::vector<uint8_t> d(n);
+        for (auto& b : d) {
+            b = static_cast<uint8_t>(rng());
+            // Many runs, a few of them to the row end.
+            if (runs && rng() % 3 == 0) b = static_cast<uint8_t>(0x80 | (b & 0x70) | (rng() % 4));
+        }
+        return d;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::array<int, 3>> pictures; // coding, line size, rows
+        int x, y;
+    } cases[] = {
+        {"runs over a full CLUT8 picture", {{PIC_CLUT8, 384, 280}, {PIC_RL3, 384, 280}}, 0, 0},
+        {"a DYUV strip over runs over DYUV",
+         {{PIC_DYUV, 384, 280}, {PIC_RL7, 300, 200}, {PIC_DYUV, 100, 30}},
+         0,
+         0},
+        {"short runs under long ones, off the edges",
+         {{PIC_RL7, 384, 280}, {PIC_RL3, 200, 100}, {PIC_RL3, 390, 280}, {PIC_CLUT4, 50, 50}},
+         -20,
+         -15},
+        {"many small pictures",
+         {{PIC_CLUT8, 30, 20},
+          {PIC_RL3, 40, 10},
+          {PIC_CLUT7, 10, 40},
+          {PIC_RL7, 50, 5},
+          {PIC_DYUV, 33, 7},
+          {PIC_RL3, 5, 60}},
+         350,
+         260},
+    };
+    for (int style : {DYUVSTYLE_NORMAL, DYUVSTYLE_ACCURATE}) {
+        dyuvstyle = style;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", DYUV style " << style);
+            std::string all;
+            Plane oneafteranother;
+            for (const auto& pic : c.pictures) {
+                const bool runs = pic[0] == PIC_RL3 || pic[0] == PIC_RL7;
+                PicSpec spec =
+                    Spec(pic[0], pic[1], pic[2], bytes(static_cast<size_t>(pic[1] * pic[2]), runs),
+                         static_cast<int>(rng() % 256) + 1);
+                const std::string file = PicFileBytes(spec);
+                all += file.substr(12);
+                ASSERT_EQ(Decode(file, oneafteranother, c.x, c.y), 0);
+            }
+            Plane together;
+            ASSERT_EQ(Decode(PicContainer(all), together, c.x, c.y), 0);
+            EXPECT_TRUE(together.mem == oneafteranother.mem);
+        }
+    }
+    dyuvstyle = DYUVSTYLE_NORMAL;
+}
+
+// Up to the size limit of chunks whose few bytes each cover the plane with
+// runs to the row end: each must not repaint the plane, or this takes most
+// of a minute. The last chunk's colours are what shows.
+TEST(PictureDecode, ChunksOfRunsCostTheFileNotThePlaneEach) {
+    const struct {
+        const char* what;
+        int coding;
+        std::string row; // the bytes of one row: a run to the row end
+        int rowsdrawn;   // rows of the last chunk
+    } cases[] = {
+        {"RL3", PIC_RL3, "\xB0", 280},
+        {"RL7", PIC_RL7, std::string("\x83\x00", 2), 280},
+        {"RL3, the last chunk covering half the plane", PIC_RL3, "\xB0", 140},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string chunks = PicChunk("PLTE", PicPlte(RampPalette(8))) +
+                             PicChunk("IHDR", PicIhdr(PLANEWIDTH, PLANEHEIGHT, c.coding));
+        // Chunks alternate between two colours, so none repeats the one before.
+        std::string body[2];
+        for (int k = 0; k < 2; ++k) {
+            std::string row = c.row;
+            row[0] = static_cast<char>(row[0] + (k << (c.coding == PIC_RL3 ? 4 : 0)));
+            for (int r = 0; r < PLANEHEIGHT; ++r)
+                body[k] += row;
+        }
+        const std::string idat[2] = {PicChunk("IDAT", body[0]), PicChunk("IDAT", body[1])};
+        const size_t limit = 64u * 1024 * 1024 - 64;
+        chunks.reserve(limit);
+        long n = 0;
+        while (chunks.size() + 2 * idat[0].size() < limit)
+            chunks += idat[n++ % 2];
+        const int last = static_cast<int>((n - 1) % 2);
+        chunks += PicChunk("IHDR", PicIhdr(PLANEWIDTH, c.rowsdrawn, c.coding));
+        chunks += PicChunk("IDAT", body[1 - last].substr(0, c.rowsdrawn * c.row.size()));
+        Plane plane;
+        ASSERT_EQ(Decode(PicContainer(chunks), plane), 0);
+        const int lastentry = 3 + (1 - last), before = 3 + last;
+        for (int y : {0, c.rowsdrawn - 1, c.rowsdrawn, PLANEHEIGHT - 1})
+            for (int x : {0, 200, PLANEWIDTH - 1})
+                if (y < PLANEHEIGHT) {
+                    EXPECT_EQ(plane.at(x, y), RampColour(y < c.rowsdrawn ? lastentry : before))
+                        << x << "," << y;
+                }
     }
 }
 

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// CD-i ADPCM audio: the sound groups of Mode 2 Form 2 audio sectors, in
+// level A (8 bits a sample, 37.8 kHz), level B (4 bits, 37.8 kHz) and level
+// C (4 bits, 18.9 kHz), mono or stereo. A sound group is 128 bytes: 16 bytes
+// of sound parameters (a range and a filter for each sound unit) and 112
+// bytes of sample data in 28 words of four bytes. Level A has four sound
+// units of 28 samples in a group, levels B and C eight; in stereo the even
+// units are the left channel and the odd ones the right.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int CDI_SOUNDGROUP = 128;
+constexpr int CDI_GROUPS_PER_SECTOR = 18;
+constexpr int CDI_SECTOR_RAW = 2352;   // sync, header, subheader, data, EDC
+constexpr int CDI_SECTOR_FORM2 = 2336; // from the subheader on
+constexpr int CDI_UNIT_SAMPLES = 28;
+
+// The two coefficients of each prediction filter, in 64ths: the decoded
+// sample is the unit's data scaled by its range plus K0 times the previous
+// output plus K1 times the one before.
+struct CdiFilter {
+    int k0, k1;
+};
+constexpr CdiFilter cdifilters[4] = {{0, 0}, {60, 0}, {115, -52}, {98, -55}};
+
+// The two previous outputs of each channel; zero at the start of a file.
+struct CdiAdpcmState {
+    int32_t s1[2] = {0, 0};
+    int32_t s2[2] = {0, 0};
+};
+
+// Decodes one sound group. bits is 4 or 8. out receives 224 samples for 4
+// bits or 112 for 8, interleaved left, right in stereo. Returns the number
+// of samples written.
+int CdiDecodeSoundGroup(const uint8_t* group, int bits, bool stereo, CdiAdpcmState* state,
+                        int16_t* out);
+
+// The coding byte of a sector's subheader.
+struct CdiCoding {
+    bool stereo = false;
+    int rate = 37800;
+    int bits = 4;
+};
+// False for a reserved value in any of the byte's fields.
+bool CdiParseCoding(uint8_t coding, CdiCoding* out);
+
+// A whole file of audio sectors, 2352 bytes each (with sync and header) or
+// 2336 (from the subheader on), told apart by their size and the sync
+// pattern. Sectors that are not audio, and audio of another channel than the
+// first audio sector's, are skipped.
+struct CdiAudio {
+    int rate = 0;
+    int channels = 0;
+    std::vector<int16_t> samples; // interleaved
+};
+bool CdiLooksLikeSectors(const uint8_t* data, size_t size);
+bool CdiDecodeSectors(const uint8_t* data, size_t size, CdiAudio* out, std::string* why);
+
+// Writes sectors of 2336 bytes from samples that fit filter 0 at range
+// `range`: each sample becomes round(sample / 2^(12 - range)) in 4 bits
+// (level B or C) or / 2^(8 - range) in 8 bits (level A). For making test and
+// demo files; not a general encoder.
+std::vector<uint8_t> CdiEncodeFilter0(const std::vector<int16_t>& samples, const CdiCoding& coding,
+                                      int range);

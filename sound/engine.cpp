@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The sound engine (engine.h).
+#include "sound/engine.h"
+
+#include "playback/playbk.h"
+#include "project/prefs.h"
+#include "script/commands.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+SoundEngine* listening = nullptr;
+
+void Listen(int event, const SCRIPTLINE* line, long frames) {
+    if (!listening) return;
+    switch (event) {
+    case PBEV_START:
+        listening->start();
+        break;
+    case PBEV_STEP:
+        // Paused time is no time for the sound; a wait is.
+        listening->step(frames, playingstate == PBSTATE_PLAYING || playingstate == PBSTATE_WAITING,
+                        playedframestotal);
+        break;
+    case PBEV_LINE:
+        listening->line(line, playedframestotal);
+        break;
+    case PBEV_STOP:
+        listening->stopped();
+        break;
+    }
+}
+
+// A field of a line as text, never past its slot.
+std::string Field(const char* f, size_t size) {
+    return std::string(f, strnlen(f, size));
+}
+
+} // namespace
+
+SoundEngine::SoundEngine(int frame, int samplerate) : perframe(frame), mixer(samplerate) {}
+
+SoundEngine::~SoundEngine() {
+    detach();
+}
+
+void SoundEngine::attach() {
+    listening = this;
+    pblistener = Listen;
+}
+
+void SoundEngine::detach() {
+    if (listening != this) return;
+    listening = nullptr;
+    pblistener = nullptr;
+}
+
+void SoundEngine::start() {
+    mixer.reset();
+    frameclock = stepclock = 0;
+    steptotal = 0;
+    rendered = 0;
+    queue.clear();
+    anyaudio = false;
+    clips.clear();
+    said.clear();
+}
+
+void SoundEngine::step(long frames, bool advancing, int playedtotal) {
+    stepclock = frameclock;
+    steptotal = playedtotal;
+    if (advancing && frames > 0) frameclock += frames;
+}
+
+void SoundEngine::stopped() {
+    // What was heard up to the stop stays to be taken; nothing after it.
+    renderTo(static_cast<long long>(frameclock) * perframe);
+    mixer.stop();
+}
+
+void SoundEngine::renderTo(long long sample) {
+    if (sample <= rendered) return;
+    const long n = static_cast<long>(sample - rendered);
+    const size_t at = queue.size();
+    queue.resize(at + static_cast<size_t>(n) * 2);
+    mixer.render(queue.data() + at, n);
+    rendered = sample;
+}
+
+void SoundEngine::take(long frame, std::vector<int16_t>* out) {
+    renderTo(static_cast<long long>(frame) * perframe);
+    out->insert(out->end(), queue.begin(), queue.end());
+    queue.clear();
+}
+
+long SoundEngine::Samples(const char* timecode) const {
+    const long frames = ParseTime(timecode);
+    if (frames <= 0) return 0;
+    return static_cast<long>(std::min<long long>(static_cast<long long>(frames) * mixer.rate() / 30,
+                                                 SOUNDCLIP_MAXSECONDS * 4LL * mixer.rate()));
+}
+
+std::shared_ptr<const SoundClip> SoundEngine::clipFor(const std::string& target) {
+    char pc[PBNAMESIZE];
+    std::string path = target;
+    if (target.size() < sizeof pc &&
+        ParsePathToPC(target.c_str(), pc, theprefs.quopaths, theprefs.pcpaths) == 0)
+        path = pc;
+    auto found = clips.find(path);
+    if (found != clips.end()) return found->second;
+    auto clip = std::make_shared<SoundClip>();
+    std::string why;
+    std::shared_ptr<const SoundClip> result;
+    if (LoadSoundClip(path, mixer.rate(), clip.get(), &why))
+        result = clip;
+    else if (said.insert(target).second && onproblem)
+        onproblem("Cannot play " + target + ": " + path + " " + why);
+    clips[path] = result;
+    return result;
+}
+
+void SoundEngine::line(const SCRIPTLINE* l, int playedtotal) {
+    const int kw = FindScriptKeyword(l->command);
+    if (kw != KW_PLAY && kw != KW_LOOP && kw != KW_STOP && kw != KW_PAUSE_AUDIO &&
+        kw != KW_VOLUME && kw != KW_MASTERVOL)
+        return;
+    anyaudio = true;
+    // The line takes effect at the frame of this step at which it runs.
+    const long at = std::min(frameclock, stepclock + std::max(0, playedtotal - steptotal));
+    renderTo(static_cast<long long>(at) * perframe);
+    // A channel list or a file: the line's file path and name together.
+    const std::string files =
+        Field(l->filepath, sizeof l->filepath) + Field(l->filename, sizeof l->filename);
+    switch (kw) {
+    case KW_PLAY: {
+        std::vector<std::shared_ptr<const SoundClip>> chosen;
+        size_t from = 0;
+        for (int ch = 0; ch < 8 && from <= files.size(); ++ch) {
+            size_t comma = files.find(',', from);
+            if (comma == std::string::npos) comma = files.size();
+            const std::string name = files.substr(from, comma - from);
+            if (!name.empty()) chosen.push_back(clipFor(name));
+            from = comma + 1;
+        }
+        mixer.play(chosen, Samples(l->param1), Samples(l->param2));
+        break;
+    }
+    case KW_LOOP:
+        mixer.loop(files.empty() ? nullptr : clipFor(files), Samples(l->param1),
+                   Samples(l->param2));
+        break;
+    case KW_STOP:
+        mixer.stop();
+        break;
+    case KW_PAUSE_AUDIO:
+        mixer.pause(Samples(l->param1));
+        break;
+    case KW_VOLUME:
+        mixer.volume(PlaybkParseNumber(l->param1), Samples(l->param2));
+        break;
+    case KW_MASTERVOL:
+        mixer.mastervol(PlaybkParseNumber(l->param1));
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The sound engine: listens to the lines playback reaches (the listener of
+// playbk.h) and carries out their audio commands on a mixer, beside the
+// interpreter, which still treats them as commands it does not know. The
+// sound runs on the clock of the playback's timer steps: it goes on while a
+// script waits, holds while playback is paused, goes on across a branch and
+// falls silent at the stop.
+//
+// Whoever plays the sound (the desktop's audio output, a recording) takes it
+// frame by frame: frame N of the playback clock is samples N x perframe to
+// (N + 1) x perframe. The lines' timecodes (insets and durations) are the
+// file's own time at 30 frames a second.
+#pragma once
+
+#include "script/script.h"
+#include "sound/mixer.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class SoundEngine {
+  public:
+    // A recording's video has 30 frames a second, one for each frame of the
+    // playback clock; the desktop's clock is 33 ms a frame.
+    static constexpr int Rate = 48000;
+    static constexpr int RecordingPerFrame = Rate / 30;
+    static constexpr int LivePerFrame = Rate * 33 / 1000;
+
+    explicit SoundEngine(int perframe, int rate = Rate);
+    ~SoundEngine(); // detaches
+    SoundEngine(const SoundEngine&) = delete;
+    SoundEngine& operator=(const SoundEngine&) = delete;
+
+    // Becomes playback's listener (one engine at a time), or stops being it.
+    void attach();
+    void detach();
+
+    // A file that cannot be played, said once per playback for each file.
+    std::function<void(const std::string&)> onproblem;
+
+    // Frames of the playback clock since the start, as this engine counts them.
+    long clock() const { return frameclock; }
+    // Appends the sound up to the start of frame `frame` to out (left,
+    // right, 16 bits); nothing when that much has been taken already.
+    void take(long frame, std::vector<int16_t>* out);
+    // True once an audio command has been reached since the start.
+    bool heard() const { return anyaudio; }
+
+    // What the listener calls; public for tests that drive the engine
+    // without playback.
+    void start();
+    void step(long frames, bool advancing, int playedtotal);
+    void line(const SCRIPTLINE* line, int playedtotal);
+    void stopped();
+
+    int perFrame() const { return perframe; }
+    int rate() const { return mixer.rate(); }
+
+  private:
+    int perframe;
+    SoundMixer mixer;
+    long frameclock = 0;
+    long stepclock = 0; // frameclock at the start of the current step
+    int steptotal = 0;  // playedframestotal then
+    long long rendered = 0;
+    std::vector<int16_t> queue;
+    bool anyaudio = false;
+    std::map<std::string, std::shared_ptr<const SoundClip>> clips;
+    std::set<std::string> said;
+
+    void renderTo(long long sample);
+    long Samples(const char* timecode) const;
+    std::shared_ptr<const SoundClip> clipFor(const std::string& target);
+};

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The mixer: what a player's audio commands make of their files, rendered
+// sample by sample and the same on every run. Times are in samples of the
+// mixer's rate; the engine (engine.h) turns the lines' timecodes into them.
+//
+// Levels are attenuations as the player's attenuators take them: 0 is full
+// volume and each step is 1 dB quieter; ATTEN_SILENT and above are silence.
+// The line's level and the master level add up.
+#pragma once
+
+#include "sound/clip.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+constexpr int ATTEN_SILENT = 128;
+
+class SoundMixer {
+  public:
+    explicit SoundMixer(int rate) : samplerate(rate) {}
+    int rate() const { return samplerate; }
+
+    // Back to the state of a new playback: silence, both levels at 0.
+    void reset();
+    // The clips start together at inset into each and play for duration
+    // samples (0: each to its end), mixed. Replaces what plays.
+    void play(const std::vector<std::shared_ptr<const SoundClip>>& clips, long inset,
+              long duration);
+    // The span of duration samples from inset (0: to the end of the clip)
+    // repeats until the next play, loop or stop. Replaces what plays.
+    void loop(std::shared_ptr<const SoundClip> clip, long inset, long duration);
+    void stop();
+    // Silence for samples, then the sound goes on where it was.
+    void pause(long samples);
+    // The level moves to atten over samples (at once for 0).
+    void volume(int atten, long samples);
+    void mastervol(int atten);
+
+    // True while something is playing or paused to go on.
+    bool active() const { return !voices.empty(); }
+    // frames stereo samples, left and right, into out.
+    void render(int16_t* out, long frames);
+
+    // The gain of an attenuation.
+    static double Gain(double atten);
+
+  private:
+    struct Voice {
+        std::shared_ptr<const SoundClip> clip;
+        long pos = 0;
+        long end = 0;        // first sample not played
+        long loopstart = -1; // a loop goes back here at end
+    };
+    int samplerate;
+    std::vector<Voice> voices;
+    long pauseleft = 0;
+    double level = 0; // the line level's attenuation now
+    double leveltarget = 0;
+    long rampleft = 0;
+    int master = 0;
+    double gainatten = 0; // the attenuation gain was worked out for
+    float gain = 1;
+};

@@ -1,0 +1,329 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Sound beside playback: the CD-i ADPCM decoder against sound groups worked
+// out by hand, and the engine and mixer driven by real playback, rendered
+// without a sound device.
+#include "playback/playbk.h"
+#include "sound/adpcm.h"
+#include "sound/clip.h"
+#include "sound/engine.h"
+#include "support/pb_fixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// ADPCM
+
+struct GroupCase {
+    const char* what;
+    int bits;
+    bool stereo;
+    int unit;              // the sound unit that holds the data; the others are zero
+    uint8_t param;         // filter << 4 | range
+    std::vector<int> data; // the unit's first samples, as signed 4- or 8-bit values
+    std::vector<int> expect;
+};
+
+// Worked out from the description: data x 2^(12 - range) (4 bits) or
+// x 2^(8 - range) (8 bits), plus (K0 x s1 + K1 x s2 + 32) >> 6, clipped.
+const GroupCase groupcases[] = {
+    {"4-bit, filter 0, range 0", 4, false, 0, 0x00, {7, -8, 1, 0}, {28672, -32768, 4096, 0}},
+    {"4-bit, filter 0, range 12", 4, false, 0, 0x0c, {7, -8, -1}, {7, -8, -1}},
+    {"4-bit, a range past 12 counts as 12", 4, false, 0, 0x0f, {7, -1}, {7, -1}},
+    {"4-bit, filter 1", 4, false, 0, 0x18, {1, 0, 0}, {16, 15, 14}},
+    {"4-bit, filter 2", 4, false, 0, 0x28, {1, 0, 0}, {16, 29, 39}},
+    {"4-bit, filter 3", 4, false, 0, 0x38, {1, 0, 0}, {16, 25, 25}},
+    {"4-bit, filter 1 clips high", 4, false, 0, 0x10, {7, 7}, {28672, 32767}},
+    {"4-bit, filter 1 clips low", 4, false, 0, 0x10, {-8, -8}, {-32768, -32768}},
+    {"4-bit, an odd unit takes the high nibbles", 4, false, 1, 0x0c, {5, -3}, {5, -3}},
+    {"8-bit, filter 0, range 0", 8, false, 0, 0x00, {127, -128, 1}, {32512, -32768, 256}},
+    {"8-bit, filter 0, range 8", 8, false, 2, 0x08, {127, -128}, {127, -128}},
+    {"8-bit, filter 2", 8, false, 0, 0x28, {16, 0}, {16, 29}},
+    {"4-bit stereo, the right channel", 4, true, 1, 0x18, {1, 0}, {16, 15}},
+    {"8-bit stereo, the right channel", 8, true, 3, 0x08, {100}, {100}},
+};
+
+void PutSample(uint8_t* group, int bits, int unit, int j, int v) {
+    if (bits == 8) {
+        group[16 + 4 * j + unit] = static_cast<uint8_t>(v);
+        return;
+    }
+    uint8_t& b = group[16 + 4 * j + unit / 2];
+    if (unit & 1)
+        b = static_cast<uint8_t>((b & 0x0f) | ((v & 0x0f) << 4));
+    else
+        b = static_cast<uint8_t>((b & 0xf0) | (v & 0x0f));
+}
+
+TEST(CdiAdpcm, SoundGroupsDecodeAsWorkedOutByHand) {
+    for (const GroupCase& c : groupcases) {
+        SCOPED_TRACE(c.what);
+        uint8_t group[CDI_SOUNDGROUP] = {};
+        // Only the unit's parameter is set, in both of its copies.
+        const int units = c.bits == 8 ? 4 : 8;
+        if (c.bits == 8) {
+            for (int k = 0; k < 4; ++k)
+                group[4 * k + c.unit] = c.param;
+        } else {
+            group[4 + c.unit] = c.param;
+            group[c.unit < 4 ? c.unit : c.unit + 8] = c.param;
+        }
+        for (size_t j = 0; j < c.data.size(); ++j)
+            PutSample(group, c.bits, c.unit, static_cast<int>(j), c.data[j]);
+        CdiAdpcmState st;
+        int16_t out[224];
+        ASSERT_EQ(CdiDecodeSoundGroup(group, c.bits, c.stereo, &st, out), units * 28);
+        const int channels = c.stereo ? 2 : 1;
+        const int ch = c.stereo ? c.unit & 1 : 0;
+        const int slot = c.stereo ? c.unit / 2 : c.unit;
+        for (size_t j = 0; j < c.expect.size(); ++j)
+            EXPECT_EQ(out[(slot * 28 + j) * channels + ch], c.expect[j]) << "sample " << j;
+    }
+}
+
+TEST(CdiAdpcm, SectorsOfEachLevelDecodeWithTheirSubheadersCoding) {
+    struct Level {
+        const char* what;
+        CdiCoding coding;
+        int range;
+    };
+    const Level levels[] = {{"level A mono", {false, 37800, 8}, 0},
+                            {"level B stereo", {true, 37800, 4}, 4},
+                            {"level C mono", {false, 18900, 4}, 8}};
+    for (const Level& lv : levels) {
+        SCOPED_TRACE(lv.what);
+        const int channels = lv.coding.stereo ? 2 : 1;
+        std::vector<int16_t> pcm(5000 * channels);
+        const int step = (1 << (16 - lv.coding.bits)) >> lv.range;
+        // Whole steps, so filter 0 carries them exactly.
+        for (size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = static_cast<int16_t>(((static_cast<int>(i) * 5) % 15 - 7) * step);
+        std::vector<uint8_t> form2 = CdiEncodeFilter0(pcm, lv.coding, lv.range);
+        ASSERT_EQ(form2.size() % CDI_SECTOR_FORM2, 0u);
+        // The same sectors with sync, header and a spare EDC, plus a data
+        // sector of another kind that is skipped.
+        std::vector<uint8_t> raw;
+        const uint8_t sync[12] = {0, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0};
+        auto addraw = [&](const uint8_t* body) {
+            raw.insert(raw.end(), sync, sync + 12);
+            const uint8_t header[4] = {0, 2, 0, 2};
+            raw.insert(raw.end(), header, header + 4);
+            raw.insert(raw.end(), body, body + CDI_SECTOR_FORM2);
+        };
+        std::vector<uint8_t> datasector(CDI_SECTOR_FORM2, 0x55);
+        datasector[2] = datasector[6] = 0x08; // data, form 1
+        addraw(datasector.data());
+        for (size_t s = 0; s < form2.size(); s += CDI_SECTOR_FORM2)
+            addraw(form2.data() + s);
+        for (const std::vector<uint8_t>* file : {&form2, &raw}) {
+            ASSERT_TRUE(CdiLooksLikeSectors(file->data(), file->size()));
+            CdiAudio audio;
+            std::string why;
+            ASSERT_TRUE(CdiDecodeSectors(file->data(), file->size(), &audio, &why)) << why;
+            EXPECT_EQ(audio.rate, lv.coding.rate);
+            EXPECT_EQ(audio.channels, channels);
+            ASSERT_GE(audio.samples.size(), pcm.size());
+            EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), audio.samples.begin()));
+        }
+    }
+    // A reserved coding is refused with a reason.
+    std::vector<uint8_t> bad = CdiEncodeFilter0({0}, {false, 37800, 4}, 0);
+    bad[3] = bad[7] = 0x30;
+    CdiAudio audio;
+    std::string why;
+    EXPECT_FALSE(CdiDecodeSectors(bad.data(), bad.size(), &audio, &why));
+    EXPECT_NE(why.find("reserved"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// The engine under real playback
+
+// A 16-bit PCM WAV file.
+void WriteWav(const std::string& path, int rate, int channels, const std::vector<int16_t>& s) {
+    std::string b = "RIFF";
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    auto u16 = [&](uint32_t v) {
+        for (int i = 0; i < 2; ++i)
+            b += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    u32(36 + static_cast<uint32_t>(s.size() * 2));
+    b += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(channels);
+    u32(rate);
+    u32(rate * channels * 2);
+    u16(channels * 2);
+    u16(16);
+    b += "data";
+    u32(static_cast<uint32_t>(s.size() * 2));
+    for (int16_t v : s)
+        u16(static_cast<uint16_t>(v));
+    WriteFileBytes(path, b);
+}
+
+constexpr int PF = SoundEngine::RecordingPerFrame; // 1600 samples a frame
+
+class Sound : public PbFixture {
+  public:
+    void SetUp() override {
+        PbFixture::SetUp();
+        engine.attach();
+        engine.onproblem = [this](const std::string& what) { problems.push_back(what); };
+        // A stereo ramp that tells every sample apart: left i, right -i.
+        for (int i = 0; i < filelen; ++i) {
+            wav.push_back(static_cast<int16_t>(i % 30000));
+            wav.push_back(static_cast<int16_t>(-(i % 30000)));
+        }
+        WriteWav(dir.file("t.wav"), SoundEngine::Rate, 2, wav);
+        WriteWav(dir.file("c.wav"), SoundEngine::Rate, 1, std::vector<int16_t>(filelen, 16384));
+    }
+    void TearDown() override {
+        engine.detach();
+        PbFixture::TearDown();
+    }
+    // Plays the script for steps frames of 33 ms; the sound of those frames.
+    // The scripts end with a line past the steps, so that they keep running.
+    std::vector<int16_t> Run(std::initializer_list<std::string> lines, int steps) {
+        EXPECT_EQ(StartAndPlay(Script("s.scr", lines)), 0);
+        Steps(steps);
+        std::vector<int16_t> out;
+        engine.take(engine.clock(), &out);
+        return out;
+    }
+    int Left(const std::vector<int16_t>& out, long i) { return out[2 * i]; }
+    int FileLeft(long i) { return wav[2 * i]; }
+
+    SoundEngine engine{PF};
+    std::vector<std::string> problems;
+    std::vector<int16_t> wav;
+    const int filelen = 100000;
+};
+
+TEST_F(Sound, PlayAtAnInsetGivesTheFilesSamplesFromThere) {
+    const std::vector<int16_t> out = Run({"0 Play /cd/t.wav 10 0", "900 Off"}, 30);
+    ASSERT_EQ(out.size(), 30u * PF * 2);
+    for (long i = 0; i < 30L * PF; ++i) {
+        ASSERT_EQ(out[2 * i], wav[2 * (i + 10 * PF)]) << i;
+        ASSERT_EQ(out[2 * i + 1], wav[2 * (i + 10 * PF) + 1]) << i;
+    }
+    // The interpreter still knows nothing of it.
+    EXPECT_NE(Log().find("Play\t/cd/t.wav\t10\t0\nAbove command unsupported"), std::string::npos)
+        << Log();
+}
+
+TEST_F(Sound, PlayForADurationThenSilenceAndAListMixesItsFiles) {
+    // Two channels of the list, the ramp and the constant, for 5 frames.
+    const std::vector<int16_t> out = Run({"3 Play /cd/t.wav,/cd/c.wav 0 5", "900 Off"}, 12);
+    for (long i = 0; i < 12L * PF; ++i) {
+        const long f = i - 3L * PF;
+        const int want = f >= 0 && f < 5L * PF ? std::min(32767, FileLeft(f) + 16384) : 0;
+        ASSERT_EQ(Left(out, i), want) << i;
+    }
+}
+
+TEST_F(Sound, LoopRepeatsItsSpanExactly) {
+    const std::vector<int16_t> out = Run({"0 Loop /cd/t.wav 01 02", "900 Off"}, 20);
+    for (long i = 0; i < 20L * PF; ++i)
+        ASSERT_EQ(Left(out, i), FileLeft(PF + i % (2 * PF))) << i;
+}
+
+TEST_F(Sound, VolumeRampsInDecibelsAndMastervolAdds) {
+    // 20 dB over 3 frames: the attenuation moves linearly, sample by sample.
+    std::vector<int16_t> out = Run({"0 Volume 20 03", "0 Play /cd/c.wav 0 0", "900 Off"}, 6);
+    const long ramp = 3L * PF;
+    for (long i : {0L, ramp / 2 - 1, ramp - 1, ramp + 100, 6L * PF - 1}) {
+        const double atten = 20.0 * std::min(i + 1, ramp) / ramp;
+        EXPECT_NEAR(Left(out, i), 16384 * std::pow(10.0, -atten / 20), 1.0) << i;
+    }
+    PlaybkStop();
+    // At once for 00:00; the master level adds to it; 128 dB and more is silence.
+    out = Run(
+        {"0 Mastervol 6", "0 Volume 14 0", "0 Play /cd/c.wav 0 0", "2 Volume 200 0", "900 Off"}, 4);
+    EXPECT_EQ(Left(out, 0), 1638);
+    EXPECT_EQ(Left(out, 2 * PF - 1), 1638);
+    EXPECT_EQ(Left(out, 2 * PF), 0);
+}
+
+TEST_F(Sound, PauseAudioInsertsExactlyItsDurationOfSilence) {
+    const std::vector<int16_t> out =
+        Run({"0 Play /cd/t.wav 0 0", "10 Pause Audio|05", "900 Off"}, 30);
+    for (long i = 0; i < 30L * PF; ++i) {
+        const int want = i < 10L * PF ? FileLeft(i) : i < 15L * PF ? 0 : FileLeft(i - 5L * PF);
+        ASSERT_EQ(Left(out, i), want) << i;
+    }
+}
+
+TEST_F(Sound, ABranchKeepsTheSoundUntilTheNewScriptStopsIt) {
+    Script("b.scr", {"0 Off", "10 Stop", "40 Off"});
+    const std::vector<int16_t> out =
+        Run({"0 Play /cd/t.wav 0 0", "5 Br_alwys_nr /cd/b.scr", "50 Off"}, 25);
+    // The branch step's frame still passes on the clock; the new script's
+    // frame 10 is the clock's frame 16.
+    for (long i = 0; i < 25L * PF; ++i)
+        ASSERT_EQ(Left(out, i), i < 16L * PF ? FileLeft(i) : 0) << i;
+}
+
+TEST_F(Sound, PlaybackPauseHoldsTheSoundAndTheStopSilencesIt) {
+    ASSERT_EQ(StartAndPlay(Script("s.scr", {"0 Play /cd/t.wav 0 0", "90 Off"})), 0);
+    Steps(5);
+    Playbkpp(); // pause
+    Steps(5);
+    Playbkpp();
+    Steps(5);
+    EXPECT_EQ(engine.clock(), 10);
+    std::vector<int16_t> out;
+    engine.take(engine.clock(), &out);
+    ASSERT_EQ(out.size(), 10u * PF * 2);
+    for (long i = 0; i < 10L * PF; ++i)
+        ASSERT_EQ(Left(out, i), FileLeft(i)) << i;
+    PlaybkStop();
+    out.clear();
+    engine.take(engine.clock() + 5, &out);
+    for (int16_t v : out)
+        ASSERT_EQ(v, 0);
+}
+
+TEST_F(Sound, AFileThatCannotBePlayedIsSaidOnceAndNeverLogged) {
+    WriteFileBytes(dir.file("junk.wav"), "not a sound file at all");
+    Run({"0 Play /cd/missing.wav 0 0", "1 Play /cd/missing.wav,/cd/junk.wav 0 0",
+         "2 Loop /cd/junk.wav 0 0", "900 Off"},
+        4);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].rfind("Cannot play /cd/missing.wav: ", 0), 0u) << problems[0];
+    EXPECT_EQ(problems[1].rfind("Cannot play /cd/junk.wav: ", 0), 0u) << problems[1];
+    EXPECT_EQ(Log().find("Cannot play"), std::string::npos);
+    // A new playback says it again.
+    PlaybkStop();
+    Run({"0 Play /cd/missing.wav 0 0", "900 Off"}, 2);
+    EXPECT_EQ(problems.size(), 3u);
+}
+
+TEST_F(Sound, CdiAudioFilesPlayResampledToTheMixersRate) {
+    // Level C mono, 18.9 kHz: a square wave of whole steps at range 0.
+    std::vector<int16_t> pcm(18900);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = (i / 50) % 2 ? 4096 * 3 : -4096 * 3;
+    const std::vector<uint8_t> file = CdiEncodeFilter0(pcm, {false, 18900, 4}, 0);
+    WriteFileBytes(dir.file("sq.aud"), std::string(file.begin(), file.end()));
+    SoundClip clip;
+    std::string why;
+    ASSERT_TRUE(LoadSoundClip(dir.file("sq.aud"), SoundEngine::Rate, &clip, &why)) << why;
+    EXPECT_EQ(clip.sourcerate, 18900);
+    // The file holds whole sectors of 4032 samples: 5 of them.
+    EXPECT_NEAR(clip.length(), 5 * 4032 * 48000.0 / 18900, 2);
+    // The middle of a half wave keeps its level.
+    EXPECT_NEAR(clip.frames[2 * static_cast<long>(75 * 48000.0 / 18900)], 12288 / 32768.0, 0.02);
+    const std::vector<int16_t> out = Run({"0 Play /cd/sq.aud 0 0", "900 Off"}, 3);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_NEAR(Left(out, static_cast<long>(75 * 48000.0 / 18900)), 12288, 600);
+}
+
+} // namespace
