@@ -125,6 +125,18 @@ bool CliSaveOutput(const std::string& name, const void* data, long size);
 // such file or directory", "no extension ...", "not a picture file: ...".
 std::string CliPictureProblem(const std::string& path);
 
+// Draws a CD-i picture file (or "-") into the plane at x,y, and gives the
+// picture's own size (held to the plane's) when width is set; 0, or 1 after
+// "quorvane-cli CMD: cannot load picture NAME: WHY". A relative name is made
+// absolute first.
+int CliLoadPicture(const char* cmd, const std::string& picture, unsigned char* plane, int x, int y,
+                   int* width, int* height);
+// Whether a file is a menu (its first line begins with VIDEO).
+bool CliIsMenuFile(const std::string& path);
+// A menu's picture with its hotspots outlined (engine only). False when the
+// menu did not load, after its message.
+bool CliMenuPlane(const std::string& path, std::vector<unsigned char>* plane);
+
 // quorvane-cli itself is two programs (cli/commands.h says why). In the
 // small one, a subcommand that finds it needs the engine for this input
 // hands over the whole command line with this; in the engine it returns.

@@ -22,14 +22,16 @@
 static const char DECODEHELP[] =
     "usage: quorvane-cli decode PICTURE [--style normal|greyscale|light|dark|accurate]\n"
     "                           [--at X,Y] [--onto PLANE] [--raw OUT] [--png OUT]\n"
-    "                           [-o OUT.png|OUT.raw]\n"
+    "                           [-o OUT.png|OUT.raw] [--crop]\n"
     "\n"
     "Draws the CD-i picture file PICTURE into a 384 x 280 plane at plane pixel\n"
     "X,Y (default 0,0). The plane starts all zero, or as the 322560 bytes of the\n"
     "file PLANE. --style picks the DYUV style (default normal; accurate shows a\n"
     "DYUV picture as a CD-i player does). --raw writes the plane's bytes as held\n"
     "(blue, green, red, rows top to bottom); --png writes it as an RGB PNG; -o\n"
-    "(--output) writes the one its extension names. PICTURE, OUT and PLANE may\n"
+    "(--output) writes the one its extension names. --crop writes only the\n"
+    "picture's own rectangle (its width and height at X,Y, as far as it lies on\n"
+    "the plane) instead of the plane. PICTURE, OUT and PLANE may\n"
     "be - for standard input or output. Exit status 0 when the picture loaded,\n"
     "1 when it did not (then nothing is written, and the reason is told) or an\n"
     "output could not be written, 2 on wrong usage.\n"
@@ -88,48 +90,31 @@ bool FormatOfName(const std::string& path, PlaneFormat* format) {
     return true;
 }
 
-// What the loader makes of one picture, the way decode tells it: 0, or 1
-// after "cannot load picture NAME: WHY".
-int LoadPicture(const std::string& picture, unsigned char* plane, int x, int y) {
-    if (CliIsStdio(picture)) {
-        std::string data, why;
-        if (!CliReadStdin(MAXPICTURE, &data, &why)) {
-            std::fprintf(stderr, "quorvane-cli decode: cannot read standard input: %s\n",
-                         why.c_str());
-            return 1;
-        }
-        const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-        const long size = static_cast<long>(data.size());
-        if (DisplayDecode(bytes, size, plane, x, y) == 0) return 0;
-        PicInfo info;
-        std::string error = "the picture data cannot be decoded";
-        if (!ReadPictureInfo(bytes, size, &info, &why)) error = "not a picture file: " + why;
-        std::fprintf(stderr, "quorvane-cli decode: cannot load picture from standard input: %s\n",
-                     error.c_str());
-        return 1;
-    }
-    // The loader takes names of up to 255 characters; it refuses a longer
-    // one rather than open what a cut name would name.
-    const std::string path = CliAbsolute(picture);
-    if (path.size() > 255) {
-        std::fprintf(stderr,
-                     "quorvane-cli decode: path too long: %lld characters, at most 255: %s\n",
-                     static_cast<long long>(path.size()), picture.c_str());
-        return 1;
-    }
-    if (DisplayLoad(path.c_str(), plane, x, y) == 0) return 0;
-    std::fprintf(stderr, "quorvane-cli decode: cannot load picture %s: %s\n", picture.c_str(),
-                 CliPictureProblem(path).c_str());
-    return 1;
-}
+// The part of the plane an output holds: all of it, or with --crop the
+// picture's own rectangle.
+struct PlaneRect {
+    int x = 0, y = 0, width = PLANEWIDTH, height = PLANEHEIGHT;
+};
 
-int WritePlane(const DecodeOutput& out, const unsigned char* plane) {
+int WritePlane(const DecodeOutput& out, const unsigned char* plane, const PlaneRect& r) {
+    const unsigned char* first = plane + size_t(r.y) * PLANEROWBYTES + size_t(r.x) * 3;
     std::string why;
     if (out.format == PlaneFormat::Raw) {
-        if (CliWriteOutput(out.path, plane, PLANESIZE)) return 0;
+        bool ok;
+        if (r.width == PLANEWIDTH && r.height == PLANEHEIGHT) {
+            ok = CliWriteOutput(out.path, plane, PLANESIZE);
+        } else {
+            std::vector<unsigned char> rows;
+            for (int y = 0; y < r.height; ++y) {
+                const unsigned char* row = first + size_t(y) * PLANEROWBYTES;
+                rows.insert(rows.end(), row, row + size_t(r.width) * 3);
+            }
+            ok = CliWriteOutput(out.path, rows.data(), static_cast<long>(rows.size()));
+        }
+        if (ok) return 0;
         std::fprintf(stderr, "quorvane-cli decode: cannot write %s\n", out.path.c_str());
     } else {
-        if (CliWritePlanePng(out.path.c_str(), plane, &why)) return 0;
+        if (CliWritePng(out.path.c_str(), first, r.width, r.height, PLANEROWBYTES, &why)) return 0;
         std::fprintf(stderr, "quorvane-cli decode: cannot write %s (%s)\n", out.path.c_str(),
                      why.c_str());
     }
@@ -147,7 +132,8 @@ int CliDecode(const CliArgv& args) {
                            {"onto", 0, true},
                            {"raw", 0, true},
                            {"png", 0, true},
-                           {"output", 'o', true}},
+                           {"output", 'o', true},
+                           {"crop"}},
                           1, 1, "one PICTURE expected");
         rc >= 0)
         return rc;
@@ -209,11 +195,26 @@ int CliDecode(const CliArgv& args) {
         std::copy(data.begin(), data.end(), plane.begin());
     }
     dyuvstyle = stylevalue;
-    const int rc = LoadPicture(picture, plane.data(), x, y);
+    const bool crop = parser.IsSet("crop");
+    int width = 0, height = 0;
+    const int rc =
+        CliLoadPicture("decode", picture, plane.data(), x, y, crop ? &width : nullptr, &height);
     dyuvstyle = 0;
     if (rc != 0) return rc;
+    PlaneRect rect;
+    if (crop) {
+        // The picture's rectangle, as far as it lies on the plane.
+        rect.x = std::clamp(x, 0, PLANEWIDTH);
+        rect.y = std::clamp(y, 0, PLANEHEIGHT);
+        rect.width = std::max(0, std::min(x + width, PLANEWIDTH) - rect.x);
+        rect.height = std::max(0, std::min(y + height, PLANEHEIGHT) - rect.y);
+        if (rect.width == 0 || rect.height == 0) {
+            std::fprintf(stderr, "quorvane-cli decode: the picture lies off the plane\n");
+            return 1;
+        }
+    }
     int status = 0;
     for (const DecodeOutput& o : outputs)
-        status = std::max(status, WritePlane(o, plane.data()));
+        status = std::max(status, WritePlane(o, plane.data(), rect));
     return status;
 }

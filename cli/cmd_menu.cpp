@@ -9,8 +9,10 @@
 #include "platform/platform.h"
 #include "project/prefs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 static const char MENUHELP[] =
     "usage: quorvane-cli menu FILE [--project P] [--save OUT]\n"
@@ -88,4 +90,47 @@ int CliMenu(const CliArgv& args) {
     EndMMenu();
     FreePlanes();
     return rc;
+}
+
+// The menu's picture as the Menu Creator shows it, with every hotspot's
+// outline drawn in: a light line with a dark one inside, seen on any
+// picture. The hotspots are in half plane pixels.
+bool CliMenuPlane(const std::string& path, std::vector<unsigned char>* plane) {
+    ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
+    if (AllocPlanes() != 0 || StartMMenu() != 0) {
+        FreePlanes();
+        return false;
+    }
+    CliLoadProject(std::string(), driver, nullptr);
+    const bool loaded = LoadMMenu(path.c_str(), MENUFILEMAX) == 0;
+    if (loaded) {
+        plane->assign(ActualPlane, ActualPlane + PLANESIZE);
+        auto dot = [plane](int x, int y, unsigned char v) {
+            if (x < 0 || y < 0 || x >= PLANEWIDTH || y >= PLANEHEIGHT) return;
+            unsigned char* p = plane->data() + size_t(y) * PLANEROWBYTES + size_t(x) * 3;
+            p[0] = p[1] = p[2] = v;
+        };
+        for (int i = numhotspots - 1; i >= 0; --i) {
+            const MMENU* r = mmenulinept[i];
+            const int left = std::min(r->xpos1, r->xpos2) / 2;
+            const int right = std::max(r->xpos1, r->xpos2) / 2;
+            const int top = std::min(r->ypos1, r->ypos2) / 2;
+            const int bottom = std::max(r->ypos1, r->ypos2) / 2;
+            for (int ring = 0; ring < 2; ++ring) {
+                const unsigned char v = ring ? 0 : 255;
+                const int l = left + ring, t = top + ring, rr = right - ring, b = bottom - ring;
+                for (int x = l; x <= rr; ++x) {
+                    dot(x, t, v);
+                    dot(x, b, v);
+                }
+                for (int y = t; y <= b; ++y) {
+                    dot(l, y, v);
+                    dot(rr, y, v);
+                }
+            }
+        }
+    }
+    EndMMenu();
+    FreePlanes();
+    return loaded;
 }

@@ -40,15 +40,6 @@ static const char PRINTHELP[] =
 
 namespace {
 
-bool IsMenuFile(const char* path) {
-    PlatFile* f = PlatOpenRead(path);
-    if (!f) return false;
-    char head[5] = {};
-    long n = PlatRead(f, head, 5);
-    PlatClose(f);
-    return n == 5 && std::memcmp(head, "VIDEO", 5) == 0;
-}
-
 // Text needs fonts, and fonts a GUI application; the offscreen platform
 // gives one without a display.
 std::unique_ptr<QGuiApplication> MakeGuiApplication() {
@@ -98,7 +89,7 @@ int CliPrint(const CliArgv& args) {
 
     QByteArray pdf;
     int pages = -1;
-    const bool menu = IsMenuFile(file.c_str());
+    const bool menu = CliIsMenuFile(file);
     {
         QBuffer buffer(&pdf);
         buffer.open(QIODevice::WriteOnly);

@@ -7,6 +7,7 @@
 
 #include "picture/display.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -124,4 +125,51 @@ TEST(CliConventions, Cases) {
         EXPECT_FALSE(FileExistsExact(dir.file("-"))) << c.name;
         EXPECT_FALSE(FileExistsExact(dir.file("o2.raw"))) << c.name;
     }
+}
+
+// Thumbnails keep the picture's own aspect and never grow; a menu's shows
+// its hotspots. decode --crop writes the picture's own rectangle.
+TEST(CliThumbnail, SizesAspectAndMenuOutlines) {
+    TempDir dir;
+    WritePicFile(dir.file("wide.cl8"), PicSolid(300, 100, 200, 100, 50));
+    WritePicFile(dir.file("tall.cl8"), PicSolid(40, 200, 10, 20, 30));
+    WritePicFile(dir.file("tiny.cl8"), PicSolid(4, 2, 10, 20, 30));
+    WriteFileBytes(dir.file("m.mnu"),
+                   "VIDEO /\rREGION /cd/a RETURN D_RECT 100 100 300 300 5\rTIMEOUT / NO_RETURN\r");
+    const struct {
+        std::string cmd;
+        int width, height;
+    } cases[] = {
+        {"CLI thumbnail -s 60 wide.cl8 t.png", 60, 20},
+        {"CLI thumbnail --size=50 tall.cl8 t.png", 10, 50},
+        {"CLI thumbnail tiny.cl8 t.png", 4, 2},
+        {"CLI thumbnail -s 96 - t.png < wide.cl8", 96, 32},
+        {"CLI thumbnail m.mnu t.png", 128, 93},
+        {"CLI decode --crop wide.cl8 --at 10,20 -o t.png", 300, 100},
+        {"CLI decode --crop wide.cl8 --at 200,200 -o t.png", 184, 80},
+    };
+    for (const auto& c : cases) {
+        std::remove(dir.file("t.png").c_str());
+        const CliResult r = RunIn(dir, c.cmd);
+        ASSERT_EQ(r.status, 0) << c.cmd << "\n" << r.err;
+        const QImage img(QString::fromStdString(dir.file("t.png")));
+        EXPECT_EQ(img.width(), c.width) << c.cmd;
+        EXPECT_EQ(img.height(), c.height) << c.cmd;
+    }
+    // The hotspot (plane pixels 50..150) outlined in white, then black
+    // inside, over the black of a menu without a picture, at full size.
+    RunIn(dir, "CLI thumbnail -s 384 m.mnu t.png");
+    const QImage menu(QString::fromStdString(dir.file("t.png")));
+    ASSERT_EQ(menu.width(), 384);
+    EXPECT_EQ(qRed(menu.pixel(50, 100)), 255);
+    EXPECT_EQ(qRed(menu.pixel(51, 100)), 0);
+    EXPECT_EQ(qRed(menu.pixel(100, 100)), 0);
+    EXPECT_EQ(qRed(menu.pixel(100, 50)), 255);
+    // Wrong usage and a missing input.
+    EXPECT_EQ(RunIn(dir, "CLI thumbnail -s 0 wide.cl8 t.png").status, 2);
+    EXPECT_EQ(RunIn(dir, "CLI thumbnail wide.cl8").status, 2);
+    const CliResult missing = RunIn(dir, "CLI thumbnail none.cl8 t2.png");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot load picture none.cl8: No such file"), std::string::npos);
+    EXPECT_FALSE(FileExistsExact(dir.file("t2.png")));
 }
