@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <getopt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::string CliArgs::Value(const char* option) const {
@@ -337,4 +338,34 @@ bool CliIsMenuFile(const std::string& path) {
     const long n = PlatRead(f, head, 5);
     PlatClose(f);
     return n == 5 && std::memcmp(head, "VIDEO", 5) == 0;
+}
+
+bool CliIsDirectory(const std::string& name) {
+    if (!name.empty() && name.back() == '/') return true;
+    struct stat st;
+    return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CliWriteNamed(const std::string& path, const std::function<bool(const std::string&)>& write) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) close(fd);
+    if (write(path)) return true;
+    struct stat st;
+    if (fd >= 0 && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+        unlink(path.c_str());
+    return false;
+}
+
+bool CliMakeDirectory(const std::string& dir) {
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+std::string CliOutputName(const std::string& dir, const std::string& input, const char* ext) {
+    const size_t slash = input.rfind('/');
+    std::string base = slash == std::string::npos ? input : input.substr(slash + 1);
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) base.erase(dot);
+    return dir + (dir.empty() || dir.back() == '/' ? "" : "/") + base + "." + ext;
 }

@@ -4,6 +4,7 @@
 // the locale, so every name the file system holds comes back exactly.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -136,6 +137,30 @@ bool CliIsMenuFile(const std::string& path);
 // A menu's picture with its hotspots outlined (engine only). False when the
 // menu did not load, after its message.
 bool CliMenuPlane(const std::string& path, std::vector<unsigned char>* plane);
+
+// Many files in one call: job(i) for every i below count, spread over
+// `workers` processes that each take the next file as they finish one (the
+// job prints its own messages). A progress line "VERB N of COUNT" goes to a
+// terminal once the work has taken a second. Returns the worst status.
+int CliRunBatch(const char* verb, size_t count, int workers, const std::function<int(size_t)>& job);
+// -j's value: a number of workers from 1 to 256, or for "" one per core;
+// -1 for anything else.
+int CliWorkers(const std::string& value);
+// Where many inputs go: a directory is a name ending in '/' or one that
+// exists as a directory.
+bool CliIsDirectory(const std::string& name);
+// Makes the directory of outputs when it is missing. False with errno set.
+bool CliMakeDirectory(const std::string& dir);
+// Writes one output of many into a directory: write(name) through the file
+// layer, with the exact name created first when it is new. The outputs are
+// named exactly after their inputs, and a name that exists is taken as it
+// is, where a new one would make the file layer search the directory for a
+// variant in another case: for thousands of new files in one directory a
+// scan each, quadratic, holding the directory against the other workers.
+// The name made is removed again when the write fails.
+bool CliWriteNamed(const std::string& path, const std::function<bool(const std::string&)>& write);
+// DIR/BASE.EXT for an input: its last component without its extension.
+std::string CliOutputName(const std::string& dir, const std::string& input, const char* ext);
 
 // quorvane-cli itself is two programs (cli/commands.h says why). In the
 // small one, a subcommand that finds it needs the engine for this input

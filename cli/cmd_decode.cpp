@@ -14,15 +14,17 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <strings.h>
 
 static const char DECODEHELP[] =
-    "usage: quorvane-cli decode PICTURE [--style normal|greyscale|light|dark|accurate]\n"
+    "usage: quorvane-cli decode PICTURE... [--style normal|greyscale|light|dark|accurate]\n"
     "                           [--at X,Y] [--onto PLANE] [--raw OUT] [--png OUT]\n"
-    "                           [-o OUT.png|OUT.raw] [--crop]\n"
+    "                           [-o OUT.png|OUT.raw|DIR/] [--crop] [-j N]\n"
     "\n"
     "Draws the CD-i picture file PICTURE into a 384 x 280 plane at plane pixel\n"
     "X,Y (default 0,0). The plane starts all zero, or as the 322560 bytes of the\n"
@@ -35,6 +37,12 @@ static const char DECODEHELP[] =
     "be - for standard input or output. Exit status 0 when the picture loaded,\n"
     "1 when it did not (then nothing is written, and the reason is told) or an\n"
     "output could not be written, 2 on wrong usage.\n"
+    "\n"
+    "Several pictures are decoded in one call, N at a time (-j, --jobs; default\n"
+    "one per core), each output then a directory: DIR/ (a name ending in / or\n"
+    "an existing directory, made when missing) gets NAME.png (-o, --png) or\n"
+    "NAME.raw (--raw) for the picture NAME.EXT. Each failure is told with its\n"
+    "picture; the exit status is the worst of them.\n"
     "\n"
     "Names are substituted as in playback: one ending in .mmm or .qhy (either case)\n"
     "opens the .d file of that name, one ending in .rl3 the .cl4 file; keep RL3\n"
@@ -73,6 +81,7 @@ enum class PlaneFormat { Raw, Png };
 struct DecodeOutput {
     PlaneFormat format;
     std::string path;
+    bool named = false; // one of many in a directory (CliWriteNamed)
 };
 
 // The format an output name asks for by its extension, in any case.
@@ -96,28 +105,32 @@ struct PlaneRect {
     int x = 0, y = 0, width = PLANEWIDTH, height = PLANEHEIGHT;
 };
 
-int WritePlane(const DecodeOutput& out, const unsigned char* plane, const PlaneRect& r) {
+bool WritePlaneTo(const std::string& path, PlaneFormat format, const unsigned char* plane,
+                  const PlaneRect& r, std::string* why) {
     const unsigned char* first = plane + size_t(r.y) * PLANEROWBYTES + size_t(r.x) * 3;
+    if (format == PlaneFormat::Png)
+        return CliWritePng(path.c_str(), first, r.width, r.height, PLANEROWBYTES, why);
+    if (r.width == PLANEWIDTH && r.height == PLANEHEIGHT)
+        return CliWriteOutput(path, plane, PLANESIZE);
+    std::vector<unsigned char> rows;
+    for (int y = 0; y < r.height; ++y) {
+        const unsigned char* row = first + size_t(y) * PLANEROWBYTES;
+        rows.insert(rows.end(), row, row + size_t(r.width) * 3);
+    }
+    return CliWriteOutput(path, rows.data(), static_cast<long>(rows.size()));
+}
+
+int WritePlane(const DecodeOutput& out, const unsigned char* plane, const PlaneRect& r) {
     std::string why;
-    if (out.format == PlaneFormat::Raw) {
-        bool ok;
-        if (r.width == PLANEWIDTH && r.height == PLANEHEIGHT) {
-            ok = CliWriteOutput(out.path, plane, PLANESIZE);
-        } else {
-            std::vector<unsigned char> rows;
-            for (int y = 0; y < r.height; ++y) {
-                const unsigned char* row = first + size_t(y) * PLANEROWBYTES;
-                rows.insert(rows.end(), row, row + size_t(r.width) * 3);
-            }
-            ok = CliWriteOutput(out.path, rows.data(), static_cast<long>(rows.size()));
-        }
-        if (ok) return 0;
+    auto write = [&](const std::string& path) {
+        return WritePlaneTo(path, out.format, plane, r, &why);
+    };
+    if (out.named ? CliWriteNamed(out.path, write) : write(out.path)) return 0;
+    if (why.empty())
         std::fprintf(stderr, "quorvane-cli decode: cannot write %s\n", out.path.c_str());
-    } else {
-        if (CliWritePng(out.path.c_str(), first, r.width, r.height, PLANEROWBYTES, &why)) return 0;
+    else
         std::fprintf(stderr, "quorvane-cli decode: cannot write %s (%s)\n", out.path.c_str(),
                      why.c_str());
-    }
     return 1;
 }
 
@@ -133,8 +146,9 @@ int CliDecode(const CliArgv& args) {
                            {"raw", 0, true},
                            {"png", 0, true},
                            {"output", 'o', true},
-                           {"crop"}},
-                          1, 1, "one PICTURE expected");
+                           {"crop"},
+                           {"jobs", 'j', true}},
+                          1, -1, "a PICTURE expected");
         rc >= 0)
         return rc;
     int stylevalue = 0;
@@ -158,63 +172,98 @@ int CliDecode(const CliArgv& args) {
     if (parser.IsSet("png")) outputs.push_back({PlaneFormat::Png, parser.Value("png")});
     if (parser.IsSet("output")) {
         DecodeOutput out{PlaneFormat::Png, parser.Value("output")};
-        if (!FormatOfName(out.path, &out.format))
+        if (!CliIsDirectory(out.path) && !FormatOfName(out.path, &out.format))
             return CliUsage(parser, "-o wants a name ending in .png or .raw (or --png/--raw " +
                                         out.path + ")");
         outputs.push_back(out);
     }
-    int tostdout = 0;
-    for (const DecodeOutput& o : outputs)
+    const int workers = CliWorkers(parser.Value("jobs"));
+    if (workers < 0) return CliUsage(parser, "-j wants a number of workers from 1 to 256");
+    const std::vector<std::string>& pictures = parser.positional;
+    int tostdout = 0, todir = 0;
+    for (const DecodeOutput& o : outputs) {
         tostdout += CliIsStdio(o.path);
+        todir += !CliIsStdio(o.path) && CliIsDirectory(o.path);
+    }
     if (tostdout > 1) return CliUsage(parser, "only one output can be standard output");
-    const std::string picture = parser.Positional(0);
-    if (CliIsStdio(picture) && CliIsStdio(parser.Value("onto")))
-        return CliUsage(parser, "PICTURE and PLANE cannot both be standard input");
+    if (pictures.size() > 1 && todir < int(outputs.size()))
+        return CliUsage(parser, "with several pictures every output must be a directory (DIR/)");
+    int fromstdin = 0;
+    for (const std::string& p : pictures)
+        fromstdin += CliIsStdio(p);
+    if (fromstdin + CliIsStdio(parser.Value("onto")) > 1)
+        return CliUsage(parser, "standard input can be read once only");
+    if (fromstdin && todir) return CliUsage(parser, "a picture from - has no name to write under");
 
-    std::vector<unsigned char> plane(PLANESIZE, 0);
+    std::vector<unsigned char> onto(PLANESIZE, 0);
     if (parser.IsSet("onto")) {
         const std::string path = parser.Value("onto");
         std::string data, why;
-        bool ok = false;
-        if (CliIsStdio(path)) {
-            ok = CliReadStdin(PLANESIZE, &data, &why) && data.size() == size_t(PLANESIZE);
-        } else {
-            unsigned char* bytes = nullptr;
-            long size = 0;
-            bool toolarge = false;
-            ok = PlatReadWholeFile(path.c_str(), PLANESIZE, &bytes, &size, &toolarge) == 0 &&
-                 size == PLANESIZE;
-            if (ok) data.assign(reinterpret_cast<const char*>(bytes), size_t(size));
-            if (bytes) PlatFreeBlock(bytes);
-        }
-        if (!ok) {
+        if (!CliReadInput(path, PLANESIZE, &data, &why) || data.size() != size_t(PLANESIZE)) {
             std::fprintf(stderr, "quorvane-cli decode: %s is not a plane of %ld bytes\n",
                          path.c_str(), PLANESIZE);
             return 1;
         }
-        std::copy(data.begin(), data.end(), plane.begin());
+        std::copy(data.begin(), data.end(), onto.begin());
     }
-    dyuvstyle = stylevalue;
-    const bool crop = parser.IsSet("crop");
-    int width = 0, height = 0;
-    const int rc =
-        CliLoadPicture("decode", picture, plane.data(), x, y, crop ? &width : nullptr, &height);
-    dyuvstyle = 0;
-    if (rc != 0) return rc;
-    PlaneRect rect;
-    if (crop) {
-        // The picture's rectangle, as far as it lies on the plane.
-        rect.x = std::clamp(x, 0, PLANEWIDTH);
-        rect.y = std::clamp(y, 0, PLANEHEIGHT);
-        rect.width = std::max(0, std::min(x + width, PLANEWIDTH) - rect.x);
-        rect.height = std::max(0, std::min(y + height, PLANEHEIGHT) - rect.y);
-        if (rect.width == 0 || rect.height == 0) {
-            std::fprintf(stderr, "quorvane-cli decode: the picture lies off the plane\n");
-            return 1;
+
+    // Each picture's own outputs: a directory gets NAME.png or NAME.raw.
+    std::vector<std::vector<DecodeOutput>> jobs(pictures.size());
+    std::map<std::string, size_t> claimed;
+    std::vector<int> early(pictures.size(), 0);
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        for (const DecodeOutput& o : outputs) {
+            if (CliIsStdio(o.path) || !CliIsDirectory(o.path)) {
+                jobs[k].push_back(o);
+                continue;
+            }
+            const char* ext = o.format == PlaneFormat::Png ? "png" : "raw";
+            DecodeOutput named{o.format, CliOutputName(o.path, pictures[k], ext), true};
+            auto [it, fresh] = claimed.emplace(named.path, k);
+            if (!fresh) {
+                // Two pictures of one name: the second would overwrite the first.
+                std::fprintf(stderr, "quorvane-cli decode: %s: %s is already written for %s\n",
+                             pictures[k].c_str(), named.path.c_str(), pictures[it->second].c_str());
+                early[k] = 1;
+            }
+            jobs[k].push_back(named);
         }
     }
-    int status = 0;
     for (const DecodeOutput& o : outputs)
-        status = std::max(status, WritePlane(o, plane.data(), rect));
+        if (!CliIsStdio(o.path) && CliIsDirectory(o.path) && !CliMakeDirectory(o.path)) {
+            std::fprintf(stderr, "quorvane-cli decode: cannot make the directory %s: %s\n",
+                         o.path.c_str(), std::strerror(errno));
+            return 1;
+        }
+
+    const bool crop = parser.IsSet("crop");
+    dyuvstyle = stylevalue;
+    auto job = [&](size_t k) -> int {
+        if (early[k]) return early[k];
+        std::vector<unsigned char> plane(onto);
+        int width = 0, height = 0;
+        const int rc = CliLoadPicture("decode", pictures[k], plane.data(), x, y,
+                                      crop ? &width : nullptr, &height);
+        if (rc != 0) return rc;
+        PlaneRect rect;
+        if (crop) {
+            // The picture's rectangle, as far as it lies on the plane.
+            rect.x = std::clamp(x, 0, PLANEWIDTH);
+            rect.y = std::clamp(y, 0, PLANEHEIGHT);
+            rect.width = std::max(0, std::min(x + width, PLANEWIDTH) - rect.x);
+            rect.height = std::max(0, std::min(y + height, PLANEHEIGHT) - rect.y);
+            if (rect.width == 0 || rect.height == 0) {
+                std::fprintf(stderr, "quorvane-cli decode: %s lies off the plane\n",
+                             pictures[k].c_str());
+                return 1;
+            }
+        }
+        int status = 0;
+        for (const DecodeOutput& o : jobs[k])
+            status = std::max(status, WritePlane(o, plane.data(), rect));
+        return status;
+    };
+    const int status = CliRunBatch("decoded", pictures.size(), workers, job);
+    dyuvstyle = 0;
     return status;
 }

@@ -173,3 +173,52 @@ TEST(CliThumbnail, SizesAspectAndMenuOutlines) {
     EXPECT_NE(missing.err.find("cannot load picture none.cl8: No such file"), std::string::npos);
     EXPECT_FALSE(FileExistsExact(dir.file("t2.png")));
 }
+
+// Many pictures in one call: each output named after its input, each
+// failure told with its file, the exit status the worst; the outputs the
+// same bytes as one call per picture gives.
+TEST(CliBatch, DecodeAndEncodeManyFiles) {
+    TempDir dir;
+    WritePicFile(dir.file("a.cl8"), PicSolid(4, 2, 200, 100, 50));
+    WritePicFile(dir.file("b.dyv"), PicSolid(6, 2, 10, 200, 30));
+    WritePicFile(dir.file("c.CL7"), PicSolid(2, 2, 1, 2, 3));
+    WriteFileBytes(dir.file("bad.cl8"), "not a picture");
+    RunIn(dir, "mkdir sub");
+    WritePicFile(dir.file("sub/a.cl8"), PicSolid(4, 2, 1, 1, 1));
+
+    CliResult r = RunIn(dir, "CLI decode a.cl8 b.dyv c.CL7 -j 2 -o out/ --raw raw");
+    ASSERT_EQ(r.status, 2) << "a file output for several pictures";
+    RunIn(dir, "mkdir raw");
+    r = RunIn(dir, "CLI decode a.cl8 b.dyv c.CL7 bad.cl8 none.cl8 -j 3 -o out/ --raw raw");
+    EXPECT_EQ(r.status, 1);
+    for (const char* name : {"a", "b", "c"}) {
+        EXPECT_TRUE(StartsWith(ReadFileBytes(dir.file("out/") + name + ".png"), PNGSIG)) << name;
+        EXPECT_EQ(ReadFileBytes(dir.file("raw/") + name + ".raw").size(), size_t(PLANESIZE));
+    }
+    EXPECT_FALSE(FileExistsExact(dir.file("out/bad.png")));
+    EXPECT_FALSE(FileExistsExact(dir.file("out/none.png")));
+    EXPECT_NE(r.err.find("cannot load picture bad.cl8: not a picture file"), std::string::npos);
+    EXPECT_NE(r.err.find("cannot load picture none.cl8: No such file"), std::string::npos);
+    EXPECT_EQ(RunIn(dir, "CLI decode b.dyv -o one.png").status, 0);
+    EXPECT_EQ(ReadFileBytes(dir.file("one.png")), ReadFileBytes(dir.file("out/b.png")));
+
+    // Two inputs of one name: the first is written, the second refused.
+    r = RunIn(dir, "CLI decode a.cl8 sub/a.cl8 --png dup/");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("sub/a.cl8: dup/a.png is already written for a.cl8"), std::string::npos)
+        << r.err;
+    r = RunIn(dir, "CLI decode a.cl8 --raw - | cmp - raw/a.raw");
+    EXPECT_EQ(r.status, 0);
+
+    // encode: every input into the directory, named for the coding.
+    r = RunIn(dir, "CLI encode out/a.png out/b.png bad.cl8 --coding clut8 -j 2 -o enc/");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(StartsWith(ReadFileBytes(dir.file("enc/a.cl8")), "FORM"));
+    EXPECT_TRUE(StartsWith(ReadFileBytes(dir.file("enc/b.cl8")), "FORM"));
+    EXPECT_FALSE(FileExistsExact(dir.file("enc/bad.cl8")));
+    EXPECT_NE(r.err.find("bad.cl8 is not a picture"), std::string::npos) << r.err;
+    EXPECT_EQ(RunIn(dir, "CLI encode out/a.png out/b.png --coding dyuv -o x.dyv").status, 2);
+    EXPECT_EQ(RunIn(dir, "CLI encode out/a.png out/b.png --coding dyuv -j 0 -o enc/").status, 2);
+    EXPECT_EQ(RunIn(dir, "CLI encode out/a.png out/none.png --coding dyuv -j 1 -o enc/").status, 1);
+    EXPECT_TRUE(StartsWith(ReadFileBytes(dir.file("enc/a.dyv")), "FORM"));
+}
