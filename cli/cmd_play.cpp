@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +54,10 @@ static const char PLAYHELP[] =
     "                      playback (a wait holds its picture), at 30 frames per\n"
     "                      second: .mkv lossless (FFV1, RGB), .mp4 (H.264, or\n"
     "                      MPEG-4 Part 2 where H.264 is missing), .webm (VP9);\n"
-    "                      written under another name and renamed when complete\n"
+    "                      written under another name and renamed when complete;\n"
+    "                      Ctrl+C (SIGINT, SIGTERM, SIGHUP) ends the playback\n"
+    "                      there and keeps the video, exit status 128 + the\n"
+    "                      signal; a second one gives up without a file\n"
     "\n"
     "One Quorvane at a time uses a program directory: while another holds it,\n"
     "play prints 'Another Quorvane is using DIR' and exits 1.\n"
@@ -182,6 +186,34 @@ void TellPictureFailed(const char* path) {
                  CliPictureProblem(path).c_str());
 }
 
+// Ctrl+C (and SIGTERM, SIGHUP) during a recording: the first ends the
+// playback after the step under way, so the video is finished and kept; a
+// second gives up at once, without the half-written file.
+volatile sig_atomic_t stopsignal = 0;
+
+void OnStopSignal(int sig) {
+    if (stopsignal == 0) {
+        stopsignal = sig;
+        return;
+    }
+    VideoRecorder::RemoveUnfinishedFromSignal();
+    _exit(128 + sig);
+}
+
+constexpr int STOPSIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+void CatchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : STOPSIGNALS)
+        sigaddset(&sa.sa_mask, sig);
+    // A write under way goes on rather than failing with EINTR.
+    sa.sa_flags = SA_RESTART;
+    for (int sig : STOPSIGNALS)
+        sigaction(sig, &sa, nullptr);
+}
+
 // One play: what it takes (the planes, the display windows, the recorder)
 // it owns, and gives back in its destructor whichever way the play ends.
 class PlaySession {
@@ -260,12 +292,21 @@ int PlaySession::Open() {
         }
         if (!recorder_.notice().empty())
             std::fprintf(stderr, "quorvane-cli play: %s\n", recorder_.notice().c_str());
+        CatchStopSignals();
     }
     progress_ = !req_.recordpath.empty() && isatty(STDERR_FILENO);
     return 0;
 }
 
 void PlaySession::AfterStep(long step) {
+    if (stopsignal && playingback) {
+        // As the Stop of the title: the log is closed and the variables
+        // saved as at any other end.
+        RunPlayAction(PlayAction{PlayAction::Stop, 0, 0, 0});
+        std::fprintf(stderr, "%squorvane-cli play: %s at step %ld; finishing the video\n",
+                     progress_ ? "\n" : "", strsignal(stopsignal), step);
+        progress_ = false;
+    }
     // The video runs on the playback clock, one frame for every 33 ms
     // while the title plays: a picture held by a wait is repeated, so the
     // video lasts as long as the playback did.
@@ -324,7 +365,9 @@ int PlaySession::Report() {
     HeadlessPlayClose();
     windows_ = false;
     const bool writefailed = pbwritefailed != 0;
-    return error || startfailed || snapfailed_ || writefailed || recordfailed_ ? 1 : 0;
+    if (error || startfailed || snapfailed_ || writefailed || recordfailed_) return 1;
+    // Stopped by a signal: the work was cut short, as a shell reports it.
+    return stopsignal ? 128 + stopsignal : 0;
 }
 
 } // namespace

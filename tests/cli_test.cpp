@@ -10,10 +10,18 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -221,4 +229,96 @@ TEST(CliBatch, DecodeAndEncodeManyFiles) {
     EXPECT_EQ(RunIn(dir, "CLI encode out/a.png out/b.png --coding dyuv -j 0 -o enc/").status, 2);
     EXPECT_EQ(RunIn(dir, "CLI encode out/a.png out/none.png --coding dyuv -j 1 -o enc/").status, 1);
     EXPECT_TRUE(StartsWith(ReadFileBytes(dir.file("enc/a.dyv")), "FORM"));
+}
+
+// Ctrl+C during play --record: the first signal ends the playback where it
+// is and keeps a whole video under its name; a second gives up and leaves
+// no file at all.
+namespace {
+
+struct Recording {
+    TempDir dir;
+    std::string script = dir.file("T.SCR");
+    std::string video = dir.file("take.mkv");
+    Recording() {
+        WritePicFile(dir.file("A.CL8"), PicSolid(384, 280, 200, 0, 0));
+        WritePicFile(dir.file("B.CL8"), PicSolid(384, 280, 0, 0, 200));
+        WriteFileBytes(script, "00:00\tCut\t" + dir.file("A.CL8") + "\r00:05\tWipe LR\t" +
+                                   dir.file("B.CL8") + "\t10\r10:00\tOff\r");
+    }
+    // Starts the recording, waits until it has written a while, then sends
+    // the signals; the exit status.
+    int Interrupt(std::initializer_list<int> sigs) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(CLI.c_str(), CLI.c_str(), "play", script.c_str(), "--home", dir.path().c_str(),
+                  "--record", video.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The hidden file appears when the recording starts; half a second
+        // more gives it frames.
+        for (int i = 0; i < 500 && HiddenFiles().empty(); ++i)
+            usleep(10000);
+        usleep(500000);
+        for (int sig : sigs)
+            kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::vector<std::string> HiddenFiles() const {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(dir.path().c_str())) {
+            while (dirent* e = readdir(d))
+                if (e->d_name[0] == '.' && std::strcmp(e->d_name, ".") != 0 &&
+                    std::strcmp(e->d_name, "..") != 0)
+                    names.push_back(e->d_name);
+            closedir(d);
+        }
+        return names;
+    }
+};
+
+} // namespace
+
+TEST(CliRecordSignals, FirstSignalKeepsTheVideoSecondLeavesNothing) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        Recording rec;
+        EXPECT_EQ(rec.Interrupt({sig}), 128 + sig) << sig;
+        EXPECT_TRUE(rec.HiddenFiles().empty()) << sig;
+        ASSERT_TRUE(FileExistsExact(rec.video)) << sig;
+        if (!ToolRuns("ffprobe -version")) continue;
+        // A whole file: every frame decodes, and there are some.
+        const std::string frames =
+            CaptureCommand("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                           "stream=nb_read_frames -of csv=p=0 '" +
+                           rec.video + "'");
+        EXPECT_GT(std::atoi(frames.c_str()), 0) << sig << ": " << frames;
+    }
+    // Two of one kind would merge into one while pending; two kinds arrive
+    // one after the other, the lower number first.
+    Recording rec;
+    EXPECT_EQ(rec.Interrupt({SIGINT, SIGTERM}), 128 + SIGTERM);
+    EXPECT_TRUE(rec.HiddenFiles().empty());
+    EXPECT_FALSE(FileExistsExact(rec.video));
+}
+
+// The .mp4 a recording makes has its index at the front and says which
+// colours it holds.
+TEST(CliRecordSignals, Mp4IsFastStartAndColourTagged) {
+    if (!ToolRuns("ffprobe -version")) GTEST_SKIP() << "ffprobe is missing (tools/install-deps)";
+    Recording rec;
+    const std::string mp4 = rec.dir.file("take.mp4");
+    ASSERT_EQ(RunIn(rec.dir, "CLI play T.SCR --home . --steps 20 --record take.mp4").status, 0);
+    const std::string bytes = ReadFileBytes(mp4);
+    const size_t moov = bytes.find("moov"), mdat = bytes.find("mdat");
+    ASSERT_NE(moov, std::string::npos);
+    EXPECT_LT(moov, mdat);
+    EXPECT_EQ(CaptureCommand("ffprobe -v error -select_streams v:0 -show_entries "
+                             "stream=color_range,color_space,color_primaries -of csv=p=0 '" +
+                             mp4 + "'"),
+              "tv,smpte170m,smpte170m\n");
 }

@@ -36,6 +36,9 @@ class RecordingBackend {
     virtual bool addFrame(const uint8_t* bgr, std::string* err) = 0;
     virtual bool finish(std::string* err) = 0;
     virtual long frames() const = 0;
+    // The file being written until it is renamed into place (null when
+    // there is none), for a signal handler that must remove it.
+    virtual const char* unfinishedPath() const { return nullptr; }
 };
 
 // The module's one exported function; it returns a new backend, or null

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -61,7 +63,24 @@ Entry LoadEntry(std::string* why) {
     return entry;
 }
 
+// The name of the file being written, kept where a signal handler can read
+// it without allocating or locking.
+char unfinished[PATH_MAX];
+volatile sig_atomic_t haveunfinished = 0;
+
+void RememberUnfinished(const RecordingBackend* backend) {
+    haveunfinished = 0;
+    const char* path = backend ? backend->unfinishedPath() : nullptr;
+    if (!path || std::strlen(path) >= sizeof unfinished) return;
+    std::strcpy(unfinished, path);
+    haveunfinished = 1;
+}
+
 } // namespace
+
+void VideoRecorder::RemoveUnfinishedFromSignal() {
+    if (haveunfinished) unlink(unfinished);
+}
 
 VideoRecorder::VideoRecorder() = default;
 VideoRecorder::~VideoRecorder() {
@@ -82,11 +101,13 @@ long VideoRecorder::framesWritten() const {
 }
 
 bool VideoRecorder::fail() {
+    haveunfinished = 0;
     backend.reset(); // closes and removes the temporary file
     return false;
 }
 
 void VideoRecorder::abandon() {
+    if (backend) haveunfinished = 0;
     backend.reset();
 }
 
@@ -113,7 +134,9 @@ bool VideoRecorder::open(const std::string& path) {
     // file's.
     struct stat old;
     const unsigned mode = PlatWrittenFileMode(stat(path.c_str(), &old) == 0 ? &old : nullptr);
-    return backend->open(path, mode, &err, &note) || fail();
+    if (!backend->open(path, mode, &err, &note)) return fail();
+    RememberUnfinished(backend.get());
+    return true;
 }
 
 bool VideoRecorder::addFrame(const uint8_t* bgr) {
@@ -124,6 +147,7 @@ bool VideoRecorder::addFrame(const uint8_t* bgr) {
 bool VideoRecorder::finish() {
     if (!backend) return false;
     const bool done = backend->finish(&err);
+    haveunfinished = 0;
     backend.reset();
     return done;
 }

@@ -43,6 +43,10 @@ class VideoRecorder {
     bool isOpen() const;
     long framesWritten() const;
     const std::string& error() const { return err; }
+    // Removes the file of the recording under way, if any, and nothing
+    // else: safe in a signal handler that is about to end the program
+    // (the name is copied when the recording starts).
+    static void RemoveUnfinishedFromSignal();
     // A note for the user about how the recording is made (the fallback
     // encoder), empty when there is nothing to say.
     const std::string& notice() const { return note; }

@@ -79,6 +79,9 @@ class FfmpegBackend final : public RecordingBackend {
     bool addFrame(const uint8_t* bgr, std::string* err) override;
     bool finish(std::string* err) override;
     long frames() const override { return st ? st->frames : 0; }
+    const char* unfinishedPath() const override {
+        return st && !st->temppath.empty() ? st->temppath.c_str() : nullptr;
+    }
 
   private:
     std::unique_ptr<State> st;
@@ -174,6 +177,18 @@ bool FfmpegBackend::open(const std::string& path, unsigned mode, std::string* er
         av_opt_set(enc->priv_data, "preset", "fast", 0);
     }
     if (st->fmt->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // The colours as they are made: the plane's RGB, or BT.601 YUV in the
+    // limited range (what swscale gives by default, set below), so players
+    // need not guess.
+    enc->color_primaries = AVCOL_PRI_SMPTE170M;
+    enc->color_trc = AVCOL_TRC_SMPTE170M;
+    if (pixfmt == AV_PIX_FMT_BGR0) {
+        enc->colorspace = AVCOL_SPC_RGB;
+        enc->color_range = AVCOL_RANGE_JPEG;
+    } else {
+        enc->colorspace = AVCOL_SPC_SMPTE170M;
+        enc->color_range = AVCOL_RANGE_MPEG;
+    }
 
     r = avcodec_open2(enc, codec, nullptr);
     if (r < 0) return fail(err, "Cannot record to " + path + ": the encoder did not start", r);
@@ -193,11 +208,17 @@ bool FfmpegBackend::open(const std::string& path, unsigned mode, std::string* er
                                  SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
                                  nullptr, nullptr);
         if (!st->sws) return fail(err, "Cannot record to " + path + ": no colour conversion", 0);
+        const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
+        sws_setColorspaceDetails(st->sws, bt601, 1, bt601, 0, 0, 1 << 16, 1 << 16);
     }
 
     r = avio_open(&st->fmt->pb, st->temppath.c_str(), AVIO_FLAG_WRITE);
     if (r < 0) return fail(err, "Cannot record to " + path, r);
-    r = avformat_write_header(st->fmt, nullptr);
+    // An .mp4 with its index at the front plays while it downloads.
+    AVDictionary* muxopts = nullptr;
+    if (kind == RecordingKind::Mp4) av_dict_set(&muxopts, "movflags", "+faststart", 0);
+    r = avformat_write_header(st->fmt, &muxopts);
+    av_dict_free(&muxopts);
     if (r < 0) return fail(err, "Cannot record to " + path, r);
     st->headerwritten = true;
     return true;
