@@ -130,18 +130,31 @@ static MMENU anrecords[MAXHOTSPOTS];
 // checked and listed, the timeout script listed unchecked. Targets are taken
 // whole from the data, never cut to a record's slot: a cut name would name
 // some other script.
-static void ANScanMenu(long size) {
-    MENUREAD menu;
+static MENUREAD anmenuread;
+
+static void ANScanMenu(const std::string& target, long size) {
+    MENUREAD& menu = anmenuread;
     if (MenuRead(anmenudata, size, &MENURULES_ANALYSIS, &menu, anrecords, MAXHOTSPOTS) != 0) {
         ANPrint("Error parsing menu");
         ++anwarno;
         return;
     }
+    // A menu read in part is checked as far as playback reads it, and says
+    // so: hotspots past the table are never reached, and a name that did not
+    // fit is not opened. One that ends before its TIMEOUT line had all its
+    // hotspots checked (a cut-off last one too) and is told as it always was.
+    if (menu.stop != MENUREAD_WHOLE && menu.stop != MENUREAD_NOTIMEOUT) {
+        char note[PATHBUFSIZE + 128];
+        MenuReadNote(&menu, target.c_str(), note, sizeof note);
+        ANPrint("%s\n", note);
+        ++anwarno;
+    }
     for (int i = 0; i < menu.count; ++i) {
         const MENUWORD& w = menu.branchword[i];
         std::string word(anmenudata + w.at, static_cast<size_t>(w.len));
         if (!ANIsScriptTarget(word)) continue;
-        if (!ANExists(word))
+        // Playback never opens a target that did not fit: it is not found.
+        if (menu.branchcut[i] || !ANExists(word))
             ANMissing(word);
         else
             ANList(word);
@@ -171,7 +184,7 @@ static void ANCheckMenu(const std::string& target) {
         ++anwarno;
         return;
     }
-    ANScanMenu(size);
+    ANScanMenu(target, size);
 }
 
 // Which commands change the picture, branch or name a menu is the keyword
@@ -211,6 +224,8 @@ int ANFreeAll(ANITEM* listpt) {
     return count;
 }
 
+static SCRIPTREAD anread;
+
 void ANCheckExists() {
     if (!anscriptdata) return;
     const SCRIPTLINE* recs = ANRecords();
@@ -219,12 +234,15 @@ void ANCheckExists() {
         std::string dir = Slot(rec.filepath);
         std::string target = dir + Slot(rec.filename);
         std::string command = Slot(rec.command);
+        // A name the read cut is not the script's, and playback never opens
+        // it: it counts as not found, and is not opened here either.
+        const bool cut = i < SCRIPTMAXLINES && (anread.cut[i] & SCRIPTCUT_NAME) != 0;
         // Only a full target path (/cd/..., /h0/...) names a file to look for.
-        if (dir.size() >= 4 && dir[0] == '/' && dir[3] == '/' && !ANExists(target))
+        if (dir.size() >= 4 && dir[0] == '/' && dir[3] == '/' && (cut || !ANExists(target)))
             ANMissing(target);
-        if (ANClass(command) == AC_MENU && !dir.empty()) ANCheckMenu(target);
+        if (ANClass(command) == AC_MENU && !dir.empty() && !cut) ANCheckMenu(target);
         if (ANClass(command) == AC_BRANCH && ANIsScriptTarget(target)) {
-            if (!ANExists(target))
+            if (cut || !ANExists(target))
                 ANMissing(target);
             else
                 ANList(target);
@@ -258,7 +276,6 @@ void ANCheckTiming() {
 
 // Loads a script into anscriptdata without disturbing the Script Creator's
 // compacted mark.
-static SCRIPTREAD anread;
 static std::string anreadname;
 
 static int ANLoad(const char* pcpath) {

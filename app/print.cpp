@@ -20,6 +20,15 @@ void PrintShownName(const char* pcpath, char* out, size_t outsize) {
         CopyField(out, outsize, pcpath && pcpath[0] ? pcpath : "(untitled)");
 }
 
+void PrintPdfName(const char* pcpath, int mode, char* out, size_t outsize) {
+    const char* base = pcpath ? std::strrchr(pcpath, '/') : nullptr;
+    base = base ? base + 1 : pcpath;
+    if (!base || !base[0]) base = mode == 1 ? "script" : "menu";
+    const char* dot = std::strrchr(base, '.');
+    const int stem = static_cast<int>(dot && dot != base ? dot - base : std::strlen(base));
+    FormatField(out, outsize, "%.*s.pdf", stem, base);
+}
+
 int PrintScriptOn(QPagedPaintDevice* device, const SCRIPTLINE* lines, int count, const char* pcpath,
                   int compressed) {
     char shown[256];
@@ -81,6 +90,8 @@ void PrintCommand(WindowHandle hwnd, int mode) {
     char shown[256];
     PrintShownName(mode == 1 ? scriptname : menuname, shown, sizeof shown);
     FormatField(title, sizeof title, "Print %s", shown);
-    if (PlatPrint(hwnd, title, Render, &job) < 0)
+    char pdfname[256];
+    PrintPdfName(mode == 1 ? scriptname : menuname, mode, pdfname, sizeof pdfname);
+    if (PlatPrint(hwnd, title, Render, &job, pdfname) < 0)
         PlatMessageBox(hwnd, "Printing failed.", "Quorvane", MB_OK | MB_ICONWARNING);
 }

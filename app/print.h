@@ -12,6 +12,11 @@ class QPagedPaintDevice;
 // maps it, else the PC path itself.
 void PrintShownName(const char* pcpath, char* out, size_t outsize);
 
+// The PDF file the print dialog proposes: the file's own name with .pdf
+// ("CLOSE.pdf" for /h0/SCRIPTS/CLOSE.SCR), "script.pdf" or "menu.pdf" for an
+// untitled one (mode 1 a script, 2 a menu).
+void PrintPdfName(const char* pcpath, int mode, char* out, size_t outsize);
+
 // Pages of count script lines on device; the number of pages, or -1.
 int PrintScriptOn(QPagedPaintDevice* device, const SCRIPTLINE* lines, int count, const char* pcpath,
                   int compressed);

@@ -39,8 +39,7 @@ void ShellProgramDir(char* out, size_t outsize) {
     // Start-up goes on: a program directory that cannot be seeded only means
     // the start-up picture or the default project is missing, which the
     // steps that need them report.
-    if (FindProgramDirectory(out, outsize, nullptr) != 0)
-        std::fprintf(stderr, "quorvane: %s\n", progdirerror);
+    if (FindProgramDirectory(out, outsize, nullptr) != 0) ReportProgramDirectoryError("quorvane");
 }
 
 int ShellCreateWindows() {

@@ -341,9 +341,7 @@ bool CliIsMenuFile(const std::string& path) {
 }
 
 bool CliIsDirectory(const std::string& name) {
-    if (!name.empty() && name.back() == '/') return true;
-    struct stat st;
-    return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !name.empty() && name.back() == '/';
 }
 
 bool CliWriteNamed(const std::string& path, const std::function<bool(const std::string&)>& write) {

@@ -146,8 +146,9 @@ int CliRunBatch(const char* verb, size_t count, int workers, const std::function
 // -j's value: a number of workers from 1 to 256, or for "" one per core;
 // -1 for anything else.
 int CliWorkers(const std::string& value);
-// Where many inputs go: a directory is a name ending in '/' or one that
-// exists as a directory.
+// Where many inputs go: a directory is a name ending in '/'. A plain name
+// that is a directory stays an output the file layer refuses, as every
+// writer does.
 bool CliIsDirectory(const std::string& name);
 // Makes the directory of outputs when it is missing. False with errno set.
 bool CliMakeDirectory(const std::string& dir);

@@ -35,9 +35,9 @@ static const char ENCODEHELP[] =
     "\n"
     "INPUT and OUT may be - for standard input and output. Several inputs are\n"
     "encoded in one call, N at a time (-j, --jobs; default one per core), into\n"
-    "the directory DIR/ (a name ending in / or an existing directory, made\n"
-    "when missing), each as NAME.cl8, .cl7, .cl4, .rl7, .img (RL3) or .dyv\n"
-    "after its input NAME.EXT; the exit status is then the worst of them.\n"
+    "the directory DIR/ (a name ending in /, made when missing), each as\n"
+    "NAME.cl8, .cl7, .cl4, .rl7, .img (RL3) or .dyv after its input NAME.EXT;\n"
+    "the exit status is then the worst of them.\n"
     "\n"
     "Exit status 0 on success, 1 when the input cannot be read or does not fit\n"
     "or OUT cannot be written, 2 on wrong usage.\n";

@@ -196,7 +196,7 @@ void OnStopSignal(int sig) {
         stopsignal = sig;
         return;
     }
-    VideoRecorder::RemoveUnfinishedFromSignal();
+    PlatRemoveTempFiles();
     _exit(128 + sig);
 }
 
@@ -285,6 +285,8 @@ int PlaySession::Open() {
     windows_ = true;
     for (const auto& [step, snap] : req_.snaps)
         PlatAllowDirectOutput(snap.path.c_str());
+    // A pipe or a device named here is written in place, as --snap's are.
+    if (!req_.recordpath.empty()) PlatAllowDirectOutput(req_.recordpath.c_str());
     if (!req_.recordpath.empty()) {
         if (!recorder_.open(req_.recordpath)) {
             std::fprintf(stderr, "quorvane-cli play: %s\n", recorder_.error().c_str());

@@ -67,7 +67,7 @@ int CliProgramStart() {
     // Subcommands that never touch the program directory still work, so a
     // failure here is a warning; those that do report their own.
     if (FindProgramDirectory(defpname, sizeof defpname, nullptr) != 0)
-        std::fprintf(stderr, "quorvane-cli: %s\n", progdirerror);
+        ReportProgramDirectoryError("quorvane-cli");
     return 0;
 }
 

@@ -28,6 +28,7 @@ int menualtered = 0;
 // consent, another menu is loaded or the menu is discarded.
 static char partialname[sizeof menuname];
 static int partiallines = 0;
+static bool partialcut = false;
 int menureadpartial = 0;
 int draggingbox = 0;
 MEDRAGRECT dragboxrect;
@@ -175,7 +176,8 @@ int LoadMMenu(const char* namept, long menusize) {
     } else {
         CopyField(menuvideo, sizeof menuvideo, parsed.video);
         char pcpath[256];
-        bool loaded = theprefs.quopaths[0] &&
+        // A cut name could show some other picture.
+        bool loaded = !parsed.videocut && theprefs.quopaths[0] &&
                       ParsePathToPC(menuvideo, pcpath, theprefs.quopaths, theprefs.pcpaths) == 0 &&
                       FrontPlane && DisplayLoad(pcpath, FrontPlane, 0, 0) == 0;
         if (!loaded)
@@ -201,6 +203,7 @@ int LoadMMenu(const char* namept, long menusize) {
         PlatMessageBox(nullptr, note, "Warning", MB_OK | MB_ICONEXCLAMATION);
         CopyField(partialname, sizeof partialname, namept);
         partiallines = parsed.lines;
+        partialcut = MenuReadCutFields(&parsed);
     }
     return 0;
 }
@@ -248,9 +251,13 @@ int SaveMMenu(const char* namept) {
     // Saving over a file read in part would drop what was not read.
     if (partialname[0] && std::strcmp(partialname, namept) == 0) {
         char text[sizeof menuname + 96];
-        FormatField(text, sizeof text,
-                    "Only %d of the lines of %s were read. Overwrite it with them?", partiallines,
-                    namept);
+        if (partialcut)
+            FormatField(text, sizeof text, "Not all of %s was read. Overwrite it with what was?",
+                        namept);
+        else
+            FormatField(text, sizeof text,
+                        "Only %d of the lines of %s were read. Overwrite it with them?",
+                        partiallines, namept);
         if (PlatMessageBox(nullptr, text, "Warning", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return -1;
         partialname[0] = '\0';

@@ -53,7 +53,6 @@ std::deque<Posted> posted;
 bool quitposted = false;
 int quitcode = 0;
 PlatWindow* focus = nullptr;
-bool failnextfont = false;
 
 int appargc = 1;
 char appname[] = "quorvane";
@@ -218,16 +217,6 @@ bool CoreShown(WindowHandle w) {
     for (PlatWindow* p = w; p; p = p->parent)
         if (!p->visible) return false;
     return true;
-}
-
-bool CoreTakeFontFailure() {
-    bool f = failnextfont;
-    failnextfont = false;
-    return f;
-}
-
-void HeadlessFailNextFont() {
-    failnextfont = true;
 }
 
 int CoreDeliverPosted() {
@@ -1031,7 +1020,7 @@ bool PlatGetSaveFileName(PlatFileDialog* fd) {
 
 int PlatSetTimer(WindowHandle w, int id, unsigned ms) {
     if (!backend || !CoreLive(w)) return 0;
-    if (!backend->StartTimer(w, id, ms)) return 0;
+    if (PlatFaultHit(PlatFault::Timer) || !backend->StartTimer(w, id, ms)) return 0;
     return id != 0 ? id : 1;
 }
 
@@ -1181,8 +1170,10 @@ void PlatSetSetting(const char* key, int value) {
     if (PlatBackendImpl* b = CoreBackend(); b && key) b->SetSetting(key, value);
 }
 
-int PlatPrint(WindowHandle owner, const char* title, PlatPrintRender render, void* context) {
+int PlatPrint(WindowHandle owner, const char* title, PlatPrintRender render, void* context,
+              const char* pdfname) {
     PlatBackendImpl* b = CoreBackend();
     if (!b || !render) return -1;
-    return b->Print(CoreLive(owner) ? owner : nullptr, title ? title : "", render, context);
+    return b->Print(CoreLive(owner) ? owner : nullptr, title ? title : "",
+                    pdfname && pdfname[0] ? pdfname : "print.pdf", render, context);
 }

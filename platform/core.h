@@ -104,8 +104,8 @@ class PlatBackendImpl {
     // The chosen id, 0 when dismissed.
     virtual int PopupMenu(PlatWindow* owner, const std::vector<PlatPopupItem>& items, int x,
                           int y) = 0;
-    virtual int Print(PlatWindow* owner, const char* title, PlatPrintRender render,
-                      void* context) = 0;
+    virtual int Print(PlatWindow* owner, const char* title, const char* pdfname,
+                      PlatPrintRender render, void* context) = 0;
     // Settings: kept in memory unless the backend keeps them somewhere.
     virtual int GetSetting(const std::string& key, int fallback);
     virtual void SetSetting(const std::string& key, int value);
@@ -147,7 +147,6 @@ bool CoreUserKey(WindowHandle top, int key); // true when an accelerator took it
 void CoreUserClose(WindowHandle w);
 void CoreUserMenu(WindowHandle top, int id);
 void CoreEnsureImage(WindowHandle w);
-bool CoreTakeFontFailure(); // a test asked the next PlatCreateFont to fail
 
 // Drawing contexts (draw.cpp).
 DrawContext* CoreMakeDC(WindowHandle w, bool paint);

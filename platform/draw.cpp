@@ -396,7 +396,7 @@ BkMode PlatSetBkMode(DrawContext* dc, BkMode mode) {
 }
 
 FontHandle PlatCreateFont(int height, const char* facename) {
-    if (CoreTakeFontFailure()) return nullptr;
+    if (PlatFaultHit(PlatFault::Font)) return nullptr;
     if (!facename || !*facename || height < -1000 || height > 1000) return nullptr;
     auto* f = new PlatFont{height, facename};
     livefonts.insert(f);

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/textutil.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -13,45 +14,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <string>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-// ---------------------------------------------------------------------------
-// Fault injection: per kind, the count of calls still to pass before one fails.
-
-namespace {
-struct FaultPlan {
-    int countdown = 0; // 0: none armed
-    bool persistent = false;
-    bool tripped = false;
-};
-FaultPlan faults[3];
-
-bool FaultHits(PlatFault kind) {
-    FaultPlan& p = faults[static_cast<int>(kind)];
-    if (p.tripped) return true;
-    if (p.countdown <= 0) return false;
-    if (--p.countdown > 0) return false;
-    if (p.persistent) p.tripped = true;
-    return true;
-}
-} // namespace
-
-void PlatInjectFault(PlatFault kind, int nth, bool persistent) {
-    FaultPlan& p = faults[static_cast<int>(kind)];
-    p.countdown = nth < 1 ? 1 : nth;
-    p.persistent = persistent;
-    p.tripped = false;
-}
-
-void PlatClearFaults() {
-    for (FaultPlan& p : faults)
-        p = FaultPlan{};
-}
 
 // ---------------------------------------------------------------------------
 // Names
@@ -261,7 +230,7 @@ struct PlatFile {
 // is read: a pipe or a device under a document's name must not hang the
 // program.
 PlatFile* PlatOpenRead(const char* path) {
-    if (FaultHits(PlatFault::Open)) return nullptr;
+    if (PlatFaultHit(PlatFault::Open)) return nullptr;
     std::string real;
     Found found = ResolveComponents(path, &real);
     if (found == Found::Several) SeveralMatch(path);
@@ -283,7 +252,7 @@ PlatFile* PlatOpenRead(const char* path) {
 // For the log and the report, which are written as they grow: the file is
 // emptied only once it is known to be a regular one.
 PlatFile* PlatOpenWrite(const char* path) {
-    if (FaultHits(PlatFault::Open)) return nullptr;
+    if (PlatFaultHit(PlatFault::Open)) return nullptr;
     if (!path || !*path) return nullptr;
     IgnoreFileSizeSignal();
     std::string target = WriteName(path);
@@ -311,19 +280,19 @@ long PlatFileSize(PlatFile* f) {
 
 long PlatRead(PlatFile* f, void* buf, long n) {
     if (!f || !buf || n <= 0) return 0;
-    if (FaultHits(PlatFault::Read)) return 0;
+    if (PlatFaultHit(PlatFault::Read)) return 0;
     return static_cast<long>(std::fread(buf, 1, static_cast<size_t>(n), f->fp));
 }
 
 long PlatWrite(PlatFile* f, const void* buf, long n) {
     if (!f || !buf || n <= 0) return 0;
-    if (FaultHits(PlatFault::Write)) return 0;
+    if (PlatFaultHit(PlatFault::Write)) return 0;
     return static_cast<long>(std::fwrite(buf, 1, static_cast<size_t>(n), f->fp));
 }
 
 int PlatFlush(PlatFile* f) {
     if (!f) return -1;
-    if (f->writing && FaultHits(PlatFault::Write)) return -1;
+    if (f->writing && PlatFaultHit(PlatFault::Write)) return -1;
     return std::fflush(f->fp) == 0 ? 0 : -1;
 }
 
@@ -374,7 +343,7 @@ int PlatReadWholeFile(const char* path, long maxsize, unsigned char** data, long
             buf = nb;
             cap = next;
         }
-        if (FaultHits(PlatFault::Read)) {
+        if (PlatFaultHit(PlatFault::Read)) {
             failed = true;
             break;
         }
@@ -407,27 +376,203 @@ void PlatFreeBlock(unsigned char* data) {
 }
 
 // ---------------------------------------------------------------------------
+// Temporary files under way, for signal handlers: fixed slots claimed with
+// atomics, so a handler may walk them at any moment.
+
+namespace {
+
+enum SlotState : int { SLOT_FREE, SLOT_CLAIMED, SLOT_REMOVE, SLOT_RESTORE };
+
+struct TempSlot {
+    std::atomic<int> state{SLOT_FREE};
+    int fd = -1; // SLOT_RESTORE: the file written in place
+    char path[PATH_MAX] = {};
+};
+TempSlot tempslots[16];
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// Copies what fd `from` holds from its start over fd `to`, with system calls
+// only (a signal handler runs it). False on any failure.
+bool CopyContent(int from, int to) {
+    if (::lseek(from, 0, SEEK_SET) != 0 || ::lseek(to, 0, SEEK_SET) != 0) return false;
+    if (::ftruncate(to, 0) != 0) return false;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(from, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(to, buf + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            done += w;
+        }
+    }
+}
+
+// Puts the copy aside back into the file written in place.
+bool RestoreFrom(const char* copy, int fd) {
+    int from = ::open(copy, O_RDONLY | O_CLOEXEC);
+    if (from < 0) return false;
+    bool ok = CopyContent(from, fd) && ::fsync(fd) == 0;
+    ::close(from);
+    return ok;
+}
+
+int ClaimSlot(const std::string& path, int fd, int kind) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < static_cast<int>(std::size(tempslots)); ++i) {
+        int expect = SLOT_FREE;
+        if (!tempslots[i].state.compare_exchange_strong(expect, SLOT_CLAIMED)) continue;
+        std::memcpy(tempslots[i].path, path.c_str(), path.size() + 1);
+        tempslots[i].fd = fd;
+        tempslots[i].state.store(kind);
+        return i;
+    }
+    return -1; // more saves at once than slots: this one goes unguarded
+}
+
+void ReleaseSlot(int slot) {
+    if (slot >= 0) tempslots[slot].state.store(SLOT_FREE);
+}
+
+void CleanupSignal(int sig) {
+    const int saved = errno;
+    PlatRemoveTempFiles();
+    errno = saved;
+    // SA_RESETHAND put the default back: end as the signal would have.
+    ::raise(sig);
+}
+
+// Only where the program kept the default: its own handler, or a signal it
+// ignores, stays as it is.
+void GuardSignals() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) != 0) continue;
+        if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
+        struct sigaction sa {};
+        sa.sa_handler = CleanupSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+std::string savefailure;
+
+void SaveFailed(const std::string& why) {
+    savefailure = why;
+}
+
+void SaveFailedErrno() {
+    SaveFailed(errno ? std::strerror(errno) : "it could not be written");
+}
+
+} // namespace
+
+void PlatRemoveTempFiles() {
+    for (TempSlot& t : tempslots) {
+        int state = t.state.load();
+        if (state != SLOT_REMOVE && state != SLOT_RESTORE) continue;
+        if (!t.state.compare_exchange_strong(state, SLOT_CLAIMED)) continue;
+        if (state == SLOT_RESTORE && t.fd >= 0) (void)RestoreFrom(t.path, t.fd);
+        ::unlink(t.path);
+        t.state.store(SLOT_FREE);
+    }
+}
+
+const char* PlatSaveFailure() {
+    return savefailure.c_str();
+}
+
+// ---------------------------------------------------------------------------
 // Safe save: a temporary file beside the target, every write checked, synced,
 // then renamed over the old file. Any failure removes the temporary file. A
 // device or pipe that the command line named as output is written in place
-// (temp empty then).
+// (temp empty then). A file of several hard links is written in place too,
+// with its old content in the temporary file until the save is over.
 
 struct PlatSave {
-    int fd;
-    bool failed;
+    enum Way { Replace, Direct, InPlace };
+    int fd = -1;
+    bool failed = false;
+    Way way = Replace;
     std::string target;
-    std::string temp;
+    std::string temp; // Replace: the new file; InPlace: the old content
     bool sync = true;
+    int slot = -1;
+    mode_t oldmode = 0; // InPlace: put back on failure
 };
 
+namespace {
+
+std::string DirOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A new temporary file in dir, short so that a name of the file system's
+// longest still saves beside it.
+int MakeTemp(const std::string& dir, std::string* name) {
+    std::string tmpl = dir + ".qvXXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    int fd = mkostemp(buf.data(), O_CLOEXEC);
+    if (fd >= 0) *name = buf.data();
+    return fd;
+}
+
+// The old file's owner and group where this process may give them (root
+// any, a member of the file's group that group), then its permissions less
+// set-uid and set-gid: the new content was never vouched for. The order
+// matters, since a change of owner clears those bits again.
+void KeepWhatTheOldFileWas(int fd, const struct stat* old) {
+    if (old && fchown(fd, old->st_uid, old->st_gid) != 0)
+        (void)fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+    (void)fchmod(fd, static_cast<mode_t>(PlatWrittenFileMode(old)));
+}
+
+PlatSave* BeginInPlace(const std::string& target, const struct stat& st) {
+    auto* s = new PlatSave;
+    s->way = PlatSave::InPlace;
+    s->target = target;
+    s->oldmode = st.st_mode & 07777;
+    s->fd = OpenNonBlocking(target.c_str(), O_RDWR, 0);
+    int copy = s->fd >= 0 ? MakeTemp(DirOf(target), &s->temp) : -1;
+    if (copy < 0 || !IsRegularFd(s->fd) || !CopyContent(s->fd, copy) || ::fsync(copy) != 0) {
+        SaveFailedErrno();
+        if (copy >= 0) ::close(copy);
+        if (!s->temp.empty()) ::unlink(s->temp.c_str());
+        if (s->fd >= 0) ::close(s->fd);
+        delete s;
+        return nullptr;
+    }
+    ::close(copy);
+    s->slot = ClaimSlot(s->temp, s->fd, SLOT_RESTORE);
+    if (::ftruncate(s->fd, 0) != 0 || ::lseek(s->fd, 0, SEEK_SET) != 0) s->failed = true;
+    if (s->oldmode & (S_ISUID | S_ISGID))
+        (void)fchmod(s->fd, static_cast<mode_t>(PlatWrittenFileMode(&st)));
+    return s;
+}
+
+} // namespace
+
 PlatSave* PlatSaveBegin(const char* path) {
+    savefailure.clear();
     if (!path || !*path) return nullptr;
-    if (FaultHits(PlatFault::Open)) return nullptr;
+    if (PlatFaultHit(PlatFault::Open)) {
+        SaveFailed("it could not be opened");
+        return nullptr;
+    }
     IgnoreFileSizeSignal();
+    GuardSignals();
     std::string name = WriteName(path);
     struct stat st;
     bool exists = stat(name.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
+        SaveFailed("it is a directory");
         std::string text = name + " is a directory; nothing was saved";
         PlatMessageBox(nullptr, text.c_str(), "Warning", MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
@@ -435,37 +580,53 @@ PlatSave* PlatSaveBegin(const char* path) {
     if (exists && !S_ISREG(st.st_mode)) {
         // Replacing a device or a pipe with a regular file would break it.
         // Opened by the name given: /dev/stdout names its pipe only so.
-        if (!DirectOutputAllowed(path)) return nullptr;
+        if (!DirectOutputAllowed(path)) {
+            SaveFailed("it is not a regular file");
+            return nullptr;
+        }
         int fd = OpenNonBlocking(name.c_str(), O_WRONLY, 0);
-        if (fd < 0) return nullptr;
-        return new PlatSave{fd, false, name, std::string()};
+        if (fd < 0) {
+            SaveFailedErrno();
+            return nullptr;
+        }
+        auto* s = new PlatSave;
+        s->fd = fd;
+        s->way = PlatSave::Direct;
+        s->target = name;
+        return s;
     }
     std::string target = ReplaceTarget(name);
-    if (target.empty()) return nullptr;
+    if (target.empty()) {
+        SaveFailed("it names a loop of symbolic links");
+        return nullptr;
+    }
     // Root may write anything; a file nobody may write is still refused.
     if (exists && (st.st_mode & 0222) == 0) {
+        SaveFailed("it is read-only");
         std::string text = target + " is read-only; it was not replaced";
         PlatMessageBox(nullptr, text.c_str(), "Warning", MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
     }
-    size_t slash = target.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (base.empty()) return nullptr;
-    std::string tmpl = dir + "." + base + ".XXXXXX";
-    std::vector<char> temp(tmpl.begin(), tmpl.end());
-    temp.push_back('\0');
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    (void)fchmod(fd, static_cast<mode_t>(PlatWrittenFileMode(exists ? &st : nullptr)));
-    return new PlatSave{fd, false, target, std::string(temp.data())};
+    if (target.back() == '/') return nullptr;
+    if (exists && st.st_nlink > 1) return BeginInPlace(target, st);
+    auto* s = new PlatSave;
+    s->target = target;
+    s->fd = MakeTemp(DirOf(target), &s->temp);
+    if (s->fd < 0) {
+        SaveFailedErrno();
+        delete s;
+        return nullptr;
+    }
+    s->slot = ClaimSlot(s->temp, -1, SLOT_REMOVE);
+    KeepWhatTheOldFileWas(s->fd, exists ? &st : nullptr);
+    return s;
 }
 
 long PlatSaveWrite(PlatSave* s, const void* buf, long n) {
     if (!s || n < 0 || (n > 0 && !buf)) return -1;
     if (s->failed) return -1;
     if (n == 0) return 0;
-    if (FaultHits(PlatFault::Write)) {
+    if (PlatFaultHit(PlatFault::Write)) {
         s->failed = true;
         return -1;
     }
@@ -475,6 +636,7 @@ long PlatSaveWrite(PlatSave* s, const void* buf, long n) {
         ssize_t w = ::write(s->fd, p + done, static_cast<size_t>(n - done));
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
+            SaveFailedErrno();
             s->failed = true;
             return done;
         }
@@ -483,59 +645,102 @@ long PlatSaveWrite(PlatSave* s, const void* buf, long n) {
     return done;
 }
 
+long long PlatSaveSeek(PlatSave* s, long long offset, int whence) {
+    if (!s || s->failed || s->way == PlatSave::Direct) return -1;
+    off_t r = ::lseek(s->fd, static_cast<off_t>(offset), whence);
+    return r < 0 ? -1 : static_cast<long long>(r);
+}
+
+const char* PlatSaveReadBackPath(const PlatSave* s) {
+    if (!s || s->way == PlatSave::Direct) return "";
+    return s->way == PlatSave::InPlace ? s->target.c_str() : s->temp.c_str();
+}
+
 void PlatSaveAbort(PlatSave* s) {
     if (!s) return;
+    if (s->way == PlatSave::InPlace && s->fd >= 0) {
+        // The old text back under every name; the copy stays if it cannot be.
+        bool back = RestoreFrom(s->temp.c_str(), s->fd);
+        if (s->oldmode & (S_ISUID | S_ISGID)) (void)fchmod(s->fd, s->oldmode);
+        ReleaseSlot(s->slot);
+        ::close(s->fd);
+        if (back) ::unlink(s->temp.c_str());
+        delete s;
+        return;
+    }
     if (s->fd >= 0) ::close(s->fd);
     if (!s->temp.empty()) ::unlink(s->temp.c_str());
+    ReleaseSlot(s->slot);
     delete s;
 }
+
+namespace {
+
+// Makes a rename (or a new name) durable.
+void SyncDirOf(const std::string& path) {
+    std::string dir = DirOf(path);
+    if (dir.empty()) dir = ".";
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+} // namespace
 
 int PlatSaveCommit(PlatSave* s) {
     if (!s) return -1;
     // The rename counts as a write, so a test can fail the last step too.
-    if (s->failed || FaultHits(PlatFault::Write)) {
+    if (s->failed || PlatFaultHit(PlatFault::Write)) {
+        if (!s->failed) SaveFailed("it could not be written");
         PlatSaveAbort(s);
         return -1;
     }
-    if (s->temp.empty()) {
+    if (s->way == PlatSave::Direct) {
         // Written in place: a pipe or a terminal cannot be synced.
-        int fd = s->fd;
-        s->fd = -1;
-        int rc = ::close(fd);
+        int rc = ::close(s->fd);
         delete s;
         return rc == 0 ? 0 : -1;
     }
+    if (s->way == PlatSave::InPlace) {
+        if ((s->sync && ::fsync(s->fd) != 0) || ::close(s->fd) != 0) {
+            SaveFailedErrno();
+            // close may have failed after all: reopen to put the old text back.
+            s->fd = OpenNonBlocking(s->target.c_str(), O_RDWR, 0);
+            PlatSaveAbort(s);
+            return -1;
+        }
+        ReleaseSlot(s->slot);
+        ::unlink(s->temp.c_str());
+        delete s;
+        return 0;
+    }
     if (s->sync && ::fsync(s->fd) != 0) {
+        SaveFailedErrno();
         PlatSaveAbort(s);
         return -1;
     }
     int fd = s->fd;
     s->fd = -1;
     if (::close(fd) != 0 || ::rename(s->temp.c_str(), s->target.c_str()) != 0) {
+        SaveFailedErrno();
         PlatSaveAbort(s);
         return -1;
     }
-    if (!s->sync) {
-        delete s;
-        return 0;
-    }
-    // Make the rename itself durable.
-    size_t slash = s->target.rfind('/');
-    std::string dir =
-        slash == std::string::npos ? std::string(".") : s->target.substr(0, slash + 1);
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        (void)::fsync(dfd);
-        ::close(dfd);
-    }
+    ReleaseSlot(s->slot);
+    if (s->sync) SyncDirOf(s->target);
     delete s;
     return 0;
 }
 
-int PlatSaveFile(const char* path, const void* data, long size) {
+namespace {
+
+int SaveWhole(const char* path, const void* data, long size, bool sync) {
     if (size < 0 || (size > 0 && !data)) return -1;
     PlatSave* s = PlatSaveBegin(path);
     if (!s) return -1;
+    s->sync = sync;
     if (PlatSaveWrite(s, data, size) != size) {
         PlatSaveAbort(s);
         return -1;
@@ -543,16 +748,14 @@ int PlatSaveFile(const char* path, const void* data, long size) {
     return PlatSaveCommit(s);
 }
 
+} // namespace
+
+int PlatSaveFile(const char* path, const void* data, long size) {
+    return SaveWhole(path, data, size, true);
+}
+
 int PlatExportFile(const char* path, const void* data, long size) {
-    if (size < 0 || (size > 0 && !data)) return -1;
-    PlatSave* s = PlatSaveBegin(path);
-    if (!s) return -1;
-    s->sync = false;
-    if (PlatSaveWrite(s, data, size) != size) {
-        PlatSaveAbort(s);
-        return -1;
-    }
-    return PlatSaveCommit(s);
+    return SaveWhole(path, data, size, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -593,7 +796,7 @@ int PlatLockDirectory(const char* dir, bool wait) {
 // ---------------------------------------------------------------------------
 
 unsigned PlatWrittenFileMode(const struct stat* old) {
-    if (old) return old->st_mode & 07777;
+    if (old) return old->st_mode & 07777 & ~static_cast<unsigned>(S_ISUID | S_ISGID);
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;

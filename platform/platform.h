@@ -480,9 +480,13 @@ void PlatSetSetting(const char* key, int value);
 // dialog. render draws the pages on the device it is given and returns the
 // number of pages, or -1. PlatPrint returns 0 when the pages were printed, 1
 // when the user closed the preview without printing, -1 when printing failed.
+// pdfname is the file name (no directory) the print dialog proposes for
+// printing to a PDF file, in the current directory or the documents
+// directory; null for "print.pdf".
 class QPagedPaintDevice;
 using PlatPrintRender = int (*)(QPagedPaintDevice* device, void* context);
-int PlatPrint(WindowHandle owner, const char* title, PlatPrintRender render, void* context);
+int PlatPrint(WindowHandle owner, const char* title, PlatPrintRender render, void* context,
+              const char* pdfname = nullptr);
 
 // ---------------------------------------------------------------------------
 // Text viewer and help
@@ -528,25 +532,46 @@ int PlatReadWholeFile(const char* path, long maxsize, unsigned char** data, long
                       bool* toolarge);
 void PlatFreeBlock(unsigned char* data);
 
-// Safe save of a document: written to a temporary file beside the target,
-// flushed and synced, then renamed over it. A failed save never touches the
-// previous file.
+// Safe save of a document: written to a temporary file beside the target
+// (".qvXXXXXX", so any name the file system takes saves), flushed and synced,
+// then renamed over it. A failed save never touches the previous file. The
+// new file keeps the old one's owner and group where the process may set them
+// and its permissions less set-uid and set-gid. A file with more than one
+// hard link is written in place, after its content was copied aside, so every
+// name sees the new text; a failure puts the old text back. A save
+// interrupted by SIGINT, SIGTERM or SIGHUP removes its temporary file (see
+// PlatRemoveTempFiles).
 struct PlatSave;
 PlatSave* PlatSaveBegin(const char* path);                // null when it cannot be created
 long PlatSaveWrite(PlatSave* s, const void* buf, long n); // bytes written
+// For writers that go back (a video's header): the new offset, or -1 when the
+// output cannot seek (a pipe) or the offset is bad.
+long long PlatSaveSeek(PlatSave* s, long long offset, int whence);
+// A name the bytes written so far can be read back by (the temporary file,
+// or the file written in place), or "" for a pipe or a device.
+const char* PlatSaveReadBackPath(const PlatSave* s);
 int PlatSaveCommit(PlatSave* s); // 0, or -1 (then the old file stays and s is freed)
 void PlatSaveAbort(PlatSave* s); // drop the temporary file
+// Why the last PlatSaveBegin or PlatSaveCommit failed, in a few words
+// ("it is read-only", "it is a directory", "No space left on device", ...).
+const char* PlatSaveFailure();
 // Whole-buffer convenience: 0, or -1 with the old file untouched.
 int PlatSaveFile(const char* path, const void* data, long size);
 // The same for an output the program makes again whenever asked (a decoded
 // picture, a snapshot): whole or absent, the old file untouched on failure,
 // but not synced to the disk, which would cost more than making it.
 int PlatExportFile(const char* path, const void* data, long size);
+// Removes the temporary file of every save under way (and puts back the old
+// text of a file being written in place). Async-signal-safe: for signal
+// handlers. A save installs its own handler for SIGINT, SIGTERM and SIGHUP
+// where the program left them at their defaults; a program with handlers of
+// its own calls this before it ends on a signal.
+void PlatRemoveTempFiles();
 
 struct stat;
 // The permissions a file written under a name gets: those of the file it
-// replaces (old, from stat), or those of any new file (0666 less the umask)
-// when old is null.
+// replaces (old, from stat) less set-uid and set-gid, or those of any new
+// file (0666 less the umask) when old is null.
 unsigned PlatWrittenFileMode(const struct stat* old);
 // A save refuses a directory and a file without write permission (with a box
 // saying so) and, unless allowed here, any existing file that is not a
@@ -565,13 +590,20 @@ void PlatPathTooLong(const char* path, size_t limit);
 // made. A lock on another directory is let go first.
 int PlatLockDirectory(const char* dir, bool wait);
 
-// Fault injection for tests: the Nth open, read or write from now on fails,
+// The one fault switch for tests: the Nth call of a kind from now on fails,
 // once or from then on (nth 1 is the next call). Opens count PlatOpenRead,
 // PlatOpenWrite, PlatSaveBegin and whole-file reads; writes count PlatWrite,
-// PlatFlush of a written file, PlatSaveWrite and PlatSaveCommit's rename.
-enum class PlatFault { Open, Read, Write };
+// PlatFlush of a written file, PlatSaveWrite and PlatSaveCommit's rename;
+// Alloc counts the buffers playback takes, Timer PlatSetTimer, Font
+// PlatCreateFont. Any counts every call of every kind, for a sweep over all
+// of a body's failure points.
+enum class PlatFault { Open, Read, Write, Alloc, Timer, Font, Any };
 void PlatInjectFault(PlatFault kind, int nth, bool persistent);
-void PlatClearFaults();
+void PlatClearFaults(); // disarms everything and zeroes the count
+// At a site that can fail: true when this call is to fail.
+bool PlatFaultHit(PlatFault kind);
+// How many calls failed by injection since PlatClearFaults.
+int PlatFaultsHit();
 
 // The directory of the running executable, with a trailing '/'.
 void PlatExecutableDir(char* out, size_t outsize);

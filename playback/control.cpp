@@ -31,7 +31,6 @@ char pbcditext[PBTITLESIZE];
 MMENU* pbmenu = nullptr;
 unsigned char* pbdislookup = nullptr;
 char pbmenuname[PBNAMESIZE];
-int pbfailalloc = 0;
 PlaybkListener pblistener = nullptr;
 
 static void PbTell(int event, const SCRIPTLINE* line, long frames) {
@@ -82,11 +81,8 @@ static void PbFreeBuffers() {
     }
 }
 
-static void* PbAlloc(long size, int which) {
-    if (pbfailalloc == which) {
-        pbfailalloc = 0;
-        return nullptr;
-    }
+static void* PbAlloc(long size) {
+    if (PlatFaultHit(PlatFault::Alloc)) return nullptr;
     return std::calloc(1, static_cast<size_t>(size));
 }
 
@@ -146,19 +142,19 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
     pbretname[0] = '\0';
 
     PbFreeBuffers();
-    pbscript = static_cast<char*>(PbAlloc(SCRIPTBUFSIZE, 1));
+    pbscript = static_cast<char*>(PbAlloc(SCRIPTBUFSIZE));
     if (!pbscript) {
         PlatMessageBox(nullptr, "Out of memory!\n(trying to allocate playback scriptbuffer)",
                        "Error", MB_OK | MB_ICONEXCLAMATION);
         return PbFailStart();
     }
-    pbmenu = static_cast<MMENU*>(PbAlloc(PBMENUBUFSIZE, 2));
+    pbmenu = static_cast<MMENU*>(PbAlloc(PBMENUBUFSIZE));
     if (!pbmenu) {
         PlatMessageBox(nullptr, "Out of memory!\n(trying to allocate playback menubuffer)", "Error",
                        MB_OK | MB_ICONEXCLAMATION);
         return PbFailStart();
     }
-    pbdislookup = static_cast<unsigned char*>(PbAlloc(PBDISLOOKUPSIZE, 3));
+    pbdislookup = static_cast<unsigned char*>(PbAlloc(PBDISLOOKUPSIZE));
     if (!pbdislookup) {
         PlatMessageBox(nullptr, "Out of memory!\n(trying to allocate dissolve lookup)", "Error",
                        MB_OK | MB_ICONEXCLAMATION);
@@ -237,7 +233,15 @@ void Playbkpp() {
     PlaybkRepaintDisplay();
 }
 
-int PlaybkBranch(const char* target, int wantreturn, int resumeline) {
+unsigned char PlaybkLineCut(const SCRIPTLINE* line) {
+    const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(pbscript);
+    if (!recs || line < recs || line >= recs + SCRIPTMAXLINES) return 0;
+    return pbread.cut[line - recs];
+}
+
+// whole is false for a target the reader cut: it is never opened, since it
+// could name some other script.
+static int PbBranch(const char* target, bool whole, int wantreturn, int resumeline) {
     if (wantreturn)
         CopyField(pbretname, sizeof pbretname, pbscriptname);
     else
@@ -248,7 +252,7 @@ int PlaybkBranch(const char* target, int wantreturn, int resumeline) {
     // Timer steps that arrive while a box of the loader or the error box is
     // open find a state other than playing and do nothing.
     playingstate = PBSTATE_STEPPING;
-    bool fits = PbNameFits(chosen);
+    bool fits = whole && PbNameFits(chosen);
     CopyField(pbscriptname, sizeof pbscriptname, chosen);
     if (!fits || PbLoadInto(pbscriptname) != 0) {
         PlatMessageBox(nullptr, "Error loading script for playback!", "Error",
@@ -269,6 +273,14 @@ int PlaybkBranch(const char* target, int wantreturn, int resumeline) {
     PlaybkRepaintBranch();
     PlaybkRepaintDisplay();
     return 0;
+}
+
+int PlaybkBranch(const char* target, int wantreturn, int resumeline) {
+    return PbBranch(target, true, wantreturn, resumeline);
+}
+
+int PlaybkBranchCut(const char* target, int wantreturn, int resumeline) {
+    return PbBranch(target, false, wantreturn, resumeline);
 }
 
 // At the end of a script with a return point. 0, or -1 when the return

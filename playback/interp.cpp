@@ -32,7 +32,7 @@ int32_t PlaybkParseNumber(const char* text) {
     return static_cast<int32_t>(DecimalValue(text, DEC_CLAMP32));
 }
 
-void PlaybkLineFileName(const SCRIPTLINE* line, char* out, size_t outsize) {
+int PlaybkLineFileName(const SCRIPTLINE* line, char* out, size_t outsize) {
     char path[sizeof line->filepath + 1];
     CopyFieldN(path, sizeof path, line->filepath, sizeof line->filepath);
     char pcpath[PBNAMESIZE];
@@ -41,17 +41,13 @@ void PlaybkLineFileName(const SCRIPTLINE* line, char* out, size_t outsize) {
     // table must not put a directory in front of a bare name.
     if (path[0] != '\0' && ParsePathToPC(path, pcpath, theprefs.quopaths, theprefs.pcpaths) != 0)
         CopyField(pcpath, sizeof pcpath, path);
-    char name[PBNAMESIZE];
+    char name[PBLOGNAMESIZE];
     int n = std::snprintf(name, sizeof name, "%s%.*s", pcpath,
                           static_cast<int>(sizeof line->filename), line->filename);
-    // Cut, the name could open some other file: nothing is opened instead.
-    if (n < 0 || static_cast<size_t>(n) >= sizeof name || static_cast<size_t>(n) >= outsize) {
-        PlaybkLog("Path too long: %d characters, at most %zu\n", n,
-                  (outsize < sizeof name ? outsize : sizeof name) - 1);
-        CopyField(out, outsize, "");
-        return;
-    }
     CopyField(out, outsize, name);
+    // Cut, the name could open some other file.
+    if (n < 0 || n >= PBNAMESIZE || static_cast<size_t>(n) >= outsize) return -1;
+    return (PlaybkLineCut(line) & SCRIPTCUT_NAME) ? -1 : 0;
 }
 
 // A running transition jumps to its end, so every drawing command takes
@@ -76,7 +72,12 @@ static void MakeBlack(unsigned char* plane) {
 void (*pbpicturefailed)(const char* path) = nullptr;
 
 static void LoadPicture(const SCRIPTLINE* line, unsigned char* plane, int x, int y) {
-    PlaybkLineFileName(line, pbfname, sizeof pbfname);
+    char name[PBLOGNAMESIZE];
+    if (PlaybkLineFileName(line, name, sizeof name) != 0) {
+        PlaybkLog("Error loading %s\n", name);
+        return;
+    }
+    CopyField(pbfname, sizeof pbfname, name);
     if (!plane || DisplayLoad(pbfname, plane, x, y) != 0) {
         PlaybkLog("Error loading %s\n", pbfname);
         if (pbpicturefailed) pbpicturefailed(pbfname);
@@ -169,11 +170,14 @@ static int SetColour(const SCRIPTLINE* line, unsigned char* colour) {
     return PBX_HANDLED;
 }
 
-static int Branch(const SCRIPTLINE* line, int wantreturn) {
+int PlaybkBranchLine(const SCRIPTLINE* line, int wantreturn) {
     char target[PBNAMESIZE];
     FormatField(target, sizeof target, "%.*s%.*s", static_cast<int>(sizeof line->filepath),
                 line->filepath, static_cast<int>(sizeof line->filename), line->filename);
-    return PlaybkBranch(target, wantreturn, pbline + 1) == 0 ? PBX_ENDSTEP : PBX_ENDSTEP_FAIL;
+    const int r = (PlaybkLineCut(line) & SCRIPTCUT_NAME)
+                      ? PlaybkBranchCut(target, wantreturn, pbline + 1)
+                      : PlaybkBranch(target, wantreturn, pbline + 1);
+    return r == 0 ? PBX_ENDSTEP : PBX_ENDSTEP_FAIL;
 }
 
 static int CallDvpl(const SCRIPTLINE* line) {
@@ -275,9 +279,9 @@ static int TransitionCommand(const SCRIPTLINE* line, int kw) {
 static int BranchCommand(const SCRIPTLINE* line, int kw) {
     switch (kw) {
     case KW_BR_ALWYS_NR:
-        return Branch(line, 0);
+        return PlaybkBranchLine(line, 0);
     case KW_BR_ALWYS_R:
-        return Branch(line, 1);
+        return PlaybkBranchLine(line, 1);
     case KW_BR_IFEQ_NR:
         return PlaybkBrIfEq(line, 0);
     case KW_BR_IFEQ_R:
@@ -311,8 +315,15 @@ static int MenuCommand(const SCRIPTLINE* line, int kw) {
         PBMenuOffCommand(line);
         return PBX_HANDLED;
     }
-    char name[PBNAMESIZE];
-    PlaybkLineFileName(line, name, sizeof name);
+    char name[PBLOGNAMESIZE];
+    if (PlaybkLineFileName(line, name, sizeof name) != 0) {
+        // A menu of a name that does not fit is not opened: it fails as a
+        // missing one does.
+        pbmenuname[0] = '\0';
+        PlaybkLog("Error loading menu %s\n", name);
+        PlaybkRepaintBranch();
+        return PBX_HANDLED;
+    }
     if (kw == KW_MENU)
         PBMenuCommand(line, name);
     else

@@ -203,7 +203,10 @@ void PlaybkButton(WindowHandle hwnd, unsigned message, WParam wParam, LParam lPa
     // target must not be read from it any more.
     char target[sizeof m.menubranchto];
     CopyField(target, sizeof target, m.menubranchto);
-    PlaybkBranch(target, m.returner != 0, pbline);
+    if (pbmenuread.branchcut[pbactivehotspot])
+        PlaybkBranchCut(target, m.returner != 0, pbline);
+    else
+        PlaybkBranch(target, m.returner != 0, pbline);
 }
 
 // ---------------------------------------------------------------------------

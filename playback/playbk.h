@@ -21,6 +21,9 @@
 constexpr long PBMENUBUFSIZE = 68608; // MAXHOTSPOTS MMENU records
 constexpr long PBDISLOOKUPSIZE = 25600;
 constexpr int PBNAMESIZE = 256;
+// Holds a line's file name even when it is too long to open (a PC directory
+// of PBNAMESIZE - 1 characters and a whole filename), for the log.
+constexpr int PBLOGNAMESIZE = PBNAMESIZE + 40;
 constexpr int PBTITLESIZE = 128;
 constexpr int PBNUMVARS = 26;
 
@@ -69,6 +72,13 @@ int Playbkinterrupt(); // 0, or -1 when the step stopped playback on an error
 // or -1 when the target did not load (the error box was shown and playback
 // is stopped). Timer steps that arrive while that box is open do nothing.
 int PlaybkBranch(const char* target, int wantreturn, int resumeline);
+// The same for a target that was cut when it was read (a script line's or a
+// hotspot's): it fails as a missing script does, without opening anything.
+int PlaybkBranchCut(const char* target, int wantreturn, int resumeline);
+// The fields of a line of the playing script that its read cut (SCRIPTCUT_*).
+unsigned char PlaybkLineCut(const SCRIPTLINE* line);
+// Branches to the script a line names (filepath followed by filename).
+int PlaybkBranchLine(const SCRIPTLINE* line, int wantreturn);
 
 // Title text of the CD-i display (cut to 127 characters), and repaints of the
 // display window and the Branch Viewer without erasing; both are safe when
@@ -77,10 +87,6 @@ void PlaybkSetTitle(const char* text);
 void PlaybkSetTitleScript(const char* prefix, const char* pcname); // prefix + target path
 void PlaybkRepaintDisplay();
 void PlaybkRepaintBranch();
-
-// Tests: make the Nth buffer allocation of the next start (1 script buffer,
-// 2 menu buffer, 3 dissolve lookup) fail; 0 for none.
-extern int pbfailalloc;
 
 // A listener beside the interpreter (the sound engine): told of the start,
 // of the frames each timer step counts (in every state: playingstate tells a
@@ -105,9 +111,12 @@ constexpr int PBX_ENDSTEP_FAIL = 4; // step returns -1
 int PlaybkExecuteLine(const SCRIPTLINE* line);
 
 // The file name of a line: PC path of filepath followed by filename (the
-// Menu and Wait commands use it too). A name longer than PBNAMESIZE - 1
-// characters is logged as too long and comes back empty, never cut.
-void PlaybkLineFileName(const SCRIPTLINE* line, char* out, size_t outsize);
+// Menu and Wait commands use it too), in out. Returns 0, or -1 when that is
+// not the name the script gives: its read cut the fields, or it is longer
+// than PBNAMESIZE - 1 characters (or outsize - 1). Such a name is never
+// opened; out then holds as much of it as fits (all of it in
+// PBLOGNAMESIZE), for the log.
+int PlaybkLineFileName(const SCRIPTLINE* line, char* out, size_t outsize);
 
 // Decimal number at the start of a field: blanks, a sign, digits; 0 without
 // digits; saturated at the 32-bit range.

@@ -60,10 +60,7 @@ int PlaybkBrIfEq(const SCRIPTLINE* line, int wantreturn) {
         return PBX_HANDLED;
     }
     if (pbvars[first] != second) return PBX_HANDLED;
-    char target[PBNAMESIZE];
-    FormatField(target, sizeof target, "%.*s%.*s", static_cast<int>(sizeof line->filepath),
-                line->filepath, static_cast<int>(sizeof line->filename), line->filename);
-    return PlaybkBranch(target, wantreturn, pbline + 1) == 0 ? PBX_ENDSTEP : PBX_ENDSTEP_FAIL;
+    return PlaybkBranchLine(line, wantreturn);
 }
 
 int PlaybkRandomVar(const SCRIPTLINE* line) {

@@ -26,6 +26,13 @@ char progdirerror[512];
 // Large enough for any start-up picture or project file we ship.
 static constexpr long SEEDMAXSIZE = 4L * 1024 * 1024;
 
+void ReportProgramDirectoryError(const char* program) {
+    static std::string told;
+    if (!progdirerror[0] || told == progdirerror) return;
+    told = progdirerror;
+    std::fprintf(stderr, "%s: %s\n", program, progdirerror);
+}
+
 static std::string WithSlash(std::string dir) {
     if (dir.empty() || dir.back() != '/') dir += '/';
     return dir;

@@ -41,3 +41,8 @@ int FindProgramDirectory(char* out, size_t size, const char* exedir);
 int FindInstalledData(char* out, size_t size, const char* exedir);
 
 extern char progdirerror[512];
+
+// Tells the user on standard error, as "PROGRAM: REASON", why the last
+// FindProgramDirectory failed; a reason already told in this process is not
+// repeated, however many steps look for the directory.
+void ReportProgramDirectoryError(const char* program);

@@ -67,23 +67,42 @@ enum ScriptReadStop {
     SCRIPTREAD_TOOMANY, // lines beyond SCRIPTMAXLINES
     SCRIPTREAD_BLANK,   // a blank line (fileline) with script lines after it
     SCRIPTREAD_NOLINE,  // not even the first line is a script line
+    // Every line was read, but fields of some lost text (cut): the first
+    // such line is fileline, and cut says which fields of each record.
+    SCRIPTREAD_TOOLONG, // a field longer than its slot
+    SCRIPTREAD_NUL,     // a NUL byte in a field, which ends its text there
 };
+// The fields of a record a read cut.
+constexpr unsigned char SCRIPTCUT_COMMAND = 1;
+constexpr unsigned char SCRIPTCUT_FILEPATH = 2;
+constexpr unsigned char SCRIPTCUT_FILENAME = 4;
+constexpr unsigned char SCRIPTCUT_PARAM1 = 8;
+constexpr unsigned char SCRIPTCUT_PARAM2 = 16;
+constexpr unsigned char SCRIPTCUT_NAME = SCRIPTCUT_FILEPATH | SCRIPTCUT_FILENAME;
 struct SCRIPTREAD {
     int stop;     // ScriptReadStop
     int lines;    // lines of the script read (up to the first empty record)
-    int fileline; // NOTTIME, NOLINE, BLANK: the line of the file (from 1)
+    int fileline; // NOTTIME, NOLINE, BLANK, TOOLONG, NUL: the line of the file (from 1)
+    // SCRIPTCUT_* of each record, whatever stop says: a cut name names some
+    // other file, and is never opened.
+    unsigned char cut[SCRIPTMAXLINES];
 };
 // LoadScript, telling how far it got (read may be null).
 int LoadScriptRead(const char* namept, char* destpt, long scrsize, SCRIPTREAD* read);
 // "Only 2 of the lines of NAME were read: line 3 does not begin with a
-// timecode"; empty when the whole file was read.
+// timecode", "Not all of NAME was read: line 4: field too long"; empty when
+// the whole file was read.
 void ScriptReadNote(const SCRIPTREAD* read, const char* name, char* out, size_t outsize);
 // The Script Creator's Open after LoadScriptRead: a file read in part shows
 // its note (title "Warning") and is remembered, so that the first SaveScript
 // over it asks "Only N of the lines of NAME were read. Overwrite it with
 // them?" (OK and Cancel; Cancel saves nothing and returns -1). A whole read
 // forgets any earlier one.
+// For a read that cut fields the question is "Not all of NAME was read.
+// Overwrite it with what was?".
 void ScriptOpenedInPart(const char* namept, const SCRIPTREAD* read);
+// Whether the read took every line but cut fields (TOOLONG, NUL).
+bool ScriptReadCutFields(const SCRIPTREAD* read);
 // One record as the writer puts it in a file, its CR included, into out of
 // outsize bytes (716 always do). Returns the length, or -1 when it does not fit.
 long FormatScriptLine(const SCRIPTLINE* rec, char* out, long outsize);

@@ -41,6 +41,22 @@ ScriptFieldLayout ClassOf(const char* command) {
 
 enum EndRule { SINGLE_SPACE, DOUBLE_SPACE, COMMAND_RULE, RECT_FIRST };
 
+// What the fields of the line being read lost: SCRIPTCUT_* bits of the
+// fields cut, and whether a NUL byte did it (a NUL ends a slot's text, so
+// what follows it in the field is lost too).
+unsigned linecut;
+bool linenul;
+
+// Notes a field of n bytes of the file at p of which kept landed in its slot.
+void NoteKept(unsigned field, const char* p, size_t n, size_t kept) {
+    if (std::memchr(p, 0, n)) {
+        linecut |= field;
+        linenul = true;
+    } else if (kept < n) {
+        linecut |= field;
+    }
+}
+
 // Length of the field that starts at the cursor under the given end rule.
 size_t FieldLength(const Cursor& c, EndRule rule) {
     size_t n = 0;
@@ -62,9 +78,10 @@ size_t FieldLength(const Cursor& c, EndRule rule) {
 // Reads one field into a slot (cut to the slot) and moves past it. A cut
 // that ends in a space loses that space: written back before the separator
 // it would make two spaces, which end the field elsewhere on the next read.
-void ReadField(Cursor& c, char* slot, size_t slotsize, EndRule rule) {
+void ReadField(Cursor& c, char* slot, size_t slotsize, EndRule rule, unsigned field) {
     size_t n = FieldLength(c, rule);
     size_t kept = CopyFieldN(slot, slotsize, c.p, n);
+    NoteKept(field, c.p, n, kept);
     if (kept < n)
         while (kept > 0 && slot[kept - 1] == ' ')
             slot[--kept] = '\0';
@@ -77,8 +94,10 @@ void ReadPath(Cursor& c, SCRIPTLINE* rec) {
     size_t split = 0;
     for (size_t i = 0; i < n; ++i)
         if (c.p[i] == '/') split = i + 1;
-    CopyFieldN(rec->filepath, sizeof rec->filepath, c.p, split);
-    CopyFieldN(rec->filename, sizeof rec->filename, c.p + split, n - split);
+    NoteKept(SCRIPTCUT_FILEPATH, c.p, split,
+             CopyFieldN(rec->filepath, sizeof rec->filepath, c.p, split));
+    NoteKept(SCRIPTCUT_FILENAME, c.p + split, n - split,
+             CopyFieldN(rec->filename, sizeof rec->filename, c.p + split, n - split));
     c.p += n;
 }
 
@@ -89,6 +108,7 @@ void ReadText(Cursor& c, SCRIPTLINE* rec) {
     while (c.p + n < c.end && c.p[n] != '\r' && !(n > 0 && c.p[n] == '^'))
         ++n;
     size_t keep = CopyFieldN(rec->filename, sizeof rec->filename - 1, c.p, n);
+    NoteKept(SCRIPTCUT_FILENAME, c.p, n, keep);
     rec->filename[keep] = '^';
     rec->filename[keep + 1] = '\0';
     c.p += n;
@@ -156,24 +176,24 @@ bool ReadParameters(Cursor& c, SCRIPTLINE* rec) {
     } else {
         plain = true;
         if (cls == SFL_RECT) {
-            ReadField(c, rec->param1, sizeof rec->param1, RECT_FIRST);
+            ReadField(c, rec->param1, sizeof rec->param1, RECT_FIRST, SCRIPTCUT_PARAM1);
             rule2 = DOUBLE_SPACE;
         } else {
-            ReadField(c, rec->param1, sizeof rec->param1, SINGLE_SPACE);
+            ReadField(c, rec->param1, sizeof rec->param1, SINGLE_SPACE, SCRIPTCUT_PARAM1);
         }
     }
     SkipBlanks(c);
     if (AtEnd(c)) return false;
     if (AtCR(c)) return true;
     if (plain) {
-        ReadField(c, rec->param2, sizeof rec->param2, rule2);
+        ReadField(c, rec->param2, sizeof rec->param2, rule2, SCRIPTCUT_PARAM2);
         return !AtEnd(c);
     }
-    ReadField(c, rec->param1, sizeof rec->param1, rule1);
+    ReadField(c, rec->param1, sizeof rec->param1, rule1, SCRIPTCUT_PARAM1);
     SkipBlanks(c);
     if (AtEnd(c)) return false;
     if (AtCR(c)) return true;
-    ReadField(c, rec->param2, sizeof rec->param2, rule2);
+    ReadField(c, rec->param2, sizeof rec->param2, rule2, SCRIPTCUT_PARAM2);
     return !AtEnd(c);
 }
 
@@ -187,13 +207,31 @@ bool MoreLinesFollow(Cursor c) {
     return false;
 }
 
+// Where the fields of a read were cut: the SCRIPTCUT_* bits of each record
+// (cuts, maxlines of them, or null), and the first line that lost some.
+struct ReadCuts {
+    unsigned char* cuts;
+    const char* firstat;
+    bool firstnul;
+};
+
+// Keeps what the fields of the line at tok lost, as record index.
+void EndLine(ReadCuts* rc, int index, const char* tok) {
+    if (!rc || !linecut) return;
+    if (rc->cuts) rc->cuts[index] = static_cast<unsigned char>(linecut);
+    if (!rc->firstat) {
+        rc->firstat = tok;
+        rc->firstnul = linenul;
+    }
+}
+
 // The reader proper, for a destination of maxlines usable records (the
 // record behind them stays empty). *stopat is where a line that is no script
 // line ended the reading, *toomany whether lines were left over, *firstblank
 // the first line that made an empty record (which ends the script for every
-// consumer).
+// consumer); rc (may be null) gets the fields that were cut.
 int ParseScriptText(char* loadpt, long size, char* destpt, int maxlines, const char** stopat,
-                    bool* toomany, const char** firstblank) {
+                    bool* toomany, const char** firstblank, ReadCuts* rc) {
     iscompressed = 0;
     scriptcut = 0;
     if (!loadpt || !destpt || size <= 0) return 0;
@@ -201,6 +239,8 @@ int ParseScriptText(char* loadpt, long size, char* destpt, int maxlines, const c
     Cursor c{loadpt, loadpt + size};
     int count = 0;
     while (!AtEnd(c)) {
+        linecut = 0;
+        linenul = false;
         if (count >= maxlines) {
             scriptcut = ScanRestForMark(c) ? 1 : 0;
             *toomany = scriptcut != 0;
@@ -240,16 +280,22 @@ int ParseScriptText(char* loadpt, long size, char* destpt, int maxlines, const c
             SkipBlanks(c);
             if (AtEnd(c)) break;
             if (!AtCR(c)) {
-                ReadField(c, rec->command, sizeof rec->command, COMMAND_RULE);
-                if (AtEnd(c)) break;
+                ReadField(c, rec->command, sizeof rec->command, COMMAND_RULE, SCRIPTCUT_COMMAND);
+                if (AtEnd(c)) {
+                    EndLine(rc, count, tok);
+                    break;
+                }
                 if (!AtCR(c)) {
                     // Whatever follows the last parameter is passed over.
-                    if (!ReadParameters(c, rec) || !NextLine(c)) break;
+                    bool more = ReadParameters(c, rec);
+                    EndLine(rc, count, tok);
+                    if (!more || !NextLine(c)) break;
                     ++count;
                     continue;
                 }
             }
         }
+        EndLine(rc, count, tok);
         ++count;
         ++c.p; // past the CR
     }
@@ -329,7 +375,8 @@ int ParseLoadScript(char* loadpt, char* destpt, long scrsize) {
     const char* stopat = nullptr;
     const char* firstblank = nullptr;
     bool toomany = false;
-    return ParseScriptText(loadpt, scrsize, destpt, SCRIPTMAXLINES, &stopat, &toomany, &firstblank);
+    return ParseScriptText(loadpt, scrsize, destpt, SCRIPTMAXLINES, &stopat, &toomany, &firstblank,
+                           nullptr);
 }
 
 // Why a read that worked took less than the whole file. A text without any
@@ -342,7 +389,8 @@ static int LineOf(const char* text, const char* at) {
 }
 
 static void NoteRead(const char* text, long size, const char* stopat, bool toomany,
-                     const char* firstblank, const char* destpt, int maxlines, SCRIPTREAD* read) {
+                     const char* firstblank, const ReadCuts& cuts, const char* destpt, int maxlines,
+                     SCRIPTREAD* read) {
     const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(destpt);
     read->lines = 0;
     while (read->lines < maxlines && recs[read->lines].start[0])
@@ -381,6 +429,10 @@ static void NoteRead(const char* text, long size, const char* stopat, bool tooma
         }
     } else if (toomany) {
         read->stop = SCRIPTREAD_TOOMANY;
+    } else if (cuts.firstat) {
+        // Every line was read, but not every field whole.
+        read->stop = cuts.firstnul ? SCRIPTREAD_NUL : SCRIPTREAD_TOOLONG;
+        read->fileline = LineOf(text, cuts.firstat);
     }
 }
 
@@ -407,12 +459,20 @@ void ScriptReadNote(const SCRIPTREAD* read, const char* name, char* out, size_t 
     case SCRIPTREAD_TOOMANY:
         FormatField(why, sizeof why, "it has more than %d lines", SCRIPTMAXLINES);
         break;
+    case SCRIPTREAD_TOOLONG:
+        FormatField(why, sizeof why, "line %d: field too long", read->fileline);
+        break;
+    case SCRIPTREAD_NUL:
+        FormatField(why, sizeof why, "line %d: NUL byte", read->fileline);
+        break;
     default:
         CopyField(why, sizeof why, "its first line is no script line");
         break;
     }
     if (read->stop == SCRIPTREAD_NOLINE)
         FormatField(out, outsize, "No line of %s was read: %s", name ? name : "", why);
+    else if (ScriptReadCutFields(read))
+        FormatField(out, outsize, "Not all of %s was read: %s", name ? name : "", why);
     else
         FormatField(out, outsize, "Only %d of the lines of %s were read: %s", read->lines,
                     name ? name : "", why);
@@ -420,6 +480,10 @@ void ScriptReadNote(const SCRIPTREAD* read, const char* name, char* out, size_t 
 
 int LoadScript(const char* namept, char* destpt, long scrsize) {
     return LoadScriptRead(namept, destpt, scrsize, nullptr);
+}
+
+bool ScriptReadCutFields(const SCRIPTREAD* read) {
+    return read && (read->stop == SCRIPTREAD_TOOLONG || read->stop == SCRIPTREAD_NUL);
 }
 
 int LoadScriptRead(const char* namept, char* destpt, long scrsize, SCRIPTREAD* read) {
@@ -454,8 +518,10 @@ int LoadScriptRead(const char* namept, char* destpt, long scrsize, SCRIPTREAD* r
     const char* stopat = nullptr;
     const char* firstblank = nullptr;
     bool toomany = false;
-    int r = ParseScriptText(block, len, destpt, maxlines, &stopat, &toomany, &firstblank);
-    if (r != -1 && read) NoteRead(block, len, stopat, toomany, firstblank, destpt, maxlines, read);
+    ReadCuts cuts{read ? read->cut : nullptr, nullptr, false};
+    int r = ParseScriptText(block, len, destpt, maxlines, &stopat, &toomany, &firstblank, &cuts);
+    if (r != -1 && read)
+        NoteRead(block, len, stopat, toomany, firstblank, cuts, destpt, maxlines, read);
     std::free(block);
     return r == -1 ? -1 : 0;
 }
@@ -464,6 +530,7 @@ int LoadScriptRead(const char* namept, char* destpt, long scrsize, SCRIPTREAD* r
 // with the user's consent (or another script is opened).
 static char partialname[1024];
 static int partiallines = 0;
+static bool partialcut = false;
 
 void ScriptOpenedInPart(const char* namept, const SCRIPTREAD* read) {
     partialname[0] = '\0';
@@ -474,6 +541,7 @@ void ScriptOpenedInPart(const char* namept, const SCRIPTREAD* read) {
     if (std::strlen(namept) < sizeof partialname) {
         CopyField(partialname, sizeof partialname, namept);
         partiallines = read->lines;
+        partialcut = ScriptReadCutFields(read);
     }
 }
 
@@ -481,8 +549,13 @@ void ScriptOpenedInPart(const char* namept, const SCRIPTREAD* read) {
 static bool ConfirmOverPartial(const char* namept) {
     if (!partialname[0] || std::strcmp(partialname, namept) != 0) return true;
     char text[1200];
-    FormatField(text, sizeof text, "Only %d of the lines of %s were read. Overwrite it with them?",
-                partiallines, namept);
+    if (partialcut)
+        FormatField(text, sizeof text, "Not all of %s was read. Overwrite it with what was?",
+                    namept);
+    else
+        FormatField(text, sizeof text,
+                    "Only %d of the lines of %s were read. Overwrite it with them?", partiallines,
+                    namept);
     if (PlatMessageBox(nullptr, text, "Warning", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return false;
     partialname[0] = '\0';

@@ -197,7 +197,7 @@ TEST(CliBatch, DecodeAndEncodeManyFiles) {
     CliResult r = RunIn(dir, "CLI decode a.cl8 b.dyv c.CL7 -j 2 -o out/ --raw raw");
     ASSERT_EQ(r.status, 2) << "a file output for several pictures";
     RunIn(dir, "mkdir raw");
-    r = RunIn(dir, "CLI decode a.cl8 b.dyv c.CL7 bad.cl8 none.cl8 -j 3 -o out/ --raw raw");
+    r = RunIn(dir, "CLI decode a.cl8 b.dyv c.CL7 bad.cl8 none.cl8 -j 3 -o out/ --raw raw/");
     EXPECT_EQ(r.status, 1);
     for (const char* name : {"a", "b", "c"}) {
         EXPECT_TRUE(StartsWith(ReadFileBytes(dir.file("out/") + name + ".png"), PNGSIG)) << name;

@@ -163,6 +163,62 @@ TEST(MenuRead, LongWordsAreCutInTheRecordButWholeInTheWordPositions) {
     EXPECT_EQ(r.timeout, std::string(255, 'u'));
 }
 
+// A word longer than its slot (picture 127, branch and timeout 255
+// characters), and a NUL byte (which splits a word), make a read in part:
+// the first of them in the file is told with its line, and a target that is
+// not the file's is marked so that nothing opens it.
+TEST(MenuRead, WordsThatDoNotFitTheirSlotsAreToldWithTheirLine) {
+    const std::string v127 = "/" + std::string(126, 'v'), b255 = "/" + std::string(254, 'b');
+    const std::string t255 = "/" + std::string(254, 't');
+    auto menu = [](const std::string& video, const std::string& b0, const std::string& b1,
+                   const std::string& timeout) {
+        return "VIDEO " + video + "\rREGION " + b0 + " NO_RETURN D_RECT 1 2 3 4 5\rREGION " + b1 +
+               " RETURN D_RECT 1 2 3 4 5\rTIMEOUT " + timeout + " NO_RETURN\r";
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        int stop, fileline;
+        int videocut, cut0, cut1;
+    } cases[] = {
+        {"every slot filled exactly", menu(v127, b255, b255, t255), MENUREAD_WHOLE, 0, 0, 0, 0},
+        {"a picture of 128", menu(v127 + "X", "/a", "/b", "/t"), MENUREAD_TOOLONG, 1, 1, 0, 0},
+        {"a branch of 256", menu("/", "/a", b255 + "X", "/t"), MENUREAD_TOOLONG, 3, 0, 0, 1},
+        {"a timeout of 256", menu("/", "/a", "/b", t255 + "X"), MENUREAD_TOOLONG, 4, 0, 0, 0},
+        {"a NUL on a hotspot's line", menu("/", "/a" + std::string(1, '\0'), "/b", "/t"),
+         MENUREAD_NUL, 2, 0, 1, 0},
+        {"a NUL in the picture's line", menu("/p" + std::string(1, '\0') + ".d", "/a", "/b", "/t"),
+         MENUREAD_NUL, 1, 1, 0, 0},
+        {"the first fault told", menu("/", "/a", b255 + "X", "/t" + std::string(1, '\0')),
+         MENUREAD_TOOLONG, 3, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const MENUREADRULES* rules :
+             {&MENURULES_CREATOR, &MENURULES_PLAYBACK, &MENURULES_ANALYSIS}) {
+            std::vector<MMENU> recs(MAXHOTSPOTS);
+            MENUREAD out;
+            ASSERT_EQ(MenuRead(c.bytes.data(), static_cast<long>(c.bytes.size()), rules, &out,
+                               recs.data(), MAXHOTSPOTS),
+                      0);
+            EXPECT_EQ(out.stop, c.stop);
+            EXPECT_EQ(out.fileline, c.fileline);
+            EXPECT_EQ(out.videocut, c.videocut);
+            ASSERT_GE(out.count, 2);
+            EXPECT_EQ(out.branchcut[0], c.cut0);
+            EXPECT_EQ(out.branchcut[1], c.cut1);
+            char note[128];
+            MenuReadNote(&out, "m", note, sizeof note);
+            if (c.stop == MENUREAD_WHOLE)
+                EXPECT_STREQ(note, "");
+            else
+                EXPECT_EQ(std::string(note),
+                          "Not all of m was read: line " + std::to_string(c.fileline) + ": " +
+                              (c.stop == MENUREAD_NUL ? "NUL byte" : "field too long"));
+        }
+    }
+}
+
 TEST(MenuRead, AFullTableCountsTheHotspotsPassedOverAndStillFindsTheTimeout) {
     std::string bytes = "VIDEO /\r";
     for (int i = 0; i < 5; ++i)

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -49,6 +51,7 @@ void ExpectRec(int i, const Rec& want) {
 }
 
 class MenuFile : public MenuFixture {};
+using namespace std::string_literals;
 
 TEST_F(MenuFile, EmptyMenuSavesAsTwoLines) {
     ASSERT_EQ(SaveMMenu(Pc("MENUS/empty.mnu").c_str()), 0);
@@ -245,6 +248,21 @@ TEST_F(MenuFile, APartialReadIsToldAndTheFirstSaveOverItAsks) {
          1, "its lines end with CR LF, not CR", 2},
         {"no timeout", "VIDEO /\rREGION /cd/a NO_RETURN D_RECT 1 2 3 4 5\r", 1,
          "it ends before its TIMEOUT line", 2},
+        {"slots filled exactly",
+         "VIDEO /" + std::string(126, 'v') + "\rREGION /" + std::string(254, 'b') +
+             " NO_RETURN D_RECT 1 2 3 4 5\rTIMEOUT /" + std::string(254, 't') + " NO_RETURN\r",
+         1, nullptr, 0},
+        {"a branch of 256 characters",
+         "VIDEO /\rREGION /" + std::string(255, 'b') +
+             " NO_RETURN D_RECT 1 2 3 4 5\rTIMEOUT / NO_RETURN\r",
+         1, "line 2: field too long", -1},
+        {"a picture of 128 characters",
+         "VIDEO /" + std::string(127, 'v') + "\rTIMEOUT / NO_RETURN\r", 0, "line 1: field too long",
+         -1},
+        {"a timeout of 256 characters", "VIDEO /\rTIMEOUT /" + std::string(255, 't') + " RETURN\r",
+         0, "line 2: field too long", -1},
+        {"a NUL byte", "VIDEO /\rREGION /cd/a NO_RETURN D_RECT 1 2 3 4 5\0\rTIMEOUT / NO_RETURN\r"s,
+         1, "line 2: NUL byte", -1},
     };
     const std::string name = Pc("MENUS/part.mnu");
     for (const Case& c : cases) {
@@ -262,10 +280,12 @@ TEST_F(MenuFile, APartialReadIsToldAndTheFirstSaveOverItAsks) {
             EXPECT_TRUE(Warnings(driver).empty());
             continue;
         }
+        // lines -1: every line was read, but not every word whole.
         const std::string lines = std::to_string(c.lines);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0],
-                  "Warning: Only " + lines + " of the lines of " + name + " were read: " + c.why);
+        EXPECT_EQ(boxes[0], c.lines < 0 ? "Warning: Not all of " + name + " was read: " + c.why
+                                        : "Warning: Only " + lines + " of the lines of " + name +
+                                              " were read: " + c.why);
         driver.answers = {IDCANCEL, IDOK};
         EXPECT_EQ(SaveMMenu(nullptr), -1);
         EXPECT_EQ(ReadFileBytes(name), c.text);
@@ -275,8 +295,10 @@ TEST_F(MenuFile, APartialReadIsToldAndTheFirstSaveOverItAsks) {
         EXPECT_EQ(ReadFileBytes(name), ReadFileBytes(Pc("MENUS/copy.mnu")));
         EXPECT_EQ(SaveMMenu(nullptr), 0);
         boxes = Warnings(driver);
-        const std::string question = "Warning: Only " + lines + " of the lines of " + name +
-                                     " were read. Overwrite it with them?";
+        const std::string question =
+            c.lines < 0 ? "Warning: Not all of " + name + " was read. Overwrite it with what was?"
+                        : "Warning: Only " + lines + " of the lines of " + name +
+                              " were read. Overwrite it with them?";
         EXPECT_EQ(boxes, (std::vector<std::string>{boxes[0], question, question}));
         EXPECT_EQ(driver.boxes.back().flags & MB_BUTTONMASK, MB_OKCANCEL);
     }
@@ -293,6 +315,32 @@ TEST_F(MenuFile, AnOverlongNameIsRefused) {
                                                           "at most 127 are allowed\n" +
                                                           longname});
     EXPECT_STREQ(menuname, "");
+}
+
+// A picture name that did not fit is not opened, even where the cut name
+// exists: the menu loads without it, as with a missing picture.
+TEST_F(MenuFile, APictureNameThatDidNotFitIsNotShown) {
+    const std::string cut = "PICS/" + std::string(116, 'P') + ".d"; // 127 with "/cd/"
+    WritePicFile(Pc(cut), PicSolid(384, 280, 10, 200, 30));
+    const struct {
+        const char* what;
+        std::string video;
+        bool shown;
+    } cases[] = {{"127 characters", "/cd/" + cut, true},
+                 {"128 characters", "/cd/" + cut + "X", false},
+                 {"a NUL after the name", "/cd/" + cut + "\0.d"s, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.boxes.clear();
+        std::memset(FrontPlane, 0x55, PLANESIZE);
+        WriteFileBytes(Pc("MENUS/pic.mnu"), "VIDEO " + c.video + "\rTIMEOUT / NO_RETURN\r");
+        ASSERT_EQ(LoadMMenu(Pc("MENUS/pic.mnu").c_str(), MENUFILEMAX), 0);
+        EXPECT_EQ(PlanePixel(FrontPlane, 0, 0), c.shown ? 0x0AC81Eu : 0x555555u);
+        const std::vector<std::string> boxes = MenuBoxes(driver);
+        EXPECT_EQ(
+            std::count(boxes.begin(), boxes.end(), "Menu Creator: Couldn't load picture for menu"),
+            c.shown ? 0 : 1);
+    }
 }
 
 TEST_F(MenuFile, VideoSlashClearsThePlanes) {

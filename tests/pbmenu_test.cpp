@@ -331,6 +331,32 @@ TEST_F(PbMenuTest, FailedHotspotBranchStopsPlayback) {
         std::string::npos);
 }
 
+// A hotspot's target that did not fit its slot, or whose line holds a NUL,
+// is not the file's: a click fails as for a missing script, even where the
+// cut name exists; one that fills the slot exactly branches.
+TEST_F(PbMenuTest, AHotspotTargetThatDidNotFitIsNeverOpened) {
+    // A PC path, so that the name is not made longer by a mapping.
+    std::string stem = dir.file("");
+    stem += std::string(255 - stem.size(), 's'); // fills the slot
+    WriteFileBytes(stem, "0\tOff\r");
+    const struct {
+        const char* what;
+        std::string target;
+        bool branches;
+    } cases[] = {{"255 characters", stem, true},
+                 {"256 characters", stem + "X", false},
+                 {"a NUL after it", stem + std::string(1, '\0'), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Menu("m.mnu", "REGION " + c.target + " NO_RETURN D_RECT 100 100 300 300 4\r");
+        Run("Wait\t/cd/m.mnu");
+        Mouse(WM_LBUTTONDOWN, 100, 100);
+        EXPECT_EQ(playingback, c.branches ? 1 : 0);
+        EXPECT_EQ(LogBody().find("Error loading script: " + stem) == std::string::npos, c.branches);
+        PlaybkStop();
+    }
+}
+
 TEST_F(PbMenuTest, ClickDuringTheMessageBoxOfAStepIsIgnored) {
     Menu("m.mnu", "REGION /cd/sub RETURN D_RECT 100 100 300 300 4\r");
     Script("main", {"0\tMenu\t/cd/m.mnu", "2\tBr_alwys_nr\t/cd/missing", "9\tOff"});

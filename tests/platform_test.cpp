@@ -2,9 +2,21 @@
 // The windowing layer under the headless backend: files and the safe save,
 // the driver's message boxes and file dialogs, the clock, windows, messages,
 // controls, dialogs, timers and drawing.
+#include "menus/menued.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "platform/textutil.h"
+#include "playback/playbk.h"
+#include "project/prefs.h"
+#include "script/script.h"
+#include "support/faultsweep.h"
+#include "support/filekinds.h"
+#include "support/picfile.h"
 #include "support/testutil.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <cstdint>
@@ -161,57 +173,62 @@ TEST(PlatformFiles, SafeSaveReplacesAndKeepsModes) {
     EXPECT_EQ(PlatSaveFile(t.file("nodir/x").c_str(), "a", 1), -1);
 }
 
-// Every failing step of a save leaves the old file exactly as it was and no
-// temporary file behind.
-TEST(PlatformFiles, InjectedFaultsDuringSaveKeepTheOldFile) {
-    struct Case {
-        const char* what;
-        PlatFault kind;
-        int nth;
-        bool begins; // PlatSaveBegin still succeeds
-    } cases[] = {
-        {"open of the temporary", PlatFault::Open, 1, false},
-        {"first write", PlatFault::Write, 1, true},
-        {"third write", PlatFault::Write, 3, true},
-        {"the rename", PlatFault::Write, 4, true}, // three writes, then the commit
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        FaultGuard g;
-        TempDir t;
-        std::string p = t.file("keep.prj");
-        WriteFileBytes(p, "precious");
-        PlatInjectFault(c.kind, c.nth, false);
+// Every failing step of a save leaves the old file exactly as it was, no
+// temporary file and no descriptor behind, and the writer says so.
+TEST(PlatformFiles, EveryFaultOfASaveKeepsTheOldFile) {
+    ScriptedDriver d;
+    HeadlessSetDriver(&d);
+    TempDir t;
+    const std::string p = t.file("keep.prj");
+    WriteFileBytes(p, "precious");
+    auto save = [&] {
+        d.boxes.clear();
         PlatSave* s = PlatSaveBegin(p.c_str());
-        if (!c.begins) {
-            EXPECT_EQ(s, nullptr);
-        } else {
-            ASSERT_NE(s, nullptr);
-            PlatSaveWrite(s, "one ", 4);
-            PlatSaveWrite(s, "two ", 4);
-            PlatSaveWrite(s, "three", 5);
-            EXPECT_EQ(PlatSaveCommit(s), -1);
-        }
+        if (!s) return;
+        PlatSaveWrite(s, "one ", 4);
+        PlatSaveWrite(s, "two ", 4);
+        PlatSaveWrite(s, "three", 5);
+        PlatSaveCommit(s);
+    };
+    const int faults = FaultSweep(PlatFault::Any, false, save, [&](int) {
         EXPECT_EQ(ReadFileBytes(p), "precious");
-        EXPECT_EQ(EntriesIn(t.path()), 1);
-        // A single fault is spent: the next save goes through.
-        EXPECT_EQ(PlatSaveFile(p.c_str(), "later", 5), 0);
-        EXPECT_EQ(ReadFileBytes(p), "later");
-    }
+        EXPECT_EQ(StrayFiles(t.path(), {"keep.prj"}), "");
+    });
+    EXPECT_EQ(faults, 5); // the open, three writes, the rename
+    EXPECT_EQ(ReadFileBytes(p), "one two three");
+
+    // The same through a writer, which tells the user each time.
+    WriteFileBytes(p, "precious");
+    const int scriptfaults = FaultSweep(
+        PlatFault::Any, true,
+        [&] {
+            d.boxes.clear();
+            SaveScript(p.c_str(), nullptr, 0);
+        },
+        [&](int) {
+            EXPECT_EQ(ReadFileBytes(p), "precious");
+            EXPECT_EQ(StrayFiles(t.path(), {"keep.prj"}), "");
+            ASSERT_EQ(d.boxes.size(), 1u);
+            EXPECT_EQ(d.boxes[0].text, "Error Saving script!");
+        });
+    EXPECT_GE(scriptfaults, 3);
+    EXPECT_TRUE(d.boxes.empty());
+    HeadlessSetDriver(nullptr);
 }
 
 TEST(PlatformFiles, ExportWritesWholeOrKeepsTheOldFile) {
-    FaultGuard g;
     TempDir t;
     std::string p = t.file("frame.png");
     EXPECT_EQ(PlatExportFile(p.c_str(), "first", 5), 0);
     EXPECT_EQ(ReadFileBytes(p), "first");
-    for (int nth : {1, 2}) { // the write, then the rename
-        PlatInjectFault(PlatFault::Write, nth, false);
-        EXPECT_EQ(PlatExportFile(p.c_str(), "second", 6), -1) << nth;
-        EXPECT_EQ(ReadFileBytes(p), "first");
-        EXPECT_EQ(EntriesIn(t.path()), 1);
-    }
+    EXPECT_EQ(FaultSweep(
+                  PlatFault::Write, false, [&] { PlatExportFile(p.c_str(), "second", 6); },
+                  [&](int) {
+                      EXPECT_EQ(ReadFileBytes(p), "first");
+                      EXPECT_EQ(EntriesIn(t.path()), 1);
+                  }),
+              2); // the write, then the rename
+    EXPECT_EQ(ReadFileBytes(p), "second");
 }
 
 TEST(PlatformFiles, FaultsOnceOrPersistent) {
@@ -373,6 +390,237 @@ TEST(PlatformFiles, SaveRespectsWhatIsThere) {
     EXPECT_EQ(PlatSaveFile(fifo.c_str(), "x", 1), -1);
     EXPECT_TRUE(d.boxes.empty());
     HeadlessSetDriver(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// What is at the name decides how every writer writes it.
+
+// The documents the desktop program saves: a pipe or a device under a
+// document's name is refused, never replaced.
+TEST(PlatformFiles, EveryDocumentWriterFollowsTheSaveRules) {
+    ScriptedDriver d;
+    HeadlessSetDriver(&d);
+    ASSERT_EQ(InitPrefs(), 0);
+    struct Writer {
+        const char* what;
+        const char* name;
+        std::function<bool(const std::string& path)> save; // reported success
+    } writers[] = {
+        {"script save", "doc.scr",
+         [&](const std::string& p) { return SaveScript(p.c_str(), nullptr, 0) == 0; }},
+        {"menu save", "doc.mnu", [&](const std::string& p) { return SaveMMenu(p.c_str()) == 0; }},
+        {"project save", "doc.prj",
+         [&](const std::string& p) {
+             SaveProject(p.c_str(), &theprefs);
+             return d.boxes.empty();
+         }},
+        {"vars.raw", "vars.raw",
+         [&](const std::string& p) {
+             CopyField(defpname, sizeof defpname, p.substr(0, p.rfind('/') + 1).c_str());
+             pbwritefailed = 0;
+             PlaybkSaveVarAll();
+             return pbwritefailed == 0;
+         }},
+    };
+    for (const Writer& w : writers) {
+        // What the writer writes into a new file.
+        TempDir fresh;
+        ASSERT_TRUE(w.save(fresh.file(w.name))) << w.what;
+        const std::string want = ReadFileBytes(fresh.file(w.name));
+        for (const KindCase& k : kinds) {
+            SCOPED_TRACE(std::string(w.what) + " over " + k.what);
+            TempDir t;
+            MakeKind(t, w.name, k.kind);
+            d.boxes.clear();
+            const bool ok = w.save(t.file(w.name));
+            ExpectWritten(t, w.name, k.kind, ok, Is(want), false, "");
+            if (!ok && std::string(w.what) != "vars.raw") {
+                EXPECT_FALSE(d.boxes.empty());
+            }
+        }
+    }
+    defpname[0] = '\0';
+    FreePrefs();
+    HeadlessSetDriver(nullptr);
+}
+
+// The outputs quorvane-cli writes: a pipe or a device named on its command
+// line is written in place.
+TEST(PlatformFiles, EveryCommandLineWriterFollowsTheSaveRules) {
+    TempDir in;
+    WritePicFile(in.file("P.CL8"), PicSolid(16, 8, 200, 10, 10));
+    ASSERT_EQ(RunQuorvaneCli("decode '" + in.file("P.CL8") + "' --png '" + in.file("p.png") + "'",
+                             in.file("err"))
+                  .status,
+              0);
+    WriteFileBytes(in.file("S.SCR"), "00:00\tCut\t" + in.file("P.CL8") + "\r10:00\tOff\r");
+    struct Writer {
+        const char* what;
+        std::string args; // OUT stands for the output
+    } writers[] = {
+        {"decode --raw", "decode '" + in.file("P.CL8") + "' --raw OUT"},
+        {"decode --png", "decode '" + in.file("P.CL8") + "' --png OUT"},
+        {"encode", "encode '" + in.file("p.png") + "' --coding clut8 -o OUT"},
+        {"print", "print '" + in.file("S.SCR") + "' -o OUT --home '" + in.path() + "'"},
+        {"script --save", "script '" + in.file("S.SCR") + "' --save OUT"},
+    };
+    for (const Writer& w : writers) {
+        auto run = [&](const std::string& out) {
+            std::string args = w.args;
+            args.replace(args.find("OUT"), 3, "'" + out + "'");
+            return RunQuorvaneCli(args, in.file("err")).status == 0;
+        };
+        TempDir fresh;
+        ASSERT_TRUE(run(fresh.file("out"))) << w.what << ": " << ReadFileBytes(in.file("err"));
+        std::string want = ReadFileBytes(fresh.file("out"));
+        const bool pdf = std::string(w.what) == "print"; // dated: compared by its start
+        for (const KindCase& k : kinds) {
+            SCOPED_TRACE(std::string(w.what) + " over " + k.what);
+            TempDir t;
+            MakeKind(t, "out", k.kind);
+            std::unique_ptr<PipeReader> reader;
+            if (k.kind == Kind::Fifo) reader = std::make_unique<PipeReader>(t.file("out"));
+            const bool ok = run(t.file("out"));
+            const std::string piped = reader ? reader->Finish() : "";
+            if (pdf) {
+                // Only that it is a whole PDF: it carries its date.
+                for (const std::string& f : {t.file("out"), t.file("real"), t.file("other")}) {
+                    struct stat st {};
+                    if (stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                        ReadFileBytes(f) != "old") {
+                        EXPECT_EQ(ReadFileBytes(f).substr(0, 5), "%PDF-");
+                    }
+                }
+                if (k.kind == Kind::Fifo) {
+                    EXPECT_EQ(piped.substr(0, 5), ok ? "%PDF-" : "");
+                }
+                EXPECT_EQ(StrayFiles(t.path(), {"out", "real", "other"}), "");
+                continue;
+            }
+            ExpectWritten(t, "out", k.kind, ok, Is(want), true, piped);
+        }
+    }
+}
+
+// A file saved by root keeps its owner and group; the new content is never
+// set-uid or set-gid, whoever had vouched for the old one.
+TEST(PlatformFiles, SaveKeepsOwnerAndDropsSetIdBits) {
+    const passwd* nobody = getpwnam("nobody");
+    const group* nogroup = getgrnam("nogroup");
+    ASSERT_TRUE(nobody && nogroup);
+    ASSERT_EQ(geteuid(), 0u) << "run as root, as CI does";
+    TempDir t;
+    const std::string p = t.file("tool.scr");
+    WriteFileBytes(p, "old");
+    ASSERT_EQ(chown(p.c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
+    ASSERT_EQ(chmod(p.c_str(), 06755), 0);
+    ASSERT_EQ(PlatSaveFile(p.c_str(), "new", 3), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, nobody->pw_uid);
+    EXPECT_EQ(st.st_gid, nogroup->gr_gid);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    // Written in place (two names), the bits go too.
+    ASSERT_EQ(chmod(p.c_str(), 04755), 0);
+    ASSERT_EQ(link(p.c_str(), t.file("alias").c_str()), 0);
+    ASSERT_EQ(PlatSaveFile(p.c_str(), "newer", 5), 0);
+    ASSERT_EQ(stat(t.file("alias").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(st.st_uid, nobody->pw_uid);
+}
+
+// A failure while a file of two names is written in place puts the old text
+// back under both, and leaves its copy nowhere.
+TEST(PlatformFiles, HardLinkedFileGetsItsTextBackOnFailure) {
+    TempDir t;
+    WriteFileBytes(t.file("a.scr"), "the old text");
+    ASSERT_EQ(link(t.file("a.scr").c_str(), t.file("b.scr").c_str()), 0);
+    const int faults = FaultSweep(
+        PlatFault::Any, false,
+        [&] {
+            PlatSave* s = PlatSaveBegin(t.file("a.scr").c_str());
+            if (!s) return;
+            PlatSaveWrite(s, "new ", 4);
+            PlatSaveWrite(s, "text", 4);
+            PlatSaveCommit(s);
+        },
+        [&](int) {
+            EXPECT_EQ(ReadFileBytes(t.file("a.scr")), "the old text");
+            EXPECT_EQ(ReadFileBytes(t.file("b.scr")), "the old text");
+            EXPECT_EQ(StrayFiles(t.path(), {"a.scr", "b.scr"}), "");
+        });
+    EXPECT_EQ(faults, 4);
+    EXPECT_EQ(ReadFileBytes(t.file("b.scr")), "new text");
+    // An abort is a failure too.
+    PlatSave* s = PlatSaveBegin(t.file("b.scr").c_str());
+    ASSERT_NE(s, nullptr);
+    PlatSaveWrite(s, "half", 4);
+    PlatSaveAbort(s);
+    EXPECT_EQ(ReadFileBytes(t.file("a.scr")), "new text");
+    EXPECT_EQ(StrayFiles(t.path(), {"a.scr", "b.scr"}), "");
+}
+
+// The temporary name is short: a name of the longest the file system takes
+// saves beside it.
+TEST(PlatformFiles, LongestNamesSave) {
+    TempDir t;
+    for (size_t len : {248u, 255u}) {
+        const std::string p = t.file(std::string(len - 4, 'n') + ".scr");
+        EXPECT_EQ(PlatSaveFile(p.c_str(), "x", 1), 0) << len;
+        EXPECT_EQ(ReadFileBytes(p), "x");
+        EXPECT_EQ(PlatSaveFile(p.c_str(), "again", 5), 0) << len;
+        EXPECT_EQ(ReadFileBytes(p), "again");
+    }
+}
+
+// Killed part way by a signal, a save leaves the old file and nothing else:
+// the temporary file goes, and text written in place is put back.
+TEST(PlatformFiles, SignalDuringASaveRemovesItsTemporaryFile) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        for (bool linked : {false, true}) {
+            SCOPED_TRACE(std::string(strsignal(sig)) + (linked ? ", two names" : ""));
+            TempDir t;
+            WriteFileBytes(t.file("doc.scr"), "old");
+            if (linked) {
+                ASSERT_EQ(link(t.file("doc.scr").c_str(), t.file("b").c_str()), 0);
+            }
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                std::signal(sig, SIG_DFL);
+                PlatSave* s = PlatSaveBegin(t.file("doc.scr").c_str());
+                if (!s) _exit(3);
+                PlatSaveWrite(s, "half of the new", 15);
+                raise(sig);
+                _exit(4);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), sig);
+            EXPECT_EQ(ReadFileBytes(t.file("doc.scr")), "old");
+            EXPECT_EQ(StrayFiles(t.path(), {"doc.scr", "b"}), "");
+        }
+    }
+    // A program's own handler stays; it asks for the clean-up itself.
+    TempDir t;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGTERM, [](int) {
+            PlatRemoveTempFiles();
+            _exit(7);
+        });
+        PlatSave* s = PlatSaveBegin(t.file("doc.scr").c_str());
+        if (!s) _exit(3);
+        raise(SIGTERM);
+        _exit(4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    EXPECT_EQ(StrayFiles(t.path(), {}), "");
 }
 
 // The exact name wins; among other spellings only a single one is taken.
@@ -1015,7 +1263,7 @@ TEST_F(PlatformWindows, Timers) {
     EXPECT_FALSE(HeadlessTimerActive(main, 1));
     EXPECT_FALSE(HeadlessFireTimer(main, 1));
 
-    HeadlessFailNextTimer();
+    PlatInjectFault(PlatFault::Timer, 1, false);
     EXPECT_EQ(PlatSetTimer(main, 2, 33), 0);
     EXPECT_FALSE(HeadlessTimerActive(main, 2));
     EXPECT_NE(PlatSetTimer(main, 2, 33), 0);
@@ -1142,7 +1390,7 @@ TEST_F(PlatformWindows, BitmapCopyAndText) {
 
     FontHandle f = PlatCreateFont(12, "DejaVu Sans");
     ASSERT_NE(f, nullptr);
-    HeadlessFailNextFont();
+    PlatInjectFault(PlatFault::Font, 1, false);
     EXPECT_EQ(PlatCreateFont(12, "DejaVu Sans"), nullptr);
     PlatSelectFont(dc, f);
     PlatSetTextColor(dc, PlatRGB(255, 255, 0));

@@ -23,6 +23,7 @@
 namespace {
 
 using Playback = PbFixture;
+using namespace std::string_literals;
 
 TEST_F(Playback, StartLeavesAPausedPlaybackWithItsBuffersAndTimer) {
     std::string a = Script("a.scr", {";COMPACTED", "10 Off"});
@@ -80,18 +81,18 @@ TEST_F(Playback, FailedStartsReportCloseTheLogAndFreeEverything) {
     const FailedStart cases[] = {
         {"log", [](PbFixture&) { PlatInjectFault(PlatFault::Open, 1, false); },
          "Warning: Can't open 'PLAYBK.TXT' for writing!", MB_OK | MB_ICONINFORMATION, false},
-        {"script buffer", [](PbFixture&) { pbfailalloc = 1; },
+        {"script buffer", [](PbFixture&) { PlatInjectFault(PlatFault::Alloc, 1, false); },
          "Error: Out of memory!\n(trying to allocate playback scriptbuffer)",
          MB_OK | MB_ICONWARNING, true},
-        {"menu buffer", [](PbFixture&) { pbfailalloc = 2; },
+        {"menu buffer", [](PbFixture&) { PlatInjectFault(PlatFault::Alloc, 2, false); },
          "Error: Out of memory!\n(trying to allocate playback menubuffer)", MB_OK | MB_ICONWARNING,
          true},
-        {"dissolve lookup", [](PbFixture&) { pbfailalloc = 3; },
+        {"dissolve lookup", [](PbFixture&) { PlatInjectFault(PlatFault::Alloc, 3, false); },
          "Error: Out of memory!\n(trying to allocate dissolve lookup)", MB_OK | MB_ICONWARNING,
          true},
         {"script", [](PbFixture& f) { std::remove(f.dir.file("a.scr").c_str()); },
          "Error: Error loading first script for playback!", MB_OK | MB_ICONWARNING, true},
-        {"timer", [](PbFixture&) { HeadlessFailNextTimer(); },
+        {"timer", [](PbFixture&) { PlatInjectFault(PlatFault::Timer, 1, false); },
          "Warning: No timer resource available,\nclose other applications and try again",
          MB_OK | MB_ICONWARNING, true},
     };
@@ -164,6 +165,56 @@ TEST_F(Playback, APartialReadIsLoggedAfterTheLoad) {
                   " were read: its lines end with CR LF, not CR\n"
                   "00:00\tOff\t\t\t\n"
                   "End of script. Playback stopped.\n");
+}
+
+// A name the script's read cut (too long for its slot, or ended by a NUL)
+// is never opened, even where a file of the cut name exists: it fails as a
+// missing file does, and the log names it as the record holds it.
+TEST_F(Playback, ANameCutByTheReadIsNeverOpened) {
+    // Each kind of file exists under the name cut to the 39 characters of
+    // the slot, and the 60 characters of the script name nothing.
+    auto cut = [](const std::string& stem) { return stem + std::string(39 - stem.size(), 'Y'); };
+    Picture(cut("AB.CL8"), 255, 0, 0);
+    Picture("AB.CL8", 255, 0, 0);
+    WriteFileBytes(dir.file(cut("M")), "VIDEO /\rTIMEOUT / NO_RETURN\r");
+    Script(cut("S"), {"0 Off"});
+    auto full = [&cut](const std::string& stem) {
+        return "/cd/" + cut(stem) + std::string(21, 'Y');
+    };
+    const struct {
+        const char* what;
+        std::string line;
+        std::string logged;
+        bool stops;
+    } cases[] = {
+        {"a picture of 60 characters", "0\tCut\t" + full("AB.CL8"),
+         "Error loading " + dir.file(cut("AB.CL8")) + "\n", false},
+        {"a picture ended by a NUL", "0\tCut\t/cd/AB.CL8\0YY"s,
+         "Error loading " + dir.file("AB.CL8") + "\n", false},
+        {"a menu", "0\tMenu\t" + full("M"), "Error loading menu " + dir.file(cut("M")) + "\n",
+         false},
+        {"a branch", "0\tBr_alwys_nr\t" + full("S"),
+         "Error loading script: " + dir.file(cut("S")) + "\n", true},
+        {"a branch on a variable", "0\tBr_ifeq_r\t" + full("S") + " A 0",
+         "Error loading script: " + dir.file(cut("S")) + "\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.boxes.clear();
+        WriteFileBytes(dir.file("a.scr"), c.line + "\r5\tOff\r");
+        ASSERT_EQ(StartAndPlay("/cd/a.scr"), 0);
+        Steps(3);
+        const std::string body = LogBody();
+        EXPECT_NE(body.find("Not all of /cd/a.scr was read: line 1: "), std::string::npos) << body;
+        EXPECT_NE(body.find(c.logged), std::string::npos) << body;
+        EXPECT_NE(PbPixel(FrontPlane, 10, 10), 0xFF0000u);
+        EXPECT_EQ(playingback, c.stops ? 0 : 1);
+        if (c.stops) {
+            ASSERT_EQ(driver.boxes.size(), 1u);
+            EXPECT_EQ(driver.boxes[0].text, "Error loading script for playback!");
+        }
+        PlaybkStop();
+    }
 }
 
 TEST_F(Playback, FrameClockCountsPlayingTimeOnlyAndCarriesTheRemainder) {
@@ -632,7 +683,7 @@ TEST_F(Interp, TextMakesTheFontButLeavesThePlanes) {
 }
 
 TEST_F(Interp, AFontThatCannotBeMadeIsLoggedAndTriedAgain) {
-    HeadlessFailNextFont();
+    PlatInjectFault(PlatFault::Font, 1, false);
     EXPECT_EQ(PbExec("Text", "", "^Hi^", "10", "20"), PBX_CHANGED);
     EXPECT_EQ(courfont, nullptr);
     EXPECT_EQ(PbExec("Text_bg", "", "^Hi^", "10", "20"), PBX_CHANGED);

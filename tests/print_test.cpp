@@ -112,4 +112,33 @@ TEST_F(PrintCommandTest, PrintHandsTheScriptToThePreview) {
     HeadlessClearPrintJobs();
 }
 
+// The PDF the print dialog proposes is named after the file alone: never a
+// target path inside a file name.
+TEST_F(PrintCommandTest, ThePdfIsNamedAfterTheFile) {
+    const struct {
+        const char* pcpath;
+        int mode;
+        const char* want;
+    } cases[] = {{"/home/a/h0/SCRIPTS/CLOSE.SCR", 1, "CLOSE.pdf"},
+                 {"/home/a/menus/MAIN.MNU", 2, "MAIN.pdf"},
+                 {"/home/a/v1.2/noext", 1, "noext.pdf"},
+                 {"/home/a/.hidden", 2, ".hidden.pdf"},
+                 {"", 1, "script.pdf"},
+                 {nullptr, 2, "menu.pdf"}};
+    for (const auto& c : cases) {
+        char out[256];
+        PrintPdfName(c.pcpath, c.mode, out, sizeof out);
+        EXPECT_STREQ(out, c.want) << (c.pcpath ? c.pcpath : "null");
+    }
+    const std::string script = ScriptFile("CLOSE.SCR", {"00:00\tCut\tA.CL8"});
+    driver.files = {script};
+    Command(IDM_OPEN);
+    driver.printanswers.push_back(false);
+    Command(IDM_PRINT);
+    ASSERT_EQ(HeadlessPrintJobs().size(), 1u);
+    EXPECT_EQ(HeadlessPrintJobs().back().pdfname, "CLOSE.pdf");
+    EXPECT_EQ(HeadlessPrintJobs().back().title, "Print /h0/CLOSE.SCR");
+    HeadlessClearPrintJobs();
+}
+
 } // namespace

@@ -171,6 +171,23 @@ TEST(ProgramDirectory, FailuresAreReported) {
     }
 }
 
+// Each step of a command that looks for the directory finds the same
+// failure; the user is told once. An installed quorvane-cli, run for real.
+TEST(ProgramDirectory, AFailureIsToldOnce) {
+    Install inst;
+    TempDir home;
+    for (const char* prog : {"quorvane-cli", "quorvane-cli-engine"})
+        fs::copy_file(std::string(QUORVANE_BINARY_DIR) + "/cli/" + prog, inst.bin + prog);
+    WriteFileBytes(home.file("blocked"), "");
+    const std::string said =
+        CaptureCommand("XDG_DATA_HOME='" + home.file("blocked") + "' '" + inst.bin +
+                       "quorvane-cli' play '" + home.file("none.scr") + "' --steps 1 2>&1");
+    const std::string line = "Cannot create the program directory " + home.file("blocked");
+    const size_t first = said.find(line);
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
+}
+
 TEST(ProgramDirectory, DemoDirectoryTooLongForAProjectFileIsRefused) {
     // The project file holds each path in 128 bytes.
     TempDir root, home;

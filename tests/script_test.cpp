@@ -18,6 +18,7 @@
 namespace {
 
 using R = RecordFields;
+using namespace std::string_literals;
 
 // Parses a text with the reader, the way LoadScript hands it over.
 int Parse(const std::string& text, ScriptBuffer& buf) {
@@ -371,6 +372,109 @@ TEST(ScriptFile, LoadScriptTellsHowFarItRead) {
     EXPECT_EQ(boxes.count(), 0u);
 }
 
+// A field longer than its slot, or holding a NUL (which ends the slot's text
+// there), is cut in the record as it always was, but the read says so: the
+// line and which fields of each record lost text. Fields that fill their
+// slot exactly are read whole. A line that ends the reading is told first.
+TEST(ScriptFile, FieldsThatDoNotFitTheirSlotsAreToldAsPartialReads) {
+    const std::string p199 = "/cd/" + std::string(194, 'd') + "/";
+    const std::string n39(39, 'n');
+    struct Case {
+        const char* what;
+        std::string line; // the second line of the file
+        int stop;
+        unsigned char cut; // of the second record
+        R fields;          // of the second record
+    } cases[] = {
+        {"every slot filled exactly",
+         "00:10\t" + std::string(19, 'C') + "\t" + p199 + n39 + " " + std::string(199, '1') + " " +
+             std::string(199, '2'),
+         SCRIPTREAD_WHOLE, 0,
+         R{"00:10", "", std::string(19, 'C'), p199, n39, std::string(199, '1'),
+           std::string(199, '2')}},
+        {"a command of 20 characters", "00:10\t" + std::string(20, 'C') + "\t/cd/a.dyv",
+         SCRIPTREAD_TOOLONG, SCRIPTCUT_COMMAND,
+         R{"00:10", "", std::string(19, 'C'), "/cd/", "a.dyv", "", ""}},
+        {"a path of 300 characters", "00:10\tCut\t/cd/" + std::string(296, 'd') + "/a.dyv",
+         SCRIPTREAD_TOOLONG, SCRIPTCUT_FILEPATH,
+         R{"00:10", "", "Cut", "/cd/" + std::string(195, 'd'), "a.dyv", "", ""}},
+        {"a name of 40 characters", "00:10\tCut\t/cd/" + n39 + "Y", SCRIPTREAD_TOOLONG,
+         SCRIPTCUT_FILENAME, R{"00:10", "", "Cut", "/cd/", n39, "", ""}},
+        {"a text of 39 characters", "00:10\tText\t^" + std::string(38, 't') + "^ 1 2",
+         SCRIPTREAD_TOOLONG, SCRIPTCUT_FILENAME,
+         R{"00:10", "", "Text", "", "^" + std::string(37, 't') + "^", "1", "2"}},
+        {"a parameter of 250 digits", "00:10\tSet_var\tA " + std::string(250, '9'),
+         SCRIPTREAD_TOOLONG, SCRIPTCUT_PARAM2,
+         R{"00:10", "", "Set_var", "", "", "A", std::string(199, '9')}},
+        {"a NUL in the name", "00:10\tCut\t/cd/AB.CL8\0YYYY"s, SCRIPTREAD_NUL, SCRIPTCUT_FILENAME,
+         R{"00:10", "", "Cut", "/cd/", "AB.CL8", "", ""}},
+        {"a NUL in a parameter", "00:10\tRect\t1\0 2  3 4"s, SCRIPTREAD_NUL, SCRIPTCUT_PARAM1,
+         R{"00:10", "", "Rect", "", "", "1", "3 4"}},
+    };
+    Boxes boxes;
+    TempDir dir;
+    const std::string name = dir.file("a.scr");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(name, "00:00\tOff\r" + c.line + "\r00:20\tOff\r");
+        ScriptBuffer buf;
+        SCRIPTREAD read{};
+        ASSERT_EQ(LoadScriptRead(name.c_str(), buf.data(), SCRIPTBUFSIZE, &read), 0);
+        EXPECT_EQ(read.stop, c.stop);
+        EXPECT_EQ(read.lines, 3);
+        EXPECT_EQ(read.cut[0], 0);
+        EXPECT_EQ(read.cut[1], c.cut);
+        EXPECT_EQ(read.cut[2], 0);
+        R expect = c.fields;
+        expect[1] = "00:10";
+        EXPECT_EQ(ScriptRecords(buf.data()).at(1), expect);
+        char note[512];
+        ScriptReadNote(&read, name.c_str(), note, sizeof note);
+        if (c.stop == SCRIPTREAD_WHOLE)
+            EXPECT_STREQ(note, "");
+        else
+            EXPECT_EQ(std::string(note),
+                      "Not all of " + name + " was read: line 2: " +
+                          (c.stop == SCRIPTREAD_NUL ? "NUL byte" : "field too long"));
+    }
+
+    // The first line cut is told; a line that ends the reading before it
+    // or after it is told instead.
+    const std::string longname = "00:10\tCut\t/cd/" + n39 + "Y\r";
+    const struct {
+        std::string text;
+        int stop, fileline;
+    } order[] = {
+        {"; a comment\r00:00\tOff\r" + longname + "00:20\tCut\t/cd/a\0"s + "\r", SCRIPTREAD_TOOLONG,
+         3},
+        {longname + "0O:20\tOff\r", SCRIPTREAD_NOTTIME, 2},
+        {"00:00\tOff\r\r" + longname, SCRIPTREAD_BLANK, 2},
+    };
+    for (const auto& o : order) {
+        WriteFileBytes(name, o.text);
+        ScriptBuffer buf;
+        SCRIPTREAD read{};
+        ASSERT_EQ(LoadScriptRead(name.c_str(), buf.data(), SCRIPTBUFSIZE, &read), 0);
+        EXPECT_EQ(read.stop, o.stop) << o.text;
+        EXPECT_EQ(read.fileline, o.fileline) << o.text;
+    }
+
+    // Open warns, and the first save over the file asks.
+    WriteFileBytes(name, "00:00\tOff\r" + longname);
+    ScriptBuffer buf;
+    SCRIPTREAD read{};
+    ASSERT_EQ(LoadScriptRead(name.c_str(), buf.data(), SCRIPTBUFSIZE, &read), 0);
+    ScriptOpenedInPart(name.c_str(), &read);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last(), "Warning: Not all of " + name + " was read: line 2: field too long");
+    boxes.driver.answers = {IDCANCEL};
+    EXPECT_EQ(SaveScript(name.c_str(), buf.data(), 2), -1);
+    EXPECT_EQ(boxes.last(),
+              "Warning: Not all of " + name + " was read. Overwrite it with what was?");
+    EXPECT_EQ(ReadFileBytes(name), "00:00\tOff\r" + longname);
+    EXPECT_EQ(boxes.count(), 2u);
+}
+
 // The Script Creator's Open of a file read in part warns, and the first
 // save over that file asks before it drops the lines that were not read.
 TEST(ScriptFile, SavingOverAFileReadInPartAsksFirst) {
@@ -649,6 +753,10 @@ TEST(ScriptCli, PrintsRecordsEscapedAndSaves) {
          "line 3 does not begin with a timecode"},
         {"LF", "00:00\tCut\t/cd/A.cl8\n00:10\tOff\n", "its lines end with LF, not CR"},
         {"garbage", "garbage\r", "its first line is no script line"},
+        {"a path of 300 characters",
+         "00:00\tCut\t/cd/" + std::string(300, 'p') + "/a.dyv\r00:10\tOff\r",
+         "line 1: field too long"},
+        {"a NUL in a name", "00:00\tOff\r00:10\tCut\t/cd/a\0b.dyv\r"s, "line 2: NUL byte"},
     };
     for (const auto& c : partial) {
         SCOPED_TRACE(c.what);

@@ -2,6 +2,8 @@
 // Recording to video: the lossless container gives back every frame bit for
 // bit, the sharing formats open at 30 frames per second, and a recording that
 // cannot be written leaves nothing under the chosen name.
+#include "platform/platform.h"
+#include "support/filekinds.h"
 #include "support/picfile.h"
 #include "support/testutil.h"
 #include "video/recorder.h"
@@ -115,6 +117,42 @@ TEST(Record, RefusesNamesItCannotWrite) {
     EXPECT_FALSE(rec.isOpen());
 }
 
+// A recording is written as every other output is: what the name is decides
+// how. Named on a command line, a pipe or a device is written in place.
+TEST(Record, FollowsTheSaveRules) {
+    ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";
+    auto planes = RandomPlanes(3);
+    // A whole Matroska file: its EBML header, and ffmpeg reads three frames.
+    auto whole = [](const std::string& bytes) {
+        if (bytes.compare(0, 4, "\x1a\x45\xdf\xa3") != 0) return false;
+        TempDir scratch;
+        WriteFileBytes(scratch.file("v.mkv"), bytes);
+        return CaptureCommand("ffmpeg -v error -i '" + scratch.file("v.mkv") +
+                              "' -f rawvideo -pix_fmt bgr24 - | wc -c") ==
+               std::to_string(PlaneBytes * 3) + "\n";
+    };
+    for (const KindCase& k : kinds) {
+        SCOPED_TRACE(k.what);
+        TempDir t;
+        MakeKind(t, "take.mkv", k.kind);
+        const std::string out = t.file("take.mkv");
+        PlatAllowDirectOutput(out.c_str());
+        std::unique_ptr<PipeReader> reader;
+        if (k.kind == Kind::Fifo) reader = std::make_unique<PipeReader>(out);
+        VideoRecorder rec;
+        bool ok = rec.open(out);
+        for (int i = 0; ok && i < 3; ++i)
+            ok = rec.addFrame(planes[i].data());
+        ok = ok && rec.finish();
+        if (!ok) {
+            EXPECT_NE(rec.error().find("Cannot record to " + out), std::string::npos)
+                << rec.error();
+        }
+        const std::string piped = reader ? reader->Finish() : "";
+        ExpectWritten(t, "take.mkv", k.kind, ok, whole, true, piped);
+    }
+}
+
 // A file size limit makes the writes fail part way; the child reports what the
 // recorder said, and nothing may be left in the directory.
 TEST(Record, FailedWriteLeavesNoFile) {
@@ -209,6 +247,27 @@ TEST(RecordCli, FailuresLeaveNoFile) {
     EXPECT_FALSE(FileExistsExact(out));
     for (const std::string& name : Entries(t.dir.path()))
         EXPECT_EQ(name.find(".take.mkv"), std::string::npos) << name;
+}
+
+// A recording ended by a signal leaves no temporary file, whether the
+// program finished the video first or not.
+TEST(RecordCli, SignalsLeaveNoTemporaryFile) {
+    for (const char* sig : {"INT", "TERM", "HUP"}) {
+        SCOPED_TRACE(sig);
+        RecordTitle t;
+        const std::string cmd = "'" + std::string(QUORVANE_BINARY_DIR) +
+                                "/cli/quorvane-cli' play '" + t.script + "' --home '" +
+                                t.dir.path() + "' --steps 100000000 --record '" +
+                                t.dir.file("take.mkv") + "' 2>/dev/null & pid=$!; " +
+                                // Signalled once the recording is under way.
+                                "for i in $(seq 200); do ls -A '" + t.dir.path() +
+                                "' | grep -q '^\\.' && break; sleep 0.05; done; kill -" + sig +
+                                " $pid; wait $pid; echo status=$?";
+        const std::string said = CaptureCommand(cmd);
+        EXPECT_NE(said.find("status="), std::string::npos);
+        for (const std::string& name : Entries(t.dir.path()))
+            EXPECT_NE(name[0], '.') << name;
+    }
 }
 
 // The video libraries load with the first recording, not with the program:

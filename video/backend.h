@@ -24,21 +24,33 @@ inline RecordingKind RecordingKindOf(const std::string& path) {
     return RecordingKind::None;
 }
 
+// Where a recording goes: the file layer decided how the name is written
+// (platform/platform.h, the save rules every writer follows) and the module
+// only hands it bytes, so it never makes or renames a file of its own.
+struct RecordingOutput {
+    std::string path;     // the name the user chose, for messages and the kind
+    std::string readback; // the written bytes under a name, for a muxer that
+                          // reads them back (moving the index); "" when none
+    bool seekable = true; // false for a pipe
+    void* context = nullptr;
+    // Bytes written, or -1; and the new offset, or -1.
+    long (*write)(void* context, const uint8_t* buf, long n) = nullptr;
+    long long (*seek)(void* context, long long offset, int whence) = nullptr;
+};
+
 class RecordingBackend {
   public:
     virtual ~RecordingBackend() = default; // abandons an unfinished recording
-    // Starts a recording to path, whose extension the caller has checked;
-    // the finished file gets the permissions mode. False with *err set when
-    // it cannot start; *note as VideoRecorder's.
-    virtual bool open(const std::string& path, unsigned mode, std::string* err,
-                      std::string* note) = 0;
+    // Starts a recording to out, whose name's extension the caller has
+    // checked. False with *err set when it cannot start; *note as
+    // VideoRecorder's.
+    virtual bool open(const RecordingOutput& out, std::string* err, std::string* note) = 0;
     // False with *err set when encoding or writing failed.
     virtual bool addFrame(const uint8_t* bgr, std::string* err) = 0;
+    // Flushes the encoder and the container; every byte has gone to
+    // out.write when it returns true.
     virtual bool finish(std::string* err) = 0;
     virtual long frames() const = 0;
-    // The file being written until it is renamed into place (null when
-    // there is none), for a signal handler that must remove it.
-    virtual const char* unfinishedPath() const { return nullptr; }
 };
 
 // The module's one exported function; it returns a new backend, or null

@@ -7,12 +7,9 @@
 #include "video/backend.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
-#include <csignal>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -63,24 +60,20 @@ Entry LoadEntry(std::string* why) {
     return entry;
 }
 
-// The name of the file being written, kept where a signal handler can read
-// it without allocating or locking.
-char unfinished[PATH_MAX];
-volatile sig_atomic_t haveunfinished = 0;
+std::string SaveFailureOr(const char* fallback) {
+    const char* why = PlatSaveFailure();
+    return why && *why ? why : fallback;
+}
 
-void RememberUnfinished(const RecordingBackend* backend) {
-    haveunfinished = 0;
-    const char* path = backend ? backend->unfinishedPath() : nullptr;
-    if (!path || std::strlen(path) >= sizeof unfinished) return;
-    std::strcpy(unfinished, path);
-    haveunfinished = 1;
+long WriteToSave(void* context, const uint8_t* buf, long n) {
+    return PlatSaveWrite(static_cast<PlatSave*>(context), buf, n);
+}
+
+long long SeekInSave(void* context, long long offset, int whence) {
+    return PlatSaveSeek(static_cast<PlatSave*>(context), offset, whence);
 }
 
 } // namespace
-
-void VideoRecorder::RemoveUnfinishedFromSignal() {
-    if (haveunfinished) unlink(unfinished);
-}
 
 VideoRecorder::VideoRecorder() = default;
 VideoRecorder::~VideoRecorder() {
@@ -101,14 +94,14 @@ long VideoRecorder::framesWritten() const {
 }
 
 bool VideoRecorder::fail() {
-    haveunfinished = 0;
-    backend.reset(); // closes and removes the temporary file
+    abandon();
     return false;
 }
 
 void VideoRecorder::abandon() {
-    if (backend) haveunfinished = 0;
     backend.reset();
+    PlatSaveAbort(save); // the temporary file goes, the old file stays
+    save = nullptr;
 }
 
 bool VideoRecorder::open(const std::string& path) {
@@ -125,18 +118,26 @@ bool VideoRecorder::open(const std::string& path) {
         err = "Cannot record to " + path + ": video recording is not available (" + why + ")";
         return false;
     }
+    path_ = path;
     backend.reset(entry());
     if (!backend) {
         err = "Cannot record to " + path + ": out of memory";
         return false;
     }
-    // The video gets the permissions of the file it replaces, or a new
-    // file's.
-    struct stat old;
-    const unsigned mode = PlatWrittenFileMode(stat(path.c_str(), &old) == 0 ? &old : nullptr);
-    if (!backend->open(path, mode, &err, &note)) return fail();
-    RememberUnfinished(backend.get());
-    return true;
+    // Written as every document is: what the name is decides how.
+    save = PlatSaveBegin(path.c_str());
+    if (!save) {
+        err = "Cannot record to " + path + ": " + SaveFailureOr("it cannot be written");
+        return fail();
+    }
+    RecordingOutput out;
+    out.path = path;
+    out.readback = PlatSaveReadBackPath(save);
+    out.seekable = PlatSaveSeek(save, 0, SEEK_CUR) >= 0;
+    out.context = save;
+    out.write = WriteToSave;
+    out.seek = SeekInSave;
+    return backend->open(out, &err, &note) || fail();
 }
 
 bool VideoRecorder::addFrame(const uint8_t* bgr) {
@@ -146,8 +147,14 @@ bool VideoRecorder::addFrame(const uint8_t* bgr) {
 
 bool VideoRecorder::finish() {
     if (!backend) return false;
-    const bool done = backend->finish(&err);
-    haveunfinished = 0;
+    bool done = backend->finish(&err);
     backend.reset();
+    if (done && PlatSaveCommit(save) != 0) {
+        err = "Cannot record to " + path_ + ": " + SaveFailureOr("it could not be written");
+        done = false;
+    } else if (!done) {
+        PlatSaveAbort(save);
+    }
+    save = nullptr;
     return done;
 }

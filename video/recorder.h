@@ -14,6 +14,7 @@
 #include <string>
 
 class RecordingBackend;
+struct PlatSave;
 
 class VideoRecorder {
   public:
@@ -43,16 +44,14 @@ class VideoRecorder {
     bool isOpen() const;
     long framesWritten() const;
     const std::string& error() const { return err; }
-    // Removes the file of the recording under way, if any, and nothing
-    // else: safe in a signal handler that is about to end the program
-    // (the name is copied when the recording starts).
-    static void RemoveUnfinishedFromSignal();
     // A note for the user about how the recording is made (the fallback
     // encoder), empty when there is nothing to say.
     const std::string& notice() const { return note; }
 
   private:
     std::unique_ptr<RecordingBackend> backend;
+    PlatSave* save = nullptr; // the output, as the file layer writes it
+    std::string path_;
     std::string err;
     std::string note;
     bool fail();

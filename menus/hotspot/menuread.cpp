@@ -39,7 +39,20 @@ struct Words {
     void Copy(MENUWORD w, char* dst, size_t dstsize) const {
         CopyFieldN(dst, dstsize, data + w.at, static_cast<size_t>(w.len));
     }
+    // Whether data[from, to), clipped to the data, holds a NUL.
+    bool HasNul(long from, long to) const {
+        if (from < 0) from = 0;
+        if (to > size) to = size;
+        return to > from && std::memchr(data + from, 0, static_cast<size_t>(to - from)) != nullptr;
+    }
 };
+
+int LineOf(const char* data, long at) {
+    int line = 1;
+    for (long i = 0; i < at; ++i)
+        if (data[i] == '\r') ++line;
+    return line;
+}
 
 } // namespace
 
@@ -54,11 +67,21 @@ int MenuRead(const char* data, long size, const MENUREADRULES* rules, MENUREAD* 
     const long lineend = cr ? static_cast<const char*>(cr) - data : size;
 
     Words words{data, size};
+    // The first word that did not fit its slot.
+    long toolongat = -1;
+    auto fits = [&toolongat](MENUWORD w, size_t slotsize) {
+        if (static_cast<size_t>(w.len) < slotsize) return;
+        if (toolongat < 0) toolongat = w.at;
+    };
     words.Next(); // "VIDEO"
     const MENUWORD pic = words.Next();
     if (pic.len > 0 && pic.at < lineend && !words.Is(pic, "/")) {
         words.Copy(pic, out->video, sizeof out->video);
         out->videoword = pic;
+        fits(pic, sizeof out->video);
+        out->videocut = static_cast<size_t>(pic.len) >= sizeof out->video ||
+                        words.HasNul(pic.at - 1, pic.at) ||
+                        words.HasNul(pic.at + pic.len, pic.at + pic.len + 1);
     } else {
         out->novideo = 1;
     }
@@ -111,6 +134,11 @@ int MenuRead(const char* data, long size, const MENUREADRULES* rules, MENUREAD* 
         rec.activator = static_cast<uint8_t>(static_cast<uint64_t>(v[4]) & 0xFFu);
         std::memcpy(&records[j], &rec, sizeof rec);
         out->branchword[j] = branch;
+        fits(branch, sizeof rec.menubranchto);
+        // A NUL next to the target may have split it off the rest of it.
+        out->branchcut[j] = static_cast<size_t>(branch.len) >= sizeof rec.menubranchto ||
+                            words.HasNul(branch.at - 1, branch.at) ||
+                            words.HasNul(branch.at + branch.len, branch.at + branch.len + 1);
         ++j;
         if (got < 5) {
             out->cut = 1;
@@ -124,8 +152,10 @@ int MenuRead(const char* data, long size, const MENUREADRULES* rules, MENUREAD* 
         out->end = MRE_TIMEOUT;
         const MENUWORD name = words.Next();
         out->timeoutword = name;
-        if (name.len > 0 && !words.Is(name, "/"))
+        if (name.len > 0 && !words.Is(name, "/")) {
             words.Copy(name, out->timeout, sizeof out->timeout);
+            fits(name, sizeof out->timeout);
+        }
         const MENUWORD ret = name.len > 0 ? words.Next() : MENUWORD{size, 0};
         out->timeoutret = words.Begins(ret, "RETURN");
     }
@@ -142,7 +172,24 @@ int MenuRead(const char* data, long size, const MENUREADRULES* rules, MENUREAD* 
         out->stop = MENUREAD_NOTIMEOUT;
     else
         out->stop = MENUREAD_WHOLE;
+    if (out->stop == MENUREAD_WHOLE) {
+        // The words read whole, but some may not have fit or been split;
+        // the first of them in the file is told.
+        const void* nul = std::memchr(data, 0, static_cast<size_t>(size));
+        const long nulat = nul ? static_cast<const char*>(nul) - data : -1;
+        if (nulat >= 0 && (toolongat < 0 || nulat < toolongat)) {
+            out->stop = MENUREAD_NUL;
+            out->fileline = LineOf(data, nulat);
+        } else if (toolongat >= 0) {
+            out->stop = MENUREAD_TOOLONG;
+            out->fileline = LineOf(data, toolongat);
+        }
+    }
     return 0;
+}
+
+bool MenuReadCutFields(const MENUREAD* read) {
+    return read && (read->stop == MENUREAD_TOOLONG || read->stop == MENUREAD_NUL);
 }
 
 void MenuReadNote(const MENUREAD* read, const char* name, char* out, size_t outsize) {
@@ -163,10 +210,21 @@ void MenuReadNote(const MENUREAD* read, const char* name, char* out, size_t outs
     case MENUREAD_NOTIMEOUT:
         why = "it ends before its TIMEOUT line";
         break;
+    case MENUREAD_TOOLONG:
+        FormatField(many, sizeof many, "line %d: field too long", read->fileline);
+        why = many;
+        break;
+    case MENUREAD_NUL:
+        FormatField(many, sizeof many, "line %d: NUL byte", read->fileline);
+        why = many;
+        break;
     default:
         out[0] = '\0';
         return;
     }
-    FormatField(out, outsize, "Only %d of the lines of %s were read: %s", read->lines,
-                name ? name : "", why);
+    if (MenuReadCutFields(read))
+        FormatField(out, outsize, "Not all of %s was read: %s", name ? name : "", why);
+    else
+        FormatField(out, outsize, "Only %d of the lines of %s were read: %s", read->lines,
+                    name ? name : "", why);
 }

@@ -51,6 +51,8 @@ struct MENUREAD {
     int novideo;     // the first line is "VIDEO /", or names no picture
     char video[128]; // the picture's target path otherwise, cut to the slot
     MENUWORD videoword;
+    int videocut; // video is not the file's: too long, or a NUL split the line
+
     int count;                        // hotspots read into the records
     int passedover;                   // hotspot lines passed over because the table was full
     int cut;                          // the last record taken was cut off by the end (keepcut)
@@ -63,6 +65,11 @@ struct MENUREAD {
     long stoppedat; // offset of the data where reading stopped
     int stop;       // MenuReadStop: whether that was the whole file
     int lines;      // lines of the file read: the picture, the hotspots, the timeout
+    int fileline;   // TOOLONG, NUL: the line of the file (from 1) of the first one
+    // Nonzero for a record whose branch target is not the file's: too long
+    // for its slot, or its line holds a NUL byte. Such a target is never
+    // opened, since it could name some other script.
+    unsigned char branchcut[MAXHOTSPOTS];
 };
 
 // How much of a file a read that worked took. The records keep what was
@@ -73,12 +80,17 @@ enum MenuReadStop {
     MENUREAD_CRLF,      // its lines end with CR LF
     MENUREAD_TOOMANY,   // hotspot lines beyond the table
     MENUREAD_NOTIMEOUT, // the data ended before a "TIMEOUT" line
+    // Every line was read, but not every word whole (fileline):
+    MENUREAD_TOOLONG, // a picture, branch or timeout longer than its slot
+    MENUREAD_NUL,     // a NUL byte, which splits a word in two
 };
-// "Only 257 of the lines of NAME were read: it has more than 256 hotspots";
-// empty for a whole read.
+// "Only 257 of the lines of NAME were read: it has more than 256 hotspots",
+// "Not all of NAME was read: line 3: field too long"; empty for a whole read.
 void MenuReadNote(const MENUREAD* read, const char* name, char* out, size_t outsize);
 
 // Reads size bytes at data (not changed; no terminator needed) into at most
 // maxrecords records and *out. Returns 0, or -1 when it is not a menu.
 int MenuRead(const char* data, long size, const MENUREADRULES* rules, MENUREAD* out, MMENU* records,
              int maxrecords);
+// Whether the read took every line but not every word whole (TOOLONG, NUL).
+bool MenuReadCutFields(const MENUREAD* read);

@@ -24,7 +24,6 @@ HeadlessDriver defaultdriver;
 HeadlessDriver* driver = &defaultdriver;
 uint32_t ticks = 0;
 std::vector<HeadlessPrintJob> printjobs;
-bool failnexttimer = false;
 std::map<std::pair<PlatWindow*, int>, Timer> timers;
 std::vector<HeadlessViewer> viewers;
 std::vector<HeadlessViewer> helps;
@@ -91,10 +90,6 @@ class HeadlessBackend : public PlatBackendImpl {
     }
     void DialogEnded(PlatWindow*) override {}
     bool StartTimer(PlatWindow* w, int id, unsigned ms) override {
-        if (failnexttimer) {
-            failnexttimer = false;
-            return false;
-        }
         timers[{w, id}] = Timer{ms, ticks + (ms ? ms : 1)};
         return true;
     }
@@ -120,9 +115,9 @@ class HeadlessBackend : public PlatBackendImpl {
         return driver->OnPopupMenu(owner, items);
     }
     // A printed job goes to a PDF in memory, so a test can read the pages.
-    int Print(PlatWindow* owner, const char* title, PlatPrintRender render,
+    int Print(PlatWindow* owner, const char* title, const char* pdfname, PlatPrintRender render,
               void* context) override {
-        HeadlessPrintJob job{owner, title, false, 0, {}};
+        HeadlessPrintJob job{owner, title, false, 0, {}, pdfname};
         job.printed = driver->OnPrint(owner, job.title);
         if (job.printed) {
             QByteArray bytes;
@@ -145,7 +140,6 @@ class HeadlessBackend : public PlatBackendImpl {
 
 PlatBackendImpl* MakeHeadlessBackend() {
     ticks = 0;
-    failnexttimer = false;
     recordops = true;
     keepimages = true;
     return new HeadlessBackend;
@@ -280,10 +274,6 @@ bool HeadlessFireTimer(WindowHandle w, int id) {
     it->second.due = ticks + (it->second.ms ? it->second.ms : 1);
     PlatSendMessage(w, WM_TIMER, static_cast<WParam>(id), 0);
     return true;
-}
-
-void HeadlessFailNextTimer() {
-    failnexttimer = true;
 }
 
 // ---------------------------------------------------------------------------

@@ -55,8 +55,9 @@ struct HeadlessPrintJob {
     WindowHandle owner;
     std::string title;
     bool printed;
-    int pages;       // what the render reported (-1 on failure)
-    std::string pdf; // the PDF bytes of the printed pages
+    int pages;           // what the render reported (-1 on failure)
+    std::string pdf;     // the PDF bytes of the printed pages
+    std::string pdfname; // the file name proposed for printing to a PDF file
 };
 const std::vector<HeadlessPrintJob>& HeadlessPrintJobs();
 void HeadlessClearPrintJobs();
@@ -103,7 +104,6 @@ bool HeadlessQuitPosted(int* exitcode);
 bool HeadlessTimerActive(WindowHandle hwnd, int id);
 unsigned HeadlessTimerInterval(WindowHandle hwnd, int id);
 bool HeadlessFireTimer(WindowHandle hwnd, int id); // WM_TIMER if the timer is set
-void HeadlessFailNextTimer();                      // the next PlatSetTimer reports failure
 
 // Input, through the same core calls the Qt widgets make.
 void HeadlessClick(WindowHandle dlgorparent, int controlid); // a push button, check box, radio
@@ -131,9 +131,6 @@ void HeadlessClearDrawOps(WindowHandle hwnd);
 Colour HeadlessPixel(WindowHandle hwnd, int x, int y); // of the window's rendered image
 // Writes the rendered image of a window as a PNG (for a look at a failure).
 bool HeadlessSaveImage(WindowHandle hwnd, const char* pngpath);
-
-// The next PlatCreateFont fails.
-void HeadlessFailNextFont();
 
 // What the text viewer and the help window were asked to show.
 struct HeadlessViewer {

@@ -17,8 +17,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFrame>
@@ -36,11 +38,13 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -922,10 +926,22 @@ class QtBackend : public PlatBackendImpl, public QObject {
         auto found = ids.find(chosen);
         return found == ids.end() ? 0 : found->second;
     }
-    int Print(PlatWindow* owner, const char* title, PlatPrintRender render,
+    int Print(PlatWindow* owner, const char* title, const char* pdfname, PlatPrintRender render,
               void* context) override {
         QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(QString::fromUtf8(title));
+        // The print dialog makes its proposed PDF file of the document's
+        // name, in the current directory (within the home directory) or the
+        // home directory. Where there is no printer, printing to a file is
+        // all there is: the file is proposed in the current directory when
+        // it can be written there, else in the documents directory.
+        const QString name = QString::fromUtf8(pdfname);
+        printer.setDocName(name);
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            QString dir = QDir::currentPath();
+            if (!QFileInfo(dir).isWritable())
+                dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            printer.setOutputFileName(QDir(dir).filePath(name));
+        }
         QWidget* parent = owner ? FrameOf(CoreTopLevel(owner)) : nullptr;
         QPrintPreviewDialog preview(&printer, parent);
         preview.setWindowTitle(QString::fromUtf8(title));

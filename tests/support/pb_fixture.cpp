@@ -45,11 +45,10 @@ void PbFixture::SetUp() {
 
 void PbFixture::TearDown() {
     PlaybkStop();
-    PlatClearFaults();
     ShellCloseWindows();
     PlatRunMessageLoop(); // takes the quit message the closing posted
     HeadlessSetDriver(nullptr);
-    pbfailalloc = 0;
+    PlatClearFaults();
 }
 
 std::string PbFixture::Script(const std::string& name, std::initializer_list<std::string> lines) {

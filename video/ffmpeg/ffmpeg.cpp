@@ -10,9 +10,6 @@
 #include <memory>
 #include <new>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -29,9 +26,34 @@ std::string AvError(int averr) {
     return buf;
 }
 
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+using WriteBuffer = const uint8_t*;
+#else
+using WriteBuffer = uint8_t*;
+#endif
+
+// The container's bytes go to the output the recorder was given.
+int WriteOut(void* opaque, WriteBuffer buf, int size) {
+    auto* out = static_cast<const RecordingOutput*>(opaque);
+    long n = out->write(out->context, buf, size);
+    return n == size ? size : AVERROR(EIO);
+}
+
+int64_t SeekOut(void* opaque, int64_t offset, int whence) {
+    auto* out = static_cast<const RecordingOutput*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        const long long here = out->seek(out->context, 0, SEEK_CUR);
+        const long long end = here < 0 ? -1 : out->seek(out->context, 0, SEEK_END);
+        if (end < 0 || out->seek(out->context, here, SEEK_SET) < 0) return AVERROR(ENOSYS);
+        return end;
+    }
+    const long long r = out->seek(out->context, offset, whence & ~AVSEEK_FORCE);
+    return r < 0 ? AVERROR(EIO) : r;
+}
+
 struct State {
-    std::string finalpath;
-    std::string temppath;
+    RecordingOutput out;
+    AVIOContext* io = nullptr;
     AVFormatContext* fmt = nullptr;
     AVCodecContext* enc = nullptr;
     AVStream* stream = nullptr;
@@ -46,11 +68,9 @@ struct State {
         av_packet_free(&pkt);
         av_frame_free(&frame);
         avcodec_free_context(&enc);
-        if (fmt) {
-            if (fmt->pb) avio_closep(&fmt->pb);
-            avformat_free_context(fmt);
-        }
-        if (!temppath.empty()) unlink(temppath.c_str());
+        avformat_free_context(fmt);
+        if (io) av_freep(&io->buffer);
+        avio_context_free(&io);
     }
 
     // Hands every packet the encoder has ready to the muxer.
@@ -75,17 +95,14 @@ constexpr int FramesPerSecond = 30;
 
 class FfmpegBackend final : public RecordingBackend {
   public:
-    bool open(const std::string& path, unsigned mode, std::string* err, std::string* note) override;
+    bool open(const RecordingOutput& out, std::string* err, std::string* note) override;
     bool addFrame(const uint8_t* bgr, std::string* err) override;
     bool finish(std::string* err) override;
     long frames() const override { return st ? st->frames : 0; }
-    const char* unfinishedPath() const override {
-        return st && !st->temppath.empty() ? st->temppath.c_str() : nullptr;
-    }
 
   private:
     std::unique_ptr<State> st;
-    // Sets *err, closes and removes the temporary file.
+    // Sets *err and lets go of everything; the recorder drops the output.
     bool fail(std::string* err, const std::string& what, int averr) {
         *err = averr ? what + ": " + AvError(averr) : what;
         st.reset();
@@ -93,8 +110,8 @@ class FfmpegBackend final : public RecordingBackend {
     }
 };
 
-bool FfmpegBackend::open(const std::string& path, unsigned mode, std::string* err,
-                         std::string* note) {
+bool FfmpegBackend::open(const RecordingOutput& out, std::string* err, std::string* note) {
+    const std::string& path = out.path;
     st.reset();
     // The encoders' statistics are noise on a user's terminal.
     av_log_set_level(AV_LOG_ERROR);
@@ -102,30 +119,13 @@ bool FfmpegBackend::open(const std::string& path, unsigned mode, std::string* er
     std::signal(SIGXFSZ, SIG_IGN);
     const RecordingKind kind = RecordingKindOf(path);
     st = std::make_unique<State>();
-    st->finalpath = path;
-
-    // The temporary file sits in the same directory so the final rename stays
-    // on one file system; mkstemp makes the name ours alone.
-    std::string dir = ".";
-    std::string base = path;
-    size_t slash = path.rfind('/');
-    if (slash != std::string::npos) {
-        dir = path.substr(0, slash ? slash : 1);
-        base = path.substr(slash + 1);
-    }
-    std::string tmpl = dir + "/." + base + ".XXXXXX";
-    std::string buf = tmpl;
-    int fd = mkstemp(buf.data());
-    if (fd < 0) return fail(err, "Cannot record to " + path + ": " + std::strerror(errno), 0);
-    // mkstemp's file is private to its owner.
-    (void)fchmod(fd, static_cast<mode_t>(mode));
-    close(fd);
-    st->temppath = buf;
+    st->out = out;
 
     const char* muxer = kind == RecordingKind::Mkv   ? "matroska"
                         : kind == RecordingKind::Mp4 ? "mp4"
                                                      : "webm";
-    int r = avformat_alloc_output_context2(&st->fmt, nullptr, muxer, st->temppath.c_str());
+    int r = avformat_alloc_output_context2(&st->fmt, nullptr, muxer,
+                                           out.readback.empty() ? nullptr : out.readback.c_str());
     if (r < 0 || !st->fmt) return fail(err, "Cannot record to " + path, r);
 
     const AVCodec* codec = nullptr;
@@ -212,11 +212,23 @@ bool FfmpegBackend::open(const std::string& path, unsigned mode, std::string* er
         sws_setColorspaceDetails(st->sws, bt601, 1, bt601, 0, 0, 1 << 16, 1 << 16);
     }
 
-    r = avio_open(&st->fmt->pb, st->temppath.c_str(), AVIO_FLAG_WRITE);
-    if (r < 0) return fail(err, "Cannot record to " + path, r);
-    // An .mp4 with its index at the front plays while it downloads.
+    constexpr int IoBufferSize = 64 * 1024;
+    auto* iobuf = static_cast<unsigned char*>(av_malloc(IoBufferSize));
+    if (iobuf)
+        st->io = avio_alloc_context(iobuf, IoBufferSize, 1, &st->out, nullptr, WriteOut,
+                                    out.seekable ? SeekOut : nullptr);
+    if (!st->io) {
+        av_free(iobuf);
+        return fail(err, "Cannot record to " + path + ": out of memory", 0);
+    }
+    st->io->seekable = out.seekable ? AVIO_SEEKABLE_NORMAL : 0;
+    st->fmt->pb = st->io;
+    st->fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // An .mp4 with its index at the front plays while it downloads. Moving
+    // the index there reads the file back, so only where it can be.
     AVDictionary* muxopts = nullptr;
-    if (kind == RecordingKind::Mp4) av_dict_set(&muxopts, "movflags", "+faststart", 0);
+    if (kind == RecordingKind::Mp4 && out.seekable && !out.readback.empty())
+        av_dict_set(&muxopts, "movflags", "+faststart", 0);
     r = avformat_write_header(st->fmt, &muxopts);
     av_dict_free(&muxopts);
     if (r < 0) return fail(err, "Cannot record to " + path, r);
@@ -258,16 +270,11 @@ bool FfmpegBackend::finish(std::string* err) {
     int r = avcodec_send_frame(st->enc, nullptr);
     if (r >= 0) r = st->drain();
     if (r >= 0) r = av_write_trailer(st->fmt);
-    if (r >= 0 && st->fmt->pb) {
-        avio_flush(st->fmt->pb);
-        r = st->fmt->pb->error;
-        int c = avio_closep(&st->fmt->pb);
-        if (r >= 0) r = c;
+    if (r >= 0) {
+        avio_flush(st->io);
+        r = st->io->error;
     }
     if (r < 0) return fail(err, "Recording stopped: the video could not be written", r);
-    if (std::rename(st->temppath.c_str(), st->finalpath.c_str()) != 0)
-        return fail(err, "Cannot record to " + st->finalpath + ": " + std::strerror(errno), 0);
-    st->temppath.clear(); // renamed: nothing to remove
     st.reset();
     return true;
 }
