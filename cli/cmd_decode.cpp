@@ -24,7 +24,7 @@
 static const char DECODEHELP[] =
     "usage: quorvane-cli decode PICTURE... [--style normal|greyscale|light|dark|accurate]\n"
     "                           [--at X,Y] [--onto PLANE] [--raw OUT] [--png OUT]\n"
-    "                           [-o OUT.png|OUT.raw|DIR/] [--crop] [-j N]\n"
+    "                           [-o OUT] [--crop] [-j N]\n"
     "\n"
     "Draws the CD-i picture file PICTURE into a 384 x 280 plane at plane pixel\n"
     "X,Y (default 0,0). The plane starts all zero, or as the 322560 bytes of the\n"

@@ -18,14 +18,15 @@
 
 static const char ENCODEHELP[] =
     "usage: quorvane-cli encode INPUT... --coding clut8|clut7|clut4|rl7|rl3|dyuv\n"
-    "                           [--layout program|standard] -o OUT|DIR/ [-j N]\n"
+    "                           [--layout program|standard] -o OUT [-j N]\n"
     "\n"
     "Reads the picture INPUT (PNG or any format Qt reads; at most 384 x 280\n"
-    "pixels) and writes OUT as a CD-i picture file in the given coding. A picture\n"
-    "with no more colours than the coding holds comes back exactly; otherwise a\n"
-    "palette is chosen for it. DYUV colours never leave 0..255, so decoders that\n"
-    "clamp show the same picture as this program (a player's own colour matrix\n"
-    "still differs a little: see decode --style accurate).\n"
+    "pixels) and writes OUT (-o, --output) as a CD-i picture file in the given\n"
+    "coding. A picture with no more colours than the coding holds comes back\n"
+    "exactly; otherwise a palette is chosen for it. DYUV colours never leave\n"
+    "0..255, so decoders that clamp show the same picture as this program (a\n"
+    "player's own colour matrix still differs a little: see the accurate style\n"
+    "of decode). A PNG whose chunks fail their CRC is refused.\n"
     "\n"
     "--layout matters for CLUT4 and RL3 only. 'program' (the default) writes one\n"
     "pixel a byte, in the upper bits, which is how this program draws them: use it\n"
@@ -78,6 +79,10 @@ int EncodeOne(const std::string& inputname, const std::string& out, PicEncoding 
     }
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const long size = static_cast<long>(bytes.size());
+    if (CliIsPng(data, size) && !CliCheckPngChunks(data, size, &why)) {
+        std::fprintf(stderr, "quorvane-cli encode: %s is a damaged PNG: %s\n", input, why.c_str());
+        return 1;
+    }
     RgbImage rgb;
     // PNG through libspng; anything else, or a PNG it refuses, through Qt.
     if (CliReadPng(data, size, PLANEWIDTH, PLANEHEIGHT, &rgb) != 1) {

@@ -20,10 +20,11 @@ static const char THUMBNAILHELP[] =
     "usage: quorvane-cli thumbnail [-s SIZE] IN OUT\n"
     "\n"
     "Writes OUT, a PNG of the CD-i picture or the menu IN no larger than SIZE\n"
-    "pixels either way (default 128), the aspect kept; a picture smaller than\n"
-    "that keeps its size. A picture is shown at its own size, not as the whole\n"
-    "plane; a menu is its picture with the outline of each hotspot. IN and OUT\n"
-    "may be - for standard input and output (a menu must be a file). Exit\n"
+    "(-s, --size) pixels either way (default 128), the aspect kept; a picture\n"
+    "smaller than that keeps its size. A picture is shown at its own size, not\n"
+    "as the whole plane; a menu is its picture with the outline of each\n"
+    "hotspot. IN and OUT may be - for standard input and output (a menu must\n"
+    "be a file). Exit\n"
     "status 0 when OUT was written, 1 when IN could not be read or OUT written,\n"
     "2 on wrong usage.\n";
 

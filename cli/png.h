@@ -20,4 +20,9 @@ bool CliWritePng(const char* path, const unsigned char* bgr, int width, int heig
 // types converted), filling out->rgb only when the picture is at most maxw x
 // maxh. 1 when read, 0 when the data is not a PNG, -1 when it is a PNG that
 // cannot be read.
+// Whether data starts with the PNG signature.
+bool CliIsPng(const unsigned char* data, long size);
+// Every chunk of PNG data whole and with the CRC it carries, up to IEND.
+// False with the chunk named in *why ("chunk IDAT at offset 33: wrong CRC").
+bool CliCheckPngChunks(const unsigned char* data, long size, std::string* why);
 int CliReadPng(const unsigned char* data, long size, int maxw, int maxh, RgbImage* out);

@@ -20,6 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -321,4 +324,78 @@ TEST(CliRecordSignals, Mp4IsFastStartAndColourTagged) {
                              "stream=color_range,color_space,color_primaries -of csv=p=0 '" +
                              mp4 + "'"),
               "tv,smpte170m,smpte170m\n");
+}
+
+// A PNG whose chunk fails its CRC is refused with the chunk named, whatever
+// chunk it is; nothing is written.
+TEST(CliEncode, RefusesAPngWithAWrongCrc) {
+    TempDir dir;
+    WritePicFile(dir.file("p.cl8"), PicSolid(8, 4, 200, 100, 50));
+    ASSERT_EQ(RunIn(dir, "CLI decode p.cl8 --crop -o good.png").status, 0);
+    const std::string good = ReadFileBytes(dir.file("good.png"));
+    for (const char* chunk : {"IHDR", "IDAT", "IEND"}) {
+        std::string bad = good;
+        const size_t at = bad.find(chunk);
+        ASSERT_NE(at, std::string::npos);
+        bad[bad.size() - 1 == at + 7 ? at + 4 : at + 4 + 4] ^= 1; // a byte of data, or the CRC
+        WriteFileBytes(dir.file("bad.png"), bad);
+        const CliResult r = RunIn(dir, "CLI encode bad.png --coding clut8 -o out.cl8");
+        EXPECT_EQ(r.status, 1) << chunk;
+        EXPECT_NE(r.err.find("bad.png is a damaged PNG: chunk " + std::string(chunk) +
+                             " at offset " + std::to_string(at - 4) + ": wrong CRC"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(FileExistsExact(dir.file("out.cl8"))) << chunk;
+    }
+    WriteFileBytes(dir.file("cut.png"), good.substr(0, good.size() - 20));
+    const CliResult cut = RunIn(dir, "CLI encode cut.png --coding clut8 -o out.cl8");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.err.find("cut short"), std::string::npos) << cut.err;
+    EXPECT_EQ(RunIn(dir, "CLI encode good.png --coding clut8 -o out.cl8").status, 0);
+}
+
+// Every option a command's --help names is on the manual page, under that
+// command, and the page names no option the command does not take.
+TEST(CliManual, EveryOptionOfEveryHelpIsOnThePage) {
+    TempDir dir;
+    std::string page =
+        ReadFileBytes(std::string(QUORVANE_SOURCE_DIR) + "/data/desktop/quorvane-cli.1.in");
+    ASSERT_FALSE(page.empty());
+    for (const char* esc : {"\\fB", "\\fI", "\\fR", "\\fP"})
+        for (size_t at; (at = page.find(esc)) != std::string::npos;)
+            page.erase(at, 3);
+    for (size_t at; (at = page.find("\\-")) != std::string::npos;)
+        page.replace(at, 2, "-");
+    const std::regex option("(^|[^A-Za-z0-9_-])(--?[a-z][a-z0-9-]*)");
+    auto options = [&](const std::string& text) {
+        std::set<std::string> found;
+        for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it)
+            if ((*it)[2] != "-h" && (*it)[2] != "--help") found.insert((*it)[2]);
+        return found;
+    };
+    const std::string top = RunIn(dir, "CLI --help").out;
+    std::vector<std::string> commands;
+    const std::regex row("\n  ([a-z]+) ");
+    for (std::sregex_iterator it(top.begin(), top.end(), row), end; it != end; ++it)
+        commands.push_back((*it)[1]);
+    ASSERT_GE(commands.size(), 11u);
+    // A command's part of the page: from its entry (.BI "NAME ...) to the
+    // next command's or the next section.
+    std::map<std::string, size_t> starts;
+    for (const std::string& c : commands) {
+        const size_t at = page.find("\n.BI \"" + c + " ");
+        ASSERT_NE(at, std::string::npos) << c << " is not on the page";
+        starts[c] = at;
+    }
+    for (const std::string& c : commands) {
+        size_t end = page.find("\n.SH", starts[c]);
+        for (const auto& [other, at] : starts)
+            if (at > starts[c] && at < end) end = at;
+        const std::set<std::string> onpage = options(page.substr(starts[c], end - starts[c]));
+        const std::set<std::string> inhelp = options(RunIn(dir, "CLI " + c + " --help").out);
+        for (const std::string& o : inhelp)
+            EXPECT_TRUE(onpage.count(o)) << c << " " << o << " is not on the page";
+        for (const std::string& o : onpage)
+            EXPECT_TRUE(inhelp.count(o)) << c << " " << o << " is on the page, not in --help";
+    }
 }
