@@ -10,11 +10,15 @@
 #include "platform/platform.h"
 #include "project/prefs.h"
 #include "project/progdir.h"
+#include "quorvane_installdirs.h"
 #include "quorvane_version.h"
 
 #include <QtGlobal>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 static ScriptedDriver clidriver;
 
@@ -82,6 +86,16 @@ int CliVersion(char**) {
 }
 
 int main(int argc, char** argv) {
+    // Installed, the engine lives in libexec, but the data, the project
+    // template and the recorder's module are found relative to the
+    // programs, as for quorvane-cli itself.
+    char dir[4096];
+    PlatExecutableDir(dir, sizeof dir);
+    if (dir[0] == '/' && std::strcmp(dir, QUORVANE_CLI_BUILD_DIR) != 0) {
+        const std::string bindir = std::string(dir) + QUORVANE_ENGINE_TO_BINDIR;
+        char real[PATH_MAX];
+        PlatSetExecutableDir(realpath(bindir.c_str(), real) ? real : bindir.c_str());
+    }
     startargc = argc;
     startargv = argv;
     return CliMain(argc, argv);

@@ -607,6 +607,10 @@ int PlatFaultsHit();
 
 // The directory of the running executable, with a trailing '/'.
 void PlatExecutableDir(char* out, size_t outsize);
+// Where a helper program installed apart from the programs (in libexec)
+// says it belongs: PlatExecutableDir gives dir from then on, so the data and
+// modules found relative to the programs are found from it too.
+void PlatSetExecutableDir(const char* dir);
 
 // What a backend is asked to show for PlatGetOpenFileName and
 // PlatGetSaveFileName, with the filter string split into pairs.
