@@ -22,15 +22,15 @@ constexpr Colour WHITE = PlatRGB(255, 255, 255);
 
 // Script Creator mode gives the active caption to the script title bar.
 Colour CaptionColour() {
-    return PlatGetSysColor(mulMode == 1 ? COLOR_INACTIVECAPTION : COLOR_ACTIVECAPTION);
+    return PlatGetSysColor(mulMode == MODE_SCRIPT ? COLOR_INACTIVECAPTION : COLOR_ACTIVECAPTION);
 }
 
 void TitleText(char* out, size_t outsize) {
     switch (mulMode) {
-    case 0:
+    case MODE_PLAYBACK:
         CopyField(out, outsize, pbcditext);
         break;
-    case 2:
+    case MODE_MENU:
         FormatField(out, outsize, "CD-i Display - X = %d, Y = %d", mxpos * 2, mypos * 2);
         break;
     default:
@@ -71,7 +71,7 @@ void PaintDisplay(WindowHandle hwnd) {
                            PLANEHEIGHT);
     }
     PlatEndPaint(hwnd, dc);
-    if (mulMode == 2) DrawMenuEditorHotspots();
+    if (mulMode == MODE_MENU) DrawMenuEditorHotspots();
 }
 
 // After every mouse move the title is written again, with the position in
@@ -88,8 +88,8 @@ void RefreshTitle(WindowHandle hwnd) {
 void OnMouseMove(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
     mxpos = static_cast<uint16_t>(LoWord(static_cast<uintptr_t>(lparam)));
     mypos = static_cast<uint16_t>(HiWord(static_cast<uintptr_t>(lparam)));
-    if (mulMode == 0) PlaybkMouseMove(hwnd, msg, wparam, lparam);
-    if (mulMode == 2) {
+    if (mulMode == MODE_PLAYBACK) PlaybkMouseMove(hwnd, msg, wparam, lparam);
+    if (mulMode == MODE_MENU) {
         MenuEdMouseMove(hwnd, msg, wparam, lparam);
         // Relative to the picture; above it (a wrap below 0) counts as its top.
         mypos = static_cast<uint16_t>(mypos - 20);
@@ -105,11 +105,11 @@ void PaintBranch(WindowHandle hwnd) {
         PlatFillRect(dc, &bar, CaptionColour());
         PlatFillRect(dc, &info, WHITE);
         Frame(dc, BRANCHWIDTH, BRANCHHEIGHT);
-        if (mulMode == 0 || mulMode == 2) {
+        if (mulMode == MODE_PLAYBACK || mulMode == MODE_MENU) {
             PlatSetTextColor(dc, LIGHT);
             PlatSetBkColor(dc, CaptionColour());
             PlatTextOut(dc, 4, 1, "Menu Information", -1);
-            if (mulMode == 0)
+            if (mulMode == MODE_PLAYBACK)
                 PlaybkRenderHotspotInfo(dc);
             else
                 MERenderHotspotInfo(dc);
@@ -130,19 +130,19 @@ LResult cdiWndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam
         OnMouseMove(hwnd, msg, wparam, lparam);
         return 0;
     case WM_LBUTTONDOWN:
-        if (mulMode == 0) PlaybkButton(hwnd, msg, wparam, lparam);
-        if (mulMode == 2) MenuEdLButtonDown(hwnd, msg, wparam, lparam);
+        if (mulMode == MODE_PLAYBACK) PlaybkButton(hwnd, msg, wparam, lparam);
+        if (mulMode == MODE_MENU) MenuEdLButtonDown(hwnd, msg, wparam, lparam);
         return 0;
     case WM_LBUTTONUP:
-        if (mulMode == 0) PlaybkButton(hwnd, msg, wparam, lparam);
-        if (mulMode == 2) MenuEdLButtonUp(hwnd, msg, wparam, lparam);
+        if (mulMode == MODE_PLAYBACK) PlaybkButton(hwnd, msg, wparam, lparam);
+        if (mulMode == MODE_MENU) MenuEdLButtonUp(hwnd, msg, wparam, lparam);
         return 0;
     case WM_LBUTTONDBLCLK:
-        if (mulMode == 2) MenuEdDoubleClick(hwnd, msg, wparam, lparam);
+        if (mulMode == MODE_MENU) MenuEdDoubleClick(hwnd, msg, wparam, lparam);
         return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-        if (mulMode == 0) PlaybkButton(hwnd, msg, wparam, lparam);
+        if (mulMode == MODE_PLAYBACK) PlaybkButton(hwnd, msg, wparam, lparam);
         return 0;
     case WM_DESTROY:
         PlatPostQuitMessage(0);

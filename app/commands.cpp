@@ -3,8 +3,10 @@
 // buttons does in each mode (the mode switches are in mainwnd.cpp).
 #include "app/shell.h"
 
+#include "app/modes.h"
 #include "app/preview.h"
 #include "app/print.h"
+#include "app/sound.h"
 
 #include "analysis/analysis.h"
 #include "app/state/appstate.h"
@@ -24,7 +26,6 @@
 
 namespace {
 
-constexpr int SC = 1, MC = 2;
 constexpr unsigned WARN = MB_OK | MB_ICONEXCLAMATION;
 
 // A file dialog starting in the PC directory of a default target directory.
@@ -144,7 +145,7 @@ void SaveMenuCmd() {
 
 void SaveAs(WindowHandle hwnd) {
     char name[256];
-    if (mulMode == SC) {
+    if (mulMode == MODE_SCRIPT) {
         if (!ChooseFile(hwnd, theprefs.scrptpath, "Scripts", true, name, sizeof name)) return;
         if (std::strlen(name) >= sizeof scriptname) {
             PlatPathTooLong(name, sizeof scriptname - 1);
@@ -155,7 +156,7 @@ void SaveAs(WindowHandle hwnd) {
         scriptaltered = 0;
         CopyField(scriptname, sizeof scriptname, name);
         PlatInvalidateRect(hwnd, nullptr, true);
-    } else if (mulMode == MC) {
+    } else {
         if (!ChooseFile(hwnd, theprefs.menuspath, "Menus", true, name, sizeof name)) return;
         if (SaveMMenu(name) == 0) CopyField(menuname, sizeof menuname, name);
     }
@@ -272,66 +273,74 @@ void SetDyuv(WindowHandle hwnd, int id) {
 
 void ShellCommand(WindowHandle hwnd, int id) {
     const int mode = mulMode;
+    // A command outside its modes does nothing (its menu item is greyed).
+    if (!CommandWorksIn(id, mode)) return;
+    const bool script = mode == MODE_SCRIPT;
     switch (id) {
     case IDM_NEW:
-        if (mode == SC) {
+        if (script) {
             NewScript(scriptbuffer, hwnd);
             ScriptOpenedInPart(nullptr, nullptr); // nothing read in part any more
             CheckCompressed(hwnd);
-        } else if (mode == MC) {
+        } else {
             NewMMenu(hwnd);
         }
         break;
     case IDM_INSERTBLANK:
-        if (mode == SC) ScriptInsertBlank();
+        ScriptInsertBlank();
         break;
     case IDM_CUT:
-        if (mode == SC) ScriptCut();
-        if (mode == MC) MECutHotspot();
+        if (script)
+            ScriptCut();
+        else
+            MECutHotspot();
         break;
     case IDM_OPEN:
-        if (mode == SC) OpenScript(hwnd);
-        if (mode == MC) {
+        if (script) {
+            OpenScript(hwnd);
+        } else {
             char name[256];
             if (ChooseFile(hwnd, theprefs.menuspath, "Menus", false, name, sizeof name))
                 OpenMenuFile(name);
         }
         break;
     case IDM_SAVE:
-        if (mode == SC) SaveScriptCmd();
-        if (mode == MC) SaveMenuCmd();
+        if (script)
+            SaveScriptCmd();
+        else
+            SaveMenuCmd();
         break;
     case IDM_SAVEAS:
         SaveAs(hwnd);
         break;
     case IDM_PRINT:
         // Greyed in Playback mode: there is nothing of its own to print.
-        if (PlatIsMenuItemEnabled(hwnd, IDM_PRINT) && (mode == SC || mode == MC))
-            PrintCommand(hwnd, mode == SC ? 1 : 2);
+        if (PlatIsMenuItemEnabled(hwnd, IDM_PRINT)) PrintCommand(hwnd, mode);
         break;
     case IDM_PREVIEWWINDOW:
         if (PreviewOpen() != 0)
             PlatMessageBox(hwnd, "The preview window could not be opened.", "Quorvane",
                            MB_OK | MB_ICONWARNING);
         break;
+    case IDM_SOUND:
+        ShellSoundToggle(hwnd);
+        break;
     case IDM_EXIT:
         Exit(hwnd);
         break;
     case IDM_COPY:
-        if (mode == SC) ScriptCopy();
+        ScriptCopy();
         break;
     case IDM_PASTE:
-        if (mode == SC) ScriptPaste();
+        ScriptPaste();
         break;
     case IDM_COMPRESSED:
-        if (mode == SC) {
-            iscompressed = !iscompressed;
-            CheckCompressed(hwnd);
-        }
+        iscompressed = !iscompressed;
+        CheckCompressed(hwnd);
         PlatInvalidateRect(hwnd, nullptr, true);
         break;
     case IDM_PREFERENCES:
-        if (mode == SC) SetPreferences(hwnd, hInstance, &theprefs);
+        SetPreferences(hwnd, hInstance, &theprefs);
         break;
     case IDM_ANALYSEALL:
     case IDM_ANALYSEONE:
@@ -362,15 +371,14 @@ void ShellCommand(WindowHandle hwnd, int id) {
     case IDB_BACK:
         MEHotspotBack();
         break;
-    case IDB_VIDEO:
-        if (mode == MC) {
-            char name[256];
-            if (ChooseFile(hwnd, theprefs.videopath, "Video", false, name, sizeof name)) {
-                MESetVideo(name);
-                PlatInvalidateRect(cdidispwnd, nullptr, false);
-            }
+    case IDB_VIDEO: {
+        char name[256];
+        if (ChooseFile(hwnd, theprefs.videopath, "Video", false, name, sizeof name)) {
+            MESetVideo(name);
+            PlatInvalidateRect(cdidispwnd, nullptr, false);
         }
         break;
+    }
     case IDB_TIMEOUT:
         MESetTimeout(hwnd);
         break;

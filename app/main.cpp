@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane: the desktop program on the Qt backend.
 #include "app/shell.h"
+#include "app/sound.h"
 
 #include "platform/platform.h"
 #include "quorvane_version.h"
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -103,7 +105,10 @@ int main(int argc, char** argv) {
     shellstartfiles = files;
     shellstartcount = nfiles;
     if (PlatInit(PlatBackend::Qt, &argc, argv) != 0) return 1;
+    const std::unique_ptr<SoundSink> sound = NewQtSoundSink();
+    ShellSetSoundSink(sound.get());
     const int code = WinMain();
+    ShellSetSoundSink(nullptr);
     PlatShutdown();
     return code == -1 ? 1 : code;
 }

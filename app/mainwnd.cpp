@@ -3,7 +3,9 @@
 // mode-specific buttons and the switching between the three modes.
 #include "app/shell.h"
 
+#include "app/modes.h"
 #include "app/preview.h"
+#include "app/sound.h"
 
 #include "app/state/appstate.h"
 #include "menus/menued.h"
@@ -51,23 +53,6 @@ const ButtonSpec menubuttons[] = {{"Front", IDB_FRONT, 386, 56},
                                   {"Timeout", IDB_TIMEOUT, 554, 76}};
 constexpr int BUTTONY = 41, BUTTONHEIGHT = 20;
 
-// The menu items a mode greys; the DYUV and Help items never are.
-const int modeitems[] = {IDM_NEW,        IDM_OPEN,        IDM_SAVE,        IDM_SAVEAS,
-                         IDM_PRINT,      IDM_EXIT,        IDM_CUT,         IDM_COPY,
-                         IDM_PASTE,      IDM_INSERTBLANK, IDM_PREFERENCES, IDM_COMPRESSED,
-                         IDM_ANALYSEALL, IDM_ANALYSEONE};
-bool EnabledIn(int mode, int id) {
-    switch (mode) {
-    case 0:
-        return id == IDM_EXIT;
-    case 1:
-        return true;
-    default:
-        return id == IDM_NEW || id == IDM_OPEN || id == IDM_SAVE || id == IDM_SAVEAS ||
-               id == IDM_PRINT || id == IDM_EXIT || id == IDM_CUT;
-    }
-}
-
 void DestroyModeButtons() {
     for (WindowHandle* set : {pbhwnd, mehwnd})
         for (int i = 0; i < MODEBUTTONS; ++i) {
@@ -104,7 +89,8 @@ bool UnderAMapping(const char* pcpath) {
 void Paint(WindowHandle hwnd) {
     DrawContext* dc = PlatBeginPaint(hwnd);
     if (!dc) return;
-    const Colour bar = PlatGetSysColor(mulMode == 1 ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    const Colour bar =
+        PlatGetSysColor(mulMode == MODE_SCRIPT ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
     const PlatRect title{0, 300, 632, 320}, editor{0, 320, 632, 434};
     PlatFillRect(dc, &title, bar);
     PlatFillRect(dc, &editor, EDITORGREY);
@@ -119,7 +105,7 @@ void Paint(WindowHandle hwnd) {
     PlatSetTextColor(dc, LIGHT);
     PlatSetBkColor(dc, bar);
     PlatTextOut(dc, 4, 301, "Script:", -1);
-    if (mulMode == 1 && scriptname[0]) {
+    if (mulMode == MODE_SCRIPT && scriptname[0]) {
         // A script outside every mapping is shown by its PC path.
         char shown[PATHBUFSIZE];
         if (UnderAMapping(scriptname) &&
@@ -129,7 +115,7 @@ void Paint(WindowHandle hwnd) {
             CopyField(shown, sizeof shown, scriptname);
         PlatTextOut(dc, 68, 301, shown, -1);
     }
-    if (mulMode == 1 && iscompressed) PlatTextOut(dc, 540, 301, "(compressed)", -1);
+    if (mulMode == MODE_SCRIPT && iscompressed) PlatTextOut(dc, 540, 301, "(compressed)", -1);
 
     const Colour active = PlatGetSysColor(COLOR_ACTIVECAPTION);
     const PlatRect panel{384, 0, 632, 20};
@@ -151,12 +137,13 @@ void Paint(WindowHandle hwnd) {
 
 void OnCreate(WindowHandle hwnd) {
     PlatSetMenu(hwnd, &KZMENU);
-    mulMode = 3;
+    mulMode = MODE_STARTING;
     scriptlinenum = 0;
     iscompressed = 0;
     PlatCheckMenuItem(hwnd, IDM_COMPRESSED, false);
     PlatCheckMenuItem(hwnd, IDM_DYUVNORMAL, true);
     PlatCheckMenuItem(hwnd, IDM_PLAYBACK, true);
+    ShellSoundInit(hwnd);
     for (int i = 0; i < MODEBUTTONS; ++i)
         pbhwnd[i] = mehwnd[i] = nullptr;
     PlatPostMessage(hwnd, WM_COMMAND, IDM_SCRIPTCREATOR, 0);
@@ -188,29 +175,29 @@ void OnScroll(WParam wparam) {
 
 void ShellSetMode(WindowHandle hwnd, int id) {
     const int mode = id - IDM_PLAYBACK;
-    if (mode < 0 || mode > 2) return;
+    if (mode < 0 || mode >= MODECOUNT) return;
     if (mode != mulMode) {
-        if (mode != 0) PlaybkStop();
-        for (int item : modeitems)
-            PlatEnableMenuItem(hwnd, item, EnabledIn(mode, item));
+        if (mode != MODE_PLAYBACK) PlaybkStop();
+        for (const MODECOMMAND& c : modecommands)
+            if (c.rule != MR_COMMAND) PlatEnableMenuItem(hwnd, c.id, MenuEnabledIn(c.id, mode));
         for (int m = IDM_PLAYBACK; m <= IDM_MENUCREATOR; ++m)
             PlatCheckMenuItem(hwnd, m, m == id);
-        const char* titles[3] = {szAppname2, szAppname3, szAppname4};
+        const char* titles[MODECOUNT] = {szAppname2, szAppname3, szAppname4};
         PlatSetWindowText(hwnd, titles[mode]);
         DestroyModeButtons();
-        if (mode == 0) CreateButtons(hwnd, playbackbuttons, pbhwnd);
-        if (mode == 1) CreateButtons(hwnd, scriptbuttons, pbhwnd);
-        if (mode == 2) CreateButtons(hwnd, menubuttons, mehwnd);
+        if (mode == MODE_PLAYBACK) CreateButtons(hwnd, playbackbuttons, pbhwnd);
+        if (mode == MODE_SCRIPT) CreateButtons(hwnd, scriptbuttons, pbhwnd);
+        if (mode == MODE_MENU) CreateButtons(hwnd, menubuttons, mehwnd);
         mulMode = mode;
-        if (mode == 1) UpdateScriptWindow();
+        if (mode == MODE_SCRIPT) UpdateScriptWindow();
     }
     switch (mode) {
-    case 0:
+    case MODE_PLAYBACK:
         UpdateScriptWindow();
         PlaybkSetTitle("Playback - stopped");
         if (ActualPlane) std::memset(ActualPlane, 0, PLANESIZE);
         break;
-    case 1: {
+    case MODE_SCRIPT: {
         char pic[PATHBUFSIZE];
         FormatField(pic, sizeof pic, "%squor.cl8", defpname);
         if (ActualPlane) DisplayLoad(pic, ActualPlane, 0, 0);
@@ -246,8 +233,9 @@ LResult WndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
         PlatPostQuitMessage(0);
         return 0;
     case WM_TIMER:
-        if (wparam == 1 && mulMode == 0) {
+        if (wparam == 1 && mulMode == MODE_PLAYBACK) {
             if (Playbkinterrupt() != 0) PlatKillTimer(hwnd, 1);
+            ShellSoundStep();
             PreviewFrame();
         }
         return 0;
@@ -263,7 +251,7 @@ LResult WndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
     case WM_COMMAND: {
         const int id = static_cast<int>(LoWord(wparam));
         if (id >= SEFIRSTID && id <= SELASTID) {
-            if (mulMode == 1) ScriptBoxNotify(hwnd, id, HiWord(wparam));
+            if (mulMode == MODE_SCRIPT) ScriptBoxNotify(hwnd, id, HiWord(wparam));
             return 0;
         }
         if (id >= IDM_PLAYBACK && id <= IDM_MENUCREATOR)

@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The preview window (see preview.h).
 #include "app/preview.h"
+#include "app/sound.h"
 
 #include "app/state/appstate.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
+#include "sound/engine.h"
 #include "video/recorder.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 WindowHandle previewwnd = nullptr;
 
@@ -29,7 +32,9 @@ bool sharp = true;
 bool leftheld = false, rightheld = false; // presses that began on the picture
 
 std::unique_ptr<VideoRecorder> recorder;
-long recordedupto = 0;    // frames written for the playback being recorded
+long recordedupto = 0; // frames written for the playback being recorded
+long soundfrom = -1;   // the sound clock's frame of its first, -1 for no sound
+std::vector<int16_t> recordsound;
 uint32_t recordstart = 0; // its first frame's tick
 bool recordwasplaying = false;
 
@@ -68,7 +73,7 @@ void Paint(WindowHandle hwnd) {
 // A mouse message of the preview, passed to the CD-i display as its own.
 // Only in Playback mode: the Menu Creator's edits would not show here.
 void Forward(unsigned msg, WParam keys, LParam lparam) {
-    if (mulMode != 0 || !cdidispwnd) return;
+    if (mulMode != MODE_PLAYBACK || !cdidispwnd) return;
     int dx, dy;
     if (!PreviewToDisplay(CurrentLayout(), GetXLParam(lparam), GetYLParam(lparam), &dx, &dy)) {
         // A release off the picture still ends a press that began on it.
@@ -153,16 +158,30 @@ void RecordFrames() {
         recordwasplaying = true;
         recordstart = now;
         recordedupto = 0;
+        soundfrom = ShellSoundRecordingStart();
     }
     const long due = static_cast<long>((now - recordstart) / PBFRAMEMS) + 1;
     while (recordedupto < due) {
         if (!recorder->addFrame(ActualPlane)) {
             std::string why = recorder->error();
             recorder.reset();
+            ShellSoundRecordingEnd();
             Tell(why);
             return;
         }
         ++recordedupto;
+    }
+    // The sound of the same frames, on the recording's clock.
+    if (soundfrom < 0) return;
+    recordsound.clear();
+    ShellSoundRecordingTake(soundfrom + recordedupto, &recordsound);
+    bool ok = !ShellSoundRecordingHeard() || recorder->soundHeard();
+    ok = ok && recorder->addAudio(recordsound.data(), static_cast<long>(recordsound.size() / 2));
+    if (!ok) {
+        std::string why = recorder->error();
+        recorder.reset();
+        ShellSoundRecordingEnd();
+        Tell(why);
     }
 }
 
@@ -258,7 +277,8 @@ bool PreviewRecording() {
 int PreviewStartRecording(const char* path) {
     if (recorder) PreviewStopRecording();
     auto rec = std::make_unique<VideoRecorder>();
-    if (!rec->open(path ? path : "")) {
+    // With Settings, Sound on, the recording has the title's sound.
+    if (!rec->open(path ? path : "", ShellSoundRecordable() ? SoundEngine::Rate : 0)) {
         Tell(rec->error());
         return -1;
     }
@@ -266,12 +286,14 @@ int PreviewStartRecording(const char* path) {
     recorder = std::move(rec);
     recordwasplaying = false;
     recordedupto = 0;
+    soundfrom = -1;
     return 0;
 }
 
 int PreviewStopRecording() {
     if (!recorder) return 0;
     std::unique_ptr<VideoRecorder> rec = std::move(recorder);
+    ShellSoundRecordingEnd();
     if (!rec->finish()) {
         Tell(rec->error());
         return -1;
@@ -297,7 +319,7 @@ LResult PreviewWndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lp
         int dx, dy;
         bool onpicture =
             PreviewToDisplay(CurrentLayout(), GetXLParam(lparam), GetYLParam(lparam), &dx, &dy);
-        if (!onpicture || (wparam & (MK_SHIFT | MK_CONTROL)) || mulMode != 0)
+        if (!onpicture || (wparam & (MK_SHIFT | MK_CONTROL)) || mulMode != MODE_PLAYBACK)
             ContextMenu(hwnd, GetXLParam(lparam), GetYLParam(lparam));
         else
             Forward(msg, wparam, lparam);

@@ -2,6 +2,8 @@
 // Printing scripts and menus (see print.h).
 #include "app/print.h"
 
+#include "app/modes.h"
+
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
@@ -23,7 +25,7 @@ void PrintShownName(const char* pcpath, char* out, size_t outsize) {
 void PrintPdfName(const char* pcpath, int mode, char* out, size_t outsize) {
     const char* base = pcpath ? std::strrchr(pcpath, '/') : nullptr;
     base = base ? base + 1 : pcpath;
-    if (!base || !base[0]) base = mode == 1 ? "script" : "menu";
+    if (!base || !base[0]) base = mode == MODE_SCRIPT ? "script" : "menu";
     const char* dot = std::strrchr(base, '.');
     const int stem = static_cast<int>(dot && dot != base ? dot - base : std::strlen(base));
     FormatField(out, outsize, "%.*s.pdf", stem, base);
@@ -72,7 +74,7 @@ struct PrintJob {
 
 int Render(QPagedPaintDevice* device, void* context) {
     const PrintJob* job = static_cast<const PrintJob*>(context);
-    if (job->mode == 1)
+    if (job->mode == MODE_SCRIPT)
         return PrintScriptOn(device, job->lines.data(), static_cast<int>(job->lines.size()),
                              scriptname, iscompressed);
     return PrintMenuOn(device, menuname);
@@ -81,17 +83,17 @@ int Render(QPagedPaintDevice* device, void* context) {
 } // namespace
 
 void PrintCommand(WindowHandle hwnd, int mode) {
-    if (mode != 1 && mode != 2) return;
+    if (!CommandWorksIn(IDM_PRINT, mode)) return;
     PrintJob job{mode, {}};
-    if (mode == 1)
+    if (mode == MODE_SCRIPT)
         for (int i = 0; i < scriptlinemax && i < SCRIPTMAXLINES; ++i)
             if (scriptlinept[i]) job.lines.push_back(*scriptlinept[i]);
     char title[300];
     char shown[256];
-    PrintShownName(mode == 1 ? scriptname : menuname, shown, sizeof shown);
+    PrintShownName(mode == MODE_SCRIPT ? scriptname : menuname, shown, sizeof shown);
     FormatField(title, sizeof title, "Print %s", shown);
     char pdfname[256];
-    PrintPdfName(mode == 1 ? scriptname : menuname, mode, pdfname, sizeof pdfname);
+    PrintPdfName(mode == MODE_SCRIPT ? scriptname : menuname, mode, pdfname, sizeof pdfname);
     if (PlatPrint(hwnd, title, Render, &job, pdfname) < 0)
         PlatMessageBox(hwnd, "Printing failed.", "Quorvane", MB_OK | MB_ICONWARNING);
 }

@@ -14,7 +14,7 @@ void PrintShownName(const char* pcpath, char* out, size_t outsize);
 
 // The PDF file the print dialog proposes: the file's own name with .pdf
 // ("CLOSE.pdf" for /h0/SCRIPTS/CLOSE.SCR), "script.pdf" or "menu.pdf" for an
-// untitled one (mode 1 a script, 2 a menu).
+// untitled one (mode MODE_SCRIPT or MODE_MENU).
 void PrintPdfName(const char* pcpath, int mode, char* out, size_t outsize);
 
 // Pages of count script lines on device; the number of pages, or -1.
@@ -24,5 +24,5 @@ int PrintScriptOn(QPagedPaintDevice* device, const SCRIPTLINE* lines, int count,
 // through the path table; the number of pages, or -1.
 int PrintMenuOn(QPagedPaintDevice* device, const char* pcpath);
 
-// Command 107 in the Script Creator (mode 1) or the Menu Creator (mode 2).
+// Command 107 in the Script Creator (MODE_SCRIPT) or the Menu Creator (MODE_MENU).
 void PrintCommand(WindowHandle hwnd, int mode);

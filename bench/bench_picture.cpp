@@ -113,19 +113,26 @@ void BM_DecodeRl7(benchmark::State& state) {
     DecodeBench(state, PicEncoding::Rl7);
 }
 
+void Put32(std::vector<uint8_t>& f, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8)
+        f.push_back(static_cast<uint8_t>(v >> s));
+}
+
+// "FORM", a size nobody reads, "IMAG".
+std::vector<uint8_t> ContainerStart() {
+    std::vector<uint8_t> f = {'F', 'O', 'R', 'M'};
+    Put32(f, 0);
+    f.insert(f.end(), {'I', 'M', 'A', 'G'});
+    return f;
+}
+
 // A hostile 64 MiB file: an RL7 header of 65535 rows of line size 0, then
 // empty IDAT chunks up to the size limit, decoded far above the plane. It
 // draws nothing; its cost must follow the file's size, not rows x chunks.
 std::vector<uint8_t> CraftedFile() {
-    std::vector<uint8_t> f;
-    auto put32 = [&f](uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8)
-            f.push_back(static_cast<uint8_t>(v >> s));
-    };
+    std::vector<uint8_t> f = ContainerStart();
+    auto put32 = [&f](uint32_t v) { Put32(f, v); };
     auto id = [&f](const char* s) { f.insert(f.end(), s, s + 4); };
-    id("FORM");
-    put32(0);
-    id("IMAG");
     id("IHDR");
     put32(14);
     const uint8_t ihdr[14] = {0, 0, 0, 0, 0xFF, 0xFF, 0, 8, 0, 8, 0, 16, 128, 128};
@@ -156,15 +163,9 @@ void BM_DecodeCraftedEmptyChunks(benchmark::State& state) {
 // (range 1), alternating between two colours. Painted chunk by chunk they
 // cost the plane each; the goal is at most 50 ms.
 std::vector<uint8_t> CraftedRunFile(bool rl7) {
-    std::vector<uint8_t> f;
-    auto put32 = [&f](uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8)
-            f.push_back(static_cast<uint8_t>(v >> s));
-    };
+    std::vector<uint8_t> f = ContainerStart();
+    auto put32 = [&f](uint32_t v) { Put32(f, v); };
     auto id = [&f](const char* s) { f.insert(f.end(), s, s + 4); };
-    id("FORM");
-    put32(0);
-    id("IMAG");
     id("PLTE");
     put32(4 + 768);
     f.insert(f.end(), 4 + 768, 0x40);

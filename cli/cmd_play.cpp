@@ -13,6 +13,7 @@
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
 #include "project/prefs.h"
+#include "sound/engine.h"
 #include "video/recorder.h"
 
 #include <cctype>
@@ -34,6 +35,7 @@ static const char PLAYHELP[] =
     "                         [--at STEP:ACTION]... [--snap STEP:OUT.png]... [--snap-raw "
     "STEP:OUT]...\n"
     "                         [--seed N] [--wait-lock] [--record OUT.mkv|OUT.mp4|OUT.webm]\n"
+    "                         [--no-sound]\n"
     "\n"
     "Starts playback of SCRIPT (a PC path or a target path) and plays it, running\n"
     "timer steps with the clock advancing MS milliseconds (default 33) before each,\n"
@@ -55,9 +57,15 @@ static const char PLAYHELP[] =
     "                      second: .mkv lossless (FFV1, RGB), .mp4 (H.264, or\n"
     "                      MPEG-4 Part 2 where H.264 is missing), .webm (VP9);\n"
     "                      written under another name and renamed when complete;\n"
-    "                      Ctrl+C (SIGINT, SIGTERM, SIGHUP) ends the playback\n"
-    "                      there and keeps the video, exit status 128 + the\n"
-    "                      signal; a second one gives up without a file\n"
+    "                      with the title's sound mixed in at 48000 Hz, sample for\n"
+    "                      sample with the frames (1600 a frame): FLAC in .mkv,\n"
+    "                      AAC in .mp4, Opus in .webm; no sound stream when no\n"
+    "                      audio command ran. A sound file that cannot be played\n"
+    "                      is said once on standard error. Ctrl+C (SIGINT,\n"
+    "                      SIGTERM, SIGHUP) ends the playback there and keeps the\n"
+    "                      video, exit status 128 + the signal; a second one gives\n"
+    "                      up without a file\n"
+    "  --no-sound          records no sound\n"
     "\n"
     "One Quorvane at a time uses a program directory: while another holds it,\n"
     "play prints 'Another Quorvane is using DIR' and exits 1.\n"
@@ -114,6 +122,7 @@ struct PlayRequest {
     std::string project;
     bool fixseed = false;
     uint32_t seed = 0;
+    bool sound = true; // mixed into a recording
 };
 
 // Returns -1 with *req filled, else the status to exit with.
@@ -129,7 +138,8 @@ int ParsePlay(const CliArgv& args, PlayRequest* req) {
                            {"snap-raw", 0, true},
                            {"seed", 0, true},
                            {"wait-lock"},
-                           {"record", 0, true}},
+                           {"record", 0, true},
+                           {"no-sound"}},
                           1, 1, "one SCRIPT expected");
         rc >= 0)
         return rc;
@@ -173,6 +183,7 @@ int ParsePlay(const CliArgv& args, PlayRequest* req) {
     req->script = cli.Positional(0);
     req->home = cli.Value("home");
     req->waitlock = cli.IsSet("wait-lock");
+    req->sound = !cli.IsSet("no-sound");
     // The project is loaded by the session, which needs the home first.
     req->project = cli.Value("project");
     return -1;
@@ -239,6 +250,10 @@ class PlaySession {
     bool planes_ = false;
     bool windows_ = false;
     VideoRecorder recorder_;
+    // The sound is mixed only for a recording, on the recording's clock.
+    SoundEngine sound_{SoundEngine::RecordingPerFrame};
+    bool withsound_ = false;
+    std::vector<int16_t> samples_;
     bool progress_ = false;
     long ran_ = 0;
     bool snapfailed_ = false;
@@ -246,6 +261,7 @@ class PlaySession {
 };
 
 PlaySession::~PlaySession() {
+    sound_.detach();
     recorder_.abandon(); // nothing, once finished
     if (windows_) HeadlessPlayClose();
     if (planes_) FreePlanes();
@@ -287,8 +303,15 @@ int PlaySession::Open() {
         PlatAllowDirectOutput(snap.path.c_str());
     // A pipe or a device named here is written in place, as --snap's are.
     if (!req_.recordpath.empty()) PlatAllowDirectOutput(req_.recordpath.c_str());
+    withsound_ = !req_.recordpath.empty() && req_.sound;
+    if (withsound_) {
+        sound_.onproblem = [](const std::string& what) {
+            std::fprintf(stderr, "quorvane-cli play: %s\n", what.c_str());
+        };
+        sound_.attach();
+    }
     if (!req_.recordpath.empty()) {
-        if (!recorder_.open(req_.recordpath)) {
+        if (!recorder_.open(req_.recordpath, withsound_ ? SoundEngine::Rate : 0)) {
             std::fprintf(stderr, "quorvane-cli play: %s\n", recorder_.error().c_str());
             return 1;
         }
@@ -319,6 +342,21 @@ void PlaySession::AfterStep(long step) {
                          recorder_.error().c_str());
             recordfailed_ = true;
         }
+    // Frame N of the video and samples N x 1600 on come from the same step.
+    if (withsound_ && recorder_.isOpen()) {
+        if (sound_.heard() && !recorder_.soundHeard()) {
+            std::fprintf(stderr, "%squorvane-cli play: %s\n", progress_ ? "\n" : "",
+                         recorder_.error().c_str());
+            recordfailed_ = true;
+        }
+        samples_.clear();
+        sound_.take(recorder_.framesWritten(), &samples_);
+        if (!recorder_.addAudio(samples_.data(), static_cast<long>(samples_.size() / 2))) {
+            std::fprintf(stderr, "%squorvane-cli play: %s\n", progress_ ? "\n" : "",
+                         recorder_.error().c_str());
+            recordfailed_ = true;
+        }
+    }
     if (progress_ && recorder_.isOpen() && step % 15 == 0)
         std::fprintf(stderr, "\rrecording: %ld frames, %.1f s of title", recorder_.framesWritten(),
                      recorder_.framesWritten() / double(VideoRecorder::FramesPerSecond));
@@ -345,6 +383,7 @@ int PlaySession::Report() {
     for (const auto& [s, sn] : req_.snaps)
         if (s > ran_)
             std::fprintf(stderr, "quorvane-cli play: no step %ld ran for %s\n", s, sn.path.c_str());
+    sound_.detach();
     if (recorder_.isOpen()) {
         const long frames = recorder_.framesWritten();
         if (!recorder_.finish()) {

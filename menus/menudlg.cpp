@@ -46,6 +46,11 @@ static int METoTarget(const char* pcpath, char* out, size_t outsize) {
     }
     MakeFilenameLower(target);
     if (!MEOneWord(target)) return -1;
+    // Cut, the target would name some other file.
+    if (std::strlen(target) >= outsize) {
+        PlatPathTooLong(target, outsize - 1);
+        return -1;
+    }
     CopyField(out, outsize, target);
     return 0;
 }
@@ -297,6 +302,10 @@ int MESetVideo(const char* videoname) {
     if (videoname) {
         // A file from the dialog is already a PC path; it must also have a
         // target path, or the menu could not name it.
+        if (std::strlen(videoname) >= sizeof pcpath) {
+            PlatPathTooLong(videoname, sizeof pcpath - 1);
+            return -1;
+        }
         if (METoTarget(videoname, target, sizeof target) != 0) return -1;
         CopyField(pcpath, sizeof pcpath, videoname);
         mapped = true;

@@ -503,6 +503,13 @@ static bool Draws(const PicHeader& h, long len, long long xoff, long long yoff) 
     return h.type == 3 || h.type == 4 || h.type == 5 || h.type == 6 || h.type == 8 || h.type == 9;
 }
 
+static constexpr uint32_t ChunkId(const char (&s)[5]) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(s[0])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(s[3]));
+}
+
 // Reads the chunk at w.pos and moves past it. Returns WALK_END when no chunk
 // is left, WALK_IDAT (with *idat set) for an IDAT chunk that may draw.
 enum { WALK_END, WALK_CHUNK, WALK_IDAT };
@@ -519,14 +526,15 @@ __attribute__((always_inline)) static inline int WalkChunk(const unsigned char* 
     long avail = size - start;
     if (static_cast<unsigned long>(avail) > s) avail = static_cast<long>(s);
     w.pos = static_cast<unsigned long>(size - start) <= s ? size : start + static_cast<long>(s);
-    if (std::memcmp(chunk, "IDAT", 4) == 0) {
+    const uint32_t id = byteswaplp(chunk);
+    if (id == ChunkId("IDAT")) {
         if (!w.havehdr || !Draws(w.hdr, avail, xoff, yoff)) return WALK_CHUNK;
         *idat = IdatAt{start, avail, w.plte, w.hdr};
         return WALK_IDAT;
     }
-    if (std::memcmp(chunk, "PLTE", 4) == 0) {
+    if (id == ChunkId("PLTE")) {
         w.plte = pos;
-    } else if (std::memcmp(chunk, "IHDR", 4) == 0) {
+    } else if (id == ChunkId("IHDR")) {
         // Fourteen bytes are read whatever the chunk's size says, as far
         // as the file goes; missing ones count as 0.
         unsigned char h[14] = {};

@@ -2,12 +2,10 @@
 // The CD-i picture loader and its DYUV settings.
 #pragma once
 
+#include "platform/plane.h"
+
 #include <cstdint>
 
-constexpr int PLANEWIDTH = 384;
-constexpr int PLANEHEIGHT = 280;
-constexpr int PLANEROWBYTES = 1152;
-constexpr long PLANESIZE = 322560; // blue, green, red; rows top to bottom
 // Largest picture file we read into memory. Real pictures are a few hundred
 // kilobytes; anything far past that is not a picture, and refusing it keeps a
 // stray multi-gigabyte file from taking the process's memory.

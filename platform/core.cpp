@@ -809,8 +809,12 @@ int PlatListGetText(WindowHandle list, int index, char* buf, int bufsize) {
 void PlatListReset(WindowHandle list) {
     if (IsList(list)) ResetItems(list);
 }
-// Column width and item height follow the widget's own layout.
-void PlatListSetColumnWidth(WindowHandle, int) {}
+void PlatListSetColumnWidth(WindowHandle list, int width) {
+    if (!IsList(list)) return;
+    list->columnwidth = width > 0 ? width : 0;
+    Changed(list, PlatChange::Columns);
+}
+// The item height follows the widget's own layout.
 void PlatListSetItemHeight(WindowHandle, int) {}
 
 int PlatComboAddString(WindowHandle combo, const char* text) {

@@ -37,7 +37,8 @@ struct PlatWindow {
     std::vector<std::string> items;
     int cursel = -1;
     int scrollmin = 0, scrollmax = 100, scrollpos = 0;
-    int limit = 0; // edit: 0 = no limit
+    int limit = 0;       // edit: 0 = no limit
+    int columnwidth = 0; // multi-column list, in pixels: 0 = the backend's own
     bool enabled = true;
     bool visible = false;
     bool invalid = false;
@@ -62,7 +63,18 @@ struct PlatWindow {
 };
 
 // What a record change means to a backend.
-enum class PlatChange { Text, Check, Enabled, Visible, Geometry, Items, Selection, Scroll, Limit };
+enum class PlatChange {
+    Text,
+    Check,
+    Enabled,
+    Visible,
+    Geometry,
+    Items,
+    Selection,
+    Scroll,
+    Limit,
+    Columns, // a multi-column list's column width
+};
 
 // A backend shows the records and runs what waits for a person. The core calls
 // it after it changed a record; the backend turns input back into core calls.

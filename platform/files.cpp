@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/textutil.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <iterator>
 #include <string>
 #include <strings.h>
@@ -646,7 +648,8 @@ long PlatSaveWrite(PlatSave* s, const void* buf, long n) {
 }
 
 long long PlatSaveSeek(PlatSave* s, long long offset, int whence) {
-    if (!s || s->failed || s->way == PlatSave::Direct) return -1;
+    // A device such as /dev/null seeks; a pipe says ESPIPE.
+    if (!s || s->failed) return -1;
     off_t r = ::lseek(s->fd, static_cast<off_t>(offset), whence);
     return r < 0 ? -1 : static_cast<long long>(r);
 }
@@ -828,4 +831,81 @@ void PlatExecutableDir(char* out, size_t outsize) {
     }
     if (dir.empty() || dir.back() != '/') dir += '/';
     CopyField(out, outsize, dir.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Listing for the file dialogs
+
+namespace {
+
+// UTF-8 as written, each byte of a sequence that is not one becoming U+FFFD.
+std::string DisplayName(const std::string& bytes) {
+    std::string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool ok = len > 0 && i + len <= n;
+        for (size_t k = 1; ok && k < len; ++k)
+            ok = (p[i + k] & 0xC0) == 0x80;
+        if (ok && len > 1) {
+            // No overlong forms, surrogates or code points past U+10FFFF.
+            unsigned cp = c & (0x7F >> len);
+            for (size_t k = 1; k < len; ++k)
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+            static const unsigned least[] = {0, 0, 0x80, 0x800, 0x10000};
+            ok = cp >= least[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        }
+        if (!ok) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        out.append(bytes, i, len);
+        i += len;
+    }
+    return out;
+}
+
+} // namespace
+
+int PlatListDirectory(const char* dir, std::vector<PlatDirEntry>* out) {
+    if (!out) return -1;
+    out->clear();
+    DIR* d = opendir(dir && *dir ? dir : ".");
+    if (!d) return -1;
+    std::string base = dir && *dir ? dir : ".";
+    if (base.back() != '/') base += '/';
+    while (struct dirent* de = readdir(d)) {
+        std::string name = de->d_name;
+        if (name == "." || name == "..") continue;
+        bool isdir = false;
+        (void)EntryExists(base + name, &isdir); // a link counts as what it names
+        out->push_back(PlatDirEntry{name, DisplayName(name), isdir});
+    }
+    closedir(d);
+    std::sort(out->begin(), out->end(), [](const PlatDirEntry& a, const PlatDirEntry& b) {
+        if (a.isdir != b.isdir) return a.isdir;
+        int c = strcasecmp(a.display.c_str(), b.display.c_str());
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+    return 0;
+}
+
+bool PlatNameMatches(const std::string& name, const std::string& patterns) {
+    size_t pos = 0;
+    while (pos <= patterns.size()) {
+        size_t end = patterns.find(';', pos);
+        if (end == std::string::npos) end = patterns.size();
+        std::string pat = patterns.substr(pos, end - pos);
+        while (!pat.empty() && pat.front() == ' ')
+            pat.erase(0, 1);
+        while (!pat.empty() && pat.back() == ' ')
+            pat.pop_back();
+        if (pat == "*.*" || pat == "*") return true;
+        if (!pat.empty() && fnmatch(pat.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
+        pos = end + 1;
+    }
+    return false;
 }

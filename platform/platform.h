@@ -605,6 +605,20 @@ bool PlatFaultHit(PlatFault kind);
 // How many calls failed by injection since PlatClearFaults.
 int PlatFaultsHit();
 
+// A directory's entries as the file dialogs list them: every name the file
+// system holds, as its bytes, with a name to show (bytes that are not UTF-8
+// shown as U+FFFD). Without "." and ".."; directories first, then by shown
+// name without regard to case. -1 when dir cannot be read.
+struct PlatDirEntry {
+    std::string name;    // the bytes, to open it by
+    std::string display; // UTF-8
+    bool isdir;
+};
+int PlatListDirectory(const char* dir, std::vector<PlatDirEntry>* out);
+// Whether name matches one of the ';'-separated wildcard patterns, without
+// regard to case; "*.*" matches every name.
+bool PlatNameMatches(const std::string& name, const std::string& patterns);
+
 // The directory of the running executable, with a trailing '/'.
 void PlatExecutableDir(char* out, size_t outsize);
 // Where a helper program installed apart from the programs (in libexec)

@@ -87,6 +87,8 @@ static int ClampInt(int v, int lo, int hi) {
 
 #define QV_INLINE inline __attribute__((always_inline))
 
+// The curtains open from and close towards the middle column.
+constexpr int MIDCOLUMN = PLANEWIDTH / 2;
 constexpr int SPLITBLOCK = 64;
 constexpr int SPLITBLOCKS = PLANEROWBYTES / SPLITBLOCK;
 static_assert(PLANEROWBYTES % SPLITBLOCK == 0, "a row must be whole blocks");
@@ -438,28 +440,28 @@ void PlaybkComposeActual() {
                        DissolveWeight(e - 0.1));
         break;
     case PBFX_CURTAINOPEN: {
-        // Back plane where 192 - k < x < 192 + k.
-        const int k = TruncBounded(192.0 * e * 0.01);
-        SplitColumns(dst, front, back, 193 - k, 192 + k);
+        // Back plane where mid - k < x < mid + k.
+        const int k = TruncBounded(double{MIDCOLUMN} * e * 0.01);
+        SplitColumns(dst, front, back, MIDCOLUMN + 1 - k, MIDCOLUMN + k);
         break;
     }
     case PBFX_CURTAINCLOSE: {
-        // Front plane where 192 - d < x < 192 + d.
-        const int d = 192 - TruncBounded(192.0 * e * 0.01);
-        SplitColumns(dst, back, front, 193 - d, 192 + d);
+        // Front plane where mid - d < x < mid + d.
+        const int d = MIDCOLUMN - TruncBounded(double{MIDCOLUMN} * e * 0.01);
+        SplitColumns(dst, back, front, MIDCOLUMN + 1 - d, MIDCOLUMN + d);
         break;
     }
     case PBFX_WIPELR: // back plane where x < w
-        SplitColumns(dst, front, back, 0, TruncBounded(384.0 * e * 0.01));
+        SplitColumns(dst, front, back, 0, TruncBounded(double{PLANEWIDTH} * e * 0.01));
         break;
     case PBFX_WIPERL: // front plane where x < w
-        SplitColumns(dst, back, front, 0, 384 - TruncBounded(384.0 * e * 0.01));
+        SplitColumns(dst, back, front, 0, PLANEWIDTH - TruncBounded(double{PLANEWIDTH} * e * 0.01));
         break;
     case PBFX_WIPETB: // back plane where y < h
-        SplitRows(dst, back, front, TruncBounded(280.0 * e * 0.01));
+        SplitRows(dst, back, front, TruncBounded(double{PLANEHEIGHT} * e * 0.01));
         break;
     case PBFX_WIPEBT: // front plane where y < h
-        SplitRows(dst, front, back, 280 - TruncBounded(280.0 * e * 0.01));
+        SplitRows(dst, front, back, PLANEHEIGHT - TruncBounded(double{PLANEHEIGHT} * e * 0.01));
         break;
     default:
         break;

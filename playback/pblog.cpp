@@ -19,6 +19,7 @@ static PlatFile* playbkfpt = nullptr;
 long long pblogmaxbytes = PBLOGMAXBYTES;
 static long long pblogbytes = 0;
 static bool pblogstopped = false;
+static bool pblogclosing = false; // the closing block is being written
 int pbwritefailed = 0;
 static bool pbwarned = false;
 
@@ -133,7 +134,7 @@ static void PbPut(const std::string& text) {
 }
 
 static void PbWriteText(const char* text, size_t len) {
-    if (!playbkfpt || pblogstopped) return;
+    if (!playbkfpt || (pblogstopped && !pblogclosing)) return;
     std::string crlf;
     crlf.reserve(len + 16);
     for (size_t i = 0; i < len; ++i) {
@@ -141,8 +142,9 @@ static void PbWriteText(const char* text, size_t len) {
         crlf += text[i];
     }
     // A script that loops on itself would fill the disc; past the limit the
-    // log says so once and takes nothing more.
-    if (pblogbytes + static_cast<long long>(crlf.size()) > pblogmaxbytes) {
+    // log says so once and takes nothing more but its closing block.
+    if (!pblogclosing &&
+        pblogbytes + static_cast<long long>(crlf.size()) > pblogmaxbytes - PBLOGCLOSEROOM) {
         pblogstopped = true;
         PbPut("Log stopped at 256 MiB\r\n");
         return;
@@ -225,6 +227,7 @@ void ClosePlaybkfile() {
     char stamp[80];
     PlaybkFormatStamp(stamp, sizeof stamp, "\nPlayback stopped %H:%M.%S on %A %d** %B %Y\n",
                       &local);
+    pblogclosing = true;
     PlaybkLog("%sTotal frames played = %d\nVariables:\n", stamp, playedframestotal);
     const int32_t* v = pbvars;
     PlaybkLog("A=%d\tB=%d\tC=%d\tD=%d\tE=%d\tF=%d\n", v[0], v[1], v[2], v[3], v[4], v[5]);
@@ -232,6 +235,7 @@ void ClosePlaybkfile() {
     PlaybkLog("M=%d\tN=%d\tO=%d\tP=%d\tQ=%d\tR=%d\n", v[12], v[13], v[14], v[15], v[16], v[17]);
     PlaybkLog("S=%d\tT=%d\tU=%d\tV=%d\tW=%d\tX=%d\n", v[18], v[19], v[20], v[21], v[22], v[23]);
     PlaybkLog("Y=%d\tZ=%d\n", v[24], v[25]);
+    pblogclosing = false;
     if (PlatClose(playbkfpt) != 0) PlaybkWriteFailed(PBWRITE_LOG);
     playbkfpt = nullptr;
     playingback = 0;

@@ -177,8 +177,12 @@ extern void (*pbpicturefailed)(const char* path);
 void PlaybkLogLine(const SCRIPTLINE* line); // a script line as it runs
 
 // The log takes at most this many bytes (tests lower it); past it comes one
-// line "Log stopped at 256 MiB" and playback goes on without logging.
+// line "Log stopped at 256 MiB" and playback goes on without logging, until
+// the closing block is written at its stop.
 constexpr long long PBLOGMAXBYTES = 256LL * 1024 * 1024;
+// Kept free below the limit for "Log stopped at 256 MiB" and the closing
+// block (stop time, frames, variables: under 600 bytes), which always get in.
+constexpr long long PBLOGCLOSEROOM = 1024;
 extern long long pblogmaxbytes;
 
 // Files playback failed to write during the current (or last) playback: the

@@ -3,6 +3,8 @@
 // twice: a first pass only measures, so the second can print "Page N of M".
 #include "printout/printout.h"
 
+#include "platform/plane.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -17,8 +19,6 @@
 
 namespace {
 
-constexpr int PlaneW = 384;
-constexpr int PlaneH = 280;
 constexpr int MenuUnitsW = 768; // hotspot rectangles count half plane pixels
 constexpr int MenuUnitsH = 560;
 
@@ -224,11 +224,11 @@ int PrintMenuPages(QPagedPaintDevice* device, const PRINTMENU& menu) {
     QString heading = QString("Menu ") + QString::fromLocal8Bit(menu.name);
     QImage picture;
     if (menu.plane) {
-        picture = QImage(PlaneW, PlaneH, QImage::Format_RGB888);
-        for (int y = 0; y < PlaneH; ++y) {
-            const unsigned char* s = menu.plane + static_cast<size_t>(y) * PlaneW * 3;
+        picture = QImage(PLANEWIDTH, PLANEHEIGHT, QImage::Format_RGB888);
+        for (int y = 0; y < PLANEHEIGHT; ++y) {
+            const unsigned char* s = menu.plane + static_cast<size_t>(y) * PLANEWIDTH * 3;
             unsigned char* d = picture.scanLine(y);
-            for (int x = 0; x < PlaneW; ++x, s += 3, d += 3) {
+            for (int x = 0; x < PLANEWIDTH; ++x, s += 3, d += 3) {
                 d[0] = s[2];
                 d[1] = s[1];
                 d[2] = s[0];

@@ -32,6 +32,7 @@ constexpr int IDM_DYUVLIGHT = 223;
 constexpr int IDM_DYUVDARK = 224;
 constexpr int IDM_DYUVACCURATE = 225;
 constexpr int IDM_PREVIEWWINDOW = 226;
+constexpr int IDM_SOUND = 227;
 constexpr int IDB_PLAYPAUSE = 500;
 constexpr int IDB_FRONT = 510;
 constexpr int IDB_BACK = 511;

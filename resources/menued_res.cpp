@@ -10,7 +10,9 @@ using K = PlatControlKind;
 const PlatDialogItem memainitems[] = {
     {K::Static, -1, "Branch", 7, 8, 29, 11, 0},
     {K::ComboDropDown, IDC_MEBRANCH, "", 37, 5, 164, 107, kTab},
-    {K::AutoCheckBox, IDC_METRANSPARENT, "Transparent", 14, 22, 48, 13, kTab},
+    // Wider than the design's 48 units, which cut the word off at our font;
+    // "Return" still starts where it did.
+    {K::AutoCheckBox, IDC_METRANSPARENT, "Transparent", 14, 22, 60, 13, kTab},
     {K::AutoCheckBox, IDC_MERETURN, "Return", 90, 22, 48, 13, kTab},
     {K::PushButton, IDC_MEBROWSE, "Browse", 150, 21, 50, 14, kTab},
     {K::BlackFrame, -1, "", 4, 38, 200, 3, 0},

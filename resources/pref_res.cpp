@@ -14,10 +14,11 @@ const PlatDialogItem prefitems[] = {
     {K::Static, -1, "/cd/  =", 6, 23, 28, 9, 0},
     {K::Edit, IDC_PREFPC1, "", 36, 21, 218, 12, kEdit},
     {K::Edit, IDC_PREFQUO2, "", 6, 35, 24, 12, kEdit},
-    {K::Static, -1, "=", 31, 37, 4, 9, 0},
+    // The "=" between the boxes takes the whole gap: 4 units cut it off.
+    {K::Static, -1, "=", 30, 37, 6, 9, 0},
     {K::Edit, IDC_PREFPC2, "", 36, 35, 218, 12, kEdit},
     {K::Edit, IDC_PREFQUO3, "", 6, 49, 24, 12, kEdit},
-    {K::Static, -1, "=", 31, 51, 4, 9, 0},
+    {K::Static, -1, "=", 30, 51, 6, 9, 0},
     {K::Edit, IDC_PREFPC3, "", 36, 49, 218, 12, kEdit},
     {K::BlackFrame, -1, "", 4, 66, 252, 2, 0},
 

@@ -490,13 +490,14 @@ void DlgEndOk(WindowHandle dlg) {
     PlatEndDialog(dlg, IDOK);
 }
 
+namespace {
+
+// Whether the line holds one of the keywords of the spec's variants.
 bool DlgOwnsLine(const DLGSPEC& spec) {
     for (const DLGVARIANT& v : spec.variants)
         if (v.kw >= 0 && DlgKeywordIs(v.kw)) return true;
     return false;
 }
-
-namespace {
 
 int VariantCount(const DLGSPEC& spec) {
     int n = 0;

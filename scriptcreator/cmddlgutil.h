@@ -167,8 +167,6 @@ struct DLGSPEC {
 
 // The dialog procedure of every command dialog, run over its description.
 LResult DlgRun(const DLGSPEC& spec, WindowHandle dlg, unsigned msg, WParam wparam);
-// Whether the line holds one of the keywords of the spec's variants.
-bool DlgOwnsLine(const DLGSPEC& spec);
 
 // Each dialog's description, TEMPLATEspec, defined beside its hooks.
 #define QV_DECLARE_DIALOG_SPEC(type, name, tmpl, ...) extern const DLGSPEC tmpl##spec;

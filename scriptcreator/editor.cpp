@@ -268,7 +268,7 @@ int CreateScriptWindow(WindowHandle hwnd, SCRIPTLINE* mymempt) {
 
 void UpdateScriptWindow() {
     if (!edithwnd[0]) return;
-    if (mulMode != 1) {
+    if (mulMode != MODE_SCRIPT) {
         for (int row = 0; row < SEROWS; ++row)
             SetRow(row, "", "", "", "", "", "");
         return;
@@ -289,7 +289,7 @@ void ChangeScriptLine(int linenum) {
 }
 
 void ScriptBoxNotify(WindowHandle hwnd, int id, unsigned code) {
-    if (id < SEFIRSTID || id > SELASTID || mulMode != 1) return;
+    if (id < SEFIRSTID || id > SELASTID || mulMode != MODE_SCRIPT) return;
     const int column = (id - SEFIRSTID) / 10, row = (id - SEFIRSTID) % 10;
     if (row >= SEROWS) return;
     if (column == COLSTART || column == COLDURATION)
@@ -380,18 +380,18 @@ LResult ScriptProc(WindowHandle hdlg, unsigned msg, WParam wparam, LParam) {
 // Line operations
 
 void ScriptInsertBlank() {
-    if (mulMode != 1 || !OpenGap()) return;
+    if (mulMode != MODE_SCRIPT || !OpenGap()) return;
     Refill();
 }
 
 void ScriptPaste() {
-    if (mulMode != 1 || !OpenGap()) return;
+    if (mulMode != MODE_SCRIPT || !OpenGap()) return;
     if (scriptlinept[scriptlinecur]) *scriptlinept[scriptlinecur] = scriptcopyline;
     Refill();
 }
 
 void ScriptCut() {
-    if (mulMode != 1 || scriptlinecur < 0 || scriptlinecur >= scriptlinemax) return;
+    if (mulMode != MODE_SCRIPT || scriptlinecur < 0 || scriptlinecur >= scriptlinemax) return;
     const int n = scriptlinemax;
     scriptaltered = 1;
     scriptcopyline = *scriptlinept[scriptlinecur];
@@ -405,7 +405,7 @@ void ScriptCut() {
 }
 
 void ScriptCopy() {
-    if (mulMode != 1 || scriptlinecur < 0 || scriptlinecur >= scriptlinemax) return;
+    if (mulMode != MODE_SCRIPT || scriptlinecur < 0 || scriptlinecur >= scriptlinemax) return;
     scriptcopyline = *scriptlinept[scriptlinecur];
     Refill();
 }

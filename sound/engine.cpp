@@ -11,13 +11,15 @@
 
 namespace {
 
-SoundEngine* listening = nullptr;
+// The engines attached: the desktop has one for its output and one for
+// a recording, each on its own clock.
+std::vector<SoundEngine*> engines;
 
-void Listen(int event, const SCRIPTLINE* line, long frames) {
-    if (!listening) return;
+void Hear(SoundEngine* listening, int event, const SCRIPTLINE* line, long frames) {
     switch (event) {
     case PBEV_START:
         listening->start();
+        if (listening->onstart) listening->onstart();
         break;
     case PBEV_STEP:
         // Paused time is no time for the sound; a wait is.
@@ -29,8 +31,14 @@ void Listen(int event, const SCRIPTLINE* line, long frames) {
         break;
     case PBEV_STOP:
         listening->stopped();
+        if (listening->onstop) listening->onstop();
         break;
     }
+}
+
+void Listen(int event, const SCRIPTLINE* line, long frames) {
+    for (SoundEngine* e : std::vector<SoundEngine*>(engines))
+        Hear(e, event, line, frames);
 }
 
 // A field of a line as text, never past its slot.
@@ -47,14 +55,13 @@ SoundEngine::~SoundEngine() {
 }
 
 void SoundEngine::attach() {
-    listening = this;
+    if (std::find(engines.begin(), engines.end(), this) == engines.end()) engines.push_back(this);
     pblistener = Listen;
 }
 
 void SoundEngine::detach() {
-    if (listening != this) return;
-    listening = nullptr;
-    pblistener = nullptr;
+    engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
+    if (engines.empty()) pblistener = nullptr;
 }
 
 void SoundEngine::start() {

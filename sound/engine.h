@@ -35,12 +35,14 @@ class SoundEngine {
     SoundEngine(const SoundEngine&) = delete;
     SoundEngine& operator=(const SoundEngine&) = delete;
 
-    // Becomes playback's listener (one engine at a time), or stops being it.
+    // Listens to playback, or stops; several engines may listen at once.
     void attach();
     void detach();
 
     // A file that cannot be played, said once per playback for each file.
     std::function<void(const std::string&)> onproblem;
+    // After the engine has taken in a start or a stop.
+    std::function<void()> onstart, onstop;
 
     // Frames of the playback clock since the start, as this engine counts them.
     long clock() const { return frameclock; }

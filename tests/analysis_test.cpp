@@ -161,6 +161,67 @@ TEST_F(Analysis, APartialReadIsAnOtherWarning) {
     ExpectCounts(0, 0, 2);
 }
 
+// A name the read cut is not the script's: playback never opens it, so it
+// is not found even where a file of the cut name exists, and no menu or
+// script of that name is looked into.
+TEST_F(Analysis, ANameCutByTheReadIsNotFound) {
+    const std::string cut = "AB.CL8" + std::string(33, 'Y'); // fills the 39 of the slot
+    Put("/cd/PICS/" + cut, "");
+    Put("/cd/MENUS/" + cut, MenuText({"VIDEO /", "TIMEOUT / NO_RETURN"}));
+    Put("/cd/SCRIPTS/" + cut, ScriptText({"00:00 Off"}));
+    const std::string more(21, 'Y');
+    Put("/cd/SCRIPTS/a",
+        ScriptText({"00:00\tCut\t/cd/PICS/" + cut + more, "00:30\tMenu\t/cd/MENUS/" + cut + more,
+                    "01:00\tBr_alwys_nr\t/cd/SCRIPTS/" + cut + more}));
+    ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/a").c_str(), 0), 0);
+    EXPECT_EQ(Body(), CRLF("Analysis of entire project\n\nScript: /cd/SCRIPTS/a\nNot all of " +
+                           PC("/cd/SCRIPTS/a") +
+                           " was read: line 1: field too long\n"
+                           "Warning: /cd/PICS/" +
+                           cut + " doesn't exist\nWarning: /cd/MENUS/" + cut +
+                           " doesn't exist\nWarning: /cd/SCRIPTS/" + cut +
+                           " doesn't exist\nWarning: /cd/SCRIPTS/" + cut + " doesn't exist\n"));
+    ExpectCounts(0, 4, 1);
+}
+
+// Menus are read as playback reads them: past the table's 256 hotspots
+// nothing is reached, and a menu read in part says so as an other warning;
+// a target too long for its slot is not found.
+TEST_F(Analysis, AMenuReadInPartIsAnOtherWarning) {
+    Put("/cd/SCRIPTS/a", ScriptText({WrittenLine("00:00", "Menu", "/cd/MENUS/m")}));
+    Put("/cd/SCRIPTS/b", ScriptText({"00:00 Off"}));
+    const std::string b256 = "/cd/SCRIPTS/b" + std::string(243, 'b'); // 256 characters
+    // Hotspot 281 names a missing script, which playback never reaches.
+    std::string many = "VIDEO /\r";
+    for (int i = 0; i < 300; ++i)
+        many += "REGION " + std::string(i == 280 ? "/cd/SCRIPTS/gone" : "/cd/SCRIPTS/b") +
+                " NO_RETURN D_RECT 0 0 1 1 36\r";
+    many += "TIMEOUT / NO_RETURN\r";
+    const struct {
+        const char* what;
+        std::string menu;
+        std::string body;
+        int missing;
+    } cases[] = {
+        {"300 hotspots", many,
+         "Only 258 of the lines of /cd/MENUS/m were read: it has more than 256 hotspots\n", 0},
+        {"a branch of 256 characters",
+         MenuText(
+             {"VIDEO /", "REGION " + b256 + " NO_RETURN D_RECT 0 0 1 1 36", "TIMEOUT / NO_RETURN"}),
+         "Not all of /cd/MENUS/m was read: line 2: field too long\nWarning: " + b256 +
+             " doesn't exist\n",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("/cd/MENUS/m", c.menu);
+        ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/a").c_str(), 1), 0);
+        EXPECT_EQ(Body(),
+                  CRLF("Analysis of single script: /cd/SCRIPTS/a\nMenu: /cd/MENUS/m\n" + c.body));
+        ExpectCounts(0, c.missing, 1);
+    }
+}
+
 // Scripts that name each other are analysed once each, under the name the
 // start script gets from the path table.
 TEST_F(Analysis, ScriptsBranchingToEachOtherAreEachAnalysedOnce) {

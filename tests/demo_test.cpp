@@ -109,7 +109,8 @@ std::string LogProblems(const std::string& log) {
             const std::string cmd = tab == std::string::npos
                                         ? ""
                                         : prev.substr(tab + 1, prev.find('\t', tab + 1) - tab - 1);
-            if (cmd != "Play" && cmd != "Volume") problems += prev + " -> " + line + "\n";
+            if (cmd != "Play" && cmd != "Volume" && cmd != "Loop" && cmd != "Stop")
+                problems += prev + " -> " + line + "\n";
         }
         prev = line;
     }

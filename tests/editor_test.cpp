@@ -458,6 +458,21 @@ TEST_F(Editor, CommandListsAreSortedAndTheirPositionOpensTheCommand) {
     EXPECT_EQ(scriptaltered, 1);
 }
 
+// Each list comes in columns 128 pixels wide.
+TEST_F(Editor, CommandListsHaveColumnsOfTheDesignedWidth) {
+    MakeLines(1);
+    std::vector<int> widths;
+    driver.dialogactions.push_back([&](WindowHandle dlg) {
+        for (int type : {IDC_SCAUDIO, IDC_SCCOMMAND, IDC_SCVIDEO}) {
+            HeadlessClick(dlg, type);
+            widths.push_back(HeadlessListColumnWidth(PlatGetDlgItem(dlg, IDC_SCLIST)));
+        }
+        HeadlessClick(dlg, IDCANCEL);
+    });
+    HeadlessFocus(Box(CMD, 0));
+    EXPECT_EQ(widths, (std::vector<int>{128, 128, 128}));
+}
+
 TEST_F(Editor, NoneEmptiesTheLineThroughTheCommandDialog) {
     MakeLines(1);
     CopyField(scriptbuffer[0].param1, sizeof scriptbuffer[0].param1, "3");

@@ -354,6 +354,29 @@ TEST_F(MenuDialogs, ChosenFilesWithASpaceKeepThePreviousName) {
     EXPECT_EQ(MenuBoxes(driver), (std::vector<std::string>{refused[0], refused[0], refused[0]}));
 }
 
+// A picture whose target name would not fit the menu's 127 characters is
+// refused, not cut: the cut name would name some other picture.
+TEST_F(MenuDialogs, APictureNameThatDoesNotFitIsRefused) {
+    const std::string fits = "PICS/" + std::string(116, 'p') + ".d"; // 127 with "/cd/"
+    const struct {
+        std::string rel;
+        int result;
+    } cases[] = {{fits, 0}, {"PICS/" + std::string(117, 'p') + ".d", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rel.size());
+        driver.boxes.clear();
+        CopyField(menuvideo, sizeof menuvideo, "");
+        WritePicFile(Pc(c.rel), PicSolid(384, 280, 200, 100, 50));
+        EXPECT_EQ(MESetVideo(Pc(c.rel).c_str()), c.result);
+        EXPECT_EQ(std::string(menuvideo), c.result == 0 ? "/cd/" + fits : "");
+        const std::vector<std::string> boxes = MenuBoxes(driver);
+        EXPECT_EQ(boxes.size(), c.result == 0 ? 0u : 1u);
+        if (!boxes.empty()) {
+            EXPECT_EQ(boxes[0].rfind("Warning: Path too long: 128 characters", 0), 0u);
+        }
+    }
+}
+
 TEST_F(MenuDialogs, BackgroundPicture) {
     // No picture yet: entering the Menu Creator shows black.
     std::memset(ActualPlane, 0x77, PLANESIZE);

@@ -6,6 +6,7 @@
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
+#include "support/faultsweep.h"
 #include "support/menus_fixture.h"
 #include "support/picfile.h"
 #include "support/testutil.h"
@@ -435,22 +436,28 @@ TEST_F(MenuFile, SaveIntoAMissingDirectoryReportsIt) {
     EXPECT_EQ(menualtered, 1);
 }
 
-TEST_F(MenuFile, FailedWriteKeepsThePreviousFile) {
+TEST_F(MenuFile, EveryFaultOfASaveKeepsThePreviousFile) {
     std::string path = Pc("MENUS/keep.mnu");
     WriteFileBytes(path, kExample);
     SetHotspot(0, 1, 2, 3, 4);
     numhotspots = 1;
     menualtered = 1;
-    for (int nth : {1, 2, 3}) {
-        driver.boxes.clear();
-        PlatInjectFault(PlatFault::Write, nth, false);
-        EXPECT_EQ(SaveMMenu(path.c_str()), -1) << "write " << nth;
-        PlatClearFaults();
-        EXPECT_EQ(MenuBoxes(driver), std::vector<std::string>{"Warning: Error writing file"});
-        EXPECT_EQ(ReadFileBytes(path), kExample);
-        EXPECT_EQ(menualtered, 1);
-    }
-    ASSERT_EQ(SaveMMenu(path.c_str()), 0);
+    const int faults = FaultSweep(
+        PlatFault::Any, false,
+        [&] {
+            driver.boxes.clear();
+            SaveMMenu(path.c_str());
+        },
+        [&](int n) {
+            EXPECT_EQ(MenuBoxes(driver),
+                      std::vector<std::string>{n == 1 ? "Warning: Unable to open file"
+                                                      : "Warning: Error writing file"});
+            EXPECT_EQ(ReadFileBytes(path), kExample);
+            EXPECT_EQ(menualtered, 1);
+            EXPECT_EQ(StrayFiles(Pc("MENUS/"), {"keep.mnu"}), "");
+        });
+    EXPECT_EQ(faults, 5); // the open, three lines, the rename
+    EXPECT_EQ(menualtered, 0);
     EXPECT_EQ(ReadFileBytes(path),
               "VIDEO /\rREGION /cd/SCRIPTS/a NO_RETURN D_RECT 1 2 3 4 36\rTIMEOUT / NO_RETURN\r");
 }

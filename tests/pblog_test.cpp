@@ -170,25 +170,44 @@ TEST_F(PbLog, APipeForTheLogFailsTheStart) {
 
 // A script that loops on itself writes the log up to the limit, one line
 // saying so, then nothing; playback goes on to its end.
-TEST_F(PbLog, TheLogStopsAtItsLimit) {
+// Past the limit the log says so once and takes no more lines, but its
+// closing block still follows, within the limit; a log that stays below it
+// is not touched.
+TEST_F(PbLog, TheLogStopsAtItsLimitAndStillCloses) {
     struct Restore {
         ~Restore() { pblogmaxbytes = PBLOGMAXBYTES; }
     } restore;
-    pblogmaxbytes = 600;
-    std::string a = Script("a.scr", {"0 Text ^Hello world^ 10 10", "0 Add_var A 1",
-                                     "1 Br_ifeq_nr A 40 /cd/b.scr", "2 Br_alwys_nr /cd/a.scr"});
-    Script("b.scr", {"0 Off"});
-    ASSERT_EQ(StartAndPlay(a), 0);
-    Steps(400);
-    EXPECT_EQ(playingback, 0);
-    EXPECT_EQ(pbvars[0], 40); // every pass ran, logged or not
-    std::string raw = RawLog();
-    EXPECT_LE(raw.size(), 600u + 24u);
-    const std::string last = "Log stopped at 256 MiB\r\n";
-    ASSERT_GE(raw.size(), last.size());
-    EXPECT_EQ(raw.substr(raw.size() - last.size()), last);
-    EXPECT_EQ(raw.find(last), raw.size() - last.size());
-    EXPECT_EQ(pbwritefailed, 0);
+    const struct {
+        long long limit;
+        bool stops;
+    } cases[] = {{2000, true}, {PBLOGMAXBYTES, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        pblogmaxbytes = c.limit;
+        std::string a = Script("a.scr", {"0 Text ^Hello world^ 10 10", "0 Add_var A 1",
+                                         "1 Br_ifeq_nr A 40 /cd/b.scr", "2 Br_alwys_nr /cd/a.scr"});
+        Script("b.scr", {"0 Off"});
+        ASSERT_EQ(StartAndPlay(a), 0);
+        Steps(400);
+        EXPECT_EQ(playingback, 0);
+        EXPECT_EQ(pbvars[0], 40); // every pass ran, logged or not
+        const std::string raw = RawLog();
+        EXPECT_LE(static_cast<long long>(raw.size()), c.limit);
+        const std::string stopped = "Log stopped at 256 MiB\r\n";
+        const size_t at = raw.find(stopped);
+        EXPECT_EQ(at != std::string::npos, c.stops);
+        const size_t close = raw.find("\r\nPlayback stopped ");
+        ASSERT_NE(close, std::string::npos);
+        if (c.stops) {
+            EXPECT_EQ(at + stopped.size(), close);
+            EXPECT_EQ(raw.find(stopped, at + 1), std::string::npos);
+        }
+        const std::string tail = raw.substr(close);
+        EXPECT_NE(tail.find("\r\nTotal frames played = "), std::string::npos);
+        EXPECT_NE(tail.find("\r\nVariables:\r\nA=40\tB=0\t"), std::string::npos);
+        EXPECT_EQ(tail.substr(tail.size() - 9), "Y=0\tZ=0\r\n");
+        EXPECT_EQ(pbwritefailed, 0);
+    }
 }
 
 TEST_F(PbLog, NothingIsWrittenWhileNoLogIsOpen) {

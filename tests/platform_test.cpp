@@ -677,6 +677,35 @@ TEST(PlatformFiles, SizeLimitDoesNotKill) {
     EXPECT_TRUE(wrote < 100 || flushed != 0);
 }
 
+// The file dialogs' listing: every name, by its bytes, one that is not UTF-8
+// shown with a replacement character for each byte that is not.
+TEST(PlatformFiles, ListingHoldsEveryNameByItsBytes) {
+    TempDir t;
+    const std::string latin1 = "caf\xe9.scr";
+    for (const std::string& n : {latin1, std::string("b.SCR"), std::string("a.txt"),
+                                 std::string("\xc3\xa9t\xc3\xa9.scr"), std::string("\xed\xa0\x80")})
+        close(open(t.file(n).c_str(), O_WRONLY | O_CREAT, 0644));
+    mkdir(t.file("zdir").c_str(), 0755);
+    ASSERT_EQ(symlink("zdir", t.file("alink").c_str()), 0);
+    std::vector<PlatDirEntry> list;
+    ASSERT_EQ(PlatListDirectory(t.path().c_str(), &list), 0);
+    std::vector<std::string> names, shown;
+    for (const PlatDirEntry& e : list) {
+        names.push_back(e.name);
+        shown.push_back(e.display + (e.isdir ? "/" : ""));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"alink", "zdir", "a.txt", "b.SCR", latin1,
+                                               "\xc3\xa9t\xc3\xa9.scr", "\xed\xa0\x80"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"alink/", "zdir/", "a.txt", "b.SCR",
+                                               "caf\xef\xbf\xbd.scr", "\xc3\xa9t\xc3\xa9.scr",
+                                               "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}));
+    EXPECT_EQ(PlatListDirectory(t.file("none").c_str(), &list), -1);
+    EXPECT_TRUE(PlatNameMatches(latin1, "*.txt;*.scr"));
+    EXPECT_TRUE(PlatNameMatches("B.SCR", "*.scr"));
+    EXPECT_FALSE(PlatNameMatches("a.txt", "*.scr"));
+    EXPECT_TRUE(PlatNameMatches("README", "*.*"));
+}
+
 TEST(PlatformFiles, DirectoryLockIsHeldOnce) {
     TempDir t;
     // The lock of another process is what a second program meets.

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "script/commands.h"
 #include "script/script.h"
+#include "support/faultsweep.h"
 #include "support/scripttext.h"
 #include "support/testutil.h"
 
@@ -639,19 +640,22 @@ TEST(ScriptFile, SaveScriptFailuresLeaveTheOldFile) {
         "Warning: Please remove blank lines before saving\n(click in time box and press ctrl-x)");
     buf.recs()[1].command[0] = 'C';
 
-    PlatInjectFault(PlatFault::Write, 2, false); // the second line fails
-    EXPECT_EQ(SaveScript(path.c_str(), buf.data(), 3), -1);
-    EXPECT_EQ(boxes.last(), "Warning: Error Saving script!");
-    PlatClearFaults();
-
-    PlatInjectFault(PlatFault::Open, 1, false);
-    EXPECT_EQ(SaveScript(path.c_str(), buf.data(), 3), -1);
-    EXPECT_EQ(boxes.last(), "Warning: Error Saving script!");
-    PlatClearFaults();
-
     EXPECT_EQ(SaveScript(dir.file("no/such/dir.scr").c_str(), buf.data(), 3), -1);
-    EXPECT_EQ(boxes.count(), 4u);
-    EXPECT_EQ(ReadFileBytes(path), "old contents\r");
+    EXPECT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(boxes.last(), "Warning: Error Saving script!");
+
+    // Every step that can fail: the open, each line, the trailer, the rename.
+    size_t before = boxes.count();
+    const int faults = FaultSweep(
+        PlatFault::Any, false, [&] { SaveScript(path.c_str(), buf.data(), 3); },
+        [&](int) {
+            EXPECT_EQ(boxes.count(), ++before);
+            EXPECT_EQ(boxes.last(), "Warning: Error Saving script!");
+            EXPECT_EQ(ReadFileBytes(path), "old contents\r");
+            EXPECT_EQ(StrayFiles(dir.path(), {"keep.scr"}), "");
+        });
+    EXPECT_EQ(faults, 6);
+    EXPECT_NE(ReadFileBytes(path), "old contents\r");
 }
 
 } // namespace

@@ -142,33 +142,6 @@ TEST(CdiAdpcm, SectorsOfEachLevelDecodeWithTheirSubheadersCoding) {
 // ---------------------------------------------------------------------------
 // The engine under real playback
 
-// A 16-bit PCM WAV file.
-void WriteWav(const std::string& path, int rate, int channels, const std::vector<int16_t>& s) {
-    std::string b = "RIFF";
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b += static_cast<char>((v >> (8 * i)) & 0xff);
-    };
-    auto u16 = [&](uint32_t v) {
-        for (int i = 0; i < 2; ++i)
-            b += static_cast<char>((v >> (8 * i)) & 0xff);
-    };
-    u32(36 + static_cast<uint32_t>(s.size() * 2));
-    b += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(channels);
-    u32(rate);
-    u32(rate * channels * 2);
-    u16(channels * 2);
-    u16(16);
-    b += "data";
-    u32(static_cast<uint32_t>(s.size() * 2));
-    for (int16_t v : s)
-        u16(static_cast<uint16_t>(v));
-    WriteFileBytes(path, b);
-}
-
 constexpr int PF = SoundEngine::RecordingPerFrame; // 1600 samples a frame
 
 class Sound : public PbFixture {
@@ -182,8 +155,8 @@ class Sound : public PbFixture {
             wav.push_back(static_cast<int16_t>(i % 30000));
             wav.push_back(static_cast<int16_t>(-(i % 30000)));
         }
-        WriteWav(dir.file("t.wav"), SoundEngine::Rate, 2, wav);
-        WriteWav(dir.file("c.wav"), SoundEngine::Rate, 1, std::vector<int16_t>(filelen, 16384));
+        WriteWavFile(dir.file("t.wav"), SoundEngine::Rate, 2, wav);
+        WriteWavFile(dir.file("c.wav"), SoundEngine::Rate, 1, std::vector<int16_t>(filelen, 16384));
     }
     void TearDown() override {
         engine.detach();

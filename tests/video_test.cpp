@@ -3,6 +3,7 @@
 // bit, the sharing formats open at 30 frames per second, and a recording that
 // cannot be written leaves nothing under the chosen name.
 #include "platform/platform.h"
+#include "support/faultsweep.h"
 #include "support/filekinds.h"
 #include "support/picfile.h"
 #include "support/testutil.h"
@@ -151,6 +152,48 @@ TEST(Record, FollowsTheSaveRules) {
         const std::string piped = reader ? reader->Finish() : "";
         ExpectWritten(t, "take.mkv", k.kind, ok, whole, true, piped);
     }
+}
+
+// Every write of a recording can fail; each failure keeps the old video and
+// leaves nothing beside it.
+TEST(Record, EveryFaultKeepsTheOldFile) {
+    ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";
+    TempDir t;
+    const std::string out = t.file("take.mkv");
+    WriteFileBytes(out, "the old take");
+    auto planes = RandomPlanes(2);
+    std::string error;
+    const int faults = FaultSweep(
+        PlatFault::Any, false,
+        [&] {
+            VideoRecorder rec;
+            bool ok = rec.open(out);
+            for (const auto& p : planes)
+                ok = ok && rec.addFrame(p.data());
+            ok = ok && rec.finish();
+            error = ok ? "" : rec.error();
+        },
+        [&](int) {
+            EXPECT_FALSE(error.empty()); // what the programs tell the user
+            EXPECT_EQ(ReadFileBytes(out), "the old take");
+            EXPECT_EQ(StrayFiles(t.path(), {"take.mkv"}), "");
+        });
+    EXPECT_GE(faults, 3); // the open, a write at least, the rename
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(ReadFileBytes(out).compare(0, 4, "\x1a\x45\xdf\xa3"), 0);
+}
+
+// The temporary name is short: a name of 255 bytes records.
+TEST(Record, LongestNameRecords) {
+    ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";
+    TempDir t;
+    const std::string out = t.file(std::string(251, 'n') + ".mkv");
+    auto planes = RandomPlanes(1);
+    VideoRecorder rec;
+    ASSERT_TRUE(rec.open(out)) << rec.error();
+    ASSERT_TRUE(rec.addFrame(planes[0].data())) << rec.error();
+    ASSERT_TRUE(rec.finish()) << rec.error();
+    EXPECT_EQ(Entries(t.path()), std::vector<std::string>{std::string(251, 'n') + ".mkv"});
 }
 
 // A file size limit makes the writes fail part way; the child reports what the

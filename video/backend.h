@@ -38,6 +38,10 @@ struct RecordingOutput {
     long long (*seek)(void* context, long long offset, int whence) = nullptr;
 };
 
+// Frames a recording that may have sound holds back, at most, before its
+// sound is known to be there (two minutes).
+constexpr long RecordingMaxFramesUnheard = 2 * 60 * 30;
+
 class RecordingBackend {
   public:
     virtual ~RecordingBackend() = default; // abandons an unfinished recording
@@ -51,6 +55,14 @@ class RecordingBackend {
     // out.write when it returns true.
     virtual bool finish(std::string* err) = 0;
     virtual long frames() const = 0;
+    // Sound: set before open, the recording may get a stream of stereo
+    // 16-bit samples at rate (FLAC in .mkv, AAC in .mp4, Opus in .webm); 0,
+    // the default, none. addAudio takes frames left, right pairs in order.
+    // The stream is in the file only once soundHeard was called; until then
+    // (or finish) the container is held back, the encoded frames in memory.
+    virtual void setAudio(int rate) = 0;
+    virtual bool addAudio(const int16_t* lr, long frames, std::string* err) = 0;
+    virtual bool soundHeard(std::string* err) = 0;
 };
 
 // The module's one exported function; it returns a new backend, or null

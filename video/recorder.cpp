@@ -105,6 +105,10 @@ void VideoRecorder::abandon() {
 }
 
 bool VideoRecorder::open(const std::string& path) {
+    return open(path, 0);
+}
+
+bool VideoRecorder::open(const std::string& path, int audiorate) {
     abandon();
     err.clear();
     note.clear();
@@ -137,12 +141,23 @@ bool VideoRecorder::open(const std::string& path) {
     out.context = save;
     out.write = WriteToSave;
     out.seek = SeekInSave;
+    backend->setAudio(audiorate);
     return backend->open(out, &err, &note) || fail();
 }
 
 bool VideoRecorder::addFrame(const uint8_t* bgr) {
     if (!backend) return false;
     return backend->addFrame(bgr, &err) || fail();
+}
+
+bool VideoRecorder::addAudio(const int16_t* lr, long frames) {
+    if (!backend) return false;
+    return backend->addAudio(lr, frames, &err) || fail();
+}
+
+bool VideoRecorder::soundHeard() {
+    if (!backend) return false;
+    return backend->soundHeard(&err) || fail();
 }
 
 bool VideoRecorder::finish() {

@@ -3,11 +3,16 @@
 // at 30 frames per second. The container and codec follow the file's
 // extension: .mkv lossless FFV1 in RGB (frames come back bit for bit), .mp4
 // H.264 in yuv420p for sharing (MPEG-4 Part 2 where no H.264 encoder is
-// installed), .webm VP9. The video is written to a temporary file beside the
-// chosen one and renamed only when it is complete, so a failed recording never
-// leaves a damaged file under the chosen name. The encoding is done by a
+// installed), .webm VP9. The video is written by the file layer's save, as
+// every document is (a temporary file beside the chosen one, synced and renamed
+// only when it is complete; a link written through, a pipe or a device named
+// on a command line written in place, a read-only file or a directory
+// refused), so a failed recording never leaves a damaged file under the
+// chosen name. The encoding is done by a
 // module loaded when the first recording starts (video/backend.h).
 #pragma once
+
+#include "platform/plane.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,8 +23,8 @@ struct PlatSave;
 
 class VideoRecorder {
   public:
-    static constexpr int Width = 384;
-    static constexpr int Height = 280;
+    static constexpr int Width = PLANEWIDTH;
+    static constexpr int Height = PLANEHEIGHT;
     static constexpr int FramesPerSecond = 30;
 
     VideoRecorder();
@@ -33,6 +38,17 @@ class VideoRecorder {
 
     // Starts a recording to path. False with error() set when it cannot start.
     bool open(const std::string& path);
+    // The same with a sound stream of stereo 16-bit samples at rate: FLAC
+    // (lossless) in .mkv, AAC in .mp4, Opus in .webm.
+    bool open(const std::string& path, int audiorate);
+    // Sound, in order: frames left, right pairs. False (recording abandoned,
+    // error() set) when encoding or writing fails.
+    bool addAudio(const int16_t* lr, long frames);
+    // The title has sound: the file gets its sound stream; a recording
+    // finished without it has none. Until then the file's start waits, the
+    // encoded video kept in memory, for two minutes at most: past them the
+    // stream is put in, silent so far.
+    bool soundHeard();
     // One frame: a plane of Width x Height pixels, blue, green, red bytes.
     // False (recording abandoned, error() set) when encoding or writing fails.
     bool addFrame(const uint8_t* bgr);

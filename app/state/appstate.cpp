@@ -8,4 +8,4 @@ void* hInstance = nullptr;
 WindowHandle hwndmain = nullptr;
 WindowHandle cdidispwnd = nullptr;
 WindowHandle cdibranchwnd = nullptr;
-int mulMode = 3;
+int mulMode = MODE_STARTING;

@@ -337,6 +337,10 @@ bool HeadlessDialogOpen(WindowHandle dlg) {
     return CoreLive(dlg) && dlg->isdialog && !dlg->dialogended;
 }
 
+int HeadlessListColumnWidth(WindowHandle list) {
+    return CoreLive(list) ? list->columnwidth : 0;
+}
+
 // ---------------------------------------------------------------------------
 // Drawing records and viewers
 

@@ -117,6 +117,8 @@ void HeadlessMouse(WindowHandle hwnd, unsigned msg, int x, int y);
 bool HeadlessKey(WindowHandle toplevel, int key);
 void HeadlessCloseBox(WindowHandle hwnd);
 bool HeadlessDialogOpen(WindowHandle dlg);
+// The column width a multi-column list was given (0: none).
+int HeadlessListColumnWidth(WindowHandle list);
 
 // Drawing records (DrawOp, platform/drawop.h).
 // Drawing is recorded from PlatInit on; a program that never looks at the

@@ -10,6 +10,7 @@
 #include "platform/qt/qtbackend.h"
 
 #include "platform/core.h"
+#include "platform/qt/filedialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -95,6 +95,7 @@ void Tag(QObject* o, PlatWindow* w) {
 }
 
 int suppressinput = 0; // while the backend itself moves widgets around
+int inscroll = 0;      // while the core places a scroll bar after a user's step
 
 struct Guard {
     Guard() { ++suppressinput; }
@@ -228,6 +229,178 @@ struct Entry {
     std::map<int, QAction*> actions;
 };
 
+// ---------------------------------------------------------------------------
+// One maker a control kind: the widget, and its input turned into core calls.
+
+QWidget* MakeButton(PlatWindow* c, QWidget* parent) {
+    auto* b = new QPushButton(parent);
+    if (c->kind == PlatControlKind::DefPushButton) b->setDefault(true);
+    QObject::connect(b, &QPushButton::clicked, [c] {
+        if (!suppressinput && CoreLive(c)) CoreClick(c);
+    });
+    return b;
+}
+
+QWidget* MakeEdit(PlatWindow* c, QWidget* parent) {
+    auto* le = new QLineEdit(parent);
+    le->setFrame((c->style & ES_NOBORDER) == 0);
+    if (c->style & ES_RIGHT) le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    le->setReadOnly((c->style & ES_READONLY) != 0);
+    QObject::connect(le, &QLineEdit::textEdited, [c](const QString& t) {
+        if (!suppressinput && CoreLive(c)) CoreUserText(c, ToBytes(t).c_str());
+    });
+    return le;
+}
+
+// The scroll code of a slider action, or 0 for one the core does not know.
+unsigned ScrollCode(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub:
+        return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+        return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+        return SB_PAGEUP;
+    case QAbstractSlider::SliderMove:
+        return SB_THUMBTRACK;
+    default:
+        return 0;
+    }
+}
+
+QWidget* MakeScrollBar(PlatWindow* c, QWidget* parent) {
+    auto* sb = new QScrollBar(Qt::Vertical, parent);
+    sb->setTracking(false);
+    QObject::connect(sb, &QScrollBar::actionTriggered, [c, sb](int action) {
+        if (suppressinput || !CoreLive(c)) return;
+        const unsigned code = ScrollCode(action);
+        if (!code) return;
+        int pos = sb->sliderPosition();
+        {
+            // The owner decides where the bar goes; the action's own
+            // step is undone once it has.
+            ++inscroll;
+            CoreUserScroll(c, code, pos);
+            --inscroll;
+        }
+        if (CoreLive(c) && code != SB_THUMBTRACK) sb->setSliderPosition(c->scrollpos);
+    });
+    QObject::connect(sb, &QScrollBar::sliderReleased, [c, sb] {
+        if (suppressinput || !CoreLive(c)) return;
+        ++inscroll;
+        CoreUserScroll(c, SB_THUMBPOSITION, sb->sliderPosition());
+        --inscroll;
+        if (CoreLive(c)) {
+            Guard g;
+            sb->setSliderPosition(c->scrollpos);
+            sb->setValue(c->scrollpos);
+        }
+    });
+    return sb;
+}
+
+QWidget* MakeStatic(PlatWindow*, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QWidget* MakeBlackFrame(PlatWindow*, QWidget* parent) {
+    auto* f = new QFrame(parent);
+    f->setAutoFillBackground(true);
+    QPalette pal = f->palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    f->setPalette(pal);
+    return f;
+}
+
+QWidget* MakeGroupBox(PlatWindow*, QWidget* parent) {
+    auto* gb = new QGroupBox(parent);
+    gb->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return gb;
+}
+
+QWidget* MakeCheckBox(PlatWindow* c, QWidget* parent) {
+    auto* cb = new QCheckBox(parent);
+    QObject::connect(cb, &QCheckBox::clicked, [c] {
+        if (!suppressinput && CoreLive(c)) CoreClick(c);
+    });
+    return cb;
+}
+
+QWidget* MakeRadioButton(PlatWindow* c, QWidget* parent) {
+    auto* rb = new QRadioButton(parent);
+    rb->setAutoExclusive(false); // the core keeps the group
+    QObject::connect(rb, &QRadioButton::clicked, [c] {
+        if (!suppressinput && CoreLive(c)) CoreClick(c);
+    });
+    return rb;
+}
+
+QWidget* MakeListBox(PlatWindow* c, QWidget* parent) {
+    auto* lw = new QListWidget(parent);
+    lw->setSelectionMode(QAbstractItemView::SingleSelection);
+    if (c->style & LBS_MULTICOLUMN) {
+        // Columns fill from the top down and wrap to the right; the core's
+        // column width sets the grid (PlatChange::Columns).
+        lw->setFlow(QListView::TopToBottom);
+        lw->setWrapping(true);
+        lw->setResizeMode(QListView::Adjust);
+        lw->setUniformItemSizes(true);
+    }
+    QObject::connect(lw, &QListWidget::currentRowChanged, [c](int row) {
+        if (!suppressinput && CoreLive(c) && row != c->cursel) CoreUserSelect(c, row);
+    });
+    QObject::connect(lw, &QListWidget::itemDoubleClicked, [c, lw](QListWidgetItem* item) {
+        if (!suppressinput && CoreLive(c)) CoreUserDoubleClick(c, lw->row(item));
+    });
+    return lw;
+}
+
+QWidget* MakeCombo(PlatWindow* c, QWidget* parent) {
+    auto* cb = new QComboBox(parent);
+    cb->setEditable(c->kind == PlatControlKind::ComboDropDown);
+    cb->setInsertPolicy(QComboBox::NoInsert);
+    // A drop-down's height in a template includes its open list.
+    QObject::connect(cb, &QComboBox::activated, [c](int index) {
+        if (!suppressinput && CoreLive(c)) CoreUserSelect(c, index);
+    });
+    if (cb->lineEdit())
+        QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, [c](const QString& t) {
+            if (!suppressinput && CoreLive(c)) CoreUserText(c, ToBytes(t).c_str());
+        });
+    return cb;
+}
+
+using ControlMaker = QWidget* (*)(PlatWindow* c, QWidget* parent);
+
+ControlMaker MakerOf(PlatControlKind kind) {
+    static const struct {
+        PlatControlKind kind;
+        ControlMaker make;
+    } makers[] = {
+        {PlatControlKind::PushButton, MakeButton},
+        {PlatControlKind::DefPushButton, MakeButton},
+        {PlatControlKind::Edit, MakeEdit},
+        {PlatControlKind::ScrollBarV, MakeScrollBar},
+        {PlatControlKind::Static, MakeStatic},
+        {PlatControlKind::BlackFrame, MakeBlackFrame},
+        {PlatControlKind::GroupBox, MakeGroupBox},
+        {PlatControlKind::CheckBox, MakeCheckBox},
+        {PlatControlKind::AutoCheckBox, MakeCheckBox},
+        {PlatControlKind::RadioButton, MakeRadioButton},
+        {PlatControlKind::AutoRadioButton, MakeRadioButton},
+        {PlatControlKind::ListBox, MakeListBox},
+        {PlatControlKind::ComboDropDown, MakeCombo},
+        {PlatControlKind::ComboDropList, MakeCombo},
+    };
+    for (const auto& m : makers)
+        if (m.kind == kind) return m.make;
+    return MakeStatic;
+}
+
 class QtBackend : public PlatBackendImpl, public QObject {
   public:
     QtBackend() {
@@ -316,153 +489,7 @@ class QtBackend : public PlatBackendImpl, public QObject {
     }
 
     QWidget* MakeControl(PlatWindow* c) {
-        QWidget* parent = WidgetOf(c->parent);
-        QWidget* wd = nullptr;
-        switch (c->kind) {
-        case PlatControlKind::PushButton:
-        case PlatControlKind::DefPushButton: {
-            auto* b = new QPushButton(parent);
-            if (c->kind == PlatControlKind::DefPushButton) b->setDefault(true);
-            QObject::connect(b, &QPushButton::clicked, [c] {
-                if (!suppressinput && CoreLive(c)) CoreClick(c);
-            });
-            wd = b;
-            break;
-        }
-        case PlatControlKind::Edit: {
-            auto* le = new QLineEdit(parent);
-            le->setFrame((c->style & ES_NOBORDER) == 0);
-            if (c->style & ES_RIGHT) le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            le->setReadOnly((c->style & ES_READONLY) != 0);
-            QObject::connect(le, &QLineEdit::textEdited, [c](const QString& t) {
-                if (!suppressinput && CoreLive(c)) CoreUserText(c, ToBytes(t).c_str());
-            });
-            wd = le;
-            break;
-        }
-        case PlatControlKind::ScrollBarV: {
-            auto* sb = new QScrollBar(Qt::Vertical, parent);
-            sb->setTracking(false);
-            QObject::connect(sb, &QScrollBar::actionTriggered, [c, sb](int action) {
-                if (suppressinput || !CoreLive(c)) return;
-                unsigned code;
-                switch (action) {
-                case QAbstractSlider::SliderSingleStepAdd:
-                    code = SB_LINEDOWN;
-                    break;
-                case QAbstractSlider::SliderSingleStepSub:
-                    code = SB_LINEUP;
-                    break;
-                case QAbstractSlider::SliderPageStepAdd:
-                    code = SB_PAGEDOWN;
-                    break;
-                case QAbstractSlider::SliderPageStepSub:
-                    code = SB_PAGEUP;
-                    break;
-                case QAbstractSlider::SliderMove:
-                    code = SB_THUMBTRACK;
-                    break;
-                default:
-                    return;
-                }
-                int pos = sb->sliderPosition();
-                {
-                    // The owner decides where the bar goes; the action's own
-                    // step is undone once it has.
-                    ++inscroll;
-                    CoreUserScroll(c, code, pos);
-                    --inscroll;
-                }
-                if (CoreLive(c) && code != SB_THUMBTRACK) sb->setSliderPosition(c->scrollpos);
-            });
-            QObject::connect(sb, &QScrollBar::sliderReleased, [c, sb] {
-                if (suppressinput || !CoreLive(c)) return;
-                ++inscroll;
-                CoreUserScroll(c, SB_THUMBPOSITION, sb->sliderPosition());
-                --inscroll;
-                if (CoreLive(c)) {
-                    Guard g;
-                    sb->setSliderPosition(c->scrollpos);
-                    sb->setValue(c->scrollpos);
-                }
-            });
-            wd = sb;
-            break;
-        }
-        case PlatControlKind::Static: {
-            auto* l = new QLabel(parent);
-            l->setTextFormat(Qt::PlainText);
-            wd = l;
-            break;
-        }
-        case PlatControlKind::BlackFrame: {
-            auto* f = new QFrame(parent);
-            f->setAutoFillBackground(true);
-            QPalette pal = f->palette();
-            pal.setColor(QPalette::Window, Qt::black);
-            f->setPalette(pal);
-            wd = f;
-            break;
-        }
-        case PlatControlKind::GroupBox: {
-            auto* gb = new QGroupBox(parent);
-            gb->setAttribute(Qt::WA_TransparentForMouseEvents);
-            wd = gb;
-            break;
-        }
-        case PlatControlKind::CheckBox:
-        case PlatControlKind::AutoCheckBox: {
-            auto* cb = new QCheckBox(parent);
-            QObject::connect(cb, &QCheckBox::clicked, [c] {
-                if (!suppressinput && CoreLive(c)) CoreClick(c);
-            });
-            wd = cb;
-            break;
-        }
-        case PlatControlKind::RadioButton:
-        case PlatControlKind::AutoRadioButton: {
-            auto* rb = new QRadioButton(parent);
-            rb->setAutoExclusive(false); // the core keeps the group
-            QObject::connect(rb, &QRadioButton::clicked, [c] {
-                if (!suppressinput && CoreLive(c)) CoreClick(c);
-            });
-            wd = rb;
-            break;
-        }
-        case PlatControlKind::ListBox: {
-            auto* lw = new QListWidget(parent);
-            lw->setSelectionMode(QAbstractItemView::SingleSelection);
-            if (c->style & LBS_MULTICOLUMN) {
-                lw->setFlow(QListView::TopToBottom);
-                lw->setWrapping(true);
-                lw->setResizeMode(QListView::Adjust);
-            }
-            QObject::connect(lw, &QListWidget::currentRowChanged, [c](int row) {
-                if (!suppressinput && CoreLive(c) && row != c->cursel) CoreUserSelect(c, row);
-            });
-            QObject::connect(lw, &QListWidget::itemDoubleClicked, [c, lw](QListWidgetItem* item) {
-                if (!suppressinput && CoreLive(c)) CoreUserDoubleClick(c, lw->row(item));
-            });
-            wd = lw;
-            break;
-        }
-        case PlatControlKind::ComboDropDown:
-        case PlatControlKind::ComboDropList: {
-            auto* cb = new QComboBox(parent);
-            cb->setEditable(c->kind == PlatControlKind::ComboDropDown);
-            cb->setInsertPolicy(QComboBox::NoInsert);
-            // A drop-down's height in a template includes its open list.
-            QObject::connect(cb, &QComboBox::activated, [c](int index) {
-                if (!suppressinput && CoreLive(c)) CoreUserSelect(c, index);
-            });
-            if (cb->lineEdit())
-                QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, [c](const QString& t) {
-                    if (!suppressinput && CoreLive(c)) CoreUserText(c, ToBytes(t).c_str());
-                });
-            wd = cb;
-            break;
-        }
-        }
+        QWidget* wd = MakerOf(c->kind)(c, WidgetOf(c->parent));
         Tag(wd, c);
         int wdt = c->rect.right - c->rect.left, ht = c->rect.bottom - c->rect.top;
         if (c->kind == PlatControlKind::ComboDropDown || c->kind == PlatControlKind::ComboDropList)
@@ -475,7 +502,7 @@ class QtBackend : public PlatBackendImpl, public QObject {
     void SyncAll(PlatWindow* w) {
         for (PlatChange ch :
              {PlatChange::Text, PlatChange::Check, PlatChange::Enabled, PlatChange::Items,
-              PlatChange::Selection, PlatChange::Scroll, PlatChange::Limit})
+              PlatChange::Selection, PlatChange::Scroll, PlatChange::Limit, PlatChange::Columns})
             Changed(w, ch);
     }
 
@@ -596,6 +623,15 @@ class QtBackend : public PlatBackendImpl, public QObject {
                 sb->setRange(w->scrollmin, w->scrollmax);
                 if (!inscroll) sb->setSliderPosition(w->scrollpos);
                 if (!inscroll) sb->setValue(w->scrollpos);
+            }
+            break;
+        case PlatChange::Columns:
+            if (auto* lw = qobject_cast<QListWidget*>(wd); lw && (w->style & LBS_MULTICOLUMN)) {
+                // A column as wide as the core says, a row as high as the font.
+                if (w->columnwidth > 0)
+                    lw->setGridSize(QSize(w->columnwidth, lw->fontMetrics().height() + 4));
+                else
+                    lw->setGridSize(QSize());
             }
             break;
         case PlatChange::Limit:
@@ -783,37 +819,9 @@ class QtBackend : public PlatBackendImpl, public QObject {
 
     bool FileDialog(const PlatFileDialogRequest& req, std::string* chosen) override {
         QWidget* parent = req.owner ? FrameOf(CoreTopLevel(req.owner)) : nullptr;
-        QFileDialog fd(parent);
-        fd.setOption(QFileDialog::DontUseNativeDialog);
-        QStringList filters;
-        for (const auto& [name, pattern] : req.filters) {
-            QString n = QString::fromLatin1(name.c_str()).trimmed();
-            int open = static_cast<int>(n.lastIndexOf(QLatin1Char('(')));
-            if (n.endsWith(QLatin1Char(')')) && open >= 0) n = n.left(open).trimmed();
-            QString p =
-                QString::fromLatin1(pattern.c_str()).replace(QLatin1Char(';'), QLatin1Char(' '));
-            filters << QStringLiteral("%1 (%2)").arg(n, p);
-        }
-        if (!filters.isEmpty()) {
-            fd.setNameFilters(filters);
-            if (req.filterindex >= 1 && req.filterindex <= filters.size())
-                fd.selectNameFilter(filters[req.filterindex - 1]);
-        }
-        fd.setWindowTitle(req.save ? QStringLiteral("Save As") : QStringLiteral("Open"));
-        if (!req.initialdir.empty())
-            fd.setDirectory(QString::fromLocal8Bit(req.initialdir.c_str()));
-        if (req.save) {
-            fd.setAcceptMode(QFileDialog::AcceptSave);
-            fd.setFileMode(QFileDialog::AnyFile);
-            if (!(req.flags & OFN_OVERWRITEPROMPT)) fd.setOption(QFileDialog::DontConfirmOverwrite);
-        } else {
-            fd.setAcceptMode(QFileDialog::AcceptOpen);
-            fd.setFileMode((req.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                           : QFileDialog::AnyFile);
-        }
-        if (!req.proposed.empty()) fd.selectFile(QString::fromLocal8Bit(req.proposed.c_str()));
-        if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return false;
-        *chosen = fd.selectedFiles().first().toLocal8Bit().toStdString();
+        PlatFileDialogWidget fd(req, parent);
+        if (fd.exec() != QDialog::Accepted || fd.chosen().empty()) return false;
+        *chosen = fd.chosen();
         return true;
     }
 
@@ -1003,7 +1011,6 @@ class QtBackend : public PlatBackendImpl, public QObject {
     std::vector<QEventLoop*> loops;
     QMetaObject::Connection focusconn;
     bool drainpending = false;
-    static inline int inscroll = 0;
 };
 
 QtBackend* qtbackend = nullptr;

@@ -11,6 +11,7 @@
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/platform.h"
+#include "platform/qt/filedialog.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
 #include "project/prefs.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -238,7 +238,7 @@ TEST_F(AppQt, ScriptOpenedThroughTheFileDialogPlaysWithTheRealButtons) {
     // that it lands in the dialog's own loop.
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&answer, want] {
-        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* fd = dynamic_cast<PlatFileDialogWidget*>(QApplication::activeModalWidget());
         auto* name = fd ? fd->findChild<QLineEdit*>("fileNameEdit") : nullptr;
         if (!name) return;
         answer.stop();

@@ -3,6 +3,7 @@
 // widgets reaches the procedures as the core's messages, templates build every
 // control, drawing shows in the grabbed widget, timers run in nested loops.
 #include "platform/platform.h"
+#include "platform/qt/filedialog.h"
 #include "platform/qt/qtbackend.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -26,8 +26,11 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -469,6 +472,44 @@ TEST_F(QtBackend, PaintingEraseAndMenus) {
     EXPECT_TRUE(acts[0]->isChecked());
 }
 
+// Every name the directory holds is listed, one that is not UTF-8 with a
+// replacement character, and the file chosen comes back as its bytes.
+TEST_F(QtBackend, FileDialogListsAndReturnsNamesByTheirBytes) {
+    const std::string dir = QDir::tempPath().toStdString() + "/quorvane_qtname_" +
+                            std::to_string(QCoreApplication::applicationPid());
+    const std::string latin1 = "caf\xe9.scr";
+    QDir().mkpath(QString::fromStdString(dir + "/sub"));
+    for (const std::string& n : {latin1, std::string("plain.scr"), std::string("other.txt")})
+        close(::open((dir + "/" + n).c_str(), O_WRONLY | O_CREAT, 0644));
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto* fd = dynamic_cast<PlatFileDialogWidget*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(fd);
+        QListWidget* list = fd->listing();
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->item(i)->text();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == QString::fromUtf8("caf\uFFFD.scr")) list->setCurrentRow(i);
+        fd->accept();
+    });
+    char file[512] = "";
+    char title[64] = "";
+    PlatFileDialog req{};
+    req.owner = main;
+    req.filter = "Scripts\0*.scr\0";
+    req.file = file;
+    req.filesize = sizeof file;
+    req.filetitle = title;
+    req.filetitlesize = sizeof title;
+    req.initialdir = dir.c_str();
+    req.flags = OFN_FILEMUSTEXIST;
+    ASSERT_TRUE(PlatGetOpenFileName(&req));
+    EXPECT_EQ(shown, (QStringList{"sub", QString::fromUtf8("caf\uFFFD.scr"), "plain.scr"}));
+    EXPECT_EQ(std::string(file), dir + "/" + latin1);
+    EXPECT_EQ(std::string(title), latin1);
+    QDir(QString::fromStdString(dir)).removeRecursively();
+}
+
 TEST_F(QtBackend, FileDialogAndTextViewer) {
     QString dir =
         QDir::tempPath() + "/quorvane_qt_" + QString::number(QCoreApplication::applicationPid());
@@ -479,13 +520,13 @@ TEST_F(QtBackend, FileDialogAndTextViewer) {
     f.close();
 
     QTimer::singleShot(0, [dir] {
-        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* fd = dynamic_cast<PlatFileDialogWidget*>(QApplication::activeModalWidget());
         ASSERT_TRUE(fd);
         EXPECT_EQ(fd->nameFilters(), (QStringList{"Text (*.txt)", "All files (*.*)"}));
         EXPECT_EQ(fd->selectedNameFilter(), "All files (*.*)");
-        EXPECT_EQ(fd->directory().absolutePath(), dir);
-        fd->selectFile(dir + "/ANALYSIS.TXT");
-        static_cast<QDialog*>(fd)->accept(); // as the Open button does
+        EXPECT_EQ(QString::fromStdString(fd->directoryBytes()), dir);
+        fd->selectFileBytes((dir + "/ANALYSIS.TXT").toStdString());
+        fd->accept(); // as the Open button does
     });
     char file[512] = "";
     char title[64] = "";
@@ -572,6 +613,40 @@ TEST_F(QtBackend, ScrollBarListAndComboInput) {
     char buf[8];
     PlatGetWindowText(combo, buf, sizeof buf);
     EXPECT_STREQ(buf, "two");
+}
+
+// A multi-column list shows its items in columns of the width it was given,
+// filled from the top down; a one-column list keeps its own layout.
+TEST_F(QtBackend, MultiColumnListHasColumnsOfTheGivenWidth) {
+    WindowHandle list = PlatCreateControl(main, PlatControlKind::ListBox, 34, "", 10, 10, 390, 80,
+                                          LBS_NOTIFY | LBS_MULTICOLUMN);
+    WindowHandle single =
+        PlatCreateControl(main, PlatControlKind::ListBox, 35, "", 10, 100, 200, 80, LBS_NOTIFY);
+    PlatListSetColumnWidth(list, 128);
+    PlatListSetColumnWidth(single, 128);
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "Entry " + std::to_string(i);
+        PlatListAddString(list, name.c_str());
+        PlatListAddString(single, name.c_str());
+    }
+    PlatShowWindow(list, true);
+    PlatShowWindow(single, true);
+    Settle();
+    auto* lw = qobject_cast<QListWidget*>(PlatQtWidget(list));
+    ASSERT_TRUE(lw);
+    EXPECT_EQ(lw->gridSize().width(), 128);
+    std::vector<int> lefts;
+    for (int i = 0; i < lw->count(); ++i) {
+        const int x = lw->visualItemRect(lw->item(i)).left();
+        if (lefts.empty() || x != lefts.back()) lefts.push_back(x);
+    }
+    ASSERT_GE(lefts.size(), 3u);
+    for (size_t k = 1; k < lefts.size(); ++k)
+        EXPECT_EQ(lefts[k] - lefts[k - 1], 128) << k;
+    auto* sw = qobject_cast<QListWidget*>(PlatQtWidget(single));
+    ASSERT_TRUE(sw);
+    EXPECT_FALSE(sw->gridSize().isValid());
+    EXPECT_EQ(sw->visualItemRect(sw->item(5)).left(), sw->visualItemRect(sw->item(0)).left());
 }
 
 TEST_F(QtBackend, PostedMessagesAndQuitInTheMessageLoop) {

@@ -68,3 +68,27 @@ std::string CaptureCommand(const std::string& cmd) {
 bool ToolRuns(const std::string& cmd) {
     return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
 }
+
+void WriteWavFile(const std::string& path, int rate, int channels,
+                  const std::vector<int16_t>& samples) {
+    std::string b = "RIFF";
+    auto le = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    const uint32_t data = static_cast<uint32_t>(samples.size() * 2);
+    le(36 + data, 4);
+    b += "WAVEfmt ";
+    le(16, 4);
+    le(1, 2); // PCM
+    le(static_cast<uint32_t>(channels), 2);
+    le(static_cast<uint32_t>(rate), 4);
+    le(static_cast<uint32_t>(rate * channels * 2), 4);
+    le(static_cast<uint32_t>(channels * 2), 2);
+    le(16, 2);
+    b += "data";
+    le(data, 4);
+    for (int16_t v : samples)
+        le(static_cast<uint16_t>(v), 2);
+    WriteFileBytes(path, b);
+}

@@ -3,6 +3,7 @@
 // whole-file reads and writes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ class TempDir {
 
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path); // "" when missing
+// A 16-bit PCM WAV file of interleaved samples.
+void WriteWavFile(const std::string& path, int rate, int channels,
+                  const std::vector<int16_t>& samples);
 bool FileExistsExact(const std::string& path);
 
 // Runs the built quorvane-cli with a shell-quoted argument text; standard

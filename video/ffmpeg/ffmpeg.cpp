@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Video recording on FFmpeg's libraries: the module the recorder loads
 // (video/backend.h, video/recorder.h).
+#include "platform/plane.h"
 #include "video/backend.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
@@ -62,8 +66,23 @@ struct State {
     SwsContext* sws = nullptr;
     bool headerwritten = false;
     long frames = 0;
+    // Sound, when the recording may have it.
+    int audiorate = 0;
+    AVCodecContext* aenc = nullptr;
+    AVStream* astream = nullptr;
+    AVFrame* aframe = nullptr;
+    std::vector<int16_t> apending; // left, right, not yet encoded
+    int64_t apts = 0;
+    // Until the title is known to have sound or not, the container waits and
+    // the video's packets are kept here, in the encoder's time base.
+    bool deciding = false;
+    std::vector<AVPacket*> heldvideo;
 
     ~State() {
+        for (AVPacket* p : heldvideo)
+            av_packet_free(&p);
+        av_frame_free(&aframe);
+        avcodec_free_context(&aenc);
         if (sws) sws_freeContext(sws);
         av_packet_free(&pkt);
         av_frame_free(&frame);
@@ -73,25 +92,50 @@ struct State {
         avio_context_free(&io);
     }
 
-    // Hands every packet the encoder has ready to the muxer.
-    int drain() {
+    // Hands every packet an encoder has ready to the muxer, or keeps the
+    // video's while the container waits.
+    int drain() { return drain(enc, stream); }
+    int drain(AVCodecContext* e, AVStream* s) {
         for (;;) {
-            int r = avcodec_receive_packet(enc, pkt);
+            int r = avcodec_receive_packet(e, pkt);
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
             if (r < 0) return r;
-            av_packet_rescale_ts(pkt, enc->time_base, stream->time_base);
-            pkt->stream_index = stream->index;
-            r = av_interleaved_write_frame(fmt, pkt);
+            if (deciding) {
+                AVPacket* kept = av_packet_clone(pkt);
+                av_packet_unref(pkt);
+                if (!kept) return AVERROR(ENOMEM);
+                heldvideo.push_back(kept);
+                continue;
+            }
+            r = write(e, s, pkt);
             if (r < 0) return r;
-            // A full disk shows up in the I/O context before any call fails.
-            if (fmt->pb && fmt->pb->error < 0) return fmt->pb->error;
         }
+    }
+    int write(AVCodecContext* e, AVStream* s, AVPacket* p) {
+        av_packet_rescale_ts(p, e->time_base, s->time_base);
+        p->stream_index = s->index;
+        const int r = av_interleaved_write_frame(fmt, p);
+        if (r < 0) return r;
+        // A full disk shows up in the I/O context before any call fails.
+        if (fmt->pb && fmt->pb->error < 0) return fmt->pb->error;
+        return 0;
     }
 };
 
-constexpr int Width = 384;
-constexpr int Height = 280;
+constexpr int Width = PLANEWIDTH;
+constexpr int Height = PLANEHEIGHT;
 constexpr int FramesPerSecond = 30;
+
+// An .mp4 with its index at the front plays while it downloads. Moving the
+// index there reads the file back, so only where it can be.
+int WriteHeader(AVFormatContext* fmt, const RecordingOutput& out) {
+    AVDictionary* muxopts = nullptr;
+    if (RecordingKindOf(out.path) == RecordingKind::Mp4 && out.seekable && !out.readback.empty())
+        av_dict_set(&muxopts, "movflags", "+faststart", 0);
+    const int r = avformat_write_header(fmt, &muxopts);
+    av_dict_free(&muxopts);
+    return r;
+}
 
 class FfmpegBackend final : public RecordingBackend {
   public:
@@ -99,9 +143,19 @@ class FfmpegBackend final : public RecordingBackend {
     bool addFrame(const uint8_t* bgr, std::string* err) override;
     bool finish(std::string* err) override;
     long frames() const override { return st ? st->frames : 0; }
+    void setAudio(int rate) override { audiorate = rate; }
+    bool addAudio(const int16_t* lr, long frames, std::string* err) override;
+    bool soundHeard(std::string* err) override;
 
   private:
     std::unique_ptr<State> st;
+    int audiorate = 0;
+    RecordingKind kind = RecordingKind::None;
+    bool openAudio(std::string* err);
+    int encodeAudio(bool all);
+    // Writes the container's start, with or without the sound stream, and
+    // the video held back until then.
+    bool decide(bool withsound, std::string* err);
     // Sets *err and lets go of everything; the recorder drops the output.
     bool fail(std::string* err, const std::string& what, int averr) {
         *err = averr ? what + ": " + AvError(averr) : what;
@@ -117,8 +171,9 @@ bool FfmpegBackend::open(const RecordingOutput& out, std::string* err, std::stri
     av_log_set_level(AV_LOG_ERROR);
     // A file size limit must make a write fail, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    const RecordingKind kind = RecordingKindOf(path);
+    kind = RecordingKindOf(path);
     st = std::make_unique<State>();
+    st->audiorate = audiorate;
     st->out = out;
 
     const char* muxer = kind == RecordingKind::Mkv   ? "matroska"
@@ -224,13 +279,11 @@ bool FfmpegBackend::open(const RecordingOutput& out, std::string* err, std::stri
     st->io->seekable = out.seekable ? AVIO_SEEKABLE_NORMAL : 0;
     st->fmt->pb = st->io;
     st->fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
-    // An .mp4 with its index at the front plays while it downloads. Moving
-    // the index there reads the file back, so only where it can be.
-    AVDictionary* muxopts = nullptr;
-    if (kind == RecordingKind::Mp4 && out.seekable && !out.readback.empty())
-        av_dict_set(&muxopts, "movflags", "+faststart", 0);
-    r = avformat_write_header(st->fmt, &muxopts);
-    av_dict_free(&muxopts);
+    if (audiorate > 0) {
+        st->deciding = true;
+        return true;
+    }
+    r = WriteHeader(st->fmt, out);
     if (r < 0) return fail(err, "Cannot record to " + path, r);
     st->headerwritten = true;
     return true;
@@ -262,12 +315,165 @@ bool FfmpegBackend::addFrame(const uint8_t* bgr, std::string* err) {
     if (r >= 0) r = st->drain();
     if (r < 0) return fail(err, "Recording stopped: the video could not be written", r);
     ++st->frames;
+    // Past this, a title is taken to have sound: a silent stream costs less
+    // than the memory of video held back any longer.
+    if (st->deciding && st->frames >= RecordingMaxFramesUnheard) return decide(true, err);
     return true;
+}
+
+bool FfmpegBackend::openAudio(std::string* err) {
+    const std::string& path = st->out.path;
+    const AVCodec* codec = nullptr;
+    if (kind == RecordingKind::Mkv) {
+        codec = avcodec_find_encoder(AV_CODEC_ID_FLAC);
+    } else if (kind == RecordingKind::Mp4) {
+        codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    } else {
+        codec = avcodec_find_encoder_by_name("libopus");
+        if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_OPUS);
+    }
+    if (!codec)
+        return fail(err, "Cannot record to " + path + ": no sound encoder for this kind of file",
+                    0);
+    // The first of the encoder's sample formats that we fill.
+    AVSampleFormat sfmt = AV_SAMPLE_FMT_NONE;
+    for (const AVSampleFormat* f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
+        if (*f == AV_SAMPLE_FMT_S16 || *f == AV_SAMPLE_FMT_S16P || *f == AV_SAMPLE_FMT_FLT ||
+            *f == AV_SAMPLE_FMT_FLTP) {
+            sfmt = *f;
+            break;
+        }
+    if (sfmt == AV_SAMPLE_FMT_NONE)
+        return fail(err, "Cannot record to " + path + ": the sound encoder takes no format we have",
+                    0);
+    st->astream = avformat_new_stream(st->fmt, nullptr);
+    st->aenc = avcodec_alloc_context3(codec);
+    st->aframe = av_frame_alloc();
+    if (!st->astream || !st->aenc || !st->aframe)
+        return fail(err, "Cannot record to " + path + ": out of memory", 0);
+    AVCodecContext* a = st->aenc;
+    a->sample_fmt = sfmt;
+    a->sample_rate = st->audiorate;
+    av_channel_layout_default(&a->ch_layout, 2);
+    a->time_base = AVRational{1, st->audiorate};
+    if (kind == RecordingKind::Mp4) a->bit_rate = 192000;
+    if (kind == RecordingKind::Webm) a->bit_rate = 128000;
+    if (codec->capabilities & AV_CODEC_CAP_EXPERIMENTAL)
+        a->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+    if (st->fmt->oformat->flags & AVFMT_GLOBALHEADER) a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int r = avcodec_open2(a, codec, nullptr);
+    if (r < 0)
+        return fail(err, "Cannot record to " + path + ": the sound encoder did not start", r);
+    r = avcodec_parameters_from_context(st->astream->codecpar, a);
+    if (r < 0) return fail(err, "Cannot record to " + path, r);
+    st->astream->time_base = a->time_base;
+    return true;
+}
+
+bool FfmpegBackend::decide(bool withsound, std::string* err) {
+    st->deciding = false;
+    if (withsound && !openAudio(err)) return false;
+    // The held video all comes before the sound that goes with it: the
+    // muxer waits for both streams before it writes either.
+    if (withsound) st->fmt->max_interleave_delta = 0;
+    int r = WriteHeader(st->fmt, st->out);
+    if (r < 0) return fail(err, "Cannot record to " + st->out.path, r);
+    st->headerwritten = true;
+    std::vector<AVPacket*> held;
+    held.swap(st->heldvideo);
+    for (size_t i = 0; i < held.size() && r >= 0; ++i)
+        r = st->write(st->enc, st->stream, held[i]);
+    for (AVPacket*& p : held)
+        av_packet_free(&p);
+    if (r >= 0 && withsound) r = encodeAudio(false);
+    if (!withsound) st->apending.clear();
+    if (r < 0) return fail(err, "Recording stopped: the video could not be written", r);
+    return true;
+}
+
+// Encodes whole encoder frames of the waiting samples; with all, the rest
+// too, padded with silence where the encoder takes only whole frames.
+int FfmpegBackend::encodeAudio(bool all) {
+    AVCodecContext* a = st->aenc;
+    const long size = a->frame_size > 0 ? a->frame_size : 1024;
+    const bool small = (a->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0 ||
+                       (a->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0;
+    size_t at = 0;
+    int r = 0;
+    for (;;) {
+        const long left = static_cast<long>((st->apending.size() - at) / 2);
+        if (left == 0 || (left < size && !all)) break;
+        const long n = std::min(left, size);
+        AVFrame* f = st->aframe;
+        av_frame_unref(f);
+        f->format = a->sample_fmt;
+        f->sample_rate = a->sample_rate;
+        r = av_channel_layout_copy(&f->ch_layout, &a->ch_layout);
+        if (r < 0) return r;
+        f->nb_samples = static_cast<int>(n < size && !small ? size : n);
+        r = av_frame_get_buffer(f, 0);
+        if (r < 0) return r;
+        av_samples_set_silence(f->data, 0, f->nb_samples, 2, a->sample_fmt);
+        const int16_t* src = st->apending.data() + at;
+        for (long i = 0; i < n; ++i)
+            for (int c = 0; c < 2; ++c) {
+                const int16_t v = src[2 * i + c];
+                switch (a->sample_fmt) {
+                case AV_SAMPLE_FMT_S16:
+                    reinterpret_cast<int16_t*>(f->data[0])[2 * i + c] = v;
+                    break;
+                case AV_SAMPLE_FMT_S16P:
+                    reinterpret_cast<int16_t*>(f->data[c])[i] = v;
+                    break;
+                case AV_SAMPLE_FMT_FLT:
+                    reinterpret_cast<float*>(f->data[0])[2 * i + c] = v / 32768.0f;
+                    break;
+                default:
+                    reinterpret_cast<float*>(f->data[c])[i] = v / 32768.0f;
+                    break;
+                }
+            }
+        f->pts = st->apts;
+        st->apts += f->nb_samples;
+        at += static_cast<size_t>(n) * 2;
+        r = avcodec_send_frame(a, f);
+        if (r >= 0) r = st->drain(a, st->astream);
+        if (r < 0) return r;
+    }
+    st->apending.erase(st->apending.begin(), st->apending.begin() + static_cast<long>(at));
+    return 0;
+}
+
+bool FfmpegBackend::addAudio(const int16_t* lr, long frames, std::string* err) {
+    if (!st) return false;
+    if (st->audiorate <= 0 || frames <= 0) return true;
+    // Decided without sound: nothing to keep.
+    if (!st->deciding && !st->aenc) return true;
+    st->apending.insert(st->apending.end(), lr, lr + frames * 2);
+    if (st->deciding) return true;
+    const int r = encodeAudio(false);
+    if (r < 0) return fail(err, "Recording stopped: the sound could not be written", r);
+    return true;
+}
+
+bool FfmpegBackend::soundHeard(std::string* err) {
+    if (!st) return false;
+    if (!st->deciding) return true;
+    return decide(true, err);
 }
 
 bool FfmpegBackend::finish(std::string* err) {
     if (!st) return false;
-    int r = avcodec_send_frame(st->enc, nullptr);
+    // Nothing was heard: no sound stream.
+    if (st->deciding && !decide(false, err)) return false;
+    int r = 0;
+    if (st->aenc) {
+        // The last samples, then the encoder's own tail.
+        r = encodeAudio(true);
+        if (r >= 0) r = avcodec_send_frame(st->aenc, nullptr);
+        if (r >= 0) r = st->drain(st->aenc, st->astream);
+    }
+    if (r >= 0) r = avcodec_send_frame(st->enc, nullptr);
     if (r >= 0) r = st->drain();
     if (r >= 0) r = av_write_trailer(st->fmt);
     if (r >= 0) {

@@ -412,7 +412,8 @@ std::vector<Picture> Pictures() {
          [=](QPainter& p) {
              TourCard(p, 9, Motif::Sun, QColor(250, 150, 40), QColor(120, 30, 90),
                       QColor(255, 245, 150), QStringLiteral("Fade down, fade up"),
-                      QStringLiteral("Down to black and up again. Next: off"));
+                      QStringLiteral("Listen: a chime rings, fades away, and stops as the "
+                                     "picture goes off"));
          }},
         {"TOUREND.CL4", "clut4", W, H,
          [=](QPainter& p) {

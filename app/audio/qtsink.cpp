@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The desktop program's audio output on Qt Multimedia, kept to the playback
+// clock: each timer step writes the frames that passed, and the output never
+// holds more than a few frames, so sound and pictures stay together however
+// the sound card's clock runs against the system's.
+#include "app/sound.h"
+
+#include <QApplication>
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QByteArray>
+#include <QIODevice>
+#include <QLabel>
+#include <QMediaDevices>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Frames of the playback clock the output holds before they are heard: a
+// timer step can come late by a frame or two, and the sound server starts a
+// stream only once its buffer is nearly full. The sound is behind the
+// pictures by this much, always the same.
+constexpr int LeadFrames = 4;
+constexpr int FrameMs = 33;
+
+// What the output pulls: the samples the steps wrote, or silence while
+// there are none, so the stream runs on between steps and playbacks and
+// never has to start again (a starting stream takes a while to be heard).
+class PullSource final : public QIODevice {
+  public:
+    QByteArray pending; // written by the steps, not yet taken by the output
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return std::numeric_limits<int>::max(); }
+
+  protected:
+    qint64 readData(char* data, qint64 max) override {
+        max = (max / 4) * 4;
+        const qint64 n = std::min<qint64>(max, pending.size());
+        std::memcpy(data, pending.constData(), static_cast<size_t>(n));
+        pending.remove(0, static_cast<qsizetype>(n));
+        std::memset(data + n, 0, static_cast<size_t>(max - n));
+        return max;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
+
+class QtSoundSink final : public SoundSink {
+  public:
+    ~QtSoundSink() override {
+        if (sink) sink->stop();
+    }
+
+    bool open(int rate, std::string* why) override {
+        source.pending.clear();
+        if (sink && rate == openrate) return true;
+        sink.reset();
+        QAudioFormat fmt;
+        fmt.setSampleRate(rate);
+        fmt.setChannelCount(2);
+        fmt.setSampleFormat(QAudioFormat::Int16);
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull()) {
+            *why = "no audio output device";
+            return false;
+        }
+        if (!device.isFormatSupported(fmt)) {
+            *why =
+                "the audio output does not take 16-bit stereo at " + std::to_string(rate) + " Hz";
+            return false;
+        }
+        bytesperframe = rate * FrameMs / 1000 * 4;
+        sink = std::make_unique<QAudioSink>(device, fmt);
+        sink->setBufferSize(bytesperframe * LeadFrames);
+        if (!source.isOpen()) source.open(QIODevice::ReadOnly);
+        sink->start(&source);
+        if (sink->error() != QAudio::NoError) {
+            *why = "the audio output did not start";
+            sink.reset();
+            return false;
+        }
+        openrate = rate;
+        return true;
+    }
+
+    void write(const int16_t* lr, long frames) override {
+        if (!sink) return;
+        source.pending.append(reinterpret_cast<const char*>(lr),
+                              static_cast<qsizetype>(frames) * 4);
+        // More waiting than the lead means the sound card runs slower than
+        // the playback clock: the oldest samples go, so the sound keeps up
+        // instead of drifting behind. A card that runs faster finds nothing
+        // waiting and plays silence until the next step.
+        const qsizetype most = static_cast<qsizetype>(bytesperframe) * LeadFrames;
+        if (source.pending.size() > most) source.pending.remove(0, source.pending.size() - most);
+    }
+
+    // The stream goes on, silent.
+    void close() override { source.pending.clear(); }
+
+    void say(const std::string& text) override {
+        std::fprintf(stderr, "quorvane: %s\n", text.c_str());
+        QWidget* window = QApplication::activeWindow();
+        if (!window) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible()) {
+                    window = w;
+                    break;
+                }
+        }
+        if (!window) return;
+        // A status line over the foot of the window, gone after a while.
+        if (!line || line->window() != window) {
+            delete line;
+            line = new QLabel(window);
+            line->setAutoFillBackground(true);
+            line->setObjectName("soundstatus");
+            hide.setSingleShot(true);
+            QObject::connect(&hide, &QTimer::timeout, [this] {
+                if (line) line->hide();
+            });
+        }
+        line->setText(QString::fromStdString(text));
+        line->adjustSize();
+        line->setGeometry(0, window->height() - line->height(), window->width(), line->height());
+        line->show();
+        line->raise();
+        hide.start(8000);
+    }
+
+  private:
+    PullSource source;
+    std::unique_ptr<QAudioSink> sink;
+    int openrate = 0;
+    int bytesperframe = 0;
+    QLabel* line = nullptr;
+    QTimer hide;
+};
+
+} // namespace
+
+std::unique_ptr<SoundSink> NewQtSoundSink() {
+    return std::make_unique<QtSoundSink>();
+}

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Sound in the desktop program: Settings, "Sound" turns it on and off (kept
+// with the settings), and while it is on the sound engine listens to
+// playback and its mix goes to the audio output the program installed. The
+// headless programs install none, and without one nothing listens.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// An audio output: stereo 16-bit samples at the sound engine's rate.
+class SoundSink {
+  public:
+    virtual ~SoundSink() = default;
+    // When the sound is turned on and at each playback's start; false with
+    // *why set when no output can play. An output already open stays so.
+    virtual bool open(int rate, std::string* why) = 0;
+    // The samples of the frames that have just passed on the playback clock.
+    virtual void write(const int16_t* lr, long frames) = 0;
+    // Silence at once (the stop), until the next open; the output may stay
+    // open, playing silence.
+    virtual void close() = 0;
+    // A status line for the user (a file that cannot be played).
+    virtual void say(const std::string& text) = 0;
+};
+
+// The output to use; null, the default, for none.
+void ShellSetSoundSink(SoundSink* sink);
+// Qt Multimedia's output, from app/audio/, which only the desktop program
+// links (quorvane-cli and the tests play no sound).
+std::unique_ptr<SoundSink> NewQtSoundSink();
+// The menu item's check from the settings (on by default), and the command.
+void ShellSoundInit(WindowHandle hwnd);
+void ShellSoundToggle(WindowHandle hwnd);
+bool ShellSoundOn();
+// After each timer step: the sound of the frames that passed, to the output.
+void ShellSoundStep();
+
+// The desktop's recordings: the same sound on the recording's clock, 1600
+// samples a frame at the engine's rate. Start, at a recording's first frame
+// in a playback, gives the frame of that clock the recording begins at, or
+// -1 when there is no sound to record;
+// Take appends the sound up to a frame of it; Heard tells whether an audio
+// command has been reached in this playback.
+bool ShellSoundRecordable(); // an output is installed and Sound is on
+long ShellSoundRecordingStart();
+void ShellSoundRecordingTake(long frame, std::vector<int16_t>* out);
+bool ShellSoundRecordingHeard();
+void ShellSoundRecordingEnd();

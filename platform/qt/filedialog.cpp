@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/qt/filedialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString Shown(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string Parent(const std::string& dir) {
+    size_t slash = dir.rfind('/');
+    if (slash == std::string::npos || slash == 0) return "/";
+    return dir.substr(0, slash);
+}
+
+std::string NoTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+bool IsDir(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+PlatFileDialogWidget::PlatFileDialogWidget(const PlatFileDialogRequest& req, QWidget* parent)
+    : QDialog(parent), request(req) {
+    setWindowTitle(req.save ? QStringLiteral("Save As") : QStringLiteral("Open"));
+    auto* grid = new QGridLayout(this);
+    auto* up = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogToParent), QString());
+    up->setObjectName("upButton");
+    up->setToolTip(QStringLiteral("Parent directory"));
+    up->setAutoDefault(false);
+    where = new QLabel;
+    where->setObjectName("directoryLabel");
+    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(new QLabel(QStringLiteral("Look in:")), 0, 0);
+    grid->addWidget(where, 0, 1);
+    grid->addWidget(up, 0, 2);
+    list = new QListWidget;
+    list->setObjectName("listing");
+    grid->addWidget(list, 1, 0, 1, 3);
+    name = new QLineEdit;
+    name->setObjectName("fileNameEdit");
+    grid->addWidget(new QLabel(QStringLiteral("File name:")), 2, 0);
+    grid->addWidget(name, 2, 1, 1, 2);
+    filter = new QComboBox;
+    filter->setObjectName("fileTypeCombo");
+    grid->addWidget(new QLabel(QStringLiteral("Files of type:")), 3, 0);
+    grid->addWidget(filter, 3, 1, 1, 2);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
+    auto* ok = buttons->addButton(req.save ? QStringLiteral("&Save") : QStringLiteral("&Open"),
+                                  QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    grid->addWidget(buttons, 4, 0, 1, 3);
+    resize(560, 400);
+
+    for (const auto& [fname, pattern] : req.filters) {
+        QString n = QString::fromLatin1(fname.c_str()).trimmed();
+        int open = static_cast<int>(n.lastIndexOf(QLatin1Char('(')));
+        if (n.endsWith(QLatin1Char(')')) && open >= 0) n = n.left(open).trimmed();
+        QString p =
+            QString::fromLatin1(pattern.c_str()).replace(QLatin1Char(';'), QLatin1Char(' '));
+        filter->addItem(QStringLiteral("%1 (%2)").arg(n, p), QByteArray(pattern.c_str()));
+    }
+    if (req.filterindex >= 1 && req.filterindex <= filter->count())
+        filter->setCurrentIndex(req.filterindex - 1);
+
+    connect(up, &QPushButton::clicked, this, [this] { setDirectoryBytes(Parent(dir)); });
+    connect(filter, &QComboBox::currentIndexChanged, this, [this] { Refill(); });
+    connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { Picked(i); });
+    connect(list, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* i) { Picked(i); });
+    connect(list, &QListWidget::itemActivated, this, [this](QListWidgetItem* i) { Opened(i); });
+    connect(name, &QLineEdit::textEdited, this, [this] { picked.clear(); });
+    connect(buttons, &QDialogButtonBox::accepted, this, &PlatFileDialogWidget::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    std::string start = req.initialdir;
+    if (start.empty() || !IsDir(start)) {
+        char cwd[4096];
+        start = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    }
+    setDirectoryBytes(start);
+    if (!req.proposed.empty()) selectFileBytes(req.proposed);
+}
+
+QStringList PlatFileDialogWidget::nameFilters() const {
+    QStringList all;
+    for (int i = 0; i < filter->count(); ++i)
+        all << filter->itemText(i);
+    return all;
+}
+
+QString PlatFileDialogWidget::selectedNameFilter() const {
+    return filter->currentText();
+}
+
+std::string PlatFileDialogWidget::Join(const std::string& leaf) const {
+    if (!leaf.empty() && leaf[0] == '/') return leaf;
+    return dir == "/" ? "/" + leaf : dir + "/" + leaf;
+}
+
+void PlatFileDialogWidget::setDirectoryBytes(const std::string& path) {
+    std::string d = NoTrailingSlash(path.empty() ? "/" : path);
+    if (!d.empty() && d[0] != '/') d = Join(d);
+    dir = d;
+    where->setText(Shown(dir));
+    picked.clear();
+    Refill();
+}
+
+void PlatFileDialogWidget::selectFileBytes(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string leaf = path;
+    if (slash != std::string::npos) {
+        setDirectoryBytes(slash == 0 ? "/" : path.substr(0, slash));
+        leaf = path.substr(slash + 1);
+    }
+    picked = leaf;
+    name->setText(Shown(leaf));
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->data(Qt::UserRole).toByteArray().toStdString() == leaf) {
+            list->setCurrentRow(i);
+            break;
+        }
+    }
+}
+
+void PlatFileDialogWidget::Refill() {
+    list->clear();
+    const std::string patterns =
+        filter->count() ? filter->currentData().toByteArray().toStdString() : std::string("*");
+    if (PlatListDirectory(dir.c_str(), &entries) != 0) entries.clear();
+    QIcon diricon = style()->standardIcon(QStyle::SP_DirIcon);
+    QIcon fileicon = style()->standardIcon(QStyle::SP_FileIcon);
+    for (const PlatDirEntry& e : entries) {
+        if (!e.isdir && !PlatNameMatches(e.name, patterns)) continue;
+        auto* item =
+            new QListWidgetItem(e.isdir ? diricon : fileicon, QString::fromUtf8(e.display.c_str()));
+        item->setData(Qt::UserRole,
+                      QByteArray(e.name.data(), static_cast<qsizetype>(e.name.size())));
+        item->setData(Qt::UserRole + 1, e.isdir);
+        list->addItem(item);
+    }
+}
+
+void PlatFileDialogWidget::Picked(QListWidgetItem* item) {
+    if (!item || item->data(Qt::UserRole + 1).toBool()) return;
+    picked = item->data(Qt::UserRole).toByteArray().toStdString();
+    name->setText(item->text());
+}
+
+void PlatFileDialogWidget::Opened(QListWidgetItem* item) {
+    if (!item) return;
+    if (item->data(Qt::UserRole + 1).toBool()) {
+        setDirectoryBytes(Join(item->data(Qt::UserRole).toByteArray().toStdString()));
+        name->clear();
+        return;
+    }
+    Picked(item);
+    accept();
+}
+
+void PlatFileDialogWidget::accept() {
+    const QString text = name->text();
+    if (text.isEmpty()) return;
+    // What the list gave, by its bytes, unless the user typed another name.
+    std::string leaf =
+        !picked.empty() && Shown(picked) == text ? picked : text.toLocal8Bit().toStdString();
+    const std::string path = Join(leaf);
+    if (IsDir(path)) {
+        setDirectoryBytes(path);
+        name->clear();
+        return;
+    }
+    const QString shown = Shown(path);
+    if (request.save) {
+        if ((request.flags & OFN_OVERWRITEPROMPT) && Exists(path) &&
+            QMessageBox::question(
+                this, windowTitle(),
+                QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(shown)) !=
+                QMessageBox::Yes)
+            return;
+    } else if ((request.flags & OFN_FILEMUSTEXIST) && !Exists(path)) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("%1\nFile not found.\nPlease verify the correct file "
+                                            "name was given.")
+                                 .arg(shown));
+        return;
+    }
+    result = path;
+    QDialog::accept();
+}

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The desktop's Open and Save As dialog. It lists a directory by its bytes
+// (PlatListDirectory), so a name that is not UTF-8 is shown, with replacement
+// characters, and opened by the bytes it has; Qt's own dialog drops such
+// names, since it names files by their decoded text.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+
+class PlatFileDialogWidget : public QDialog {
+  public:
+    PlatFileDialogWidget(const PlatFileDialogRequest& req, QWidget* parent);
+
+    // As the dialog shows them: "Name (patterns)".
+    QStringList nameFilters() const;
+    QString selectedNameFilter() const;
+    const std::string& directoryBytes() const { return dir; }
+    // Shows the directory's entries (the bytes of a directory path).
+    void setDirectoryBytes(const std::string& path);
+    // A name, or a path whose directory is shown first, in the name box.
+    void selectFileBytes(const std::string& path);
+    QListWidget* listing() const { return list; }
+    QLineEdit* nameEdit() const { return name; }
+    // The bytes of the file chosen, once accepted.
+    const std::string& chosen() const { return result; }
+
+    void accept() override;
+
+  private:
+    const PlatFileDialogRequest& request;
+    std::string dir;    // with no trailing '/', but "/" for the root
+    std::string picked; // the bytes of the entry last picked in the list
+    std::string result;
+    std::vector<PlatDirEntry> entries;
+    QLabel* where;
+    QListWidget* list;
+    QLineEdit* name;
+    QComboBox* filter;
+    void Refill();
+    void Picked(QListWidgetItem* item);
+    void Opened(QListWidgetItem* item);
+    std::string Join(const std::string& leaf) const;
+};

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Settings, "Sound" in the desktop program: with an audio output installed,
+// each timer step hands it the frames that passed (33 ms of samples each),
+// a file that cannot be played goes to its status line, the stop silences
+// it, and the item's check is kept with the settings.
+#include "app/preview.h"
+#include "app/shell.h"
+#include "app/sound.h"
+#include "app/state/appstate.h"
+#include "platform/headless/headless.h"
+#include "playback/playbk.h"
+#include "resources/app_res.h"
+#include "sound/engine.h"
+#include "support/shell_fixture.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FakeSink : SoundSink {
+    int opens = 0, closes = 0;
+    std::vector<int16_t> heard;
+    std::vector<std::string> said;
+    bool open(int rate, std::string*) override {
+        EXPECT_EQ(rate, 48000);
+        ++opens;
+        return true;
+    }
+    void write(const int16_t* lr, long frames) override {
+        heard.insert(heard.end(), lr, lr + 2 * frames);
+    }
+    void close() override { ++closes; }
+    void say(const std::string& text) override { said.push_back(text); }
+};
+
+class ShellSound : public ShellFixture {
+  public:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        ShellSetSoundSink(&sink);
+    }
+    void TearDown() override {
+        PlaybkStop();
+        ShellSetSoundSink(nullptr);
+        if (!ShellSoundOn()) ShellSoundToggle(hwndmain);
+        ShellFixture::TearDown();
+    }
+    void Play(const std::string& script, int steps) {
+        Command(IDM_PLAYBACK);
+        HeadlessSetTickCount(tick);
+        ASSERT_EQ(PlaybkStart(hwndmain, script.c_str()), 0);
+        Playbkpp();
+        for (int i = 0; i < steps; ++i) {
+            tick += 33;
+            HeadlessSetTickCount(tick);
+            HeadlessFireTimer(hwndmain, 1);
+        }
+    }
+    FakeSink sink;
+    uint32_t tick = 100000;
+};
+
+TEST_F(ShellSound, TimerStepsPlayTheMixThroughTheOutputUntilTheStop) {
+    std::vector<int16_t> wav;
+    for (int i = 0; i < 48000; ++i)
+        wav.push_back(static_cast<int16_t>(i % 20000));
+    WriteWavFile(dir.file("t.wav"), 48000, 1, wav);
+    EXPECT_TRUE(PlatIsMenuItemChecked(hwndmain, IDM_SOUND));
+    // The output opens as soon as it is installed, and again at the start.
+    EXPECT_EQ(sink.opens, 1);
+    const std::string script =
+        ScriptFile("s.scr", {"00:00\tPlay\t/cd/t.wav 0 0", "00:01\tPlay\t/cd/gone.wav 0 0",
+                             "00:02\tPlay\t/cd/t.wav 0 0", "10:00\tOff"});
+    Play(script, 10);
+    EXPECT_EQ(sink.opens, 2);
+    // 1584 samples for each 33 ms frame; the third line starts the file again.
+    ASSERT_EQ(sink.heard.size(), 10u * SoundEngine::LivePerFrame * 2);
+    for (long i = 0; i < 10L * SoundEngine::LivePerFrame; ++i) {
+        const long pos = i < 1584 ? i : i < 2 * 1584 ? -1 : i - 2 * 1584;
+        ASSERT_EQ(sink.heard[2 * i], pos < 0 ? 0 : wav[pos]) << i;
+    }
+    ASSERT_EQ(sink.said.size(), 1u);
+    EXPECT_EQ(sink.said[0].rfind("Cannot play /cd/gone.wav: ", 0), 0u) << sink.said[0];
+    const int closes = sink.closes;
+    PlaybkStop();
+    EXPECT_EQ(sink.closes, closes + 1);
+}
+
+TEST_F(ShellSound, TheSettingTurnsTheSoundOffAndIsKept) {
+    WriteWavFile(dir.file("t.wav"), 48000, 1, std::vector<int16_t>(48000, 1000));
+    Command(IDM_SOUND);
+    sink.opens = 0;
+    EXPECT_FALSE(PlatIsMenuItemChecked(hwndmain, IDM_SOUND));
+    EXPECT_EQ(PlatGetSetting("playback/sound", 1), 0);
+    Play(ScriptFile("s.scr", {"00:00\tPlay\t/cd/t.wav 0 0", "10:00\tOff"}), 5);
+    EXPECT_EQ(sink.opens, 0);
+    EXPECT_TRUE(sink.heard.empty());
+    PlaybkStop();
+    Command(IDM_SOUND);
+    EXPECT_TRUE(PlatIsMenuItemChecked(hwndmain, IDM_SOUND));
+    EXPECT_EQ(PlatGetSetting("playback/sound", 0), 1);
+    Play(ScriptFile("s.scr", {"00:00\tPlay\t/cd/t.wav 0 0", "10:00\tOff"}), 5);
+    EXPECT_EQ(sink.heard.size(), 5u * SoundEngine::LivePerFrame * 2);
+}
+
+TEST_F(ShellSound, ARecordingHasTheSoundOfItsFramesAndNoneWhenSoundIsOff) {
+    ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";
+    std::vector<int16_t> wav;
+    for (int i = 0; i < 48000; ++i)
+        wav.push_back(static_cast<int16_t>(1 + i % 20000));
+    WriteWavFile(dir.file("t.wav"), 48000, 1, wav);
+    const std::string script =
+        ScriptFile("s.scr", {"00:00\tOff", "00:05\tPlay\t/cd/t.wav 0 0", "10:00\tOff"});
+    const std::string out = dir.file("take.mkv");
+    ASSERT_EQ(PreviewStartRecording(out.c_str()), 0);
+    Play(script, 20);
+    ASSERT_EQ(PreviewStopRecording(), 0);
+    const std::string raw =
+        CaptureCommand("ffmpeg -v error -i '" + out + "' -map 0:a -f s16le -ac 2 -");
+    ASSERT_EQ(raw.size(), 20u * SoundEngine::RecordingPerFrame * 4);
+    std::vector<int16_t> got(raw.size() / 2);
+    std::memcpy(got.data(), raw.data(), raw.size());
+    // The sound starts with frame 5 of the video, at the file's start.
+    for (long i = 0; i < 20L * SoundEngine::RecordingPerFrame; ++i) {
+        const long pos = i - 5L * SoundEngine::RecordingPerFrame;
+        ASSERT_EQ(got[2 * i], pos < 0 ? 0 : wav[pos]) << i;
+    }
+    PlaybkStop();
+    Command(IDM_SOUND); // off
+    const std::string quiet = dir.file("quiet.mkv");
+    ASSERT_EQ(PreviewStartRecording(quiet.c_str()), 0);
+    Play(script, 10);
+    ASSERT_EQ(PreviewStopRecording(), 0);
+    EXPECT_EQ(CaptureCommand("ffprobe -v error -select_streams a -show_entries stream=codec_name "
+                             "-of csv=p=0 '" +
+                             quiet + "'"),
+              "");
+}
+
+} // namespace
