@@ -56,15 +56,15 @@ int CliRunBatch(const char* verb, size_t count, int workers,
     if (count == 0) return 0;
     workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(workers), count));
     const size_t bytes = sizeof(Shared) + count * sizeof(int);
-    void* map = workers > 1 ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                                   MAP_SHARED | MAP_ANONYMOUS, -1, 0)
-                            : MAP_FAILED;
+    void* map =
+        count > 1 ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0)
+                  : MAP_FAILED;
     std::vector<int> local;
     Shared localshared;
     Shared* shared = &localshared;
     int* statuses = nullptr;
     if (map == MAP_FAILED) {
-        // One worker, or no shared memory to be had: this process does it all.
+        // One file, or no shared memory to be had: this process does it all.
         local.assign(count, 0);
         statuses = local.data();
         Work(shared, statuses, static_cast<long>(count), job);

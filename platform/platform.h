@@ -338,17 +338,7 @@ using PlatMessageSink = int (*)(WindowHandle owner, const char* text, const char
 void PlatSetMessageSink(PlatMessageSink sink);
 // The answer of a box closed without a button: Cancel where there is one,
 // No for Yes/No, else OK.
-inline int PlatClosedBoxAnswer(unsigned flags) {
-    switch (flags & MB_BUTTONMASK) {
-    case MB_OKCANCEL:
-    case MB_YESNOCANCEL:
-        return IDCANCEL;
-    case MB_YESNO:
-        return IDNO;
-    default:
-        return IDOK;
-    }
-}
+inline int PlatClosedBoxAnswer(unsigned flags);
 
 // The answer of a box nobody is there to answer (a scripted or command-line
 // run): OK, else Cancel, else No.
@@ -361,6 +351,10 @@ inline int PlatDefaultAnswer(unsigned flags) {
     default:
         return IDOK;
     }
+}
+
+inline int PlatClosedBoxAnswer(unsigned flags) {
+    return (flags & MB_BUTTONMASK) == MB_OKCANCEL ? IDCANCEL : PlatDefaultAnswer(flags);
 }
 
 // ---------------------------------------------------------------------------

@@ -34,19 +34,8 @@ const std::string CLI = std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli";
 CliResult RunIn(const TempDir& dir, std::string cmd) {
     for (size_t at; (at = cmd.find("CLI")) != std::string::npos;)
         cmd.replace(at, 3, "'" + CLI + "'");
-    const std::string err = dir.file("stderr.txt");
-    const std::string full = "cd '" + dir.path() + "' && " + cmd + " 2>'" + err + "'";
-    CliResult run{-1, "", ""};
-    FILE* p = popen(full.c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        run.out.append(buf, n);
-    const int st = pclose(p);
-    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    run.err = ReadFileBytes(err);
-    return run;
+    // Braced, so standard error of every command of a pipe is kept.
+    return RunShell("{ cd '" + dir.path() + "' && " + cmd + "; }", dir.file("stderr.txt"));
 }
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
