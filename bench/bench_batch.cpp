@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Many pictures in one call: quorvane-cli decode of 2,000 pictures to PNG,
 // as one process per picture (what a shell loop does) against one call with
-// every picture and a worker per core. The counter ratio is the first time
+// every picture and a worker per core. The counter speedup is the first time
 // over the second.
 //
 // Goal: one call at least 20 times as fast as one process per picture.
@@ -110,7 +110,7 @@ void BM_CliDecodeBatch(benchmark::State& state) {
     }
     state.counters["per_process_s"] = each;
     state.counters["one_call_s"] = batch;
-    state.counters["batch_ratio"] = batch > 0 ? each / batch : 0;
+    state.counters["speedup"] = batch > 0 ? each / batch : 0;
 }
 
 } // namespace

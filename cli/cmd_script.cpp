@@ -62,7 +62,8 @@ int CliScript(const CliArgv& args) {
         return 1;
     }
     SCRIPTREAD read{};
-    int result = LoadScriptRead(path.c_str(), buffer, SCRIPTBUFSIZE, &read);
+    ScriptComments comments; // written back with the lines by --save
+    int result = LoadScriptKeep(path.c_str(), buffer, SCRIPTBUFSIZE, &read, &comments);
     const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(buffer);
     int lines = 0;
     for (; lines < SCRIPTMAXLINES && recs[lines].start[0]; ++lines) {
@@ -112,7 +113,7 @@ int CliScript(const CliArgv& args) {
         else if (partial)
             std::fprintf(stderr, "quorvane-cli script: %s was read in part; %s is not written\n",
                          file.c_str(), out.c_str());
-        else if (SaveScript(target.c_str(), buffer, lines) != 0)
+        else if (SaveScriptKept(target.c_str(), buffer, lines, &comments) != 0)
             status = 1;
         else if (savetostdout && !output.CopyToStdout(&why)) {
             std::fprintf(stderr, "quorvane-cli script: %s\n", why.c_str());

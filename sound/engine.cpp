@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -71,7 +74,9 @@ void SoundEngine::start() {
     rendered = 0;
     queue.clear();
     anyaudio = false;
-    clips.clear();
+    // Files that could not be played are tried again; decoded ones stay.
+    for (auto it = clips.begin(); it != clips.end();)
+        it = it->second.clip ? std::next(it) : clips.erase(it);
     said.clear();
 }
 
@@ -115,17 +120,40 @@ std::shared_ptr<const SoundClip> SoundEngine::clipFor(const std::string& target)
     if (target.size() < sizeof pc &&
         ParsePathToPC(target.c_str(), pc, theprefs.quopaths, theprefs.pcpaths) == 0)
         path = pc;
+    // A file decoded before is taken again while it has not changed: a
+    // title's music would cost its decoding at every playback otherwise.
+    struct stat info {};
+    const bool exists = stat(path.c_str(), &info) == 0;
     auto found = clips.find(path);
-    if (found != clips.end()) return found->second;
+    if (found != clips.end()) {
+        const Cached& c = found->second;
+        if (!c.clip || (exists && c.mtime == info.st_mtim.tv_sec &&
+                        c.mtimens == info.st_mtim.tv_nsec && c.size == info.st_size))
+            return c.clip;
+        cachedframes -= c.clip->length();
+        clips.erase(found);
+    }
     auto clip = std::make_shared<SoundClip>();
     std::string why;
-    std::shared_ptr<const SoundClip> result;
-    if (LoadSoundClip(path, mixer.rate(), clip.get(), &why))
-        result = clip;
-    else if (said.insert(target).second && onproblem)
-        onproblem("Cannot play " + target + ": " + path + " " + why);
-    clips[path] = result;
-    return result;
+    Cached c;
+    if (exists && LoadSoundClip(path, mixer.rate(), clip.get(), &why)) {
+        c.clip = clip;
+        c.mtime = info.st_mtim.tv_sec;
+        c.mtimens = info.st_mtim.tv_nsec;
+        c.size = info.st_size;
+        // What is kept stays within ten minutes of sound.
+        if (cachedframes + clip->length() > 10L * 60 * mixer.rate()) {
+            for (auto it = clips.begin(); it != clips.end();)
+                it = it->second.clip ? clips.erase(it) : std::next(it);
+            cachedframes = 0;
+        }
+        cachedframes += clip->length();
+    } else if (said.insert(target).second && onproblem) {
+        onproblem("Cannot play " + target + ": " + path + " " +
+                  (exists ? why : std::string("cannot be opened")));
+    }
+    clips[path] = c;
+    return c.clip;
 }
 
 void SoundEngine::line(const SCRIPTLINE* l, int playedtotal) {

@@ -71,7 +71,12 @@ class SoundEngine {
     long long rendered = 0;
     std::vector<int16_t> queue;
     bool anyaudio = false;
-    std::map<std::string, std::shared_ptr<const SoundClip>> clips;
+    struct Cached {
+        std::shared_ptr<const SoundClip> clip; // null: could not be played
+        long long mtime = 0, mtimens = 0, size = 0;
+    };
+    std::map<std::string, Cached> clips; // by PC path
+    long cachedframes = 0;
     std::set<std::string> said;
 
     void renderTo(long long sample);

@@ -279,6 +279,17 @@ TEST_F(Sound, AFileThatCannotBePlayedIsSaidOnceAndNeverLogged) {
     EXPECT_EQ(problems.size(), 3u);
 }
 
+TEST_F(Sound, AFileChangedBetweenPlaybacksIsReadAgain) {
+    std::vector<int16_t> out = Run({"0 Play /cd/t.wav 0 0", "900 Off"}, 2);
+    EXPECT_EQ(Left(out, 100), FileLeft(100));
+    PlaybkStop();
+    WriteWavFile(dir.file("t.wav"), SoundEngine::Rate, 1, std::vector<int16_t>(5000, -77));
+    out = Run({"0 Play /cd/t.wav 0 0", "900 Off"}, 4);
+    ASSERT_EQ(out.size(), 4u * PF * 2);
+    EXPECT_EQ(Left(out, 100), -77);
+    EXPECT_EQ(Left(out, 5000), 0);
+}
+
 TEST_F(Sound, CdiAudioFilesPlayResampledToTheMixersRate) {
     // Level C mono, 18.9 kHz: a square wave of whole steps at range 0.
     std::vector<int16_t> pcm(18900);
