@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 ANITEM* anfirst = nullptr;
 char* anscriptdata = nullptr;
@@ -86,15 +87,33 @@ static bool ANExists(const std::string& target) {
     char pcpath[PATHBUFSIZE];
     if (ParsePathToPC(target.c_str(), pcpath, theprefs.quopaths, theprefs.pcpaths) != 0)
         return false;
-    PlatFile* f = PlatOpenRead(pcpath);
-    if (!f) return false;
-    PlatClose(f);
-    return true;
+    return PlatCanRead(pcpath);
 }
 
 static void ANMissing(const std::string& target) {
     ANPrint("Warning: %s doesn't exist\n", target.c_str());
     ++anwarne;
+}
+
+// The files of the scripts listed so far, by their real names: a script
+// named in two spellings (the start script as the editor holds it, in lower
+// case, and as another script names it) is one file and is analysed once.
+static std::unordered_set<std::string> anlistedfiles;
+// The names of the list's nodes, and its last node.
+static std::unordered_set<std::string> anlistednames;
+static ANITEM* anlast = nullptr;
+
+// The real name of the file a PC path names, empty when there is none.
+static std::string ANFileOf(const char* pcpath) {
+    char real[PATHBUFSIZE];
+    return PlatResolvePath(pcpath, real, sizeof real) == 0 ? std::string(real) : std::string();
+}
+
+static std::string ANFileOfTarget(const std::string& target) {
+    char pcpath[PATHBUFSIZE];
+    if (ParsePathToPC(target.c_str(), pcpath, theprefs.quopaths, theprefs.pcpaths) != 0)
+        return std::string();
+    return ANFileOf(pcpath);
 }
 
 // Puts a script found on the way at the end of the list. A name that would
@@ -106,15 +125,20 @@ static void ANList(const std::string& name) {
         ++anwarno;
         return;
     }
-    for (const ANITEM* p = anfirst; p; p = p->annext)
-        if (name == p->anscriptname) return;
-    ANITEM* node = ANAdd(anfirst, name.c_str());
+    if (anlistednames.count(name)) return;
+    const std::string file = ANFileOfTarget(name);
+    if (!file.empty() && !anlistedfiles.insert(file).second) return;
+    // Appended after the last node: the names listed are known already, so
+    // the list is not walked for each one.
+    ANITEM* node = ANAdd(anlast ? anlast : anfirst, name.c_str());
     if (!node) {
         ANPrint("Memory allocation error!\n");
         ++anwarno;
         return;
     }
     if (!anfirst) anfirst = node;
+    anlast = node;
+    anlistednames.insert(name);
 }
 
 // Branch targets starting with '$' are built-in actions; one ending in '/'
@@ -297,6 +321,9 @@ static void ANReadNote() {
 }
 
 static void ANRelease() {
+    anlistedfiles.clear();
+    anlistednames.clear();
+    anlast = nullptr;
     if (anfpt) {
         PlatClose(anfpt);
         anfpt = nullptr;
@@ -314,7 +341,17 @@ static void ANTotals() {
             anwarne, anwarno);
 }
 
-int Analyse(const char* anscript, int anstyle) {
+// The analysis reads the whole title and writes nothing into it: each
+// directory of the title is listed once for all the names it holds.
+struct ANListingPass {
+    ANListingPass() { PlatBeginListingPass(); }
+    ~ANListingPass() { PlatEndListingPass(); }
+    ANListingPass(const ANListingPass&) = delete;
+    ANListingPass& operator=(const ANListingPass&) = delete;
+};
+
+// Writes the report; 0 when it is complete.
+static int ANRun(const char* anscript, int anstyle, std::string* reportpath) {
     ANRelease();
     anwarnt = anwarne = anwarno = 0;
     anwritefailed = false;
@@ -334,6 +371,8 @@ int Analyse(const char* anscript, int anstyle) {
             ANFail("Memory allocation error!");
             return -1;
         }
+        anlast = anfirst;
+        anlistednames.insert(startname);
     }
 
     anscriptdata = static_cast<char*>(std::calloc(1, ANBUFSIZE));
@@ -348,9 +387,13 @@ int Analyse(const char* anscript, int anstyle) {
         ANFail("Error loading script for analysis!");
         return -1;
     }
+    if (startlisted) {
+        const std::string file = ANFileOf(anscript);
+        if (!file.empty()) anlistedfiles.insert(file);
+    }
 
-    std::string reportpath = std::string(defpname) + ANREPORTNAME;
-    anfpt = PlatOpenWrite(reportpath.c_str());
+    *reportpath = std::string(defpname) + ANREPORTNAME;
+    anfpt = PlatOpenWrite(reportpath->c_str());
     if (!anfpt) {
         ANRelease();
         ANFail("Couldn't open ANALYSIS.TXT for writing");
@@ -373,6 +416,7 @@ int Analyse(const char* anscript, int anstyle) {
         ANTotals();
         ANFreeAll(anfirst);
         anfirst = nullptr;
+        anlast = nullptr;
     } else {
         ANPrint("Analysis of entire project\n");
         // cur is the node of the script just checked; null only for a
@@ -404,6 +448,7 @@ int Analyse(const char* anscript, int anstyle) {
         unsigned long seconds = static_cast<unsigned long>((PlatGetTickCount() - started) / 1000u);
         int count = ANFreeAll(anfirst) + (startlisted ? 0 : 1);
         anfirst = nullptr;
+        anlast = nullptr;
         ANPrint("\nAnalyzed %d script(s) in %lu second(s)\n", count, seconds);
         ANTotals();
     }
@@ -416,6 +461,18 @@ int Analyse(const char* anscript, int anstyle) {
         ANFail("Couldn't write ANALYSIS.TXT");
         return -1;
     }
-    PlatShowTextFile(nullptr, reportpath.c_str(), ANREPORTNAME);
     return 0;
+}
+
+int Analyse(const char* anscript, int anstyle) {
+    std::string reportpath;
+    int r;
+    {
+        // The pass ends before the report is shown: the viewer reads a file
+        // that did not exist when its directory may have been listed.
+        ANListingPass pass;
+        r = ANRun(anscript, anstyle, &reportpath);
+    }
+    if (r == 0) PlatShowTextFile(nullptr, reportpath.c_str(), ANREPORTNAME);
+    return r;
 }

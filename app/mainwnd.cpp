@@ -143,6 +143,8 @@ void OnCreate(WindowHandle hwnd) {
     PlatCheckMenuItem(hwnd, IDM_COMPRESSED, false);
     PlatCheckMenuItem(hwnd, IDM_DYUVNORMAL, true);
     PlatCheckMenuItem(hwnd, IDM_PLAYBACK, true);
+    PlatEnableMenuItem(hwnd, IDM_UNDO, false);
+    PlatEnableMenuItem(hwnd, IDM_REDO, false);
     ShellSoundInit(hwnd);
     for (int i = 0; i < MODEBUTTONS; ++i)
         pbhwnd[i] = mehwnd[i] = nullptr;
@@ -208,6 +210,7 @@ void ShellSetMode(WindowHandle hwnd, int id) {
         UpdateScriptWindow();
         break;
     }
+    ShellUndoItems();
     RedrawAll(hwnd);
 }
 

@@ -31,6 +31,9 @@ enum ModeRule {
     X(IDM_PRINT, IN_SCRIPT | IN_MENU, MR_ITEM)                                                     \
     X(IDM_EXIT, IN_ALL, MR_ITEM)                                                                   \
     X(IDM_CUT, IN_SCRIPT | IN_MENU, MR_ITEM)                                                       \
+    /* greyed too while there is nothing to undo or redo (ShellUndoItems) */                       \
+    X(IDM_UNDO, IN_SCRIPT | IN_MENU, MR_ITEM)                                                      \
+    X(IDM_REDO, IN_SCRIPT | IN_MENU, MR_ITEM)                                                      \
     X(IDM_COPY, IN_SCRIPT, MR_ITEM)                                                                \
     X(IDM_PASTE, IN_SCRIPT, MR_ITEM)                                                               \
     X(IDM_INSERTBLANK, IN_SCRIPT, MR_ITEM)                                                         \

@@ -70,6 +70,9 @@ extern int shellquitafterstart;
 void ShellSetMode(WindowHandle hwnd, int id);
 // Every other command of the menu, the accelerators and the buttons.
 void ShellCommand(WindowHandle hwnd, int id);
+// Edit Undo and Redo: greyed or named after the edit they would take back or
+// do again, in the document of the mode.
+void ShellUndoItems();
 
 // Open as the File menu's Open does, without its file dialog: the question
 // about an altered script comes first, then the script or menu is read; 0,

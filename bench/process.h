@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -87,6 +88,33 @@ inline double PeakRssMiB(char* const* argv) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && kib >= 0 ? kib / 1024.0 : -1;
 }
 
+// The wall time in seconds of one run of the program argv[0] (a path) with
+// its output thrown away; -1 when it could not start or did not exit with 0
+// (or with alsook, for a tool whose status tells what it found).
+inline double TimeProcess(const std::vector<std::string>& args, int alsook = 0) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = SpawnQuietFast(argv.data());
+    int status = 0;
+    const bool waited = pid > 0 && waitpid(pid, &status, 0) == pid;
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const bool ok =
+        waited && WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == alsook);
+    return ok ? secs : -1;
+}
+
+// The median of a few timings.
+inline double MedianOf(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 // Runs the tool once per iteration with its output thrown away. Counters:
 // wall_ms, the mean wall time of one run, and peak_rss_MiB.
 inline void RunCliProcess(benchmark::State& state, const std::vector<std::string>& args) {
@@ -100,15 +128,12 @@ inline void RunCliProcess(benchmark::State& state, const std::vector<std::string
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> run = {cli};
+    run.insert(run.end(), args.begin(), args.end());
     double total = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t pid = SpawnQuietFast(argv.data());
-        int status = 0;
-        const bool waited = pid > 0 && waitpid(pid, &status, 0) == pid;
-        const double secs =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!waited || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const double secs = TimeProcess(run);
+        if (secs < 0) {
             state.SkipWithError("quorvane-cli failed");
             return;
         }

@@ -57,7 +57,8 @@ int CliScript(const CliArgv& args) {
         return 1;
     }
     SCRIPTREAD read{};
-    int result = LoadScriptRead(file.c_str(), buffer, SCRIPTBUFSIZE, &read);
+    ScriptComments comments; // written back with the lines by --save
+    int result = LoadScriptKeep(file.c_str(), buffer, SCRIPTBUFSIZE, &read, &comments);
     const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(buffer);
     int lines = 0;
     for (; lines < SCRIPTMAXLINES && recs[lines].start[0]; ++lines) {
@@ -97,7 +98,7 @@ int CliScript(const CliArgv& args) {
         else if (partial)
             std::fprintf(stderr, "quorvane-cli script: %s was read in part; %s is not written\n",
                          file.c_str(), out.c_str());
-        else if (SaveScript(out.c_str(), buffer, lines) != 0)
+        else if (SaveScriptKept(out.c_str(), buffer, lines, &comments) != 0)
             status = 1;
     }
     std::free(buffer);

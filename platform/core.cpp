@@ -648,6 +648,22 @@ void PlatSetWindowText(WindowHandle w, const char* text) {
     Changed(w, PlatChange::Text);
 }
 
+void PlatSetToolTip(WindowHandle w, const char* text) {
+    if (!CoreLive(w)) return;
+    const std::string t = text ? text : "";
+    if (w->tooltip == t) return;
+    w->tooltip = t;
+    Changed(w, PlatChange::ToolTip);
+}
+
+int PlatGetToolTip(WindowHandle w, char* buf, int bufsize) {
+    if (!CoreLive(w)) {
+        if (buf && bufsize > 0) buf[0] = '\0';
+        return 0;
+    }
+    return CopyOut(w->tooltip, buf, bufsize);
+}
+
 int PlatGetWindowText(WindowHandle w, char* buf, int bufsize) {
     if (!CoreLive(w)) {
         if (buf && bufsize > 0) buf[0] = '\0';
@@ -880,6 +896,33 @@ bool PlatIsMenuItemEnabled(WindowHandle w, int id) {
     if (!CoreLive(w)) return false;
     auto it = w->menustate.find(id);
     return it != w->menustate.end() && it->second.enabled;
+}
+
+void PlatSetMenuItemText(WindowHandle w, int id, const char* text) {
+    if (!CoreLive(w)) return;
+    auto it = w->menustate.find(id);
+    if (it == w->menustate.end()) return;
+    const bool hastext = text != nullptr;
+    const std::string t = text ? text : "";
+    if (it->second.hastext == hastext && it->second.text == t) return;
+    it->second.hastext = hastext;
+    it->second.text = t;
+    if (backend) backend->MenuChanged(w);
+}
+
+int PlatGetMenuItemText(WindowHandle w, int id, char* buf, int bufsize) {
+    std::string t;
+    if (CoreLive(w)) {
+        auto it = w->menustate.find(id);
+        if (it != w->menustate.end() && it->second.hastext) {
+            t = it->second.text;
+        } else if (it != w->menustate.end() && w->menu && w->menu->items) {
+            for (int i = 0; i < w->menu->count; ++i)
+                if (w->menu->items[i].kind == PlatMenuKind::Item && w->menu->items[i].id == id)
+                    t = w->menu->items[i].text ? w->menu->items[i].text : "";
+        }
+    }
+    return CopyOut(t, buf, bufsize);
 }
 
 void PlatSetAccelerators(WindowHandle w, const PlatAccelResource* table) {

@@ -15,6 +15,8 @@
 struct PlatMenuState {
     bool checked = false;
     bool enabled = true;
+    bool hastext = false; // text replaces the resource's item text
+    std::string text;
 };
 
 struct PlatWindow {
@@ -33,6 +35,7 @@ struct PlatWindow {
     unsigned style = 0;
     PlatRect rect{0, 0, 0, 0}; // in the parent's client coordinates (screen for top level)
     std::string text;
+    std::string tooltip;
     int check = 0;
     std::vector<std::string> items;
     int cursel = -1;
@@ -74,6 +77,7 @@ enum class PlatChange {
     Scroll,
     Limit,
     Columns, // a multi-column list's column width
+    ToolTip,
 };
 
 // A backend shows the records and runs what waits for a person. The core calls

@@ -2,6 +2,7 @@
 // File access of the windowing layer: names resolved without regard to case,
 // whole-file reads, the safe save of documents, and fault injection so tests
 // can reach every failure path. The same code serves both backends.
+#include "platform/dirindex.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
 
@@ -56,44 +57,20 @@ Found MatchInDir(const std::string& dir, const std::string& name, std::string* r
     return Found::Yes;
 }
 
-// Resolves each component of path in turn: the exact name first, then the
-// one entry of the directory equal to it without regard to case. Two or more
-// such entries are not guessed between.
+// Resolves each component of path in turn through the directory index
+// (platform/dirindex.cpp): the exact name first, then the one entry of the
+// directory equal to it without regard to case. Two or more such entries are
+// not guessed between.
 Found ResolveComponents(const char* path, std::string* real) {
-    if (!path || !*path) return Found::No;
-    if (EntryExists(path, nullptr)) {
-        *real = path;
+    switch (DirIndexResolve(path, real)) {
+    case DirLookup::Found:
         return Found::Yes;
+    case DirLookup::Several:
+        return Found::Several;
+    case DirLookup::Missing:
+        break;
     }
-    std::string cur;
-    const char* p = path;
-    if (*p == '/') {
-        cur = "/";
-        while (*p == '/')
-            ++p;
-    }
-    while (*p) {
-        const char* e = std::strchr(p, '/');
-        std::string comp = e ? std::string(p, static_cast<size_t>(e - p)) : std::string(p);
-        p = e ? e : p + comp.size();
-        while (*p == '/')
-            ++p;
-        if (comp.empty()) continue;
-        std::string base = cur;
-        if (!base.empty() && base.back() != '/') base += '/';
-        std::string exact = base + comp;
-        if (EntryExists(exact, nullptr)) {
-            cur = exact;
-            continue;
-        }
-        if (comp == "." || comp == "..") return Found::No;
-        std::string name;
-        Found f = MatchInDir(base, comp, &name);
-        if (f != Found::Yes) return f;
-        cur = base + name;
-    }
-    *real = cur;
-    return !cur.empty() && EntryExists(cur, nullptr) ? Found::Yes : Found::No;
+    return Found::No;
 }
 
 void SeveralMatch(const char* path) {
@@ -249,6 +226,24 @@ PlatFile* PlatOpenRead(const char* path) {
         return nullptr;
     }
     return new PlatFile{fp, false};
+}
+
+// An existence test: a regular file that opens for reading, told by the open
+// alone where the directory's listing has already said what kind of entry
+// the name is.
+bool PlatCanRead(const char* path) {
+    if (PlatFaultHit(PlatFault::Open)) return false;
+    std::string real;
+    unsigned char type = DT_UNKNOWN;
+    DirLookup found = DirIndexResolve(path, &real, &type);
+    if (found == DirLookup::Several) SeveralMatch(path);
+    if (found != DirLookup::Found) return false;
+    if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN) return false;
+    int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool regular = type == DT_REG || IsRegularFd(fd);
+    ::close(fd);
+    return regular;
 }
 
 // For the log and the report, which are written as they grow: the file is

@@ -208,6 +208,9 @@ WindowHandle PlatCreateControl(WindowHandle parent, PlatControlKind kind, int id
 // Texts and states set by the program notify nobody; only input (the user,
 // or the headless driver's calls) sends EN_CHANGE, BN_CLICKED and the rest.
 void PlatSetWindowText(WindowHandle hwnd, const char* text);
+// The text shown when the mouse rests over a window; "" for none.
+void PlatSetToolTip(WindowHandle hwnd, const char* text);
+int PlatGetToolTip(WindowHandle hwnd, char* buf, int bufsize);    // length copied
 int PlatGetWindowText(WindowHandle hwnd, char* buf, int bufsize); // length copied
 void PlatSetDlgItemText(WindowHandle dlg, int id, const char* text);
 int PlatGetDlgItemText(WindowHandle dlg, int id, char* buf, int bufsize);
@@ -262,6 +265,10 @@ void PlatCheckMenuItem(WindowHandle hwnd, int id, bool checked);
 void PlatEnableMenuItem(WindowHandle hwnd, int id, bool enabled); // disabled items are greyed
 bool PlatIsMenuItemChecked(WindowHandle hwnd, int id);
 bool PlatIsMenuItemEnabled(WindowHandle hwnd, int id);
+// Replaces an item's text (with its "\t" accelerator text); null gives back
+// the resource's text.
+void PlatSetMenuItemText(WindowHandle hwnd, int id, const char* text);
+int PlatGetMenuItemText(WindowHandle hwnd, int id, char* buf, int bufsize); // length copied
 
 // Keys of an accelerator: a control character ('X' - 64 for Ctrl+X) or one
 // of these.
@@ -269,6 +276,9 @@ constexpr int VK_RETURN = 0x0D;
 constexpr int VK_ESCAPE = 0x1B;
 constexpr int VK_F1 = 0x70;
 constexpr int VK_F11 = 0x7A;
+constexpr int VK_BACK = 0x108; // Backspace, apart from Ctrl+H
+// With Alt held: added to the key.
+constexpr int ACCEL_ALT = 0x10000;
 struct PlatAccel {
     int key;
     int cmd;
@@ -517,7 +527,17 @@ int PlatResolvePath(const char* path, char* out, size_t outsize);
 bool PlatFileExists(const char* path); // with the case rule; not a directory
 bool PlatDirExists(const char* path);  // with the case rule
 
-PlatFile* PlatOpenRead(const char* path);             // null on failure
+// A listing pass: until it ends, each directory is read once and its listing
+// used for every name looked up in it, without another look at the
+// directory, so a missing name costs no system call. For work that reads a
+// whole title and writes nothing into it (the analysis). Passes nest. Outside
+// a pass a listing is used again only while its directory is unchanged.
+void PlatBeginListingPass();
+void PlatEndListingPass();
+long PlatDirectoryListings(); // directories read so far, for tests and diagnostics
+
+PlatFile* PlatOpenRead(const char* path); // null on failure
+bool PlatCanRead(const char* path); // a regular file that opens for reading; counts as an open
 PlatFile* PlatOpenWrite(const char* path);            // create or truncate; null on failure
 long PlatFileSize(PlatFile* f);                       // -1 on failure
 long PlatRead(PlatFile* f, void* buf, long n);        // bytes read
@@ -592,7 +612,7 @@ int PlatLockDirectory(const char* dir, bool wait);
 
 // The one fault switch for tests: the Nth call of a kind from now on fails,
 // once or from then on (nth 1 is the next call). Opens count PlatOpenRead,
-// PlatOpenWrite, PlatSaveBegin and whole-file reads; writes count PlatWrite,
+// PlatCanRead, PlatOpenWrite, PlatSaveBegin and whole-file reads; writes count PlatWrite,
 // PlatFlush of a written file, PlatSaveWrite and PlatSaveCommit's rename;
 // Alloc counts the buffers playback takes, Timer PlatSetTimer, Font
 // PlatCreateFont. Any counts every call of every kind, for a sweep over all

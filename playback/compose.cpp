@@ -78,86 +78,8 @@ static int ClampInt(int v, int lo, int hi) {
 }
 
 // ---------------------------------------------------------------------------
-// Column splits. Every row of a wipe or a curtain has the same layout, so the
-// row is cut once into blocks of one cache line (the planes' rows start on
-// cache lines): each block comes whole from one plane, or, where the edge of
-// the split falls inside it, is merged under a byte mask. The rows are then
-// copied block by block, each line read from the plane it shows and written
-// whole; only the one or two lines an edge falls into are read from both.
-
-#define QV_INLINE inline __attribute__((always_inline))
-
 // The curtains open from and close towards the middle column.
 constexpr int MIDCOLUMN = PLANEWIDTH / 2;
-constexpr int SPLITBLOCK = 64;
-constexpr int SPLITBLOCKS = PLANEROWBYTES / SPLITBLOCK;
-static_assert(PLANEROWBYTES % SPLITBLOCK == 0, "a row must be whole blocks");
-
-typedef unsigned char Block __attribute__((vector_size(SPLITBLOCK)));
-
-enum SplitKind : unsigned char { SPLIT_OUTER, SPLIT_INNER, SPLIT_MIXED };
-
-// Runs of blocks of one kind along a row; a mixed block is a run of its own.
-struct SplitRun {
-    int first, count;
-    SplitKind kind;
-    Block mask; // SPLIT_MIXED: 0xFF where the byte comes from inner
-};
-
-struct SplitPlan {
-    int nruns;
-    SplitRun runs[SPLITBLOCKS];
-};
-
-static void PlanSplit(SplitPlan* plan, size_t a, size_t b) {
-    plan->nruns = 0;
-    for (int k = 0; k < SPLITBLOCKS; ++k) {
-        const size_t lo = static_cast<size_t>(k) * SPLITBLOCK, hi = lo + SPLITBLOCK;
-        const size_t from = a > lo ? a : lo, to = b < hi ? b : hi;
-        const size_t n = to > from ? to - from : 0;
-        const SplitKind kind = n == 0 ? SPLIT_OUTER : (n == SPLITBLOCK ? SPLIT_INNER : SPLIT_MIXED);
-        SplitRun* last = plan->nruns ? &plan->runs[plan->nruns - 1] : nullptr;
-        if (last && kind != SPLIT_MIXED && last->kind == kind) {
-            ++last->count;
-            continue;
-        }
-        SplitRun* run = &plan->runs[plan->nruns++];
-        run->first = k;
-        run->count = 1;
-        run->kind = kind;
-        run->mask = Block{};
-        if (kind == SPLIT_MIXED)
-            for (size_t i = from; i < to; ++i)
-                run->mask[i - lo] = 0xFF;
-    }
-}
-
-QV_INLINE void SplitColumnsWith(const SplitPlan* plan, unsigned char* __restrict dst,
-                                const unsigned char* __restrict outer,
-                                const unsigned char* __restrict inner) {
-    for (int y = 0; y < PLANEHEIGHT; ++y) {
-        const size_t row = static_cast<size_t>(y) * PLANEROWBYTES;
-        for (int r = 0; r < plan->nruns; ++r) {
-            const SplitRun& run = plan->runs[r];
-            const size_t at = row + static_cast<size_t>(run.first) * SPLITBLOCK;
-            if (run.kind == SPLIT_MIXED) {
-                Block o, i;
-                __builtin_memcpy(&o, outer + at, sizeof o);
-                __builtin_memcpy(&i, inner + at, sizeof i);
-                o = (o & ~run.mask) | (i & run.mask);
-                __builtin_memcpy(dst + at, &o, sizeof o);
-                continue;
-            }
-            const unsigned char* src = (run.kind == SPLIT_INNER ? inner : outer) + at;
-            unsigned char* to = dst + at;
-            for (int k = 0; k < run.count; ++k) {
-                Block v;
-                __builtin_memcpy(&v, src + k * SPLITBLOCK, sizeof v);
-                __builtin_memcpy(to + k * SPLITBLOCK, &v, sizeof v);
-            }
-        }
-    }
-}
 
 // ---------------------------------------------------------------------------
 // The dissolve.
@@ -276,20 +198,6 @@ __attribute__((target("avx512f,avx512bw"))) static long DissolveAvx512(unsigned 
     return i;
 }
 
-// The same loop compiled for wider registers: a block is one register of
-// AVX-512, two of AVX2 (and four of SSE2 in the plain build).
-__attribute__((target("avx2"))) static void SplitColumnsAvx2(const SplitPlan* plan,
-                                                             unsigned char* dst,
-                                                             const unsigned char* outer,
-                                                             const unsigned char* inner) {
-    SplitColumnsWith(plan, dst, outer, inner);
-}
-
-__attribute__((target("avx512f,avx512bw"))) static void
-SplitColumnsAvx512(const SplitPlan* plan, unsigned char* dst, const unsigned char* outer,
-                   const unsigned char* inner) {
-    SplitColumnsWith(plan, dst, outer, inner);
-}
 #endif
 
 static int CpuHas(int level) {
@@ -385,26 +293,31 @@ void PlaybkDissolve(unsigned char* dst, const unsigned char* front, const unsign
     DissolveScalar(dst + done, front + done, back + done, n - done, wf, wb);
 }
 
-// Every row: columns [from, to) from inner, the rest from outer.
+// Every row: columns [from, to) from inner, the rest from outer. Every row
+// has the same layout, so the outer part that ends one row and the one that
+// starts the next lie side by side in memory and are one run: the plane is
+// copied as alternating runs of the two sources, one memcpy each, and every
+// byte is read once from the plane it shows.
 static void SplitColumns(unsigned char* dst, const unsigned char* outer, const unsigned char* inner,
                          int from, int to) {
     from = ClampInt(from, 0, PLANEWIDTH);
     to = ClampInt(to, from, PLANEWIDTH);
     const size_t a = static_cast<size_t>(from) * 3;
     const size_t b = static_cast<size_t>(to) * 3;
-    SplitPlan plan;
-    PlanSplit(&plan, a, b);
-#ifdef QV_HAVE_X86
-    if (MixLevel() == PBMIX_AVX512) {
-        SplitColumnsAvx512(&plan, dst, outer, inner);
+    const size_t size = static_cast<size_t>(PLANESIZE);
+    const size_t row = static_cast<size_t>(PLANEROWBYTES);
+    if (a == b) {
+        std::memcpy(dst, outer, size);
         return;
     }
-    if (MixLevel() == PBMIX_AVX2) {
-        SplitColumnsAvx2(&plan, dst, outer, inner);
-        return;
+    size_t at = 0; // start of the current outer run
+    for (size_t inner0 = a; inner0 < size; inner0 += row) {
+        std::memcpy(dst + at, outer + at, inner0 - at);
+        const size_t inner1 = inner0 - a + b;
+        std::memcpy(dst + inner0, inner + inner0, inner1 - inner0);
+        at = inner1;
     }
-#endif
-    SplitColumnsWith(&plan, dst, outer, inner);
+    std::memcpy(dst + at, outer + at, size - at);
 }
 
 // Rows [0, split) from top, the rest from bottom.

@@ -18,6 +18,9 @@ const PlatMenuItem kzmenuitems[] = {
     {M::Item, IDM_EXIT, "E&xit"},
     {M::EndPopup, 0, ""},
     {M::Popup, 0, "&Edit"},
+    {M::Item, IDM_UNDO, "&Undo\tAlt+Backspace"},
+    {M::Item, IDM_REDO, "&Redo\tCtrl+Y"},
+    {M::Separator, 0, ""},
     {M::Item, IDM_CUT, "C&ut\tCtrl+X"},
     {M::Item, IDM_COPY, "&Copy\tCtrl+C"},
     {M::Item, IDM_PASTE, "&Paste\tCtrl+V"},
@@ -59,10 +62,20 @@ constexpr int Ctrl(char letter) {
 }
 
 const PlatAccel quoraccels[] = {
-    {Ctrl('X'), IDM_CUT},    {Ctrl('Z'), IDM_COMPRESSED}, {VK_RETURN, IDM_ENTER},
-    {Ctrl('C'), IDM_COPY},   {Ctrl('V'), IDM_PASTE},      {Ctrl('B'), IDM_INSERTBLANK},
-    {Ctrl('N'), IDM_NEW},    {Ctrl('O'), IDM_OPEN},       {Ctrl('S'), IDM_SAVE},
-    {Ctrl('A'), IDM_SAVEAS}, {Ctrl('P'), IDM_PRINT},      {VK_F1, IDM_HELP},
+    {Ctrl('X'), IDM_CUT},
+    {Ctrl('Z'), IDM_COMPRESSED},
+    {VK_RETURN, IDM_ENTER},
+    {Ctrl('C'), IDM_COPY},
+    {Ctrl('V'), IDM_PASTE},
+    {Ctrl('B'), IDM_INSERTBLANK},
+    {Ctrl('N'), IDM_NEW},
+    {Ctrl('O'), IDM_OPEN},
+    {Ctrl('S'), IDM_SAVE},
+    {Ctrl('A'), IDM_SAVEAS},
+    {Ctrl('P'), IDM_PRINT},
+    {VK_F1, IDM_HELP},
+    {ACCEL_ALT | VK_BACK, IDM_UNDO},
+    {Ctrl('Y'), IDM_REDO},
 };
 
 // The icon: a disc in the caption blue with a white hole and a red play mark,

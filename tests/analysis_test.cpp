@@ -236,6 +236,24 @@ TEST_F(Analysis, ScriptsBranchingToEachOtherAreEachAnalysedOnce) {
                              Totals(0, 0, 0)));
 }
 
+// The start script gets its file name in lower case; the scripts that name
+// the same file in the title's upper case, or its directory in lower case,
+// reach the script already analysed.
+TEST_F(Analysis, OneFileUnderTwoSpellingsIsAnalysedOnce) {
+    Put("/cd/SCRIPTS/S000.SCR",
+        ScriptText({WrittenLine("00:00", "Br_alwys_r", "/cd/SCRIPTS/S001.SCR")}));
+    Put("/cd/SCRIPTS/S001.SCR",
+        ScriptText({WrittenLine("00:00", "Br_alwys_r", "/cd/SCRIPTS/S000.SCR"),
+                    WrittenLine("00:01", "Br_alwys_nr", "/cd/scripts/s001.scr")}));
+    ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/S000.SCR").c_str(), 0), 0);
+    EXPECT_EQ(Report(), CRLF(OPENING +
+                             "Analysis of entire project\n"
+                             "\nScript: /cd/SCRIPTS/s000.scr\n"
+                             "\nScript: /cd/SCRIPTS/S001.SCR\n"
+                             "\nAnalyzed 2 script(s) in 0 second(s)\n" +
+                             Totals(0, 0, 0)));
+}
+
 class AnalysisTitle : public Analysis {
   protected:
     void SetUp() override {

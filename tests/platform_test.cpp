@@ -90,6 +90,41 @@ TEST(PlatformFiles, ResolvesNamesWithoutRegardToCase) {
     EXPECT_EQ(ReadVia(t.file("CdData/pics/Title.cl8")), "abc");
 }
 
+// A listing pass reads each directory once, whatever the number of names
+// looked up in it; outside a pass a kept listing never hides a change.
+TEST(PlatformFiles, DirectoryListingsAreReadOnceAndNeverStale) {
+    TempDir t;
+    mkdir(t.file("PICS").c_str(), 0755);
+    for (int i = 0; i < 200; ++i)
+        WriteFileBytes(t.file("PICS/P" + std::to_string(i) + ".CL8"), "p");
+    mkdir(t.file("PICS/SUB.CL8").c_str(), 0755);
+
+    PlatBeginListingPass();
+    EXPECT_TRUE(PlatCanRead(t.file("pics/p0.cl8").c_str()));
+    const long first = PlatDirectoryListings();
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = t.file("pics/p" + std::to_string(i) + ".cl8");
+        EXPECT_EQ(PlatCanRead(name.c_str()), i < 200) << name;
+    }
+    EXPECT_FALSE(PlatCanRead(t.file("pics/sub.cl8").c_str())) << "a directory";
+    EXPECT_EQ(PlatDirectoryListings(), first) << "no directory read twice in a pass";
+    PlatEndListingPass();
+
+    // Outside a pass: what changed since the last lookup is seen at once.
+    EXPECT_EQ(ReadVia(t.file("pics/p1.cl8")), "p");
+    WriteFileBytes(t.file("PICS/NEW.CL8"), "new");
+    EXPECT_EQ(ReadVia(t.file("pics/new.cl8")), "new");
+    std::remove(t.file("PICS/P1.CL8").c_str());
+    EXPECT_EQ(ReadVia(t.file("pics/p1.cl8")), "<fail>");
+    WriteFileBytes(t.file("PICS/p1.cl8"), "again");
+    EXPECT_EQ(ReadVia(t.file("Pics/P1.CL8")), "again");
+    // A new pass does not take a listing of the last one on trust.
+    std::remove(t.file("PICS/NEW.CL8").c_str());
+    PlatBeginListingPass();
+    EXPECT_FALSE(PlatCanRead(t.file("pics/new.cl8").c_str()));
+    PlatEndListingPass();
+}
+
 TEST(PlatformFiles, PlainReadAndWrite) {
     TempDir t;
     PlatFile* f = PlatOpenWrite(t.file("a.bin").c_str());

@@ -24,6 +24,16 @@ inline RecordingKind RecordingKindOf(const std::string& path) {
     return RecordingKind::None;
 }
 
+// How many slices FFV1 cuts a frame into on a machine of `cores` cores, so
+// that every core has one to encode. FFV1 takes v x h slices with
+// v <= h < 2v (4, 6, 9, 12, 15, 16...); past 16 the slices of a 384 x 280
+// frame are too small to pay for their own contexts.
+inline int Ffv1SliceCount(int cores) {
+    for (int c : {4, 6, 9, 12, 16})
+        if (c >= cores) return c;
+    return 16;
+}
+
 // Where a recording goes: the file layer decided how the name is written
 // (platform/platform.h, the save rules every writer follows) and the module
 // only hands it bytes, so it never makes or renames a file of its own.

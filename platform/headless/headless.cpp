@@ -303,7 +303,7 @@ void HeadlessScroll(WindowHandle bar, unsigned code, int pos) {
     CoreUserScroll(bar, code, pos);
 }
 
-void HeadlessMouse(WindowHandle w, unsigned msg, int x, int y) {
+void HeadlessMouse(WindowHandle w, unsigned msg, int x, int y, WParam extra) {
     switch (msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -321,7 +321,7 @@ void HeadlessMouse(WindowHandle w, unsigned msg, int x, int y) {
     default:
         break;
     }
-    WParam keys = (mousel ? MK_LBUTTON : 0u) | (mouser ? MK_RBUTTON : 0u);
+    WParam keys = (mousel ? MK_LBUTTON : 0u) | (mouser ? MK_RBUTTON : 0u) | extra;
     CoreUserMouse(w, msg, x, y, keys);
 }
 

@@ -112,7 +112,8 @@ void HeadlessFocus(WindowHandle control); // kill-focus to the old edit, set-foc
 void HeadlessSelect(WindowHandle dlgorparent, int controlid, int index);          // list or combo
 void HeadlessDoubleClickItem(WindowHandle dlgorparent, int controlid, int index); // list box
 void HeadlessScroll(WindowHandle bar, unsigned code, int pos);
-void HeadlessMouse(WindowHandle hwnd, unsigned msg, int x, int y);
+// extra: keys held besides the buttons (MK_SHIFT, MK_CONTROL)
+void HeadlessMouse(WindowHandle hwnd, unsigned msg, int x, int y, WParam extra = 0);
 // Through the accelerators first: true when one of them took the key.
 bool HeadlessKey(WindowHandle toplevel, int key);
 void HeadlessCloseBox(WindowHandle hwnd);

@@ -49,6 +49,10 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -104,6 +108,40 @@ struct Guard {
     Guard& operator=(const Guard&) = delete;
 };
 
+// QUORVANE_FRAME_LOG, when set, names a file that gets a line for every paint
+// of a window: the steady clock in microseconds, the window's class and a
+// hash of the image it shows, so a tool can tell when each new picture of
+// a playback reached the screen (tools/frame-pacing). Off when unset.
+FILE* FrameLogFile() {
+    static FILE* log = [] {
+        const char* path = std::getenv("QUORVANE_FRAME_LOG");
+        return path && *path ? std::fopen(path, "w") : nullptr;
+    }();
+    return log;
+}
+
+void LogFrame(const PlatWindow* rec) {
+    FILE* log = FrameLogFile();
+    if (!log) return;
+    const QImage& img = rec->image;
+    uint64_t hash = 1469598103934665603ull;
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar* line = img.constScanLine(y);
+        const qsizetype n = img.bytesPerLine();
+        for (qsizetype i = 0; i + 8 <= n; i += 8) {
+            uint64_t v;
+            std::memcpy(&v, line + i, sizeof v);
+            hash = (hash ^ v) * 1099511628211ull;
+        }
+    }
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+    std::fprintf(log, "%lld %s %016llx\n", static_cast<long long>(us), rec->classname.c_str(),
+                 static_cast<unsigned long long>(hash));
+    std::fflush(log);
+}
+
 // The client area of a window: shows the backing image and turns mouse events
 // into messages. WM_PAINT is sent from here when the record is invalid.
 class Canvas : public QWidget {
@@ -129,6 +167,7 @@ class Canvas : public QWidget {
         CoreEnsureImage(rec);
         QPainter p(this);
         p.drawImage(0, 0, rec->image);
+        LogFrame(rec);
     }
     static WParam Keys(QMouseEvent* e) {
         WParam k = 0;
@@ -493,6 +532,13 @@ class QtBackend : public PlatBackendImpl, public QObject {
     QWidget* MakeControl(PlatWindow* c) {
         QWidget* wd = MakerOf(c->kind)(c, WidgetOf(c->parent));
         Tag(wd, c);
+        // In a plain window Tab moves the focus only between controls that ask
+        // for it (WS_TABSTOP); the others take it from a click alone, so that
+        // Tab never wakes what is meant to act on a click. Dialogs keep the
+        // tab order of their templates.
+        if (c->parent && !c->parent->isdialog && !(c->style & WS_TABSTOP) &&
+            wd->focusPolicy() != Qt::NoFocus)
+            wd->setFocusPolicy(Qt::ClickFocus);
         int wdt = c->rect.right - c->rect.left, ht = c->rect.bottom - c->rect.top;
         if (c->kind == PlatControlKind::ComboDropDown || c->kind == PlatControlKind::ComboDropList)
             ht = std::min(ht, std::max(wd->sizeHint().height(), 1));
@@ -502,9 +548,9 @@ class QtBackend : public PlatBackendImpl, public QObject {
     }
 
     void SyncAll(PlatWindow* w) {
-        for (PlatChange ch :
-             {PlatChange::Text, PlatChange::Check, PlatChange::Enabled, PlatChange::Items,
-              PlatChange::Selection, PlatChange::Scroll, PlatChange::Limit, PlatChange::Columns})
+        for (PlatChange ch : {PlatChange::Text, PlatChange::Check, PlatChange::Enabled,
+                              PlatChange::Items, PlatChange::Selection, PlatChange::Scroll,
+                              PlatChange::Limit, PlatChange::Columns, PlatChange::ToolTip})
             Changed(w, ch);
     }
 
@@ -627,6 +673,9 @@ class QtBackend : public PlatBackendImpl, public QObject {
                 if (!inscroll) sb->setValue(w->scrollpos);
             }
             break;
+        case PlatChange::ToolTip:
+            wd->setToolTip(FromBytes(w->tooltip));
+            break;
         case PlatChange::Columns:
             if (auto* lw = qobject_cast<QListWidget*>(wd); lw && (w->style & LBS_MULTICOLUMN)) {
                 // A column as wide as the core says, a row as high as the font.
@@ -692,6 +741,7 @@ class QtBackend : public PlatBackendImpl, public QObject {
                             // is the program's, so show the record again.
                             if (self && CoreLive(w)) SyncAction(w, id, self);
                         });
+                        a->setProperty("qvtext", text);
                         e.actions[id] = a;
                         break;
                     }
@@ -715,6 +765,9 @@ class QtBackend : public PlatBackendImpl, public QObject {
         a->setCheckable(st->second.checked);
         a->setChecked(st->second.checked);
         a->setEnabled(st->second.enabled);
+        const QString text = st->second.hastext ? QString::fromLatin1(st->second.text)
+                                                : a->property("qvtext").toString();
+        if (a->text() != text) a->setText(text);
     }
 
     void FocusChanged(PlatWindow* w) override {
@@ -731,11 +784,48 @@ class QtBackend : public PlatBackendImpl, public QObject {
     }
 
     void Invalidated(PlatWindow* w) override {
-        if (QWidget* wd = WidgetOf(w)) wd->update();
+        if (QWidget* wd = WidgetOf(w)) {
+            wd->update();
+            ShowBeforeTheTickEnds(wd);
+        }
     }
     void ImageChanged(PlatWindow* w) override {
         auto* c = dynamic_cast<Canvas*>(WidgetOf(w));
-        if (c && !c->inpaint) c->update();
+        if (c && !c->inpaint) {
+            c->update();
+            ShowBeforeTheTickEnds(c);
+        }
+    }
+
+    // What a timer tick draws (a playback frame, the preview of it) is
+    // painted and put on the screen before the tick returns, rather than
+    // whenever the event loop next gets to the update: a frame shown late
+    // by one turn of the loop can land in the next tick, beside the next
+    // frame, and the one between is never seen.
+    void ShowBeforeTheTickEnds(QWidget* wd) {
+        if (ticking == 0) return;
+        for (const QPointer<QWidget>& p : toshow)
+            if (p == wd) return;
+        toshow.emplace_back(wd);
+    }
+    void ShowWhatTheTickDrew() {
+        // A window painted here may invalidate another (the display, the
+        // preview that mirrors it): a few rounds, and the rest is left to
+        // the event loop.
+        for (int round = 0; round < 4 && !toshow.empty(); ++round) {
+            std::vector<QPointer<QWidget>> now;
+            now.swap(toshow);
+            for (const QPointer<QWidget>& p : now)
+                if (p && p->isVisible()) p->repaint();
+        }
+        toshow.clear();
+    }
+    void Tick(PlatWindow* w, int id) {
+        if (!CoreLive(w)) return;
+        ++ticking;
+        PlatSendMessage(w, WM_TIMER, static_cast<WParam>(id), 0);
+        if (ticking == 1) ShowWhatTheTickDrew();
+        --ticking;
     }
 
     void MessagePosted() override {
@@ -854,9 +944,11 @@ class QtBackend : public PlatBackendImpl, public QObject {
         QTimer*& t = timers[{w, id}];
         if (!t) {
             t = new QTimer;
-            QObject::connect(t, &QTimer::timeout, [w, id] {
-                if (CoreLive(w)) PlatSendMessage(w, WM_TIMER, static_cast<WParam>(id), 0);
-            });
+            // A coarse timer may fire a millisecond or two early; the frame
+            // clock counts whole 33 ms frames, so an early tick would count
+            // none and the next two.
+            t->setTimerType(Qt::PreciseTimer);
+            QObject::connect(t, &QTimer::timeout, [this, w, id] { Tick(w, id); });
         }
         t->start(std::max(1, static_cast<int>(ms)));
         return t->isActive();
@@ -999,6 +1091,8 @@ class QtBackend : public PlatBackendImpl, public QObject {
             key = VK_RETURN;
         else if (k == Qt::Key_F1)
             key = VK_F1;
+        else if (k == Qt::Key_Backspace && (ke->modifiers() & Qt::AltModifier))
+            key = ACCEL_ALT | VK_BACK;
         else if (k == Qt::Key_F11)
             key = VK_F11;
         else if (k == Qt::Key_Escape)
@@ -1013,6 +1107,8 @@ class QtBackend : public PlatBackendImpl, public QObject {
     std::vector<QEventLoop*> loops;
     QMetaObject::Connection focusconn;
     bool drainpending = false;
+    int ticking = 0; // timer messages being handled, nested ones counted
+    std::vector<QPointer<QWidget>> toshow;
 };
 
 QtBackend* qtbackend = nullptr;

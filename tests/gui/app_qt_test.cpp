@@ -17,6 +17,7 @@
 #include "project/prefs.h"
 #include "resources/app_res.h"
 #include "scriptcreator/editor.h"
+#include "scriptcreator/scriptdoc.h"
 #include "support/picfile.h"
 #include "support/testutil.h"
 
@@ -351,6 +352,44 @@ TEST_F(AppQt, DoubleClickInTheCommandDialogOpensThatCommandsDialog) {
     EXPECT_EQ(listed.value(3), "Change Cursor");
     EXPECT_EQ(listed.value(4), "Click");
     EXPECT_EQ(scriptaltered, 1);
+}
+
+// Tab walks the start and duration boxes; it never lands on a read-only box,
+// which acts on a click (a Command dialog, *Add Line*).
+TEST_F(AppQt, TabInTheGridWalksOnlyTheStartAndDurationBoxes) {
+    WriteFileBytes(dir.file("TWO.SCR"), "00:00\tCut\t/h0/RED.CL8\r02:00\tOff\r");
+    ASSERT_EQ(ScriptDocOpenFile(hwndmain, dir.file("TWO.SCR").c_str()), 0);
+    Settle(30);
+    int dialogs = 0;
+    QTimer shut;
+    QObject::connect(&shut, &QTimer::timeout, [&dialogs] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            d->reject();
+        }
+    });
+    shut.start(20);
+    auto box = [](int id) { return WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, id)); };
+    auto tab = [] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        Settle(40);
+    };
+    box(SEFIRSTID + 10)->setFocus(Qt::MouseFocusReason); // duration of line 0
+    Settle(40);
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), box(SEFIRSTID + 1)); // start of line 1
+    EXPECT_EQ(scriptlinecur, 1);
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), box(SEFIRSTID + 11));
+    tab(); // the end row's start box, then past *Add Line*
+    EXPECT_EQ(QApplication::focusWidget(), box(SEFIRSTID + 2));
+    tab();
+    tab();
+    shut.stop();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(scriptlinemax, 2);
+    EXPECT_TRUE(box(SEFIRSTID + 20)->focusPolicy() == Qt::ClickFocus);
 }
 
 } // namespace

@@ -361,6 +361,44 @@ TEST_F(QtBackend, PlaneCopiedToAWindowShowsItsPixels) {
     EXPECT_EQ(PlatQtWidget(view)->grab().toImage(), shot);
 }
 
+// What a timer tick draws is painted before the tick returns, not at a later
+// turn of the event loop, where it could land beside the next tick's frame:
+// a message the tick posts finds it painted already.
+TEST_F(QtBackend, ATimerTickShowsWhatItDrewBeforeItReturns) {
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } count;
+    PlatQtWidget(main)->installEventFilter(&count);
+    int drawn = -1, seen = -1;
+    QEventLoop loop;
+    onmsg = [&](WindowHandle w, unsigned msg, WParam wp, LParam) {
+        if (msg == WM_TIMER && wp == 8) {
+            PlatKillTimer(w, 8);
+            DrawContext* dc = PlatGetDC(w);
+            PlatRectangle(dc, 5, 5, 50, 50);
+            PlatReleaseDC(w, dc);
+            drawn = count.paints;
+            PlatPostMessage(w, WM_USER + 8, 0, 0);
+        } else if (msg == WM_USER + 8) {
+            seen = count.paints;
+            loop.quit();
+        }
+    };
+    QTimer stuck; // a lost message fails the test instead of hanging it
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [&] { loop.quit(); });
+    stuck.start(10000);
+    ASSERT_NE(PlatSetTimer(main, 8, 10), 0);
+    loop.exec();
+    ASSERT_GE(drawn, 0);
+    EXPECT_GT(seen, drawn);
+    PlatQtWidget(main)->removeEventFilter(&count);
+}
+
 TEST_F(QtBackend, TimerKeepsFiringWhileAMessageBoxIsOpen) {
     int ticks = 0, duringbox = 0;
     bool boxopen = false;

@@ -5,8 +5,10 @@
 #include "video/backend.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,6 +19,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
@@ -126,6 +129,10 @@ constexpr int Width = PLANEWIDTH;
 constexpr int Height = PLANEHEIGHT;
 constexpr int FramesPerSecond = 30;
 
+// The first three bytes of a 32-bit word in memory: blue, green and red.
+constexpr uint32_t PixelBytes =
+    std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
+
 class FfmpegBackend final : public RecordingBackend {
   public:
     bool open(const RecordingOutput& out, std::string* err, std::string* note) override;
@@ -206,17 +213,26 @@ bool FfmpegBackend::open(const RecordingOutput& out, std::string* err, std::stri
     enc->framerate = AVRational{FramesPerSecond, 1};
     enc->sample_aspect_ratio = AVRational{1, 1};
     enc->gop_size = FramesPerSecond;
+    // Every encoder works on all cores. A thread count of 0 lets each pick
+    // its own for this machine, as FFmpeg's own tools do; FFV1 shares a frame
+    // among threads only by slices, so it gets as many as there are threads.
+    enc->thread_count = 0;
     if (kind == RecordingKind::Mkv) {
         av_opt_set_int(enc->priv_data, "level", 3, 0);
         av_opt_set_int(enc->priv_data, "slicecrc", 1, 0);
+        enc->thread_type = FF_THREAD_SLICE;
+        enc->slices = Ffv1SliceCount(av_cpu_count());
     } else if (kind == RecordingKind::Webm) {
         enc->bit_rate = 0;
         av_opt_set_int(enc->priv_data, "crf", 31, 0);
         av_opt_set(enc->priv_data, "deadline", "good", 0);
         av_opt_set_int(enc->priv_data, "cpu-used", 5, 0);
+        // A 384-pixel frame is one tile column; rows are what VP9 can share.
+        av_opt_set_int(enc->priv_data, "row-mt", 1, 0);
     } else if (std::strcmp(codec->name, "mpeg4") == 0) {
         enc->bit_rate = 2000000;
         enc->max_b_frames = 0;
+        enc->thread_type = FF_THREAD_SLICE;
     } else {
         av_opt_set(enc->priv_data, "preset", "fast", 0);
     }
@@ -266,27 +282,45 @@ bool FfmpegBackend::open(const RecordingOutput& out, std::string* err, std::stri
 
 bool FfmpegBackend::addFrame(const uint8_t* bgr, std::string* err) {
     if (!st) return false;
-    int r = av_frame_make_writable(st->frame);
-    if (r < 0) return fail(err, "Recording stopped", r);
+    // Every byte of the frame is written below, so a buffer the encoder still
+    // holds is let go and a new one taken rather than copied first.
+    if (!av_frame_is_writable(st->frame)) {
+        av_frame_unref(st->frame);
+        st->frame->format = st->enc->pix_fmt;
+        st->frame->width = Width;
+        st->frame->height = Height;
+        int r = av_frame_get_buffer(st->frame, 0);
+        if (r < 0) return fail(err, "Recording stopped", r);
+    }
     if (st->sws) {
         const uint8_t* src[1] = {bgr};
         const int srcstride[1] = {Width * 3};
         sws_scale(st->sws, src, srcstride, 0, Height, st->frame->data, st->frame->linesize);
     } else {
-        // BGR0 is the plane with a pad byte per pixel: a lossless copy.
+        // BGR0 is the plane with a pad byte per pixel: a lossless copy. A
+        // pixel is read as four bytes and the fourth cleared, which the
+        // compiler turns into vector shuffles; the plane's last pixel is read
+        // on its own so nothing past the plane is touched.
         for (int y = 0; y < Height; ++y) {
             const uint8_t* s = bgr + static_cast<size_t>(y) * Width * 3;
             uint8_t* d = st->frame->data[0] + static_cast<size_t>(y) * st->frame->linesize[0];
-            for (int x = 0; x < Width; ++x, s += 3, d += 4) {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-                d[3] = 0;
+            const int whole = y + 1 < Height ? Width : Width - 1;
+            for (int x = 0; x < whole; ++x) {
+                uint32_t v;
+                std::memcpy(&v, s + 3 * x, 4);
+                v &= PixelBytes;
+                std::memcpy(d + 4 * x, &v, 4);
+            }
+            for (int x = whole; x < Width; ++x) {
+                d[4 * x] = s[3 * x];
+                d[4 * x + 1] = s[3 * x + 1];
+                d[4 * x + 2] = s[3 * x + 2];
+                d[4 * x + 3] = 0;
             }
         }
     }
     st->frame->pts = st->frames;
-    r = avcodec_send_frame(st->enc, st->frame);
+    int r = avcodec_send_frame(st->enc, st->frame);
     if (r >= 0) r = st->drain();
     if (r < 0) return fail(err, "Recording stopped: the video could not be written", r);
     ++st->frames;

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Speed of recording: quorvane-cli play --record of 750 frames of dissolves,
+// beside FFmpeg's own command-line tool encoding the same frames, read raw
+// from a file, with the same encoder settings and its default threads. The
+// two run in turns, five times each; the counters are the medians and their
+// ratio.
+//
+// Goals (tools/run-benchmarks prints them after the run): a lossless .mkv at
+// most 1.1 times the ffmpeg tool's time, an .mp4 at most 1.0 times.
+#include "bench/process.h"
+#include "video/backend.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int Frames = 750;
+constexpr int Rounds = 5;
+
+struct Scratch {
+    Scratch() {
+        dir = std::filesystem::temp_directory_path() /
+              ("quorvane-bench-record-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string File(const char* name) const { return (dir / name).string(); }
+    std::filesystem::path dir;
+};
+
+// A dissolve of 100 frames every 90 frames, so every frame is a new mix.
+std::string DissolvesScript() {
+    const std::string pics = std::string(QUORVANE_SOURCE_DIR) + "/tests/golden/pictures/";
+    std::string script;
+    for (int k = 0; k * 90 < Frames + 100; ++k)
+        script += std::to_string(90 * k) + "\tDissolve\t" + pics +
+                  (k % 2 ? "ramp.rl7" : "bars.rl7") + " 100\r";
+    return script + std::to_string(Frames + 300) + "\tOff\r";
+}
+
+std::string FindFfmpeg() {
+    for (const char* p : {"/usr/bin/ffmpeg", "/usr/local/bin/ffmpeg"})
+        if (access(p, X_OK) == 0) return p;
+    return std::string();
+}
+
+// The encoder settings of each kind of file as the recorder sets them.
+std::vector<std::string> PeerSettings(const std::string& ext) {
+    if (ext == "mkv") {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return {"-c:v",      "ffv1",
+                "-level",    "3",
+                "-slicecrc", "1",
+                "-slices",   std::to_string(Ffv1SliceCount(static_cast<int>(cores))),
+                "-g",        "30",
+                "-pix_fmt",  "bgr0"};
+    }
+    return {"-c:v", "libx264", "-preset", "fast", "-g", "30", "-pix_fmt", "yuv420p"};
+}
+
+void BM_Record(benchmark::State& state, const std::string& ext) {
+    const std::string cli = BenchCliPath();
+    const std::string ffmpeg = FindFfmpeg();
+    if (access(cli.c_str(), X_OK) != 0 || ffmpeg.empty()) {
+        state.SkipWithError("quorvane-cli or ffmpeg is missing");
+        return;
+    }
+    Scratch scratch;
+    const std::string script = scratch.File("dissolves");
+    if (FILE* f = std::fopen(script.c_str(), "wb")) {
+        const std::string text = DissolvesScript();
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    const std::string ours = scratch.File(("ours." + ext).c_str());
+    const std::string theirs = scratch.File(("theirs." + ext).c_str());
+    const std::string raw = scratch.File("frames.bgr");
+    const std::vector<std::string> play = {cli,
+                                           "play",
+                                           script,
+                                           "--home",
+                                           scratch.dir.string(),
+                                           "--steps",
+                                           std::to_string(Frames),
+                                           "--seed",
+                                           "1",
+                                           "--record",
+                                           ours};
+    // The peer reads the very frames of a lossless recording of ours.
+    const std::string lossless = scratch.File("frames.mkv");
+    std::vector<std::string> first = play;
+    first.back() = lossless;
+    if (TimeProcess(first) < 0 || TimeProcess({ffmpeg, "-y", "-v", "error", "-i", lossless, "-f",
+                                               "rawvideo", "-pix_fmt", "bgr24", raw}) < 0) {
+        state.SkipWithError("the frames could not be made");
+        return;
+    }
+    std::vector<std::string> peer = {ffmpeg,     "-y",       "-v",    "error", "-f",
+                                     "rawvideo", "-pix_fmt", "bgr24", "-s",    "384x280",
+                                     "-r",       "30",       "-i",    raw};
+    for (const std::string& s : PeerSettings(ext))
+        peer.push_back(s);
+    peer.push_back(theirs);
+
+    std::vector<double> mine, peers;
+    for (auto _ : state) {
+        for (int round = 0; round < Rounds; ++round) {
+            const double a = TimeProcess(play);
+            const double b = TimeProcess(peer);
+            if (a < 0 || b < 0) {
+                state.SkipWithError(a < 0 ? "quorvane-cli failed" : "ffmpeg failed");
+                return;
+            }
+            mine.push_back(a);
+            peers.push_back(b);
+        }
+        state.SetIterationTime(MedianOf(mine));
+    }
+    const double m = MedianOf(mine), p = MedianOf(peers);
+    state.counters["ours_ms"] = m * 1000.0;
+    state.counters["peer_ms"] = p * 1000.0;
+    state.counters["ratio"] = p > 0 ? m / p : 0;
+    state.SetLabel(ext + ", " + std::to_string(Frames) + " frames");
+}
+
+BENCHMARK_CAPTURE(BM_Record, mkv, std::string("mkv"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Record, mp4, std::string("mp4"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();
