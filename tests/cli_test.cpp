@@ -236,8 +236,10 @@ struct Recording {
         WritePicFile(dir.file("A.CL8"), PicSolid(384, 280, 200, 0, 0));
         WritePicFile(dir.file("B.CL8"), PicSolid(384, 280, 0, 0, 200));
         WriteFileBytes(script, "00:00\tCut\t" + dir.file("A.CL8") + "\r00:05\tWipe LR\t" +
-                                   dir.file("B.CL8") + "\t10\r10:00\tOff\r");
+                                   dir.file("B.CL8") + "\t10\r01:00:00\tOff\r");
     }
+    // The Off is a minute in: far longer than the test waits, so the
+    // signals always find it recording.
     // Starts the recording, waits until it has written a while, then sends
     // the signals; the exit status.
     int Interrupt(std::initializer_list<int> sigs) {
