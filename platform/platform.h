@@ -352,17 +352,7 @@ using PlatMessageSink = int (*)(WindowHandle owner, const char* text, const char
 void PlatSetMessageSink(PlatMessageSink sink);
 // The answer of a box closed without a button: Cancel where there is one,
 // No for Yes/No, else OK.
-inline int PlatClosedBoxAnswer(unsigned flags) {
-    switch (flags & MB_BUTTONMASK) {
-    case MB_OKCANCEL:
-    case MB_YESNOCANCEL:
-        return IDCANCEL;
-    case MB_YESNO:
-        return IDNO;
-    default:
-        return IDOK;
-    }
-}
+inline int PlatClosedBoxAnswer(unsigned flags);
 
 // The answer of a box nobody is there to answer (a scripted or command-line
 // run): OK, else Cancel, else No.
@@ -375,6 +365,10 @@ inline int PlatDefaultAnswer(unsigned flags) {
     default:
         return IDOK;
     }
+}
+
+inline int PlatClosedBoxAnswer(unsigned flags) {
+    return (flags & MB_BUTTONMASK) == MB_OKCANCEL ? IDCANCEL : PlatDefaultAnswer(flags);
 }
 
 // ---------------------------------------------------------------------------
@@ -663,6 +657,10 @@ bool PlatNameMatches(const std::string& name, const std::string& patterns);
 
 // The directory of the running executable, with a trailing '/'.
 void PlatExecutableDir(char* out, size_t outsize);
+// Where a helper program installed apart from the programs (in libexec)
+// says it belongs: PlatExecutableDir gives dir from then on, so the data and
+// modules found relative to the programs are found from it too.
+void PlatSetExecutableDir(const char* dir);
 
 // What a backend is asked to show for PlatGetOpenFileName and
 // PlatGetSaveFileName, with the filter string split into pairs.
