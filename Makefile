@@ -44,6 +44,14 @@ test-default:
 	cmake --build --preset default -j $(JOBS)
 	ctest --preset default
 
+# The asan test preset turns off the runtime's __tls_get_addr hook
+# (intercept_tls_get_addr=0). Up to GCC 13 the hook takes a dynamic TLS block
+# that malloc happens to place 16 bytes into a page for an old glibc layout
+# and reads the two words before it as the block's bounds; LeakSanitizer then
+# dies scanning that range at exit ("Tracer caught signal 11"). libjpeg's
+# block, made when a PDF embeds a picture, lands there or not as the heap
+# layout falls. Without the hook nothing is missed: glibc makes those blocks
+# with malloc from the dynamic linker, which LeakSanitizer scans as live.
 test-asan:
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)

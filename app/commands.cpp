@@ -10,6 +10,7 @@
 
 #include "analysis/analysis.h"
 #include "app/state/appstate.h"
+#include "menus/menudoc.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
@@ -19,6 +20,7 @@
 #include "quorvane_version.h"
 #include "resources/app_res.h"
 #include "scriptcreator/editor.h"
+#include "scriptcreator/scriptdoc.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -41,125 +43,6 @@ bool ChooseFile(WindowHandle hwnd, const char* targetdir, const char* kind, bool
 
 void CheckCompressed(WindowHandle hwnd) {
     PlatCheckMenuItem(hwnd, IDM_COMPRESSED, iscompressed != 0);
-}
-
-// Before the script is replaced: Yes saves it under a new name, and only a
-// script that was saved (or given up with No) may go.
-bool MayReplaceScript(WindowHandle hwnd) {
-    if (!scriptaltered) return true;
-    const int answer = PlatMessageBox(nullptr, "Current script has been altered, save it now?",
-                                      "Warning", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-    if (answer == IDNO) return true;
-    if (answer != IDYES) return false;
-    char name[256];
-    if (!ChooseFile(hwnd, theprefs.scrptpath, "Scripts", true, name, sizeof name)) return false;
-    if (SaveScript(name, reinterpret_cast<const char*>(scriptbuffer), scriptlinemax) != 0)
-        return false;
-    scriptaltered = 0;
-    CopyField(scriptname, sizeof scriptname, name);
-    return true;
-}
-
-// Opens the named script after the user agreed to replace the current one;
-// 0, or -1 when it was not opened (the reason told).
-int OpenScriptFile(WindowHandle hwnd, const char* name) {
-    // Read into a scratch buffer: a failed read keeps the script and its name.
-    SCRIPTLINE* scratch = new (std::nothrow) SCRIPTLINE[SCRIPTRECORDS]();
-    if (!scratch) {
-        PlatMessageBox(nullptr, "Not enough memory to open the script", "Warning", WARN);
-        return -1;
-    }
-    // The name is kept for Save: cut, it would save over some other file.
-    if (std::strlen(name) >= sizeof scriptname) {
-        PlatPathTooLong(name, sizeof scriptname - 1);
-        delete[] scratch;
-        return -1;
-    }
-    const int wascompressed = iscompressed;
-    SCRIPTREAD read{};
-    const int r = LoadScriptRead(name, reinterpret_cast<char*>(scratch), SCRIPTBUFSIZE, &read);
-    if (r != 0 || scriptcut) {
-        if (r == 0)
-            PlatMessageBox(nullptr, "Script has more than 200 lines and can't be edited here",
-                           "Warning", WARN);
-        iscompressed = wascompressed;
-        delete[] scratch;
-        return -1;
-    }
-    std::memcpy(scriptbuffer, scratch, sizeof(SCRIPTLINE) * SCRIPTRECORDS);
-    delete[] scratch;
-    scriptlinemax = CountScriptLines(reinterpret_cast<const char*>(scriptbuffer));
-    scriptaltered = scriptlinenum = scriptlinecur = 0;
-    CorrectTimesByDuration();
-    UpdateScriptWindow();
-    CopyField(scriptname, sizeof scriptname, name);
-    PlatInvalidateRect(hwnd, nullptr, true);
-    CheckCompressed(hwnd);
-    // What was read stays; the user is told what was not, and the first
-    // save over the file asks before it drops those lines.
-    ScriptOpenedInPart(name, &read);
-    return 0;
-}
-
-void OpenScript(WindowHandle hwnd) {
-    if (!MayReplaceScript(hwnd)) return;
-    char name[256];
-    if (!ChooseFile(hwnd, theprefs.scrptpath, "Scripts", false, name, sizeof name)) return;
-    OpenScriptFile(hwnd, name);
-}
-
-int OpenMenuFile(const char* name) {
-    const int rc = LoadMMenu(name, MENUFILEMAX);
-    PlatInvalidateRect(cdidispwnd, nullptr, false);
-    return rc;
-}
-
-void SaveScriptCmd() {
-    if (!scriptname[0]) {
-        PlatMessageBox(nullptr, "No name for script, use 'Save As'", "Note", MB_OK);
-        return;
-    }
-    if (!scriptbuffer[0].command[0]) {
-        PlatMessageBox(nullptr, "Can't save empty script!", "Note", MB_OK);
-        return;
-    }
-    char ask[PATHBUFSIZE + 32];
-    FormatField(ask, sizeof ask, "OK to overwrite %s?", scriptname);
-    if (PlatMessageBox(nullptr, ask, "Warning", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
-    // Only a written file makes the script unaltered; otherwise Exit must
-    // still ask.
-    if (SaveScript(scriptname, reinterpret_cast<const char*>(scriptbuffer), scriptlinemax) == 0)
-        scriptaltered = 0;
-}
-
-void SaveMenuCmd() {
-    if (!menuname[0]) {
-        PlatMessageBox(nullptr, "No name for menu, use 'Save As'", "Note", MB_OK);
-        return;
-    }
-    char ask[PATHBUFSIZE + 32];
-    FormatField(ask, sizeof ask, "OK to overwrite %s?", menuname);
-    if (PlatMessageBox(nullptr, ask, "Warning", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
-    if (SaveMMenu(nullptr) == 0) menualtered = 0;
-}
-
-void SaveAs(WindowHandle hwnd) {
-    char name[256];
-    if (mulMode == MODE_SCRIPT) {
-        if (!ChooseFile(hwnd, theprefs.scrptpath, "Scripts", true, name, sizeof name)) return;
-        if (std::strlen(name) >= sizeof scriptname) {
-            PlatPathTooLong(name, sizeof scriptname - 1);
-            return;
-        }
-        if (SaveScript(name, reinterpret_cast<const char*>(scriptbuffer), scriptlinemax) != 0)
-            return;
-        scriptaltered = 0;
-        CopyField(scriptname, sizeof scriptname, name);
-        PlatInvalidateRect(hwnd, nullptr, true);
-    } else {
-        if (!ChooseFile(hwnd, theprefs.menuspath, "Menus", true, name, sizeof name)) return;
-        if (SaveMMenu(name) == 0) CopyField(menuname, sizeof menuname, name);
-    }
 }
 
 void Exit(WindowHandle hwnd) {
@@ -271,6 +154,32 @@ void SetDyuv(WindowHandle hwnd, int id) {
 
 } // namespace
 
+void ShellUndoItems() {
+    if (!hwndmain) return;
+    const bool sc = mulMode == MODE_SCRIPT, mc = mulMode == MODE_MENU;
+    const struct {
+        int id;
+        const char* verb;
+        const char* key;
+        bool can;
+        const char* label;
+    } items[] = {
+        {IDM_UNDO, "&Undo", "Alt+Backspace", sc ? ScriptDocCanUndo() : mc && MenuDocCanUndo(),
+         sc ? ScriptDocUndoLabel() : (mc ? MenuDocUndoLabel() : "")},
+        {IDM_REDO, "&Redo", "Ctrl+Y", sc ? ScriptDocCanRedo() : mc && MenuDocCanRedo(),
+         sc ? ScriptDocRedoLabel() : (mc ? MenuDocRedoLabel() : "")},
+    };
+    for (const auto& it : items) {
+        char text[96];
+        if (it.can && it.label[0])
+            FormatField(text, sizeof text, "%s %s\t%s", it.verb, it.label, it.key);
+        else
+            FormatField(text, sizeof text, "%s\t%s", it.verb, it.key);
+        PlatSetMenuItemText(hwndmain, it.id, text);
+        PlatEnableMenuItem(hwndmain, it.id, it.can);
+    }
+}
+
 void ShellCommand(WindowHandle hwnd, int id) {
     const int mode = mulMode;
     // A command outside its modes does nothing (its menu item is greyed).
@@ -280,8 +189,6 @@ void ShellCommand(WindowHandle hwnd, int id) {
     case IDM_NEW:
         if (script) {
             NewScript(scriptbuffer, hwnd);
-            ScriptOpenedInPart(nullptr, nullptr); // nothing read in part any more
-            CheckCompressed(hwnd);
         } else {
             NewMMenu(hwnd);
         }
@@ -296,22 +203,35 @@ void ShellCommand(WindowHandle hwnd, int id) {
             MECutHotspot();
         break;
     case IDM_OPEN:
-        if (script) {
-            OpenScript(hwnd);
-        } else {
-            char name[256];
-            if (ChooseFile(hwnd, theprefs.menuspath, "Menus", false, name, sizeof name))
-                OpenMenuFile(name);
-        }
+        // An opened or saved file goes first among the recent files.
+        if (script ? ScriptDocOpen(hwnd) == 0 : MenuDocOpen(hwnd) == 0)
+            ShellRecentAdd(hwnd, script ? scriptname : menuname);
         break;
     case IDM_SAVE:
         if (script)
-            SaveScriptCmd();
+            ScriptDocSave();
         else
-            SaveMenuCmd();
+            MenuDocSave();
         break;
     case IDM_SAVEAS:
-        SaveAs(hwnd);
+        if (script ? ScriptDocSaveAs(hwnd) == 0 : MenuDocSaveAs(hwnd) == 0)
+            ShellRecentAdd(hwnd, script ? scriptname : menuname);
+        break;
+    case IDM_UNDO:
+    case IDM_REDO:
+        if (script) {
+            // A time typed but not yet stored is the first thing Undo takes back.
+            ScriptFlushBox();
+            if (id == IDM_UNDO)
+                ScriptDocUndo();
+            else
+                ScriptDocRedo();
+        } else {
+            if (id == IDM_UNDO)
+                MenuDocUndo();
+            else
+                MenuDocRedo();
+        }
         break;
     case IDM_PRINT:
         // Greyed in Playback mode: there is nothing of its own to print.
@@ -335,7 +255,10 @@ void ShellCommand(WindowHandle hwnd, int id) {
         ScriptPaste();
         break;
     case IDM_COMPRESSED:
+        // It changes what Save writes, so it is an edit like any other.
+        ScriptDocBegin("Compressed");
         iscompressed = !iscompressed;
+        ScriptDocCommit();
         CheckCompressed(hwnd);
         PlatInvalidateRect(hwnd, nullptr, true);
         break;
@@ -391,22 +314,21 @@ void ShellCommand(WindowHandle hwnd, int id) {
     case IDB_STOP:
         if (playingback) PlaybkStop();
         break;
+    case IDM_RECENT1 + 0:
+    case IDM_RECENT1 + 1:
+    case IDM_RECENT1 + 2:
+    case IDM_RECENT1 + 3:
+    case IDM_RECENT1 + 4:
+    case IDM_RECENT1 + 5:
+    case IDM_RECENT1 + 6:
+    case IDM_RECENT1 + 7:
+        static_assert(RECENTFILES == 8, "one case and one mode row per recent file");
+        ShellRecentOpen(hwnd, id);
+        break;
     case IDB_VIEWANALYSIS:
         ViewText(hwnd, "ANALYSIS.TXT");
         break;
     default:
         break;
     }
-}
-
-bool ShellMayReplaceScript(WindowHandle hwnd) {
-    return MayReplaceScript(hwnd);
-}
-
-int ShellOpenScriptFile(WindowHandle hwnd, const char* name) {
-    return OpenScriptFile(hwnd, name);
-}
-
-int ShellOpenMenuFile(const char* name) {
-    return OpenMenuFile(name);
 }

@@ -18,7 +18,9 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <strings.h>
+#include <vector>
 
 const char szAppname[] = "QUORVANE";
 const char szAppname2[] = "QUORVANE: Playback";
@@ -143,10 +145,31 @@ void OnCreate(WindowHandle hwnd) {
     PlatCheckMenuItem(hwnd, IDM_COMPRESSED, false);
     PlatCheckMenuItem(hwnd, IDM_DYUVNORMAL, true);
     PlatCheckMenuItem(hwnd, IDM_PLAYBACK, true);
+    PlatEnableMenuItem(hwnd, IDM_UNDO, false);
+    PlatEnableMenuItem(hwnd, IDM_REDO, false);
     ShellSoundInit(hwnd);
     for (int i = 0; i < MODEBUTTONS; ++i)
         pbhwnd[i] = mehwnd[i] = nullptr;
     PlatPostMessage(hwnd, WM_COMMAND, IDM_SCRIPTCREATOR, 0);
+    PlatDragAcceptFiles(hwnd, true);
+    ShellRecentLoad(hwnd);
+}
+
+// A drop opens its files as the command line does.
+void OnDropFiles(WindowHandle hwnd, WParam count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < static_cast<int>(count); ++i) {
+        const int n = PlatDroppedFile(i, nullptr, 0);
+        if (n < 0) break;
+        std::string name(static_cast<size_t>(n) + 1, '\0');
+        PlatDroppedFile(i, name.data(), name.size());
+        name.resize(static_cast<size_t>(n));
+        names.push_back(name);
+    }
+    std::vector<const char*> paths;
+    for (const std::string& n : names)
+        paths.push_back(n.c_str());
+    ShellOpenFiles(hwnd, paths.data(), static_cast<int>(paths.size()));
 }
 
 void OnScroll(WParam wparam) {
@@ -208,6 +231,7 @@ void ShellSetMode(WindowHandle hwnd, int id) {
         UpdateScriptWindow();
         break;
     }
+    ShellUndoItems();
     RedrawAll(hwnd);
 }
 
@@ -238,6 +262,9 @@ LResult WndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
             ShellSoundStep();
             PreviewFrame();
         }
+        return 0;
+    case WM_DROPFILES:
+        OnDropFiles(hwnd, wparam);
         return 0;
     case WM_SHELLOPENSTART:
         ShellOpenFiles(hwnd, shellstartfiles, shellstartcount);

@@ -31,6 +31,9 @@ enum ModeRule {
     X(IDM_PRINT, IN_SCRIPT | IN_MENU, MR_ITEM)                                                     \
     X(IDM_EXIT, IN_ALL, MR_ITEM)                                                                   \
     X(IDM_CUT, IN_SCRIPT | IN_MENU, MR_ITEM)                                                       \
+    /* greyed too while there is nothing to undo or redo (ShellUndoItems) */                       \
+    X(IDM_UNDO, IN_SCRIPT | IN_MENU, MR_ITEM)                                                      \
+    X(IDM_REDO, IN_SCRIPT | IN_MENU, MR_ITEM)                                                      \
     X(IDM_COPY, IN_SCRIPT, MR_ITEM)                                                                \
     X(IDM_PASTE, IN_SCRIPT, MR_ITEM)                                                               \
     X(IDM_INSERTBLANK, IN_SCRIPT, MR_ITEM)                                                         \
@@ -38,6 +41,14 @@ enum ModeRule {
     X(IDM_COMPRESSED, IN_SCRIPT, MR_ITEM)                                                          \
     X(IDM_ANALYSEALL, IN_SCRIPT, MR_GREYED)                                                        \
     X(IDM_ANALYSEONE, IN_SCRIPT, MR_GREYED)                                                        \
+    X(IDM_RECENT1 + 0, IN_SCRIPT | IN_MENU, MR_ITEM) /* the recent files open as Open does */      \
+    X(IDM_RECENT1 + 1, IN_SCRIPT | IN_MENU, MR_ITEM)                                               \
+    X(IDM_RECENT1 + 2, IN_SCRIPT | IN_MENU, MR_ITEM)                                               \
+    X(IDM_RECENT1 + 3, IN_SCRIPT | IN_MENU, MR_ITEM)                                               \
+    X(IDM_RECENT1 + 4, IN_SCRIPT | IN_MENU, MR_ITEM)                                               \
+    X(IDM_RECENT1 + 5, IN_SCRIPT | IN_MENU, MR_ITEM)                                               \
+    X(IDM_RECENT1 + 6, IN_SCRIPT | IN_MENU, MR_ITEM)                                               \
+    X(IDM_RECENT1 + 7, IN_SCRIPT | IN_MENU, MR_ITEM)                                               \
     X(IDB_VIDEO, IN_MENU, MR_COMMAND)
 
 struct MODECOMMAND {

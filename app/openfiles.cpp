@@ -5,10 +5,12 @@
 #include "app/shell.h"
 
 #include "app/state/appstate.h"
+#include "menus/menudoc.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
 #include "resources/app_res.h"
+#include "scriptcreator/scriptdoc.h"
 
 #include <cstring>
 #include <filesystem>
@@ -49,11 +51,14 @@ int OpenOne(WindowHandle hwnd, ShellFileKind kind, const char* path) {
         return 0;
     case ShellFileKind::Script:
         ShellSetMode(hwnd, IDM_SCRIPTCREATOR);
-        if (!ShellMayReplaceScript(hwnd)) return -1;
-        return ShellOpenScriptFile(hwnd, path);
+        if (!ScriptDocMayReplace(hwnd) || ScriptDocOpenFile(hwnd, path) != 0) return -1;
+        ShellRecentAdd(hwnd, path);
+        return 0;
     case ShellFileKind::Menu:
         ShellSetMode(hwnd, IDM_MENUCREATOR);
-        return ShellOpenMenuFile(path);
+        if (MenuDocOpenFile(path) != 0) return -1;
+        ShellRecentAdd(hwnd, path);
+        return 0;
     case ShellFileKind::Picture:
         if (!ActualPlane || DisplayLoad(path, ActualPlane, 0, 0) != 0) {
             char text[PATHBUFSIZE + 64];

@@ -70,13 +70,9 @@ extern int shellquitafterstart;
 void ShellSetMode(WindowHandle hwnd, int id);
 // Every other command of the menu, the accelerators and the buttons.
 void ShellCommand(WindowHandle hwnd, int id);
-
-// Open as the File menu's Open does, without its file dialog: the question
-// about an altered script comes first, then the script or menu is read; 0,
-// or -1 when it was not opened (the reason told).
-bool ShellMayReplaceScript(WindowHandle hwnd);
-int ShellOpenScriptFile(WindowHandle hwnd, const char* name);
-int ShellOpenMenuFile(const char* name);
+// Edit Undo and Redo: greyed or named after the edit they would take back or
+// do again, in the document of the mode.
+void ShellUndoItems();
 
 // Files opened from outside the program: the command line and a drop on
 // the main window. What a file is, from its first bytes (a picture, a
@@ -88,6 +84,12 @@ ShellFileKind ShellKindOfFile(const char* path);
 // the CD-i display; one message lists what was not opened. Returns how many
 // files were opened.
 int ShellOpenFiles(WindowHandle hwnd, const char* const* paths, int count);
+// The File menu's recent scripts and menus: read from the settings (at
+// start-up), a file opened or saved put first, an item chosen opened as from
+// the command line (a file that is gone is removed, with a message).
+void ShellRecentLoad(WindowHandle hwnd);
+void ShellRecentAdd(WindowHandle hwnd, const char* path);
+void ShellRecentOpen(WindowHandle hwnd, int id);
 // The files of the command line, opened once the main window is up.
 extern const char* const* shellstartfiles;
 extern int shellstartcount;

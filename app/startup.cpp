@@ -5,6 +5,7 @@
 #include "app/preview.h"
 
 #include "app/state/appstate.h"
+#include "menus/menudoc.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
@@ -13,6 +14,7 @@
 #include "project/progdir.h"
 #include "resources/app_res.h"
 #include "scriptcreator/editor.h"
+#include "scriptcreator/scriptdoc.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +61,7 @@ int ShellCreateWindows() {
                                 MAINCLIENTHEIGHT, nullptr, 0);
     if (!hwndmain) return -1;
     PlatSetAccelerators(hwndmain, &QUORACCEL);
+    scriptdochook = menudochook = ShellUndoItems;
     cdidispwnd =
         PlatCreateWindow(cdiWinname, cdiWinname, WS_CHILD, 0, 0, CDIWIDTH, CDIHEIGHT, hwndmain, 1);
     cdibranchwnd = PlatCreateWindow(cdibranchWinname, cdibranchWinname, WS_CHILD, BRANCHX, BRANCHY,
@@ -100,7 +103,7 @@ int ShellStart(char* why, size_t whysize) {
 
     if (CreateScriptWindow(hwndmain, scriptbuffer) != 0)
         return Fail(why, whysize, "the script editor cannot be made");
-    scriptaltered = 0;
+    ScriptDocDiscard(); // whatever an earlier run left, nothing to ask about
     NewScript(scriptbuffer, hwndmain);
 
     if (shellfailalloc == 3 || StartMMenu() != 0)

@@ -3,9 +3,11 @@
 // small front program links this as the engine does.
 #include "cli/cli.h"
 
+#include "picture/display.h"
 #include "picture/picinfo.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include <fcntl.h>
 #include <getopt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::string CliArgs::Value(const char* option) const {
@@ -185,10 +188,45 @@ bool CliTempFile::CopyToStdout(std::string* why) const {
     return true;
 }
 
+bool CliReadInput(const std::string& name, long maxsize, std::string* data, std::string* why) {
+    if (CliIsStdio(name)) return CliReadStdin(maxsize, data, why);
+    unsigned char* bytes = nullptr;
+    long size = 0;
+    bool toolarge = false;
+    errno = 0;
+    if (PlatReadWholeFile(name.c_str(), maxsize, &bytes, &size, &toolarge) != 0) {
+        *why = toolarge ? "too large" : errno ? std::strerror(errno) : "cannot be read";
+        return false;
+    }
+    data->assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+    PlatFreeBlock(bytes);
+    return true;
+}
+
+bool CliInputPath(const char* cmd, const std::string& name, CliTempFile* temp, std::string* path) {
+    *path = name;
+    if (!CliIsStdio(name)) return true;
+    // Larger than any script, menu or project.
+    constexpr long maxinput = 64L * 1024 * 1024;
+    std::string data, why;
+    if (!CliReadStdin(maxinput, &data, &why) || !temp->CreateWith(data, &why)) {
+        std::fprintf(stderr, "quorvane-cli %s: cannot read standard input: %s\n", cmd, why.c_str());
+        return false;
+    }
+    *path = temp->path();
+    return true;
+}
+
 bool CliWriteOutput(const std::string& name, const void* data, long size) {
     if (CliIsStdio(name)) return CliWriteStdout(data, static_cast<size_t>(size));
     PlatAllowDirectOutput(name.c_str());
     return PlatExportFile(name.c_str(), data, size) == 0;
+}
+
+bool CliSaveOutput(const std::string& name, const void* data, long size) {
+    if (CliIsStdio(name)) return CliWriteStdout(data, static_cast<size_t>(size));
+    PlatAllowDirectOutput(name.c_str());
+    return PlatSaveFile(name.c_str(), data, size) == 0;
 }
 
 std::string CliPictureProblem(const std::string& path) {
@@ -214,4 +252,118 @@ std::string CliPictureProblem(const std::string& path) {
     PlatFreeBlock(data);
     if (!ok) return "not a picture file: " + error;
     return "the picture data cannot be decoded";
+}
+
+namespace {
+
+// The file the loader opens for a name: one ending in .mmm or .qhy (either
+// case) is the .d file, one ending in .rl3 the .cl4 file.
+std::string LoaderFileName(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < 2) return path;
+    const std::string ext = path.substr(dot + 1);
+    if (ext == "mmm" || ext == "MMM" || ext == "qhy" || ext == "QHY")
+        return path.substr(0, dot + 1) + "d";
+    if (ext == "rl3" || ext == "RL3") return path.substr(0, dot + 1) + "cl4";
+    return path;
+}
+
+// The size the picture's first header gives, held to the plane's.
+void PictureSize(const unsigned char* data, long size, int* width, int* height) {
+    PicInfo info;
+    std::string error;
+    int w = PLANEWIDTH, h = PLANEHEIGHT;
+    if (ReadPictureInfo(data, size, &info, &error) && !info.headers.empty()) {
+        w = static_cast<int>(std::min<unsigned>(info.headers[0].width, PLANEWIDTH));
+        h = static_cast<int>(std::min<unsigned>(info.headers[0].height, PLANEHEIGHT));
+    }
+    *width = w;
+    *height = h;
+}
+
+} // namespace
+
+int CliLoadPicture(const char* cmd, const std::string& picture, unsigned char* plane, int x, int y,
+                   int* width, int* height) {
+    // Larger than any picture the loader reads.
+    constexpr long maxpicture = 64L * 1024 * 1024;
+    if (CliIsStdio(picture)) {
+        std::string data, why;
+        if (!CliReadStdin(maxpicture, &data, &why)) {
+            std::fprintf(stderr, "quorvane-cli %s: cannot read standard input: %s\n", cmd,
+                         why.c_str());
+            return 1;
+        }
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+        const long size = static_cast<long>(data.size());
+        if (DisplayDecode(bytes, size, plane, x, y) == 0) {
+            if (width) PictureSize(bytes, size, width, height);
+            return 0;
+        }
+        PicInfo info;
+        std::string error = "the picture data cannot be decoded";
+        if (!ReadPictureInfo(bytes, size, &info, &why)) error = "not a picture file: " + why;
+        std::fprintf(stderr, "quorvane-cli %s: cannot load picture from standard input: %s\n", cmd,
+                     error.c_str());
+        return 1;
+    }
+    // The loader takes names of up to 255 characters; it refuses a longer
+    // one rather than open what a cut name would name.
+    const std::string path = CliAbsolute(picture);
+    if (path.size() > 255) {
+        std::fprintf(stderr, "quorvane-cli %s: path too long: %lld characters, at most 255: %s\n",
+                     cmd, static_cast<long long>(path.size()), picture.c_str());
+        return 1;
+    }
+    if (DisplayLoad(path.c_str(), plane, x, y) != 0) {
+        std::fprintf(stderr, "quorvane-cli %s: cannot load picture %s: %s\n", cmd, picture.c_str(),
+                     CliPictureProblem(path).c_str());
+        return 1;
+    }
+    if (width) {
+        std::string data, why;
+        *width = PLANEWIDTH;
+        *height = PLANEHEIGHT;
+        if (CliReadInput(LoaderFileName(path), maxpicture, &data, &why))
+            PictureSize(reinterpret_cast<const unsigned char*>(data.data()),
+                        static_cast<long>(data.size()), width, height);
+    }
+    return 0;
+}
+
+bool CliIsMenuFile(const std::string& path) {
+    PlatFile* f = PlatOpenRead(path.c_str());
+    if (!f) return false;
+    char head[5] = {};
+    const long n = PlatRead(f, head, 5);
+    PlatClose(f);
+    return n == 5 && std::memcmp(head, "VIDEO", 5) == 0;
+}
+
+bool CliIsDirectory(const std::string& name) {
+    return !name.empty() && name.back() == '/';
+}
+
+bool CliWriteNamed(const std::string& path, const std::function<bool(const std::string&)>& write) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) close(fd);
+    if (write(path)) return true;
+    struct stat st;
+    if (fd >= 0 && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+        unlink(path.c_str());
+    return false;
+}
+
+bool CliMakeDirectory(const std::string& dir) {
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+std::string CliOutputName(const std::string& dir, const std::string& input, const char* ext) {
+    const size_t slash = input.rfind('/');
+    std::string base = slash == std::string::npos ? input : input.substr(slash + 1);
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) base.erase(dot);
+    return dir + (dir.empty() || dir.back() == '/' ? "" : "/") + base + "." + ext;
 }

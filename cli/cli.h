@@ -4,6 +4,7 @@
 // the locale, so every name the file system holds comes back exactly.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -62,12 +63,11 @@ ScriptedDriver* CliInstallDriver(CliBoxStream stream);
 // start-up stays when home is empty.
 void CliSetHome(const std::string& home);
 
-// Loads the path table: the project named by option, else
-// PROJECTS/DEFAULT.PRJ of the program directory when there is one. Returns 0
-// (also when there was nothing to load), or -1 when loading showed a box,
-// with the project's path in *path.
-int CliLoadProject(const CliArgs& cli, const char* option, ScriptedDriver* driver,
-                   std::string* path);
+// Loads the path table: the project file named (--project), else, when
+// named is empty, PROJECTS/DEFAULT.PRJ of the program directory when there
+// is one. Returns 0 (also when there was nothing to load), or -1 when
+// loading showed a box, with the project's path in *path.
+int CliLoadProject(const std::string& named, ScriptedDriver* driver, std::string* path);
 
 // A path made absolute against the current directory, bytes kept. The
 // picture loader looks for the extension's dot from index 2 on (as titles'
@@ -106,14 +106,62 @@ class CliTempFile {
     std::string path_;
 };
 
+// The whole of the file `name`, or of standard input for "-" (at most
+// maxsize bytes). False with the reason in *why.
+bool CliReadInput(const std::string& name, long maxsize, std::string* data, std::string* why);
+// A reader that takes a file name gets *path: name itself, or for "-" a
+// temporary file holding standard input. False after a message on
+// standard error ("quorvane-cli CMD: ...").
+bool CliInputPath(const char* cmd, const std::string& name, CliTempFile* temp, std::string* path);
+
 // Writes data to the file named `name` through the file layer (whole or not
 // at all), or to standard output for "-". A device or a pipe named there
 // (/dev/null, /dev/stdout) is written in place. False on failure.
 bool CliWriteOutput(const std::string& name, const void* data, long size);
+// As CliWriteOutput for a document the user keeps (PlatSaveFile: a file
+// replaced keeps its permissions).
+bool CliSaveOutput(const std::string& name, const void* data, long size);
 
 // Why the picture loader refused the file at path, as `info` tells it: "No
 // such file or directory", "no extension ...", "not a picture file: ...".
 std::string CliPictureProblem(const std::string& path);
+
+// Draws a CD-i picture file (or "-") into the plane at x,y, and gives the
+// picture's own size (held to the plane's) when width is set; 0, or 1 after
+// "quorvane-cli CMD: cannot load picture NAME: WHY". A relative name is made
+// absolute first.
+int CliLoadPicture(const char* cmd, const std::string& picture, unsigned char* plane, int x, int y,
+                   int* width, int* height);
+// Whether a file is a menu (its first line begins with VIDEO).
+bool CliIsMenuFile(const std::string& path);
+// A menu's picture with its hotspots outlined (engine only). False when the
+// menu did not load, after its message.
+bool CliMenuPlane(const std::string& path, std::vector<unsigned char>* plane);
+
+// Many files in one call: job(i) for every i below count, spread over
+// `workers` processes that each take the next file as they finish one (the
+// job prints its own messages). A progress line "VERB N of COUNT" goes to a
+// terminal once the work has taken a second. Returns the worst status.
+int CliRunBatch(const char* verb, size_t count, int workers, const std::function<int(size_t)>& job);
+// -j's value: a number of workers from 1 to 256, or for "" one per core;
+// -1 for anything else.
+int CliWorkers(const std::string& value);
+// Where many inputs go: a directory is a name ending in '/'. A plain name
+// that is a directory stays an output the file layer refuses, as every
+// writer does.
+bool CliIsDirectory(const std::string& name);
+// Makes the directory of outputs when it is missing. False with errno set.
+bool CliMakeDirectory(const std::string& dir);
+// Writes one output of many into a directory: write(name) through the file
+// layer, with the exact name created first when it is new. The outputs are
+// named exactly after their inputs, and a name that exists is taken as it
+// is, where a new one would make the file layer search the directory for a
+// variant in another case: for thousands of new files in one directory a
+// scan each, quadratic, holding the directory against the other workers.
+// The name made is removed again when the write fails.
+bool CliWriteNamed(const std::string& path, const std::function<bool(const std::string&)>& write);
+// DIR/BASE.EXT for an input: its last component without its extension.
+std::string CliOutputName(const std::string& dir, const std::string& input, const char* ext);
 
 // quorvane-cli itself is two programs (cli/commands.h says why). In the
 // small one, a subcommand that finds it needs the engine for this input

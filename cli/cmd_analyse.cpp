@@ -43,7 +43,8 @@ int CliAnalyse(const CliArgv& args) {
     scriptdefdur = 0;
     // A default project that does not load leaves the table empty; one named
     // on the command line must load.
-    if (CliLoadProject(cli, "project", driver, nullptr) != 0 && cli.IsSet("project")) return 2;
+    if (CliLoadProject(cli.Value("project"), driver, nullptr) != 0 && cli.IsSet("project"))
+        return 2;
 
     // The path table holds absolute directories, so a relative SCRIPT is
     // taken from the current directory.

@@ -5,34 +5,53 @@
 #include "cli/png.h"
 
 #include "picture/display.h"
+#include "picture/picinfo.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include <strings.h>
+
 static const char DECODEHELP[] =
-    "usage: quorvane-cli decode PICTURE [--style normal|greyscale|light|dark|accurate]\n"
+    "usage: quorvane-cli decode PICTURE... [--style normal|greyscale|light|dark|accurate]\n"
     "                           [--at X,Y] [--onto PLANE] [--raw OUT] [--png OUT]\n"
+    "                           [-o OUT] [--crop] [-j N]\n"
     "\n"
     "Draws the CD-i picture file PICTURE into a 384 x 280 plane at plane pixel\n"
     "X,Y (default 0,0). The plane starts all zero, or as the 322560 bytes of the\n"
     "file PLANE. --style picks the DYUV style (default normal; accurate shows a\n"
     "DYUV picture as a CD-i player does). --raw writes the plane's bytes as held\n"
-    "(blue, green, red, rows top to bottom); --png writes it as an RGB PNG. Exit\n"
-    "status 0 when the picture loaded, 1 when it did not (then nothing is\n"
-    "written) or an output could not be written, 2 on wrong usage.\n"
+    "(blue, green, red, rows top to bottom); --png writes it as an RGB PNG; -o\n"
+    "(--output) writes the one its extension names. --crop writes only the\n"
+    "picture's own rectangle (its width and height at X,Y, as far as it lies on\n"
+    "the plane) instead of the plane. PICTURE, OUT and PLANE may\n"
+    "be - for standard input or output. Exit status 0 when the picture loaded,\n"
+    "1 when it did not (then nothing is written, and the reason is told) or an\n"
+    "output could not be written, 2 on wrong usage.\n"
+    "\n"
+    "Several pictures are decoded in one call, N at a time (-j, --jobs; default\n"
+    "one per core), each output then a directory: DIR/ (a name ending in /,\n"
+    "made when missing) gets NAME.png (-o, --png) or NAME.raw (--raw) for the\n"
+    "picture NAME.EXT. Each failure is told with its picture; the exit status\n"
+    "is the worst of them.\n"
     "\n"
     "Names are substituted as in playback: one ending in .mmm or .qhy (either case)\n"
     "opens the .d file of that name, one ending in .rl3 the .cl4 file; keep RL3\n"
     "pictures under another extension.\n";
 
 // A decimal int, with the surrounding spaces QString::trimmed would drop.
-static bool ParseInt(std::string text, int* out) {
+namespace {
+
+bool ParseInt(std::string text, int* out) {
     const size_t a = text.find_first_not_of(" \t\n\r\f\v");
     const size_t b = text.find_last_not_of(" \t\n\r\f\v");
     if (a == std::string::npos) return false;
@@ -47,11 +66,75 @@ static bool ParseInt(std::string text, int* out) {
     return true;
 }
 
-static bool ParseAt(const std::string& text, int* x, int* y) {
+bool ParseAt(const std::string& text, int* x, int* y) {
     const size_t comma = text.find(',');
     if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) return false;
     return ParseInt(text.substr(0, comma), x) && ParseInt(text.substr(comma + 1), y);
 }
+
+// Uses no Qt: quorvane-cli runs it without loading any Qt library.
+// Larger than any picture the loader reads.
+constexpr long MAXPICTURE = 64L * 1024 * 1024;
+
+enum class PlaneFormat { Raw, Png };
+
+struct DecodeOutput {
+    PlaneFormat format;
+    std::string path;
+    bool named = false; // one of many in a directory (CliWriteNamed)
+};
+
+// The format an output name asks for by its extension, in any case.
+bool FormatOfName(const std::string& path, PlaneFormat* format) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    const std::string ext = path.substr(dot + 1);
+    if (strcasecmp(ext.c_str(), "png") == 0)
+        *format = PlaneFormat::Png;
+    else if (strcasecmp(ext.c_str(), "raw") == 0)
+        *format = PlaneFormat::Raw;
+    else
+        return false;
+    return true;
+}
+
+// The part of the plane an output holds: all of it, or with --crop the
+// picture's own rectangle.
+struct PlaneRect {
+    int x = 0, y = 0, width = PLANEWIDTH, height = PLANEHEIGHT;
+};
+
+bool WritePlaneTo(const std::string& path, PlaneFormat format, const unsigned char* plane,
+                  const PlaneRect& r, std::string* why) {
+    const unsigned char* first = plane + size_t(r.y) * PLANEROWBYTES + size_t(r.x) * 3;
+    if (format == PlaneFormat::Png)
+        return CliWritePng(path.c_str(), first, r.width, r.height, PLANEROWBYTES, why);
+    if (r.width == PLANEWIDTH && r.height == PLANEHEIGHT)
+        return CliWriteOutput(path, plane, PLANESIZE);
+    std::vector<unsigned char> rows;
+    for (int y = 0; y < r.height; ++y) {
+        const unsigned char* row = first + size_t(y) * PLANEROWBYTES;
+        rows.insert(rows.end(), row, row + size_t(r.width) * 3);
+    }
+    return CliWriteOutput(path, rows.data(), static_cast<long>(rows.size()));
+}
+
+int WritePlane(const DecodeOutput& out, const unsigned char* plane, const PlaneRect& r) {
+    std::string why;
+    auto write = [&](const std::string& path) {
+        return WritePlaneTo(path, out.format, plane, r, &why);
+    };
+    if (out.named ? CliWriteNamed(out.path, write) : write(out.path)) return 0;
+    if (why.empty())
+        std::fprintf(stderr, "quorvane-cli decode: cannot write %s\n", out.path.c_str());
+    else
+        std::fprintf(stderr, "quorvane-cli decode: cannot write %s (%s)\n", out.path.c_str(),
+                     why.c_str());
+    return 1;
+}
+
+} // namespace
 
 // Uses no Qt: quorvane-cli runs it without loading any Qt library.
 int CliDecode(const CliArgv& args) {
@@ -61,8 +144,11 @@ int CliDecode(const CliArgv& args) {
                            {"at", 0, true},
                            {"onto", 0, true},
                            {"raw", 0, true},
-                           {"png", 0, true}},
-                          1, 1, "one PICTURE expected");
+                           {"png", 0, true},
+                           {"output", 'o', true},
+                           {"crop"},
+                           {"jobs", 'j', true}},
+                          1, -1, "a PICTURE expected");
         rc >= 0)
         return rc;
     int stylevalue = 0;
@@ -78,59 +164,106 @@ int CliDecode(const CliArgv& args) {
     int x = 0, y = 0;
     if (parser.IsSet("at") && !ParseAt(parser.Value("at"), &x, &y))
         return CliUsage(parser, "--at wants X,Y, got '" + parser.Value("at") + "'");
-    for (const char* o : {"raw", "png", "onto"})
+    for (const char* o : {"raw", "png", "onto", "output"})
         if (parser.IsSet(o) && parser.Value(o).empty())
             return CliUsage(parser, std::string("--") + o + " is empty");
-    std::vector<unsigned char> plane(PLANESIZE, 0);
+    std::vector<DecodeOutput> outputs;
+    if (parser.IsSet("raw")) outputs.push_back({PlaneFormat::Raw, parser.Value("raw")});
+    if (parser.IsSet("png")) outputs.push_back({PlaneFormat::Png, parser.Value("png")});
+    if (parser.IsSet("output")) {
+        DecodeOutput out{PlaneFormat::Png, parser.Value("output")};
+        if (!CliIsDirectory(out.path) && !FormatOfName(out.path, &out.format))
+            return CliUsage(parser, "-o wants a name ending in .png or .raw (or --png/--raw " +
+                                        out.path + ")");
+        outputs.push_back(out);
+    }
+    const int workers = CliWorkers(parser.Value("jobs"));
+    if (workers < 0) return CliUsage(parser, "-j wants a number of workers from 1 to 256");
+    const std::vector<std::string>& pictures = parser.positional;
+    int tostdout = 0, todir = 0;
+    for (const DecodeOutput& o : outputs) {
+        tostdout += CliIsStdio(o.path);
+        todir += !CliIsStdio(o.path) && CliIsDirectory(o.path);
+    }
+    if (tostdout > 1) return CliUsage(parser, "only one output can be standard output");
+    if (pictures.size() > 1 && todir < int(outputs.size()))
+        return CliUsage(parser, "with several pictures every output must be a directory (DIR/)");
+    int fromstdin = 0;
+    for (const std::string& p : pictures)
+        fromstdin += CliIsStdio(p);
+    if (fromstdin + CliIsStdio(parser.Value("onto")) > 1)
+        return CliUsage(parser, "standard input can be read once only");
+    if (fromstdin && todir) return CliUsage(parser, "a picture from - has no name to write under");
+
+    std::vector<unsigned char> onto(PLANESIZE, 0);
     if (parser.IsSet("onto")) {
         const std::string path = parser.Value("onto");
-        unsigned char* data = nullptr;
-        long size = 0;
-        bool toolarge = false;
-        if (PlatReadWholeFile(path.c_str(), PLANESIZE, &data, &size, &toolarge) != 0 ||
-            size != PLANESIZE) {
-            if (data) PlatFreeBlock(data);
+        std::string data, why;
+        if (!CliReadInput(path, PLANESIZE, &data, &why) || data.size() != size_t(PLANESIZE)) {
             std::fprintf(stderr, "quorvane-cli decode: %s is not a plane of %ld bytes\n",
                          path.c_str(), PLANESIZE);
             return 1;
         }
-        std::copy(data, data + PLANESIZE, plane.begin());
-        PlatFreeBlock(data);
+        std::copy(data.begin(), data.end(), onto.begin());
     }
-    const std::string picture = parser.positional[0];
+
+    // Each picture's own outputs: a directory gets NAME.png or NAME.raw.
+    std::vector<std::vector<DecodeOutput>> jobs(pictures.size());
+    std::map<std::string, size_t> claimed;
+    std::vector<int> early(pictures.size(), 0);
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        for (const DecodeOutput& o : outputs) {
+            if (CliIsStdio(o.path) || !CliIsDirectory(o.path)) {
+                jobs[k].push_back(o);
+                continue;
+            }
+            const char* ext = o.format == PlaneFormat::Png ? "png" : "raw";
+            DecodeOutput named{o.format, CliOutputName(o.path, pictures[k], ext), true};
+            auto [it, fresh] = claimed.emplace(named.path, k);
+            if (!fresh) {
+                // Two pictures of one name: the second would overwrite the first.
+                std::fprintf(stderr, "quorvane-cli decode: %s: %s is already written for %s\n",
+                             pictures[k].c_str(), named.path.c_str(), pictures[it->second].c_str());
+                early[k] = 1;
+            }
+            jobs[k].push_back(named);
+        }
+    }
+    for (const DecodeOutput& o : outputs)
+        if (!CliIsStdio(o.path) && CliIsDirectory(o.path) && !CliMakeDirectory(o.path)) {
+            std::fprintf(stderr, "quorvane-cli decode: cannot make the directory %s: %s\n",
+                         o.path.c_str(), std::strerror(errno));
+            return 1;
+        }
+
+    const bool crop = parser.IsSet("crop");
     dyuvstyle = stylevalue;
-    int rc = DisplayLoad(picture.c_str(), plane.data(), x, y);
+    auto job = [&](size_t k) -> int {
+        if (early[k]) return early[k];
+        std::vector<unsigned char> plane(onto);
+        int width = 0, height = 0;
+        const int rc = CliLoadPicture("decode", pictures[k], plane.data(), x, y,
+                                      crop ? &width : nullptr, &height);
+        if (rc != 0) return rc;
+        PlaneRect rect;
+        if (crop) {
+            // The picture's rectangle, as far as it lies on the plane.
+            rect.x = std::clamp(x, 0, PLANEWIDTH);
+            rect.y = std::clamp(y, 0, PLANEHEIGHT);
+            rect.width = std::max(0, std::min(x + width, PLANEWIDTH) - rect.x);
+            rect.height = std::max(0, std::min(y + height, PLANEHEIGHT) - rect.y);
+            if (rect.width == 0 || rect.height == 0) {
+                std::fprintf(stderr, "quorvane-cli decode: %s lies off the plane\n",
+                             pictures[k].c_str());
+                return 1;
+            }
+        }
+        int status = 0;
+        for (const DecodeOutput& o : jobs[k])
+            status = std::max(status, WritePlane(o, plane.data(), rect));
+        return status;
+    };
+    const int status = CliRunBatch("decoded", pictures.size(), workers, job);
     dyuvstyle = 0;
-    // The loader takes names of up to 255 characters; it refuses a longer
-    // one rather than open what a cut name would name.
-    if (rc != 0 && picture.size() > 255) {
-        std::fprintf(stderr,
-                     "quorvane-cli decode: path too long: %lld characters, at most 255: %s\n",
-                     static_cast<long long>(picture.size()), picture.c_str());
-        return 1;
-    }
-    if (rc != 0) {
-        std::fprintf(stderr, "quorvane-cli decode: cannot load picture %s\n", picture.c_str());
-        return 1;
-    }
-    int status = 0;
-    if (parser.IsSet("raw")) {
-        const std::string out = parser.Value("raw");
-        PlatAllowDirectOutput(out.c_str());
-        if (PlatExportFile(out.c_str(), plane.data(), PLANESIZE) != 0) {
-            std::fprintf(stderr, "quorvane-cli decode: cannot write %s\n", out.c_str());
-            status = 1;
-        }
-    }
-    if (parser.IsSet("png")) {
-        const std::string out = parser.Value("png");
-        PlatAllowDirectOutput(out.c_str());
-        std::string why;
-        if (!CliWritePlanePng(out.c_str(), plane.data(), &why)) {
-            std::fprintf(stderr, "quorvane-cli decode: cannot write %s (%s)\n", out.c_str(),
-                         why.c_str());
-            status = 1;
-        }
-    }
     return status;
 }

@@ -9,18 +9,24 @@
 #include "platform/platform.h"
 
 #include <QImage>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 static const char ENCODEHELP[] =
-    "usage: quorvane-cli encode INPUT --coding clut8|clut7|clut4|rl7|rl3|dyuv\n"
-    "                           [--layout program|standard] -o OUT\n"
+    "usage: quorvane-cli encode INPUT... --coding clut8|clut7|clut4|rl7|rl3|dyuv\n"
+    "                           [--layout program|standard] -o OUT [-j N]\n"
     "\n"
     "Reads the picture INPUT (PNG or any format Qt reads; at most 384 x 280\n"
-    "pixels) and writes OUT as a CD-i picture file in the given coding. A picture\n"
-    "with no more colours than the coding holds comes back exactly; otherwise a\n"
-    "palette is chosen for it. DYUV colours never leave 0..255, so decoders that\n"
-    "clamp show the same picture as this program (a player's own colour matrix\n"
-    "still differs a little: see decode --style accurate).\n"
+    "pixels) and writes OUT (-o, --output) as a CD-i picture file in the given\n"
+    "coding. A picture with no more colours than the coding holds comes back\n"
+    "exactly; otherwise a palette is chosen for it. DYUV colours never leave\n"
+    "0..255, so decoders that clamp show the same picture as this program (a\n"
+    "player's own colour matrix still differs a little: see the accurate style\n"
+    "of decode). A PNG whose chunks fail their CRC is refused.\n"
     "\n"
     "--layout matters for CLUT4 and RL3 only. 'program' (the default) writes one\n"
     "pixel a byte, in the upper bits, which is how this program draws them: use it\n"
@@ -28,40 +34,53 @@ static const char ENCODEHELP[] =
     "gives an RL3 run its length in a byte of its own), as the format, CD-i\n"
     "players and other tools read them: use it for a disc.\n"
     "\n"
+    "INPUT and OUT may be - for standard input and output. Several inputs are\n"
+    "encoded in one call, N at a time (-j, --jobs; default one per core), into\n"
+    "the directory DIR/ (a name ending in /, made when missing), each as\n"
+    "NAME.cl8, .cl7, .cl4, .rl7, .img (RL3) or .dyv after its input NAME.EXT;\n"
+    "the exit status is then the worst of them.\n"
+    "\n"
     "Exit status 0 on success, 1 when the input cannot be read or does not fit\n"
     "or OUT cannot be written, 2 on wrong usage.\n";
 
 // Larger than any picture that could fit a plane, in any format.
 static constexpr long MAXINPUT = 64L * 1024 * 1024;
 
-int CliEncode(const CliArgv& args) {
-    CliArgs cli("encode", ENCODEHELP);
-    if (int rc =
-            CliParse(cli, args, {{"coding", 0, true}, {"output", 'o', true}, {"layout", 0, true}},
-                     1, 1, "one INPUT expected");
-        rc >= 0)
-        return rc;
-    PicEncoding enc{};
-    if (!cli.IsSet("coding")) return CliUsage(cli, "--coding is needed");
-    if (!ParsePicEncoding(cli.Value("coding"), &enc))
-        return CliUsage(cli, "unknown coding '" + cli.Value("coding") + "'");
-    if (cli.Value("output").empty()) return CliUsage(cli, "-o OUT is needed");
-    PicLayout layout = PicLayout::Loader;
-    if (cli.IsSet("layout")) {
-        const std::string value = cli.Value("layout");
-        if (value == "standard")
-            layout = PicLayout::Standard;
-        else if (value != "program")
-            return CliUsage(cli, "unknown layout '" + value + "'");
-    }
+namespace {
 
-    const std::string inputname = cli.Positional(0);
+// The extension a directory of outputs gives each coding. RL3 pictures get
+// no .rl3: the loader opens NAME.cl4 for that name.
+const char* CodingExtension(PicEncoding coding) {
+    switch (coding) {
+    case PicEncoding::Clut8:
+        return "cl8";
+    case PicEncoding::Clut7:
+        return "cl7";
+    case PicEncoding::Clut4:
+        return "cl4";
+    case PicEncoding::Rl7:
+        return "rl7";
+    case PicEncoding::Rl3:
+        return "img";
+    case PicEncoding::Dyuv:
+        return "dyv";
+    }
+    return "img";
+}
+
+// One input to one CD-i picture file; 0, or 1 after its message.
+int EncodeOne(const std::string& inputname, const std::string& out, PicEncoding enc,
+              PicLayout layout, bool named) {
     const char* input = inputname.c_str();
-    unsigned char* data = nullptr;
-    long size = 0;
-    bool toolarge = false;
-    if (PlatReadWholeFile(input, MAXINPUT, &data, &size, &toolarge) != 0) {
-        std::fprintf(stderr, "quorvane-cli encode: cannot read %s\n", input);
+    std::string bytes, why;
+    if (!CliReadInput(inputname, MAXINPUT, &bytes, &why)) {
+        std::fprintf(stderr, "quorvane-cli encode: cannot read %s: %s\n", input, why.c_str());
+        return 1;
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const long size = static_cast<long>(bytes.size());
+    if (CliIsPng(data, size) && !CliCheckPngChunks(data, size, &why)) {
+        std::fprintf(stderr, "quorvane-cli encode: %s is a damaged PNG: %s\n", input, why.c_str());
         return 1;
     }
     RgbImage rgb;
@@ -69,7 +88,6 @@ int CliEncode(const CliArgv& args) {
     if (CliReadPng(data, size, PLANEWIDTH, PLANEHEIGHT, &rgb) != 1) {
         QImage img = QImage::fromData(data, static_cast<int>(size));
         if (img.isNull()) {
-            PlatFreeBlock(data);
             std::fprintf(stderr, "quorvane-cli encode: %s is not a picture Qt reads\n", input);
             return 1;
         }
@@ -84,7 +102,6 @@ int CliEncode(const CliArgv& args) {
             }
         }
     }
-    PlatFreeBlock(data);
     std::vector<uint8_t> file;
     std::string error;
     if (!EncodePicture(rgb, enc, &file, &error, layout)) {
@@ -92,11 +109,69 @@ int CliEncode(const CliArgv& args) {
                      rgb.width, rgb.height);
         return 1;
     }
-    const std::string out = cli.Value("output");
-    PlatAllowDirectOutput(out.c_str());
-    if (PlatSaveFile(out.c_str(), file.data(), static_cast<long>(file.size())) != 0) {
+    auto save = [&](const std::string& path) {
+        return CliSaveOutput(path, file.data(), static_cast<long>(file.size()));
+    };
+    if (!(named ? CliWriteNamed(out, save) : save(out))) {
         std::fprintf(stderr, "quorvane-cli encode: cannot write %s\n", out.c_str());
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int CliEncode(const CliArgv& args) {
+    CliArgs cli("encode", ENCODEHELP);
+    if (int rc = CliParse(
+            cli, args,
+            {{"coding", 0, true}, {"output", 'o', true}, {"layout", 0, true}, {"jobs", 'j', true}},
+            1, -1, "an INPUT expected");
+        rc >= 0)
+        return rc;
+    PicEncoding enc{};
+    if (!cli.IsSet("coding")) return CliUsage(cli, "--coding is needed");
+    if (!ParsePicEncoding(cli.Value("coding"), &enc))
+        return CliUsage(cli, "unknown coding '" + cli.Value("coding") + "'");
+    const std::string out = cli.Value("output");
+    if (out.empty()) return CliUsage(cli, "-o OUT is needed");
+    PicLayout layout = PicLayout::Loader;
+    if (cli.IsSet("layout")) {
+        const std::string value = cli.Value("layout");
+        if (value == "standard")
+            layout = PicLayout::Standard;
+        else if (value != "program")
+            return CliUsage(cli, "unknown layout '" + value + "'");
+    }
+    const int workers = CliWorkers(cli.Value("jobs"));
+    if (workers < 0) return CliUsage(cli, "-j wants a number of workers from 1 to 256");
+    const std::vector<std::string>& inputs = cli.positional;
+    const bool todir = !CliIsStdio(out) && CliIsDirectory(out);
+    if (inputs.size() > 1 && !todir)
+        return CliUsage(cli, "with several inputs OUT must be a directory (DIR/)");
+    if (!todir) return EncodeOne(inputs[0], out, enc, layout, false);
+    for (const std::string& in : inputs)
+        if (CliIsStdio(in)) return CliUsage(cli, "an input from - has no name to write under");
+
+    std::vector<std::string> outs;
+    std::vector<int> early(inputs.size(), 0);
+    std::map<std::string, size_t> claimed;
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        outs.push_back(CliOutputName(out, inputs[k], CodingExtension(enc)));
+        auto [it, fresh] = claimed.emplace(outs.back(), k);
+        if (!fresh) {
+            // Two inputs of one name: the second would overwrite the first.
+            std::fprintf(stderr, "quorvane-cli encode: %s: %s is already written for %s\n",
+                         inputs[k].c_str(), outs.back().c_str(), inputs[it->second].c_str());
+            early[k] = 1;
+        }
+    }
+    if (!CliMakeDirectory(out)) {
+        std::fprintf(stderr, "quorvane-cli encode: cannot make the directory %s: %s\n", out.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    return CliRunBatch("encoded", inputs.size(), workers, [&](size_t k) {
+        return early[k] ? early[k] : EncodeOne(inputs[k], outs[k], enc, layout, true);
+    });
 }

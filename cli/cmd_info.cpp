@@ -26,18 +26,16 @@ int CliInfo(const CliArgv& args) {
     CliArgs cli("info", INFOHELP);
     if (int rc = CliParse(cli, args, {}, 1, 1, "one PICTURE expected"); rc >= 0) return rc;
     const std::string path = cli.Positional(0);
-    unsigned char* data = nullptr;
-    long size = 0;
-    bool toolarge = false;
-    if (PlatReadWholeFile(path.c_str(), MAXPICTURE, &data, &size, &toolarge) != 0) {
-        std::fprintf(stderr, "quorvane-cli info: cannot read %s%s\n", path.c_str(),
-                     toolarge ? " (larger than any picture)" : "");
+    std::string bytes, why;
+    if (!CliReadInput(path, MAXPICTURE, &bytes, &why)) {
+        std::fprintf(stderr, "quorvane-cli info: cannot read %s (%s)\n", path.c_str(), why.c_str());
         return 1;
     }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const long size = static_cast<long>(bytes.size());
     PicInfo info;
     std::string error;
     const bool ok = ReadPictureInfo(data, size, &info, &error);
-    PlatFreeBlock(data);
     if (!ok) {
         std::fprintf(stderr, "quorvane-cli info: %s: %s\n", path.c_str(), error.c_str());
         return 1;

@@ -9,8 +9,10 @@
 #include "platform/platform.h"
 #include "project/prefs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 static const char MENUHELP[] =
     "usage: quorvane-cli menu FILE [--project P] [--save OUT]\n"
@@ -20,6 +22,8 @@ static const char MENUHELP[] =
     "there is one); its picture is decoded but not shown. Prints video=, one\n"
     "line per hotspot 'INDEX TRANSPARENT RETURNER X1 Y1 X2 Y2 ACTIVATOR BRANCH',\n"
     "then timeout= and timeoutreturn=. With --save, writes the menu to OUT.\n"
+    "FILE - reads standard input; --save - writes the menu to standard output\n"
+    "in place of the listing.\n"
     "Exit status 1 when loading or saving failed.\n";
 
 int CliMenu(const CliArgv& args) {
@@ -30,6 +34,14 @@ int CliMenu(const CliArgv& args) {
         return rc;
     if (cli.IsSet("save") && cli.Value("save").empty()) return CliUsage(cli, "--save is empty");
     const std::string file = cli.Positional(0);
+    CliTempFile input, output;
+    std::string path, why;
+    if (!CliInputPath("menu", file, &input, &path)) return 1;
+    const bool savetostdout = cli.IsSet("save") && CliIsStdio(cli.Value("save"));
+    if (savetostdout && !output.Create(&why)) {
+        std::fprintf(stderr, "quorvane-cli menu: %s\n", why.c_str());
+        return 1;
+    }
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
 
     if (InitPrefs() != 0 || AllocPlanes() != 0 || StartMMenu() != 0) {
@@ -37,12 +49,12 @@ int CliMenu(const CliArgv& args) {
         return 1;
     }
     int rc = 0;
-    if (CliLoadProject(cli, "project", driver, nullptr) != 0) rc = 1;
-    if (rc == 0 && LoadMMenu(file.c_str(), MENUFILEMAX) != 0) {
+    if (CliLoadProject(cli.Value("project"), driver, nullptr) != 0) rc = 1;
+    if (rc == 0 && LoadMMenu(path.c_str(), MENUFILEMAX) != 0) {
         std::fprintf(stderr, "quorvane-cli menu: could not load %s\n", file.c_str());
         rc = 1;
     }
-    if (rc == 0) {
+    if (rc == 0 && !savetostdout) {
         std::printf("video=%s\n", menuvideo);
         for (int i = 0; i < numhotspots; ++i) {
             const MMENU* r = mmenulinept[i];
@@ -54,6 +66,8 @@ int CliMenu(const CliArgv& args) {
         }
         std::printf("timeout=%s\ntimeoutreturn=%d\n", timeoutname, timeoutreturn ? 1 : 0);
         std::fflush(stdout);
+    }
+    if (rc == 0) {
         // The reason went to standard error with the loader's warning; a
         // save would cut the file to what was read.
         if (menureadpartial) rc = 1;
@@ -62,9 +76,13 @@ int CliMenu(const CliArgv& args) {
                          file.c_str(), cli.Value("save").c_str());
         } else if (cli.IsSet("save")) {
             const std::string out = cli.Value("save");
-            PlatAllowDirectOutput(out.c_str());
-            if (SaveMMenu(out.c_str()) != 0) {
+            const std::string target = savetostdout ? output.path() : out;
+            PlatAllowDirectOutput(target.c_str());
+            if (SaveMMenu(target.c_str()) != 0) {
                 std::fprintf(stderr, "quorvane-cli menu: could not save %s\n", out.c_str());
+                rc = 1;
+            } else if (savetostdout && !output.CopyToStdout(&why)) {
+                std::fprintf(stderr, "quorvane-cli menu: %s\n", why.c_str());
                 rc = 1;
             }
         }
@@ -72,4 +90,47 @@ int CliMenu(const CliArgv& args) {
     EndMMenu();
     FreePlanes();
     return rc;
+}
+
+// The menu's picture as the Menu Creator shows it, with every hotspot's
+// outline drawn in: a light line with a dark one inside, seen on any
+// picture. The hotspots are in half plane pixels.
+bool CliMenuPlane(const std::string& path, std::vector<unsigned char>* plane) {
+    ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
+    if (AllocPlanes() != 0 || StartMMenu() != 0) {
+        FreePlanes();
+        return false;
+    }
+    CliLoadProject(std::string(), driver, nullptr);
+    const bool loaded = LoadMMenu(path.c_str(), MENUFILEMAX) == 0;
+    if (loaded) {
+        plane->assign(ActualPlane, ActualPlane + PLANESIZE);
+        auto dot = [plane](int x, int y, unsigned char v) {
+            if (x < 0 || y < 0 || x >= PLANEWIDTH || y >= PLANEHEIGHT) return;
+            unsigned char* p = plane->data() + size_t(y) * PLANEROWBYTES + size_t(x) * 3;
+            p[0] = p[1] = p[2] = v;
+        };
+        for (int i = numhotspots - 1; i >= 0; --i) {
+            const MMENU* r = mmenulinept[i];
+            const int left = std::min(r->xpos1, r->xpos2) / 2;
+            const int right = std::max(r->xpos1, r->xpos2) / 2;
+            const int top = std::min(r->ypos1, r->ypos2) / 2;
+            const int bottom = std::max(r->ypos1, r->ypos2) / 2;
+            for (int ring = 0; ring < 2; ++ring) {
+                const unsigned char v = ring ? 0 : 255;
+                const int l = left + ring, t = top + ring, rr = right - ring, b = bottom - ring;
+                for (int x = l; x <= rr; ++x) {
+                    dot(x, t, v);
+                    dot(x, b, v);
+                }
+                for (int y = t; y <= b; ++y) {
+                    dot(l, y, v);
+                    dot(rr, y, v);
+                }
+            }
+        }
+    }
+    EndMMenu();
+    FreePlanes();
+    return loaded;
 }

@@ -19,11 +19,13 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -59,7 +61,10 @@ static const char PLAYHELP[] =
     "                      sample with the frames (1600 a frame): FLAC in .mkv,\n"
     "                      AAC in .mp4, Opus in .webm; no sound stream when no\n"
     "                      audio command ran. A sound file that cannot be played\n"
-    "                      is said once on standard error\n"
+    "                      is said once on standard error. Ctrl+C (SIGINT,\n"
+    "                      SIGTERM, SIGHUP) ends the playback there and keeps the\n"
+    "                      video, exit status 128 + the signal; a second one gives\n"
+    "                      up without a file\n"
     "  --no-sound          records no sound\n"
     "\n"
     "One Quorvane at a time uses a program directory: while another holds it,\n"
@@ -106,9 +111,22 @@ bool WriteSnap(const Snap& s) {
     return CliWritePlanePng(s.path.c_str(), ActualPlane, &why);
 }
 
-} // namespace
+// What the command line asks of one play.
+struct PlayRequest {
+    std::string script;
+    std::string home;
+    bool waitlock = false;
+    HeadlessPlayRun run;
+    std::multimap<long, Snap> snaps;
+    std::string recordpath;
+    std::string project;
+    bool fixseed = false;
+    uint32_t seed = 0;
+    bool sound = true; // mixed into a recording
+};
 
-int CliPlay(const CliArgv& args) {
+// Returns -1 with *req filled, else the status to exit with.
+int ParsePlay(const CliArgv& args, PlayRequest* req) {
     CliArgs cli("play", PLAYHELP);
     if (int rc = CliParse(cli, args,
                           {{"project", 0, true},
@@ -126,67 +144,148 @@ int CliPlay(const CliArgv& args) {
         rc >= 0)
         return rc;
     long long number = 0;
-    long maxsteps = 200000;
-    unsigned ms = 33;
     if (cli.IsSet("steps")) {
         if (!ParseNumber(cli.Value("steps"), 0, LONG_MAX, &number))
             return CliUsage(cli, "--steps wants a count");
-        maxsteps = static_cast<long>(number);
+        req->run.maxsteps = static_cast<long>(number);
     }
     if (cli.IsSet("step-ms")) {
         if (!ParseNumber(cli.Value("step-ms"), 0, UINT_MAX, &number))
             return CliUsage(cli, "--step-ms wants milliseconds");
-        ms = static_cast<unsigned>(number);
+        req->run.stepms = static_cast<unsigned>(number);
     }
-    HeadlessPlayRun run;
-    run.maxsteps = maxsteps;
-    run.stepms = ms;
     for (const std::string& v : cli.Values("at")) {
         long s;
         std::string rest;
         PlayAction a;
         if (!ParseStep(v, &s, &rest) || !ParsePlayAction(rest, &a))
             return CliUsage(cli, "bad --at '" + v + "'");
-        run.actions.emplace(s, a);
+        req->run.actions.emplace(s, a);
     }
-    std::multimap<long, Snap> snaps;
     for (int raw = 0; raw < 2; ++raw) {
         for (const std::string& v : cli.Values(raw ? "snap-raw" : "snap")) {
             long s;
             std::string out;
             if (!ParseStep(v, &s, &out) || out.empty())
                 return CliUsage(cli, "bad --snap '" + v + "'");
-            PlatAllowDirectOutput(out.c_str());
-            snaps.emplace(s, Snap{raw != 0, out});
+            req->snaps.emplace(s, Snap{raw != 0, out});
         }
     }
-    std::string recordpath = cli.Value("record");
-    if (cli.IsSet("record") && !VideoRecorder::IsSupported(recordpath))
+    req->recordpath = cli.Value("record");
+    if (cli.IsSet("record") && !VideoRecorder::IsSupported(req->recordpath))
         return CliUsage(cli, "--record wants a name ending in .mkv, .mp4 or .webm");
-    // A pipe or a device named here is written in place, as --snap's are.
-    if (!recordpath.empty()) PlatAllowDirectOutput(recordpath.c_str());
     if (cli.IsSet("seed")) {
         if (!ParseNumber(cli.Value("seed"), 0, UINT32_MAX, &number))
             return CliUsage(cli, "--seed wants a number");
-        PlaybkFixSeed(true, static_cast<uint32_t>(number));
+        req->fixseed = true;
+        req->seed = static_cast<uint32_t>(number);
     }
+    req->script = cli.Positional(0);
+    req->home = cli.Value("home");
+    req->waitlock = cli.IsSet("wait-lock");
+    req->sound = !cli.IsSet("no-sound");
+    // The project is loaded by the session, which needs the home first.
+    req->project = cli.Value("project");
+    return -1;
+}
 
+// Each picture that did not load, told once with the reason.
+void TellPictureFailed(const char* path) {
+    static std::set<std::string> told;
+    if (!told.insert(path).second) return;
+    std::fprintf(stderr, "quorvane-cli play: cannot load picture %s: %s\n", path,
+                 CliPictureProblem(path).c_str());
+}
+
+// Ctrl+C (and SIGTERM, SIGHUP) during a recording: the first ends the
+// playback after the step under way, so the video is finished and kept; a
+// second gives up at once, without the half-written file.
+volatile sig_atomic_t stopsignal = 0;
+
+void OnStopSignal(int sig) {
+    if (stopsignal == 0) {
+        stopsignal = sig;
+        return;
+    }
+    PlatRemoveTempFiles();
+    _exit(128 + sig);
+}
+
+constexpr int STOPSIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+void CatchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : STOPSIGNALS)
+        sigaddset(&sa.sa_mask, sig);
+    // A write under way goes on rather than failing with EINTR.
+    sa.sa_flags = SA_RESTART;
+    for (int sig : STOPSIGNALS)
+        sigaction(sig, &sa, nullptr);
+}
+
+// One play: what it takes (the planes, the display windows, the recorder)
+// it owns, and gives back in its destructor whichever way the play ends.
+class PlaySession {
+  public:
+    explicit PlaySession(PlayRequest request) : req_(std::move(request)) {}
+    ~PlaySession();
+    PlaySession(const PlaySession&) = delete;
+    PlaySession& operator=(const PlaySession&) = delete;
+
+    // Takes the directory, the project and the resources; 0, or the status
+    // to exit with after its message.
+    int Open();
+    // Plays until the end, the step limit or a stop asked for.
+    void Run();
+    // Finishes the recording, prints the summary; the exit status.
+    int Report();
+
+  private:
+    void AfterStep(long step);
+
+    PlayRequest req_;
+    ScriptedDriver* driver_ = nullptr;
+    bool planes_ = false;
+    bool windows_ = false;
+    VideoRecorder recorder_;
+    // The sound is mixed only for a recording, on the recording's clock.
+    SoundEngine sound_{SoundEngine::RecordingPerFrame};
+    bool withsound_ = false;
+    std::vector<int16_t> samples_;
+    bool progress_ = false;
+    long ran_ = 0;
+    bool snapfailed_ = false;
+    bool recordfailed_ = false;
+};
+
+PlaySession::~PlaySession() {
+    sound_.detach();
+    recorder_.abandon(); // nothing, once finished
+    if (windows_) HeadlessPlayClose();
+    if (planes_) FreePlanes();
+}
+
+int PlaySession::Open() {
     // Nothing here looks at the drawing record or the display window's image
     // (snapshots are taken from ActualPlane): over a long run the record
     // would grow by one op a frame, and the image cost a plane copy a frame.
     HeadlessRecordDrawing(false);
     HeadlessKeepImages(false);
-    ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stdout);
-    CliSetHome(cli.Value("home"));
+    if (req_.fixseed) PlaybkFixSeed(true, req_.seed);
+    driver_ = CliInstallDriver(CliBoxStream::Stdout);
+    pbpicturefailed = TellPictureFailed;
+    CliSetHome(req_.home);
     // Two playbacks in one directory would interleave the log and lose each
     // other's saved variables.
-    if (PlatLockDirectory(defpname, cli.IsSet("wait-lock")) == 1) {
+    if (PlatLockDirectory(defpname, req_.waitlock) == 1) {
         std::fprintf(stderr, "Another Quorvane is using %s\n", defpname);
         return 1;
     }
     // Without its path table no name of the title would map: nothing to play.
     std::string prj;
-    if (CliLoadProject(cli, "project", driver, &prj) != 0) {
+    if (CliLoadProject(req_.project, driver_, &prj) != 0) {
         std::fprintf(stderr, "quorvane-cli play: project %s could not be loaded\n", prj.c_str());
         return 1;
     }
@@ -194,105 +293,131 @@ int CliPlay(const CliArgv& args) {
         std::fprintf(stderr, "quorvane-cli play: out of memory\n");
         return 1;
     }
-
+    planes_ = true;
     if (HeadlessPlayOpen() != 0) {
         std::fprintf(stderr, "quorvane-cli play: cannot make the display windows\n");
-        FreePlanes();
         return 1;
     }
-    VideoRecorder recorder;
-    bool recordfailed = false;
-    // The sound is mixed only for a recording, on the recording's clock.
-    SoundEngine sound(SoundEngine::RecordingPerFrame);
-    const bool withsound = !recordpath.empty() && !cli.IsSet("no-sound");
-    std::vector<int16_t> samples;
-    if (withsound) {
-        sound.onproblem = [](const std::string& what) {
+    windows_ = true;
+    for (const auto& [step, snap] : req_.snaps)
+        PlatAllowDirectOutput(snap.path.c_str());
+    // A pipe or a device named here is written in place, as --snap's are.
+    if (!req_.recordpath.empty()) PlatAllowDirectOutput(req_.recordpath.c_str());
+    withsound_ = !req_.recordpath.empty() && req_.sound;
+    if (withsound_) {
+        sound_.onproblem = [](const std::string& what) {
             std::fprintf(stderr, "quorvane-cli play: %s\n", what.c_str());
         };
-        sound.attach();
+        sound_.attach();
     }
-    if (!recordpath.empty()) {
-        if (!recorder.open(recordpath, withsound ? SoundEngine::Rate : 0)) {
-            std::fprintf(stderr, "quorvane-cli play: %s\n", recorder.error().c_str());
-            HeadlessPlayClose();
-            FreePlanes();
+    if (!req_.recordpath.empty()) {
+        if (!recorder_.open(req_.recordpath, withsound_ ? SoundEngine::Rate : 0)) {
+            std::fprintf(stderr, "quorvane-cli play: %s\n", recorder_.error().c_str());
             return 1;
         }
-        if (!recorder.notice().empty())
-            std::fprintf(stderr, "quorvane-cli play: %s\n", recorder.notice().c_str());
+        if (!recorder_.notice().empty())
+            std::fprintf(stderr, "quorvane-cli play: %s\n", recorder_.notice().c_str());
+        CatchStopSignals();
     }
-    const bool progress = !recordpath.empty() && isatty(STDERR_FILENO);
-    bool snapfailed = false;
-    run.afterstep = [&](long step) {
-        // The video runs on the playback clock, one frame for every 33 ms
-        // while the title plays: a picture held by a wait is repeated, so the
-        // video lasts as long as the playback did.
-        const long units = step * static_cast<long>(ms) / PBFRAMEMS;
-        while (playingback && recorder.isOpen() && recorder.framesWritten() < units)
-            if (!recorder.addFrame(ActualPlane)) {
-                std::fprintf(stderr, "%squorvane-cli play: %s\n", progress ? "\n" : "",
-                             recorder.error().c_str());
-                recordfailed = true;
-            }
-        // Frame N of the video and samples N x 1600 on come from the same step.
-        if (withsound && recorder.isOpen()) {
-            if (sound.heard() && !recorder.soundHeard()) {
-                std::fprintf(stderr, "%squorvane-cli play: %s\n", progress ? "\n" : "",
-                             recorder.error().c_str());
-                recordfailed = true;
-            }
-            samples.clear();
-            sound.take(recorder.framesWritten(), &samples);
-            if (!recorder.addAudio(samples.data(), static_cast<long>(samples.size() / 2))) {
-                std::fprintf(stderr, "%squorvane-cli play: %s\n", progress ? "\n" : "",
-                             recorder.error().c_str());
-                recordfailed = true;
-            }
+    progress_ = !req_.recordpath.empty() && isatty(STDERR_FILENO);
+    return 0;
+}
+
+void PlaySession::AfterStep(long step) {
+    if (stopsignal && playingback) {
+        // As the Stop of the title: the log is closed and the variables
+        // saved as at any other end.
+        RunPlayAction(PlayAction{PlayAction::Stop, 0, 0, 0});
+        std::fprintf(stderr, "%squorvane-cli play: %s at step %ld; finishing the video\n",
+                     progress_ ? "\n" : "", strsignal(stopsignal), step);
+        progress_ = false;
+    }
+    // The video runs on the playback clock, one frame for every 33 ms
+    // while the title plays: a picture held by a wait is repeated, so the
+    // video lasts as long as the playback did.
+    const long units = step * static_cast<long>(req_.run.stepms) / PBFRAMEMS;
+    while (playingback && recorder_.isOpen() && recorder_.framesWritten() < units)
+        if (!recorder_.addFrame(ActualPlane)) {
+            std::fprintf(stderr, "%squorvane-cli play: %s\n", progress_ ? "\n" : "",
+                         recorder_.error().c_str());
+            recordfailed_ = true;
         }
-        if (progress && recorder.isOpen() && step % 15 == 0)
-            std::fprintf(stderr, "\rrecording: %ld frames, %.1f s of title",
-                         recorder.framesWritten(),
-                         recorder.framesWritten() / double(VideoRecorder::FramesPerSecond));
-        auto sr = snaps.equal_range(step);
-        for (auto it = sr.first; it != sr.second; ++it)
-            if (!WriteSnap(it->second)) {
-                std::fprintf(stderr, "quorvane-cli play: cannot write %s\n",
-                             it->second.path.c_str());
-                snapfailed = true;
-            }
-    };
-    const std::string script = cli.Positional(0);
-    long ran = HeadlessPlay(script.c_str(), run);
+    // Frame N of the video and samples N x 1600 on come from the same step.
+    if (withsound_ && recorder_.isOpen()) {
+        if (sound_.heard() && !recorder_.soundHeard()) {
+            std::fprintf(stderr, "%squorvane-cli play: %s\n", progress_ ? "\n" : "",
+                         recorder_.error().c_str());
+            recordfailed_ = true;
+        }
+        samples_.clear();
+        sound_.take(recorder_.framesWritten(), &samples_);
+        if (!recorder_.addAudio(samples_.data(), static_cast<long>(samples_.size() / 2))) {
+            std::fprintf(stderr, "%squorvane-cli play: %s\n", progress_ ? "\n" : "",
+                         recorder_.error().c_str());
+            recordfailed_ = true;
+        }
+    }
+    if (progress_ && recorder_.isOpen() && step % 15 == 0)
+        std::fprintf(stderr, "\rrecording: %ld frames, %.1f s of title", recorder_.framesWritten(),
+                     recorder_.framesWritten() / double(VideoRecorder::FramesPerSecond));
+    auto sr = req_.snaps.equal_range(step);
+    for (auto it = sr.first; it != sr.second; ++it)
+        if (!WriteSnap(it->second)) {
+            std::fprintf(stderr, "quorvane-cli play: cannot write %s\n", it->second.path.c_str());
+            snapfailed_ = true;
+        }
+}
+
+void PlaySession::Run() {
+    HeadlessPlayRun run = req_.run;
+    run.afterstep = [this](long step) { AfterStep(step); };
+    ran_ = HeadlessPlay(req_.script.c_str(), run);
+}
+
+int PlaySession::Report() {
     // A start that worked leaves playback on (no steps asked) or runs step 1.
-    bool startfailed = ran == 0 && !playingback;
+    const bool startfailed = ran_ == 0 && !playingback;
     if (startfailed)
-        std::fprintf(stderr, "quorvane-cli play: playback of %s did not start\n", script.c_str());
-    for (const auto& [s, sn] : snaps)
-        if (s > ran)
+        std::fprintf(stderr, "quorvane-cli play: playback of %s did not start\n",
+                     req_.script.c_str());
+    for (const auto& [s, sn] : req_.snaps)
+        if (s > ran_)
             std::fprintf(stderr, "quorvane-cli play: no step %ld ran for %s\n", s, sn.path.c_str());
-    sound.detach();
-    if (recorder.isOpen()) {
-        long frames = recorder.framesWritten();
-        if (!recorder.finish()) {
-            std::fprintf(stderr, "%squorvane-cli play: %s\n", progress ? "\n" : "",
-                         recorder.error().c_str());
-            recordfailed = true;
-        } else if (progress) {
+    sound_.detach();
+    if (recorder_.isOpen()) {
+        const long frames = recorder_.framesWritten();
+        if (!recorder_.finish()) {
+            std::fprintf(stderr, "%squorvane-cli play: %s\n", progress_ ? "\n" : "",
+                         recorder_.error().c_str());
+            recordfailed_ = true;
+        } else if (progress_) {
             std::fprintf(stderr, "\rrecorded: %ld frames, %.1f s of title\n", frames,
                          frames / double(VideoRecorder::FramesPerSecond));
         }
     }
-    std::printf("steps=%ld frames=%d playing=%d\n", ran, playedframestotal, playingback ? 1 : 0);
+    std::printf("steps=%ld frames=%d playing=%d\n", ran_, playedframestotal, playingback ? 1 : 0);
     std::fflush(stdout);
 
     bool error = false;
-    for (const HeadlessMessageBox& b : driver->boxes)
+    for (const HeadlessMessageBox& b : driver_->boxes)
         if (b.title == "Error") error = true;
-    HeadlessPlayClose();
-    FreePlanes();
     // Told once by the stop ("Couldn't write PLAYBK.TXT"), which may come
-    // only with the close above.
+    // only with the close of the windows.
+    HeadlessPlayClose();
+    windows_ = false;
     const bool writefailed = pbwritefailed != 0;
-    return error || startfailed || snapfailed || writefailed || recordfailed ? 1 : 0;
+    if (error || startfailed || snapfailed_ || writefailed || recordfailed_) return 1;
+    // Stopped by a signal: the work was cut short, as a shell reports it.
+    return stopsignal ? 128 + stopsignal : 0;
+}
+
+} // namespace
+
+int CliPlay(const CliArgv& args) {
+    PlayRequest req;
+    if (int rc = ParsePlay(args, &req); rc >= 0) return rc;
+    PlaySession session(std::move(req));
+    if (int rc = session.Open(); rc != 0) return rc;
+    session.Run();
+    return session.Report();
 }

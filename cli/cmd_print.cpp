@@ -34,18 +34,11 @@ static const char PRINTHELP[] =
     "(default: PROJECTS/DEFAULT.PRJ of the program directory, when there is one),\n"
     "which also finds the menu's picture. --home DIR is the program directory\n"
     "(default: the executable's, or the per-user one of an installed program).\n"
-    "Exit status 1 when FILE could not be read or OUT could not be written.\n";
+    "FILE - reads standard input, -o - writes the PDF to standard output (the\n"
+    "summary line then goes to standard error). Exit status 1 when FILE could\n"
+    "not be read or OUT could not be written.\n";
 
 namespace {
-
-bool IsMenuFile(const char* path) {
-    PlatFile* f = PlatOpenRead(path);
-    if (!f) return false;
-    char head[5] = {};
-    long n = PlatRead(f, head, 5);
-    PlatClose(f);
-    return n == 5 && std::memcmp(head, "VIDEO", 5) == 0;
-}
 
 // Text needs fonts, and fonts a GUI application; the offscreen platform
 // gives one without a display.
@@ -68,13 +61,14 @@ int CliPrint(const CliArgv& args) {
         return rc;
     if (cli.Value("output").empty()) return CliUsage(cli, "-o OUT.pdf is needed");
     std::string file = cli.Positional(0);
+    CliTempFile input;
+    if (!CliInputPath("print", file, &input, &file)) return 1;
     const std::string out = cli.Value("output");
-    PlatAllowDirectOutput(out.c_str());
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
     CliSetHome(cli.Value("home"));
 
     std::string prj;
-    if (CliLoadProject(cli, "project", driver, &prj) != 0) {
+    if (CliLoadProject(cli.Value("project"), driver, &prj) != 0) {
         std::fprintf(stderr, "quorvane-cli print: project %s could not be loaded\n", prj.c_str());
         return 1;
     }
@@ -95,7 +89,7 @@ int CliPrint(const CliArgv& args) {
 
     QByteArray pdf;
     int pages = -1;
-    const bool menu = IsMenuFile(file.c_str());
+    const bool menu = CliIsMenuFile(file);
     {
         QBuffer buffer(&pdf);
         buffer.open(QIODevice::WriteOnly);
@@ -133,10 +127,12 @@ int CliPrint(const CliArgv& args) {
         std::fprintf(stderr, "quorvane-cli print: the pages could not be drawn\n");
         return 1;
     }
-    if (PlatSaveFile(out.c_str(), pdf.constData(), static_cast<long>(pdf.size())) != 0) {
+    if (!CliSaveOutput(out, pdf.constData(), static_cast<long>(pdf.size()))) {
         std::fprintf(stderr, "quorvane-cli print: cannot write %s\n", out.c_str());
         return 1;
     }
-    std::printf("%s pages=%d\n", menu ? "menu" : "script", pages);
+    // Standard output may be the PDF itself.
+    std::fprintf(CliIsStdio(out) ? stderr : stdout, "%s pages=%d\n", menu ? "menu" : "script",
+                 pages);
     return 0;
 }

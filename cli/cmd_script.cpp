@@ -41,9 +41,10 @@ static const char SCRIPTHELP[] =
     "Loads the script FILE and prints one line per record, its seven fields\n"
     "(start, duration, command, filepath, filename, param1, param2) separated\n"
     "by tabs, then 'compressed=N result=R lines=L'. With --save, writes the\n"
-    "records to OUT afterwards, when the whole file was read. Exit status 0 when\n"
-    "loading (and saving) worked; 1, with the reason on standard error, also when\n"
-    "only a part of the file was read.\n";
+    "records to OUT afterwards, when the whole file was read. FILE - reads\n"
+    "standard input; --save - writes the script to standard output in place of\n"
+    "the listing. Exit status 0 when loading (and saving) worked; 1, with the\n"
+    "reason on standard error, also when only a part of the file was read.\n";
 
 int CliScript(const CliArgv& args) {
     CliArgs cli("script", SCRIPTHELP);
@@ -51,16 +52,22 @@ int CliScript(const CliArgv& args) {
         return rc;
     if (cli.IsSet("save") && cli.Value("save").empty()) return CliUsage(cli, "--save is empty");
     const std::string file = cli.Positional(0);
+    CliTempFile input, output;
+    std::string path, why;
+    if (!CliInputPath("script", file, &input, &path)) return 1;
+    const bool savetostdout = cli.IsSet("save") && CliIsStdio(cli.Value("save"));
     char* buffer = static_cast<char*>(std::calloc(1, SCRIPTBUFSIZE));
     if (!buffer) {
         std::fprintf(stderr, "quorvane-cli script: out of memory\n");
         return 1;
     }
     SCRIPTREAD read{};
-    int result = LoadScriptRead(file.c_str(), buffer, SCRIPTBUFSIZE, &read);
+    ScriptComments comments; // written back with the lines by --save
+    int result = LoadScriptKeep(path.c_str(), buffer, SCRIPTBUFSIZE, &read, &comments);
     const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(buffer);
     int lines = 0;
     for (; lines < SCRIPTMAXLINES && recs[lines].start[0]; ++lines) {
+        if (savetostdout) continue;
         const SCRIPTLINE& r = recs[lines];
         const char* fields[] = {r.start,    r.duration, r.command, r.filepath,
                                 r.filename, r.param1,   r.param2};
@@ -73,8 +80,10 @@ int CliScript(const CliArgv& args) {
         }
         std::fputc('\n', stdout);
     }
-    std::printf("compressed=%d result=%d lines=%d\n", iscompressed, result, lines);
-    std::fflush(stdout);
+    if (!savetostdout) {
+        std::printf("compressed=%d result=%d lines=%d\n", iscompressed, result, lines);
+        std::fflush(stdout);
+    }
     // A cut at 200 lines is told as it always was; any other partial read
     // with its reason.
     bool partial = result == 0 && read.stop != SCRIPTREAD_WHOLE;
@@ -88,7 +97,14 @@ int CliScript(const CliArgv& args) {
     int status = result == 0 && !partial ? 0 : 1;
     if (cli.IsSet("save")) {
         const std::string out = cli.Value("save");
-        PlatAllowDirectOutput(out.c_str());
+        std::string target = out;
+        if (savetostdout && !output.Create(&why)) {
+            std::fprintf(stderr, "quorvane-cli script: %s\n", why.c_str());
+            std::free(buffer);
+            return 1;
+        }
+        if (savetostdout) target = output.path();
+        PlatAllowDirectOutput(target.c_str());
         // What a failed or partial load left is a part of the script at
         // most; written out it would cut OUT, which may well be FILE itself.
         if (result != 0)
@@ -97,8 +113,12 @@ int CliScript(const CliArgv& args) {
         else if (partial)
             std::fprintf(stderr, "quorvane-cli script: %s was read in part; %s is not written\n",
                          file.c_str(), out.c_str());
-        else if (SaveScript(out.c_str(), buffer, lines) != 0)
+        else if (SaveScriptKept(target.c_str(), buffer, lines, &comments) != 0)
             status = 1;
+        else if (savetostdout && !output.CopyToStdout(&why)) {
+            std::fprintf(stderr, "quorvane-cli script: %s\n", why.c_str());
+            status = 1;
+        }
     }
     std::free(buffer);
     return status;

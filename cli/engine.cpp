@@ -10,11 +10,15 @@
 #include "platform/platform.h"
 #include "project/prefs.h"
 #include "project/progdir.h"
+#include "quorvane_installdirs.h"
 #include "quorvane_version.h"
 
 #include <QtGlobal>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 static ScriptedDriver clidriver;
 
@@ -42,12 +46,9 @@ void CliSetHome(const std::string& home) {
     std::snprintf(defpname, sizeof defpname, "%s", h.c_str());
 }
 
-int CliLoadProject(const CliArgs& cli, const char* option, ScriptedDriver* driver,
-                   std::string* path) {
-    std::string prj;
-    if (cli.IsSet(option)) {
-        prj = cli.Value(option);
-    } else {
+int CliLoadProject(const std::string& named, ScriptedDriver* driver, std::string* path) {
+    std::string prj = named;
+    if (prj.empty()) {
         prj = std::string(defpname) + "PROJECTS/DEFAULT.PRJ";
         if (!PlatFileExists(prj.c_str())) return 0;
     }
@@ -85,6 +86,16 @@ int CliVersion(char**) {
 }
 
 int main(int argc, char** argv) {
+    // Installed, the engine lives in libexec, but the data, the project
+    // template and the recorder's module are found relative to the
+    // programs, as for quorvane-cli itself.
+    char dir[4096];
+    PlatExecutableDir(dir, sizeof dir);
+    if (dir[0] == '/' && std::strcmp(dir, QUORVANE_CLI_BUILD_DIR) != 0) {
+        const std::string bindir = std::string(dir) + QUORVANE_ENGINE_TO_BINDIR;
+        char real[PATH_MAX];
+        PlatSetExecutableDir(realpath(bindir.c_str(), real) ? real : bindir.c_str());
+    }
     startargc = argc;
     startargv = argv;
     return CliMain(argc, argv);

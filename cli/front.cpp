@@ -7,6 +7,7 @@
 
 #include "cli/cli.h"
 #include "platform/platform.h"
+#include "quorvane_installdirs.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -31,13 +32,16 @@ int CliProgramStart() {
 
 void CliProgramEnd() {}
 
-// Only the engine installed with this program, never one found relative to
-// the working directory.
+// Only the engine installed with this program (in libexec, relative to this
+// program, so a staged or moved installation works), or beside it in the
+// build tree; never one found relative to the working directory.
 static std::string CliEnginePath() {
     char dir[4096];
     PlatExecutableDir(dir, sizeof dir);
     if (dir[0] != '/') return std::string();
-    return std::string(dir) + "quorvane-cli-engine";
+    const std::string programdir = dir;
+    if (programdir == QUORVANE_CLI_BUILD_DIR) return programdir + "quorvane-cli-engine";
+    return programdir + QUORVANE_BINDIR_TO_ENGINE + "/quorvane-cli-engine";
 }
 
 int CliRunEngine(char** argv) {

@@ -9,6 +9,7 @@
 // every PNG reader takes the file.
 #include "cli/png.h"
 
+#include "cli/cli.h"
 #include "picture/display.h"
 #include "platform/platform.h"
 
@@ -43,17 +44,22 @@ struct CompressorFree {
 } // namespace
 
 bool CliWritePlanePng(const char* path, const unsigned char* plane, std::string* err) {
+    return CliWritePng(path, plane, PLANEWIDTH, PLANEHEIGHT, PLANEROWBYTES, err);
+}
+
+bool CliWritePng(const char* path, const unsigned char* bgr, int width, int height, long stride,
+                 std::string* err) {
     // Each row: the filter type (1, sub), then red, green, blue, less the
     // pixel to its left (PNG arithmetic is modulo 256).
-    constexpr size_t rowbytes = 1 + static_cast<size_t>(PLANEROWBYTES);
-    constexpr size_t filteredsize = rowbytes * PLANEHEIGHT;
+    const size_t rowbytes = 1 + static_cast<size_t>(width) * 3;
+    const size_t filteredsize = rowbytes * static_cast<size_t>(height);
     std::unique_ptr<unsigned char[]> filtered(new unsigned char[filteredsize]);
-    for (int y = 0; y < PLANEHEIGHT; ++y) {
-        const unsigned char* in = plane + static_cast<size_t>(y) * PLANEROWBYTES;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* in = bgr + static_cast<size_t>(y) * static_cast<size_t>(stride);
         unsigned char* out = filtered.get() + static_cast<size_t>(y) * rowbytes;
         *out++ = 1;
         unsigned char r = 0, g = 0, b = 0;
-        for (int x = 0; x < PLANEWIDTH; ++x, in += 3, out += 3) {
+        for (int x = 0; x < width; ++x, in += 3, out += 3) {
             out[0] = static_cast<unsigned char>(in[2] - r);
             out[1] = static_cast<unsigned char>(in[1] - g);
             out[2] = static_cast<unsigned char>(in[0] - b);
@@ -79,8 +85,8 @@ bool CliWritePlanePng(const char* path, const unsigned char* plane, std::string*
     p += sizeof signature;
 
     std::memcpy(p + 4, "IHDR", 4);
-    PutBe32(p + 8, PLANEWIDTH);
-    PutBe32(p + 12, PLANEHEIGHT);
+    PutBe32(p + 8, static_cast<uint32_t>(width));
+    PutBe32(p + 12, static_cast<uint32_t>(height));
     p[16] = 8; // bits per sample
     p[17] = 2; // truecolour
     p[18] = 0; // deflate
@@ -101,7 +107,7 @@ bool CliWritePlanePng(const char* path, const unsigned char* plane, std::string*
     p = CloseChunk(p, 0);
 
     const long size = static_cast<long>(p - png.get());
-    if (PlatExportFile(path, png.get(), size) != 0) {
+    if (!CliWriteOutput(path, png.get(), size)) {
         *err = "cannot write the file";
         return false;
     }

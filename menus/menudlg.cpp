@@ -2,6 +2,7 @@
 // Menu Creator dialogs ("Hotspot properties", "Timeout"), the background
 // picture, and the "Menu Information" panel of the Branch Viewer.
 #include "menus/hotspot/hotspotinfo.h"
+#include "menus/menudoc.h"
 #include "menus/menued.h"
 
 #include "app/state/appstate.h"
@@ -53,19 +54,6 @@ static int METoTarget(const char* pcpath, char* out, size_t outsize) {
     }
     CopyField(out, outsize, target);
     return 0;
-}
-
-// The dialogs and the picture mark the menu altered when they change what
-// its file would hold, so that File New and Exit ask before dropping it.
-static void MEMarkIfChanged(const char* before, const char* after) {
-    if (std::strcmp(before, after) != 0) menualtered = 1;
-}
-
-static bool MESameRecord(const MMENU& a, const MMENU& b) {
-    return a.xpos1 == b.xpos1 && a.ypos1 == b.ypos1 && a.xpos2 == b.xpos2 && a.ypos2 == b.ypos2 &&
-           a.activator == b.activator && (a.transparent != 0) == (b.transparent != 0) &&
-           (a.returner != 0) == (b.returner != 0) &&
-           std::strcmp(a.menubranchto, b.menubranchto) == 0;
 }
 
 // Offers the scripts directory in the open-file dialog; the chosen PC path,
@@ -169,11 +157,8 @@ LResult MEMainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*lpar
             return 1;
         case IDC_MEBROWSE: {
             char name[128];
-            char before[sizeof r->menubranchto];
-            CopyFieldN(before, sizeof before, r->menubranchto, sizeof r->menubranchto);
             if (MEBrowseScript(hwnd, name, sizeof name))
                 METoTarget(name, r->menubranchto, sizeof r->menubranchto);
-            MEMarkIfChanged(before, r->menubranchto);
             if (WindowHandle combo = PlatGetDlgItem(hwnd, IDC_MEBRANCH))
                 PlatSetWindowText(combo, r->menubranchto);
             return 1;
@@ -183,7 +168,6 @@ LResult MEMainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*lpar
             if (WindowHandle combo = PlatGetDlgItem(hwnd, IDC_MEBRANCH))
                 PlatGetWindowText(combo, branch, sizeof branch);
             if (!MEOneWord(branch)) return 1; // the dialog stays open to mend it
-            MMENU before = *r;
             r->returner = PlatIsDlgButtonChecked(hwnd, IDC_MERETURN) ? 255 : 0;
             r->transparent = PlatIsDlgButtonChecked(hwnd, IDC_METRANSPARENT) ? 255 : 0;
             uint8_t act = 0;
@@ -202,7 +186,6 @@ LResult MEMainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*lpar
             r->ypos1 = static_cast<uint16_t>(y);
             r->xpos2 = static_cast<uint16_t>(std::min(w + x, 767L));
             r->ypos2 = static_cast<uint16_t>(std::min(h + y, 559L));
-            if (!MESameRecord(before, *r)) menualtered = 1;
             PlatEndDialog(hwnd, IDOK);
             return 1;
         }
@@ -238,11 +221,8 @@ LResult METimeoutProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*l
         switch (LoWord(wparam)) {
         case IDC_METIMEBROWSE: {
             char name[128];
-            char before[sizeof timeoutname];
-            CopyField(before, sizeof before, timeoutname);
             if (MEBrowseScript(hwnd, name, sizeof name))
                 METoTarget(name, timeoutname, sizeof timeoutname);
-            MEMarkIfChanged(before, timeoutname);
             PlatSetDlgItemText(hwnd, IDC_METIMEFILE, timeoutname);
             return 1;
         }
@@ -250,16 +230,11 @@ LResult METimeoutProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*l
             char file[128] = "";
             PlatGetDlgItemText(hwnd, IDC_METIMEFILE, file, sizeof file);
             if (!MEOneWord(file)) return 1; // the dialog stays open to mend it
-            char before[sizeof timeoutname];
-            CopyField(before, sizeof before, timeoutname);
-            const bool returnbefore = timeoutreturn != 0;
             timeoutreturn = PlatIsDlgButtonChecked(hwnd, IDC_METIMERETURN) ? -1 : 0;
-            if (returnbefore != (timeoutreturn != 0)) menualtered = 1;
             size_t n = std::strlen(file);
             // A directory alone means no timeout script.
             if (n > 0 && file[n - 1] == '/') file[0] = '\0';
             CopyField(timeoutname, sizeof timeoutname, file);
-            MEMarkIfChanged(before, timeoutname);
             PlatEndDialog(hwnd, IDOK);
             return 1;
         }
@@ -280,7 +255,11 @@ LResult METimeoutProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*l
 }
 
 int MESetTimeout(WindowHandle hwnd) {
+    // OK and Browse both change the timeout: the dialog is one edit, which
+    // marks the menu altered only when it changed what the file would hold.
+    MenuDocBegin("Timeout");
     PlatDialogBox(hInstance, &METIMEtemplate, hwnd, METimeoutProc, 0);
+    MenuDocCommit(false);
     MERepaint(true, true);
     return 0;
 }
@@ -296,8 +275,6 @@ int MESetVideo(const char* videoname) {
     }
     char target[128] = "";
     char pcpath[256];
-    char before[sizeof menuvideo];
-    CopyField(before, sizeof before, menuvideo);
     bool mapped;
     if (videoname) {
         // A file from the dialog is already a PC path; it must also have a
@@ -309,6 +286,8 @@ int MESetVideo(const char* videoname) {
         if (METoTarget(videoname, target, sizeof target) != 0) return -1;
         CopyField(pcpath, sizeof pcpath, videoname);
         mapped = true;
+        // A new picture, or none when it cannot be shown: an edit either way.
+        MenuDocBegin("Background Picture");
     } else {
         mapped = MEPrefsReady() &&
                  ParsePathToPC(menuvideo, pcpath, theprefs.quopaths, theprefs.pcpaths) == 0;
@@ -316,14 +295,14 @@ int MESetVideo(const char* videoname) {
     if (!mapped || !FrontPlane || DisplayLoad(pcpath, FrontPlane, 0, 0) != 0) {
         PlatMessageBox(nullptr, "Couldn't load picture for menu", "Menu Creator", MB_OK);
         CopyField(menuvideo, sizeof menuvideo, "");
-        if (videoname) MEMarkIfChanged(before, menuvideo);
+        if (videoname) MenuDocCommit(false);
         if (FrontPlane && ActualPlane) std::memcpy(ActualPlane, FrontPlane, PLANESIZE);
         MERepaint(true, false);
         return -1;
     }
     if (videoname) {
         CopyField(menuvideo, sizeof menuvideo, target);
-        MEMarkIfChanged(before, menuvideo);
+        MenuDocCommit(false);
     }
     if (ActualPlane) std::memcpy(ActualPlane, FrontPlane, PLANESIZE);
     MERepaint(true, true);

@@ -2,6 +2,7 @@
 // Menu Creator editing over the CD-i display: drawing a new hotspot with the
 // left button, selecting by a click, resizing the selected hotspot by a
 // corner, the stacking order (Front, Back), Cut, and drawing the hotspots.
+#include "menus/menudoc.h"
 #include "menus/menued.h"
 
 #include "app/state/appstate.h"
@@ -26,13 +27,18 @@ static bool MEHasSelection() {
 // Window pixels to a menu coordinate. The fields are 16 bits wide: a box
 // released above the picture or outside the window would wrap, so it is held
 // to the range instead.
-static uint16_t METoMenu(int windowcoord, int offset) {
+static uint16_t METoMenu(int windowcoord, int offset, long most) {
     long v = 2L * windowcoord - offset;
-    return static_cast<uint16_t>(std::clamp(v, 0L, 65535L));
+    return static_cast<uint16_t>(std::clamp(v, 0L, most));
 }
 
-LResult MenuEdLButtonDown(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wparam*/,
-                          LParam lparam) {
+// Shift and a drag from inside the selected hotspot moves it whole: where
+// the mouse went down, and the hotspot's outline in window pixels then.
+static int movinghotspot = 0;
+static int movex, movey;
+static MEDRAGRECT moverect;
+
+LResult MenuEdLButtonDown(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam wparam, LParam lparam) {
     int mx = GetXLParam(lparam);
     int my = GetYLParam(lparam);
     MERepaint(false, true);
@@ -46,12 +52,32 @@ LResult MenuEdLButtonDown(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wpar
             {x1, y1, x2, y2}, {x2, y1, x1, y2}, {x1, y2, x2, y1}, {x2, y2, x1, y1}};
         for (const auto& c : corners) {
             if (c[0] - 8 < mx && mx < c[0] + 8 && c[1] - 8 < my && my < c[1] + 8) {
+                // The whole drag is one edit, whatever the mouse does on the way.
+                MenuDocBegin("Resize Hotspot");
                 dragboxrect = {c[2], c[3], mx, my};
                 draggingbox = 1;
                 return 0;
             }
         }
     }
+    movinghotspot = 0;
+    if ((wparam & MK_SHIFT) && MEHasSelection()) {
+        const MMENU* r = mmenulinept[activehotspot];
+        const int left = std::min(r->xpos1, r->xpos2) / 2, right = std::max(r->xpos1, r->xpos2) / 2;
+        const int top = std::min(r->ypos1, r->ypos2) / 2 + 20;
+        const int bottom = std::max(r->ypos1, r->ypos2) / 2 + 20;
+        if (left < mx && mx < right && top < my && my < bottom) {
+            MenuDocBegin("Move Hotspot");
+            movinghotspot = 1;
+            movex = mx;
+            movey = my;
+            moverect = {left, top, right, bottom};
+            dragboxrect = moverect;
+            draggingbox = 1;
+            return 0;
+        }
+    }
+    MenuDocBegin("Draw Hotspot");
     dragboxrect = {mx, my, mx, my};
     draggingbox = 1;
     activehotspot = -1;
@@ -76,20 +102,48 @@ LResult MenuEdMouseMove(WindowHandle hwnd, unsigned /*msg*/, WParam /*wparam*/, 
     RasterOp oldrop = PlatSetROP2(dc, RasterOp::Not);
     PlatSelectNullBrush(dc);
     MEDrawDragBox(dc);
-    dragboxrect.right = mx;
-    dragboxrect.bottom = my;
+    if (movinghotspot) {
+        dragboxrect = {moverect.left + mx - movex, moverect.top + my - movey,
+                       moverect.right + mx - movex, moverect.bottom + my - movey};
+    } else {
+        dragboxrect.right = mx;
+        dragboxrect.bottom = my;
+    }
     MEDrawDragBox(dc);
     PlatSetROP2(dc, oldrop);
     PlatReleaseDC(hwnd, dc);
     return 0;
 }
 
+// The selected hotspot moved by (dx, dy) window pixels, kept whole inside
+// the picture; a move shorter than a click's is none.
+static void MEMoveHotspot(int dx, int dy) {
+    MMENU* r = MEHasSelection() ? mmenulinept[activehotspot] : nullptr;
+    if (r && (dx < -8 || dx > 7 || dy < -8 || dy > 7)) {
+        const long x1 = std::min(r->xpos1, r->xpos2), x2 = std::max(r->xpos1, r->xpos2);
+        const long y1 = std::min(r->ypos1, r->ypos2), y2 = std::max(r->ypos1, r->ypos2);
+        const long nx = std::clamp(x1 + 2L * dx, 0L, std::max(0L, 767 - (x2 - x1)));
+        const long ny = std::clamp(y1 + 2L * dy, 0L, std::max(0L, 559 - (y2 - y1)));
+        r->xpos1 = static_cast<uint16_t>(nx);
+        r->xpos2 = static_cast<uint16_t>(nx + x2 - x1);
+        r->ypos1 = static_cast<uint16_t>(ny);
+        r->ypos2 = static_cast<uint16_t>(ny + y2 - y1);
+        MenuDocCommit(true);
+    }
+    MERepaint(true, true);
+}
+
 LResult MenuEdLButtonUp(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wparam*/, LParam lparam) {
     MERepaint(false, true);
     if (draggingbox == 0) return 0;
+    draggingbox = 0;
+    if (movinghotspot) {
+        movinghotspot = 0;
+        MEMoveHotspot(GetXLParam(lparam) - movex, GetYLParam(lparam) - movey);
+        return 0;
+    }
     dragboxrect.right = GetXLParam(lparam);
     dragboxrect.bottom = GetYLParam(lparam);
-    draggingbox = 0;
 
     const long dx = static_cast<long>(dragboxrect.right) - dragboxrect.left;
     const long dy = static_cast<long>(dragboxrect.bottom) - dragboxrect.top;
@@ -107,17 +161,19 @@ LResult MenuEdLButtonUp(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wparam
         return 0;
     }
 
-    const uint16_t x1 = METoMenu(std::min(dragboxrect.left, dragboxrect.right), 0);
-    const uint16_t x2 = METoMenu(std::max(dragboxrect.left, dragboxrect.right), 0);
-    const uint16_t y1 = METoMenu(std::min(dragboxrect.top, dragboxrect.bottom), 40);
-    const uint16_t y2 = METoMenu(std::max(dragboxrect.top, dragboxrect.bottom), 40);
+    // A box that reaches past the picture ends at its edge, as the
+    // properties dialog holds the right edge to 767 and the bottom to 559.
+    const uint16_t x1 = METoMenu(std::min(dragboxrect.left, dragboxrect.right), 0, 767);
+    const uint16_t x2 = METoMenu(std::max(dragboxrect.left, dragboxrect.right), 0, 767);
+    const uint16_t y1 = METoMenu(std::min(dragboxrect.top, dragboxrect.bottom), 40, 559);
+    const uint16_t y2 = METoMenu(std::max(dragboxrect.top, dragboxrect.bottom), 40, 559);
     if (MEHasSelection()) {
         MMENU* r = mmenulinept[activehotspot];
         r->xpos1 = x1;
         r->xpos2 = x2;
         r->ypos1 = y1;
         r->ypos2 = y2;
-        menualtered = 1;
+        MenuDocCommit(true);
         MERepaint(true, false);
         return 0;
     }
@@ -140,9 +196,9 @@ LResult MenuEdLButtonUp(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam /*wparam
     r->returner = 0;
     CopyField(r->menubranchto, sizeof r->menubranchto,
               theprefs.scrptpath ? theprefs.scrptpath : "");
-    menualtered = 1;
     ++numhotspots;
     activehotspot = 0;
+    MenuDocCommit(true);
     MERepaint(true, false);
     return 0;
 }
@@ -155,7 +211,10 @@ LResult MenuEdDoubleClick(WindowHandle hwnd, unsigned /*msg*/, WParam /*wparam*/
     if (!(r->xpos1 / 2 < mx && mx < r->xpos2 / 2 && r->ypos1 / 2 + 20 < my &&
           my < r->ypos2 / 2 + 20))
         return 0;
+    // OK and Browse both change the hotspot: the dialog is one edit.
+    MenuDocBegin("Hotspot Properties");
     PlatDialogBox(hInstance, &MEMAINtemplate, hwnd, MEMainProc, 0);
+    MenuDocCommit(false);
     MERepaint(true, true);
     return 0;
 }
@@ -212,34 +271,37 @@ void DrawMenuEditorHotspots() {
 
 void MEHotspotFront() {
     if (activehotspot < 1 || activehotspot >= numhotspots) return;
+    MenuDocBegin("Front");
     std::memcpy(&clipmmenu, mmenulinept[activehotspot], sizeof clipmmenu);
     for (int i = activehotspot; i > 0; --i)
         std::memcpy(mmenulinept[i], mmenulinept[i - 1], sizeof(MMENU));
     std::memcpy(mmenulinept[0], &clipmmenu, sizeof clipmmenu);
     activehotspot = 0;
-    menualtered = 1;
+    MenuDocCommit(true);
     MERepaint(true, false);
 }
 
 void MEHotspotBack() {
     if (!MEHasSelection() || numhotspots < 2) return;
+    MenuDocBegin("Back");
     std::memcpy(&clipmmenu, mmenulinept[activehotspot], sizeof clipmmenu);
     for (int i = activehotspot; i < numhotspots - 1; ++i)
         std::memcpy(mmenulinept[i], mmenulinept[i + 1], sizeof(MMENU));
     std::memcpy(mmenulinept[numhotspots - 1], &clipmmenu, sizeof clipmmenu);
     activehotspot = numhotspots - 1;
-    menualtered = 1;
+    MenuDocCommit(true);
     MERepaint(true, false);
 }
 
 void MECutHotspot() {
     if (!MEHasSelection() || numhotspots == 0) return;
+    MenuDocBegin("Cut Hotspot");
     for (int i = activehotspot; i < numhotspots - 1; ++i)
         std::memcpy(mmenulinept[i], mmenulinept[i + 1], sizeof(MMENU));
     --numhotspots;
     activehotspot = -1;
     // A hotspot gone is a change to save like any other: unmarked, File New
     // or Exit would drop it without asking.
-    menualtered = 1;
+    MenuDocCommit(true);
     MERepaint(true, true);
 }

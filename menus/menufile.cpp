@@ -3,6 +3,7 @@
 // separated by single spaces and ended by carriage returns, naming the
 // background picture, one hotspot a line, and the timeout script.
 #include "menus/hotspot/menuread.h"
+#include "menus/menudoc.h"
 #include "menus/menued.h"
 
 #include "app/state/appstate.h"
@@ -59,7 +60,6 @@ int StartMMenu() {
     }
     for (int i = 0; i < MAXHOTSPOTS; ++i)
         mmenulinept[i] = &mmenublock[i];
-    menualtered = 0;
     draggingbox = 0;
     activehotspot = -1;
     CopyField(menuname, sizeof menuname, "");
@@ -67,6 +67,7 @@ int StartMMenu() {
     timeoutreturn = 0;
     numhotspots = 0;
     CopyField(menuvideo, sizeof menuvideo, "");
+    MenuDocFresh();
     return 0;
 }
 
@@ -107,7 +108,7 @@ int NewMMenu(WindowHandle hwnd) {
             if (!BrowseforFile(hwnd, hInstance, dir, filter, name, sizeof name, 1)) return 0;
             if (SaveMMenu(name) != 0) return 0;
         }
-        menualtered = 0;
+        MenuDocDropAltered();
     }
     CopyField(timeoutname, sizeof timeoutname, "");
     timeoutreturn = 0;
@@ -116,6 +117,7 @@ int NewMMenu(WindowHandle hwnd) {
     CopyField(menuname, sizeof menuname, "");
     partialname[0] = '\0';
     menureadpartial = 0;
+    MenuDocFresh();
     MERepaint(true, true);
     return 0;
 }
@@ -193,7 +195,7 @@ int LoadMMenu(const char* namept, long menusize) {
     timeoutreturn = parsed.timeoutret;
     activehotspot = numhotspots > 0 ? 0 : -1;
     CopyField(menuname, sizeof menuname, namept);
-    menualtered = 0;
+    MenuDocFresh();
     MERepaint(true, true);
     partialname[0] = '\0';
     menureadpartial = parsed.stop != MENUREAD_WHOLE;
@@ -283,7 +285,7 @@ int SaveMMenu(const char* namept) {
         PlatMessageBox(nullptr, "Error writing file", "Warning", MB_OK);
         return -1;
     }
-    menualtered = 0;
+    MenuDocSaved();
     MERepaint(false, true);
     return 0;
 }

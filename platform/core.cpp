@@ -386,6 +386,32 @@ void CoreUserClose(WindowHandle w) {
     PlatSendMessage(w, WM_CLOSE, 0, 0);
 }
 
+// The files of the drop being delivered, for PlatDroppedFile.
+static std::vector<std::string> droppedfiles;
+
+bool CoreUserDropFiles(WindowHandle w, const std::vector<std::string>& paths) {
+    if (!CoreLive(w) || !w->acceptfiles || paths.empty()) return false;
+    std::vector<std::string> outer;
+    outer.swap(droppedfiles); // a drop inside a drop's handling (a nested loop) keeps its own
+    droppedfiles = paths;
+    PlatSendMessage(w, WM_DROPFILES, static_cast<WParam>(paths.size()), 0);
+    droppedfiles.swap(outer);
+    return true;
+}
+
+void PlatDragAcceptFiles(WindowHandle hwnd, bool accept) {
+    if (!CoreLive(hwnd) || hwnd->parent || hwnd->isdialog || hwnd->acceptfiles == accept) return;
+    hwnd->acceptfiles = accept;
+    if (PlatBackendImpl* b = CoreBackend()) b->AcceptFilesChanged(hwnd);
+}
+
+int PlatDroppedFile(int index, char* buf, size_t size) {
+    if (index < 0 || static_cast<size_t>(index) >= droppedfiles.size()) return -1;
+    const std::string& path = droppedfiles[static_cast<size_t>(index)];
+    if (buf && size) CopyField(buf, size, path.c_str());
+    return static_cast<int>(std::min(path.size(), static_cast<size_t>(INT_MAX)));
+}
+
 void CoreUserMenu(WindowHandle top, int id) {
     if (!CoreLive(top)) return;
     auto it = top->menustate.find(id);
@@ -648,6 +674,22 @@ void PlatSetWindowText(WindowHandle w, const char* text) {
     Changed(w, PlatChange::Text);
 }
 
+void PlatSetToolTip(WindowHandle w, const char* text) {
+    if (!CoreLive(w)) return;
+    const std::string t = text ? text : "";
+    if (w->tooltip == t) return;
+    w->tooltip = t;
+    Changed(w, PlatChange::ToolTip);
+}
+
+int PlatGetToolTip(WindowHandle w, char* buf, int bufsize) {
+    if (!CoreLive(w)) {
+        if (buf && bufsize > 0) buf[0] = '\0';
+        return 0;
+    }
+    return CopyOut(w->tooltip, buf, bufsize);
+}
+
 int PlatGetWindowText(WindowHandle w, char* buf, int bufsize) {
     if (!CoreLive(w)) {
         if (buf && bufsize > 0) buf[0] = '\0';
@@ -870,6 +912,20 @@ void PlatEnableMenuItem(WindowHandle w, int id, bool enabled) {
     if (backend) backend->MenuChanged(w);
 }
 
+void PlatShowMenuItem(WindowHandle w, int id, bool visible) {
+    if (!CoreLive(w)) return;
+    auto it = w->menustate.find(id);
+    if (it == w->menustate.end() || it->second.visible == visible) return;
+    it->second.visible = visible;
+    if (backend) backend->MenuChanged(w);
+}
+
+bool PlatIsMenuItemVisible(WindowHandle w, int id) {
+    if (!CoreLive(w)) return false;
+    auto it = w->menustate.find(id);
+    return it != w->menustate.end() && it->second.visible;
+}
+
 bool PlatIsMenuItemChecked(WindowHandle w, int id) {
     if (!CoreLive(w)) return false;
     auto it = w->menustate.find(id);
@@ -880,6 +936,33 @@ bool PlatIsMenuItemEnabled(WindowHandle w, int id) {
     if (!CoreLive(w)) return false;
     auto it = w->menustate.find(id);
     return it != w->menustate.end() && it->second.enabled;
+}
+
+void PlatSetMenuItemText(WindowHandle w, int id, const char* text) {
+    if (!CoreLive(w)) return;
+    auto it = w->menustate.find(id);
+    if (it == w->menustate.end()) return;
+    const bool hastext = text != nullptr;
+    const std::string t = text ? text : "";
+    if (it->second.hastext == hastext && it->second.text == t) return;
+    it->second.hastext = hastext;
+    it->second.text = t;
+    if (backend) backend->MenuChanged(w);
+}
+
+int PlatGetMenuItemText(WindowHandle w, int id, char* buf, int bufsize) {
+    std::string t;
+    if (CoreLive(w)) {
+        auto it = w->menustate.find(id);
+        if (it != w->menustate.end() && it->second.hastext) {
+            t = it->second.text;
+        } else if (it != w->menustate.end() && w->menu && w->menu->items) {
+            for (int i = 0; i < w->menu->count; ++i)
+                if (w->menu->items[i].kind == PlatMenuKind::Item && w->menu->items[i].id == id)
+                    t = w->menu->items[i].text ? w->menu->items[i].text : "";
+        }
+    }
+    return CopyOut(t, buf, bufsize);
 }
 
 void PlatSetAccelerators(WindowHandle w, const PlatAccelResource* table) {
@@ -1109,20 +1192,28 @@ void PlatSetAppIcon(const uint32_t* pixels, int size) {
     QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(img)));
 }
 
+// A viewer asked for without an owner (the Analysis, which knows no window)
+// belongs to the program's main window: the first top-level window still
+// open, which stays under it and keeps it on the screen beside it.
+static WindowHandle ViewerOwner(WindowHandle owner) {
+    if (CoreLive(owner)) return owner;
+    for (PlatWindow* w : windows)
+        if (CoreLive(w) && !w->parent && !w->isdialog && !w->iscontrol) return w;
+    return nullptr;
+}
+
 int PlatShowTextFile(WindowHandle owner, const char* path, const char* title) {
     unsigned char* data = nullptr;
     long size = 0;
     if (PlatReadWholeFile(path, 64L * 1024 * 1024, &data, &size, nullptr) != 0) return -1;
     std::string text(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
     PlatFreeBlock(data);
-    if (backend)
-        backend->ShowTextFile(CoreLive(owner) ? owner : nullptr, path, title ? title : path, text);
+    if (backend) backend->ShowTextFile(ViewerOwner(owner), path, title ? title : path, text);
     return 0;
 }
 
 void PlatShowHelp(WindowHandle owner, const char* title, const char* text) {
-    if (backend)
-        backend->ShowHelp(CoreLive(owner) ? owner : nullptr, title ? title : "", text ? text : "");
+    if (backend) backend->ShowHelp(ViewerOwner(owner), title ? title : "", text ? text : "");
 }
 
 // ---------------------------------------------------------------------------
@@ -1163,6 +1254,34 @@ int PlatBackendImpl::GetSetting(const std::string& key, int fallback) {
 
 void PlatBackendImpl::SetSetting(const std::string& key, int value) {
     MemorySettings()[key] = value;
+}
+
+static std::map<std::string, std::string>& MemoryTextSettings() {
+    static std::map<std::string, std::string> settings;
+    return settings;
+}
+
+bool PlatBackendImpl::GetSettingText(const std::string& key, std::string* value) {
+    auto it = MemoryTextSettings().find(key);
+    if (it == MemoryTextSettings().end()) return false;
+    *value = it->second;
+    return true;
+}
+
+void PlatBackendImpl::SetSettingText(const std::string& key, const std::string& value) {
+    MemoryTextSettings()[key] = value;
+}
+
+int PlatGetSettingText(const char* key, char* buf, size_t size) {
+    PlatBackendImpl* b = CoreBackend();
+    std::string value;
+    if (!b || !key || !b->GetSettingText(key, &value)) return -1;
+    if (buf && size) CopyField(buf, size, value.c_str());
+    return static_cast<int>(std::min(value.size(), static_cast<size_t>(INT_MAX)));
+}
+
+void PlatSetSettingText(const char* key, const char* value) {
+    if (PlatBackendImpl* b = CoreBackend(); b && key) b->SetSettingText(key, value ? value : "");
 }
 
 int PlatGetSetting(const char* key, int fallback) {

@@ -15,6 +15,9 @@
 struct PlatMenuState {
     bool checked = false;
     bool enabled = true;
+    bool visible = true;
+    bool hastext = false; // text replaces the resource's item text
+    std::string text;
 };
 
 struct PlatWindow {
@@ -33,6 +36,7 @@ struct PlatWindow {
     unsigned style = 0;
     PlatRect rect{0, 0, 0, 0}; // in the parent's client coordinates (screen for top level)
     std::string text;
+    std::string tooltip;
     int check = 0;
     std::vector<std::string> items;
     int cursel = -1;
@@ -60,6 +64,7 @@ struct PlatWindow {
     PlatWindow* owner = nullptr; // a dialog's owner (not its parent: a dialog is a top level)
     void* backenddata = nullptr; // the backend's widget
     bool fullscreen = false;
+    bool acceptfiles = false; // takes files dropped on it (PlatDragAcceptFiles)
 };
 
 // What a record change means to a backend.
@@ -74,6 +79,7 @@ enum class PlatChange {
     Scroll,
     Limit,
     Columns, // a multi-column list's column width
+    ToolTip,
 };
 
 // A backend shows the records and runs what waits for a person. The core calls
@@ -113,6 +119,7 @@ class PlatBackendImpl {
     virtual bool KeepsImages() const { return true; }
     virtual void ScreenSize(int* width, int* height) = 0;
     virtual void FullScreenChanged(PlatWindow*) {}
+    virtual void AcceptFilesChanged(PlatWindow*) {}
     // The chosen id, 0 when dismissed.
     virtual int PopupMenu(PlatWindow* owner, const std::vector<PlatPopupItem>& items, int x,
                           int y) = 0;
@@ -121,6 +128,8 @@ class PlatBackendImpl {
     // Settings: kept in memory unless the backend keeps them somewhere.
     virtual int GetSetting(const std::string& key, int fallback);
     virtual void SetSetting(const std::string& key, int value);
+    virtual bool GetSettingText(const std::string& key, std::string* value);
+    virtual void SetSettingText(const std::string& key, const std::string& value);
 };
 
 PlatBackendImpl* MakeHeadlessBackend();
@@ -157,6 +166,9 @@ void CoreUserScroll(WindowHandle bar, unsigned code, int pos);
 void CoreUserMouse(WindowHandle w, unsigned msg, int x, int y, WParam keys);
 bool CoreUserKey(WindowHandle top, int key); // true when an accelerator took it
 void CoreUserClose(WindowHandle w);
+// Files dropped on a top-level window: WM_DROPFILES when it takes them.
+// False when it does not.
+bool CoreUserDropFiles(WindowHandle w, const std::vector<std::string>& paths);
 void CoreUserMenu(WindowHandle top, int id);
 void CoreEnsureImage(WindowHandle w);
 

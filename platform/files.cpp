@@ -800,8 +800,19 @@ unsigned PlatWrittenFileMode(const struct stat* old) {
     return 0666 & ~mask;
 }
 
+static std::string exedirset;
+
+void PlatSetExecutableDir(const char* dir) {
+    exedirset = dir ? dir : "";
+    if (!exedirset.empty() && exedirset.back() != '/') exedirset += '/';
+}
+
 void PlatExecutableDir(char* out, size_t outsize) {
     if (!out || outsize == 0) return;
+    if (!exedirset.empty()) {
+        CopyField(out, outsize, exedirset.c_str());
+        return;
+    }
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     std::string dir;

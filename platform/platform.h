@@ -92,6 +92,7 @@ constexpr unsigned WM_LBUTTONUP = 0x0202;
 constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
 constexpr unsigned WM_RBUTTONDOWN = 0x0204;
 constexpr unsigned WM_RBUTTONUP = 0x0205;
+constexpr unsigned WM_DROPFILES = 0x0233; // wParam: how many files (PlatDroppedFile)
 constexpr unsigned WM_USER = 0x0400;
 
 // Keys held during a mouse message (its wParam).
@@ -208,6 +209,9 @@ WindowHandle PlatCreateControl(WindowHandle parent, PlatControlKind kind, int id
 // Texts and states set by the program notify nobody; only input (the user,
 // or the headless driver's calls) sends EN_CHANGE, BN_CLICKED and the rest.
 void PlatSetWindowText(WindowHandle hwnd, const char* text);
+// The text shown when the mouse rests over a window; "" for none.
+void PlatSetToolTip(WindowHandle hwnd, const char* text);
+int PlatGetToolTip(WindowHandle hwnd, char* buf, int bufsize);    // length copied
 int PlatGetWindowText(WindowHandle hwnd, char* buf, int bufsize); // length copied
 void PlatSetDlgItemText(WindowHandle dlg, int id, const char* text);
 int PlatGetDlgItemText(WindowHandle dlg, int id, char* buf, int bufsize);
@@ -260,8 +264,15 @@ struct PlatMenuResource {
 void PlatSetMenu(WindowHandle hwnd, const PlatMenuResource* menu);
 void PlatCheckMenuItem(WindowHandle hwnd, int id, bool checked);
 void PlatEnableMenuItem(WindowHandle hwnd, int id, bool enabled); // disabled items are greyed
+// Whether an item shows at all (the unused places of a list of recent files).
+void PlatShowMenuItem(WindowHandle hwnd, int id, bool visible);
+bool PlatIsMenuItemVisible(WindowHandle hwnd, int id);
 bool PlatIsMenuItemChecked(WindowHandle hwnd, int id);
 bool PlatIsMenuItemEnabled(WindowHandle hwnd, int id);
+// Replaces an item's text (with its "\t" accelerator text); null gives back
+// the resource's text.
+void PlatSetMenuItemText(WindowHandle hwnd, int id, const char* text);
+int PlatGetMenuItemText(WindowHandle hwnd, int id, char* buf, int bufsize); // length copied
 
 // Keys of an accelerator: a control character ('X' - 64 for Ctrl+X) or one
 // of these.
@@ -269,6 +280,9 @@ constexpr int VK_RETURN = 0x0D;
 constexpr int VK_ESCAPE = 0x1B;
 constexpr int VK_F1 = 0x70;
 constexpr int VK_F11 = 0x7A;
+constexpr int VK_BACK = 0x108; // Backspace, apart from Ctrl+H
+// With Alt held: added to the key.
+constexpr int ACCEL_ALT = 0x10000;
 struct PlatAccel {
     int key;
     int cmd;
@@ -338,17 +352,7 @@ using PlatMessageSink = int (*)(WindowHandle owner, const char* text, const char
 void PlatSetMessageSink(PlatMessageSink sink);
 // The answer of a box closed without a button: Cancel where there is one,
 // No for Yes/No, else OK.
-inline int PlatClosedBoxAnswer(unsigned flags) {
-    switch (flags & MB_BUTTONMASK) {
-    case MB_OKCANCEL:
-    case MB_YESNOCANCEL:
-        return IDCANCEL;
-    case MB_YESNO:
-        return IDNO;
-    default:
-        return IDOK;
-    }
-}
+inline int PlatClosedBoxAnswer(unsigned flags);
 
 // The answer of a box nobody is there to answer (a scripted or command-line
 // run): OK, else Cancel, else No.
@@ -361,6 +365,10 @@ inline int PlatDefaultAnswer(unsigned flags) {
     default:
         return IDOK;
     }
+}
+
+inline int PlatClosedBoxAnswer(unsigned flags) {
+    return (flags & MB_BUTTONMASK) == MB_OKCANCEL ? IDCANCEL : PlatDefaultAnswer(flags);
 }
 
 // ---------------------------------------------------------------------------
@@ -475,6 +483,10 @@ int PlatTrackPopupMenu(WindowHandle hwnd, const PlatPopupItem* items, int count,
 // configuration, the headless one in memory for the run.
 int PlatGetSetting(const char* key, int fallback);
 void PlatSetSetting(const char* key, int value);
+// A text setting (any bytes but NUL): its length, copied to buf (cut to
+// size), or -1 when there is none.
+int PlatGetSettingText(const char* key, char* buf, size_t size);
+void PlatSetSettingText(const char* key, const char* value);
 
 // Printing through the print preview, whose Print button leads to the print
 // dialog. render draws the pages on the device it is given and returns the
@@ -489,12 +501,26 @@ int PlatPrint(WindowHandle owner, const char* title, PlatPrintRender render, voi
               const char* pdfname = nullptr);
 
 // ---------------------------------------------------------------------------
+// Files dropped from the desktop
+
+// A top-level window that accepts files gets WM_DROPFILES for a drop of
+// local files, with their count in wParam.
+void PlatDragAcceptFiles(WindowHandle hwnd, bool accept);
+// During WM_DROPFILES: the index-th file's path, copied to buf (cut to size);
+// returns its full length, or -1 past the last.
+int PlatDroppedFile(int index, char* buf, size_t size);
+
+// ---------------------------------------------------------------------------
 // Text viewer and help
 
-// A read-only viewer window over a text file. Returns 0, or -1 when the file
-// cannot be read.
+// A read-only viewer window over a text file, one window per title: showing
+// a title again refreshes and raises its window. Without an owner it belongs
+// to the first top-level window (the main window). Returns 0, or -1 when the
+// file cannot be read.
 int PlatShowTextFile(WindowHandle owner, const char* path, const char* title);
-// The program's own help text in a help window.
+// The program's own help text (the plain format of qvhelp.hlp, see
+// platform/helptext.h) in the one help window: an index, links between its
+// topics, Back and Forward, and Find (Ctrl+F).
 void PlatShowHelp(WindowHandle owner, const char* title, const char* text);
 
 // ---------------------------------------------------------------------------
@@ -631,6 +657,10 @@ bool PlatNameMatches(const std::string& name, const std::string& patterns);
 
 // The directory of the running executable, with a trailing '/'.
 void PlatExecutableDir(char* out, size_t outsize);
+// Where a helper program installed apart from the programs (in libexec)
+// says it belongs: PlatExecutableDir gives dir from then on, so the data and
+// modules found relative to the programs are found from it too.
+void PlatSetExecutableDir(const char* dir);
 
 // What a backend is asked to show for PlatGetOpenFileName and
 // PlatGetSaveFileName, with the filter string split into pairs.

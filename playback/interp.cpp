@@ -69,6 +69,8 @@ static void MakeBlack(unsigned char* plane) {
     if (plane) std::memset(plane, 0, PLANESIZE);
 }
 
+void (*pbpicturefailed)(const char* path) = nullptr;
+
 static void LoadPicture(const SCRIPTLINE* line, unsigned char* plane, int x, int y) {
     char name[PBLOGNAMESIZE];
     if (PlaybkLineFileName(line, name, sizeof name) != 0) {
@@ -76,7 +78,10 @@ static void LoadPicture(const SCRIPTLINE* line, unsigned char* plane, int x, int
         return;
     }
     CopyField(pbfname, sizeof pbfname, name);
-    if (!plane || DisplayLoad(pbfname, plane, x, y) != 0) PlaybkLog("Error loading %s\n", pbfname);
+    if (!plane || DisplayLoad(pbfname, plane, x, y) != 0) {
+        PlaybkLog("Error loading %s\n", pbfname);
+        if (pbpicturefailed) pbpicturefailed(pbfname);
+    }
 }
 
 static void LoadOrBlack(const SCRIPTLINE* line, unsigned char* plane) {

@@ -171,6 +171,9 @@ bool PlaybkLogOpen();
 __attribute__((format(printf, 1, 2)))
 #endif
 void PlaybkLog(const char* fmt, ...);
+// Called with the PC path of each picture playback could not load, after
+// its log line; quorvane-cli tells the reason. None by default.
+extern void (*pbpicturefailed)(const char* path);
 void PlaybkLogLine(const SCRIPTLINE* line); // a script line as it runs
 
 // The log takes at most this many bytes (tests lower it); past it comes one

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // One script line: seven NUL-terminated text slots at fixed offsets. Every
 // module addresses lines through this layout, and script buffers are arrays
@@ -71,6 +73,11 @@ enum ScriptReadStop {
     // such line is fileline, and cut says which fields of each record.
     SCRIPTREAD_TOOLONG, // a field longer than its slot
     SCRIPTREAD_NUL,     // a NUL byte in a field, which ends its text there
+    // The file was refused (the load returned -1):
+    SCRIPTREAD_NOFILE,    // it could not be opened ("Unable to open script" was shown)
+    SCRIPTREAD_TOOBIG,    // larger than the buffer
+    SCRIPTREAD_FAILED,    // no memory, or a short read
+    SCRIPTREAD_BACKWARDS, // line fileline starts before line prevline
 };
 // The fields of a record a read cut.
 constexpr unsigned char SCRIPTCUT_COMMAND = 1;
@@ -80,9 +87,11 @@ constexpr unsigned char SCRIPTCUT_PARAM1 = 8;
 constexpr unsigned char SCRIPTCUT_PARAM2 = 16;
 constexpr unsigned char SCRIPTCUT_NAME = SCRIPTCUT_FILEPATH | SCRIPTCUT_FILENAME;
 struct SCRIPTREAD {
-    int stop;     // ScriptReadStop
-    int lines;    // lines of the script read (up to the first empty record)
-    int fileline; // NOTTIME, NOLINE, BLANK, TOOLONG, NUL: the line of the file (from 1)
+    int stop;  // ScriptReadStop
+    int lines; // lines of the script read (up to the first empty record)
+    // NOTTIME, NOLINE, BLANK, TOOLONG, NUL, BACKWARDS: the line of the file (from 1)
+    int fileline;
+    int prevline; // BACKWARDS: the script line before it in the file
     // SCRIPTCUT_* of each record, whatever stop says: a cut name names some
     // other file, and is never opened.
     unsigned char cut[SCRIPTMAXLINES];
@@ -90,8 +99,9 @@ struct SCRIPTREAD {
 // LoadScript, telling how far it got (read may be null).
 int LoadScriptRead(const char* namept, char* destpt, long scrsize, SCRIPTREAD* read);
 // "Only 2 of the lines of NAME were read: line 3 does not begin with a
-// timecode", "Not all of NAME was read: line 4: field too long"; empty when
-// the whole file was read.
+// timecode", "Not all of NAME was read: line 4: field too long", or for a
+// refused file "NAME was not opened: line 2 starts before line 1"; empty
+// when the whole file was read.
 void ScriptReadNote(const SCRIPTREAD* read, const char* name, char* out, size_t outsize);
 // The Script Creator's Open after LoadScriptRead: a file read in part shows
 // its note (title "Warning") and is remembered, so that the first SaveScript
@@ -106,3 +116,17 @@ bool ScriptReadCutFields(const SCRIPTREAD* read);
 // One record as the writer puts it in a file, its CR included, into out of
 // outsize bytes (716 always do). Returns the length, or -1 when it does not fit.
 long FormatScriptLine(const SCRIPTLINE* rec, char* out, long outsize);
+
+// Comment lines of a script file (those beginning with ';', other than the
+// compressed mark), which the records cannot hold. Entry i holds the comment
+// lines that stood before line i, each with its CR; the entry after the last
+// line's holds those after it. Playback and the Analysis never see them.
+using ScriptComments = std::vector<std::string>;
+// LoadScriptRead that also keeps the comment lines (comments may be null):
+// comments gets one entry per line read and one more.
+int LoadScriptKeep(const char* namept, char* destpt, long scrsize, SCRIPTREAD* read,
+                   ScriptComments* comments);
+// SaveScript that writes the comment lines back where they stood; entries
+// missing from comments count as none.
+int SaveScriptKept(const char* namept, const char* srcpt, int lines,
+                   const ScriptComments* comments);

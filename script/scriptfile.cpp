@@ -274,7 +274,10 @@ int ParseScriptText(char* loadpt, long size, char* destpt, int maxlines, const c
             // start to compare with and keeps no duration.
             if (count > 0 && recs[count - 1].start[0]) {
                 long prev = ParseTime(recs[count - 1].start);
-                if (prev > start) return -1;
+                if (prev > start) {
+                    *stopat = tok;
+                    return -1;
+                }
                 RenderTime(recs[count - 1].duration, start - prev);
             }
             SkipBlanks(c);
@@ -444,6 +447,22 @@ void ScriptReadNote(const SCRIPTREAD* read, const char* name, char* out, size_t 
     }
     char why[96];
     switch (read->stop) {
+    case SCRIPTREAD_BACKWARDS:
+    case SCRIPTREAD_TOOBIG:
+    case SCRIPTREAD_FAILED:
+    case SCRIPTREAD_NOFILE:
+        if (read->stop == SCRIPTREAD_BACKWARDS)
+            FormatField(why, sizeof why, "line %d starts before line %d", read->fileline,
+                        read->prevline);
+        else if (read->stop == SCRIPTREAD_TOOBIG)
+            FormatField(why, sizeof why, "it is larger than a script can be (%ld bytes)",
+                        SCRIPTBUFSIZE);
+        else if (read->stop == SCRIPTREAD_NOFILE)
+            CopyField(why, sizeof why, "it could not be opened");
+        else
+            CopyField(why, sizeof why, "it could not be read");
+        FormatField(out, outsize, "%s was not opened: %s", name ? name : "", why);
+        return;
     case SCRIPTREAD_NOTTIME:
         FormatField(why, sizeof why, "line %d does not begin with a timecode", read->fileline);
         break;
@@ -487,28 +506,73 @@ bool ScriptReadCutFields(const SCRIPTREAD* read) {
 }
 
 int LoadScriptRead(const char* namept, char* destpt, long scrsize, SCRIPTREAD* read) {
+    return LoadScriptKeep(namept, destpt, scrsize, read, nullptr);
+}
+
+// The comment lines of a file's text, each given to the script line that
+// follows it as the reader counts lines: every line that is not a comment
+// makes a record. Comments after the last of the lines read stay at the end.
+static void CollectComments(const char* text, long size, int lines, ScriptComments* comments) {
+    comments->assign(static_cast<size_t>(lines > 0 ? lines : 0) + 1, std::string());
+    const char* p = text;
+    const char* end = text + size;
+    std::string pending;
+    int record = 0;
+    while (p < end) {
+        const char* cr =
+            static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+        const char* eol = cr ? cr : end;
+        if (*p == ';') {
+            const size_t n = static_cast<size_t>(eol - p);
+            // The writer puts the compressed mark of its own at the end.
+            const bool mark = (n >= 11 && !std::memcmp(p, ";COMPRESSED", 11)) ||
+                              (n >= 10 && !std::memcmp(p, ";COMPACTED", 10));
+            if (!mark) {
+                pending.append(p, n);
+                pending.push_back('\r');
+            }
+        } else {
+            if (record < lines) {
+                (*comments)[static_cast<size_t>(record)] = std::move(pending);
+                pending.clear();
+            }
+            ++record;
+        }
+        p = cr ? cr + 1 : end;
+    }
+    comments->back() += pending;
+}
+
+int LoadScriptKeep(const char* namept, char* destpt, long scrsize, SCRIPTREAD* read,
+                   ScriptComments* comments) {
     if (read) *read = SCRIPTREAD{};
+    if (comments) comments->assign(1, std::string());
     PlatFile* f = namept ? PlatOpenRead(namept) : nullptr;
+    // Why a file was refused, for a caller that tells the user.
+    auto refuse = [read](int why) {
+        if (read) read->stop = why;
+        return -1;
+    };
     if (!f) {
         PlatMessageBox(nullptr, "Unable to open script", "Warning", MB_OK);
-        return -1;
+        return refuse(SCRIPTREAD_NOFILE);
     }
     long len = PlatFileSize(f);
     if (len < 0 || len > scrsize || !destpt) {
         PlatClose(f);
-        return -1;
+        return refuse(len > scrsize ? SCRIPTREAD_TOOBIG : SCRIPTREAD_FAILED);
     }
     ClearScript(destpt, static_cast<size_t>(scrsize));
     char* block = static_cast<char*>(std::malloc(static_cast<size_t>(scrsize > 0 ? scrsize : 1)));
     if (!block) {
         PlatClose(f);
-        return -1;
+        return refuse(SCRIPTREAD_FAILED);
     }
     long got = len > 0 ? PlatRead(f, block, len) : 0;
     PlatClose(f);
     if (got != len) {
         std::free(block);
-        return -1;
+        return refuse(SCRIPTREAD_FAILED);
     }
     // A smaller buffer than a script buffer holds fewer lines, still with an
     // empty record behind them.
@@ -522,6 +586,29 @@ int LoadScriptRead(const char* namept, char* destpt, long scrsize, SCRIPTREAD* r
     int r = ParseScriptText(block, len, destpt, maxlines, &stopat, &toomany, &firstblank, &cuts);
     if (r != -1 && read)
         NoteRead(block, len, stopat, toomany, firstblank, cuts, destpt, maxlines, read);
+    if (r == -1 && read && stopat) {
+        // The line that starts too early, and the script line before it.
+        read->stop = SCRIPTREAD_BACKWARDS;
+        read->fileline = LineOf(block, stopat);
+        const char* q = stopat - 1; // the CR that ends the line before
+        while (q > block) {
+            const char* linestart = q;
+            while (linestart > block && linestart[-1] != '\r')
+                --linestart;
+            if (*linestart != ';') {
+                read->prevline = LineOf(block, linestart);
+                break;
+            }
+            q = linestart - 1;
+        }
+    }
+    if (r != -1 && comments) {
+        const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(destpt);
+        int lines = 0;
+        while (lines < maxlines && recs[lines].start[0])
+            ++lines;
+        CollectComments(block, len, lines, comments);
+    }
     std::free(block);
     return r == -1 ? -1 : 0;
 }
@@ -563,6 +650,11 @@ static bool ConfirmOverPartial(const char* namept) {
 }
 
 int SaveScript(const char* namept, const char* srcpt, int lines) {
+    return SaveScriptKept(namept, srcpt, lines, nullptr);
+}
+
+int SaveScriptKept(const char* namept, const char* srcpt, int lines,
+                   const ScriptComments* comments) {
     const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(srcpt);
     if (lines > SCRIPTMAXLINES) lines = SCRIPTMAXLINES;
     if (lines < 0) lines = 0;
@@ -587,10 +679,20 @@ int SaveScript(const char* namept, const char* srcpt, int lines) {
     }
     char text[SCRIPTLINESIZE + 16];
     bool ok = true;
+    auto comment = [&](int i) {
+        if (!ok || !comments || i < 0 || static_cast<size_t>(i) >= comments->size()) return;
+        const std::string& c = (*comments)[static_cast<size_t>(i)];
+        const long n = static_cast<long>(c.size());
+        ok = n == 0 || PlatSaveWrite(s, c.data(), n) == n;
+    };
     for (int i = 0; i < lines && ok; ++i) {
+        comment(i);
         long n = FormatScriptLine(&recs[i], text, sizeof text);
-        ok = n >= 0 && PlatSaveWrite(s, text, n) == n;
+        ok = ok && n >= 0 && PlatSaveWrite(s, text, n) == n;
     }
+    // Those after the last line, wherever the script now ends.
+    for (size_t i = static_cast<size_t>(lines); comments && i < comments->size(); ++i)
+        comment(static_cast<int>(i));
     if (ok) {
         const char* trailer = iscompressed ? ";COMPACTED\r" : "\r";
         long n = static_cast<long>(std::strlen(trailer));

@@ -89,21 +89,21 @@ void StoreChannels(WindowHandle dlg) {
 
 } // namespace
 
-const DLGSPEC DLGA_01spec = {
+const DLGDESC DLGA_01desc = {
     .fileid = IDC_CMDFILE,
     .browsedir = &PREFSTR::audiopath,
     .boxes = {{IDC_LOOPINSET, PARAM1, FORM_TIMECODE}, {IDC_LOOPDURATION, PARAM2, FORM_TIMECODE}},
     .variants = {{KW_LOOP}}};
-const DLGSPEC DLGA_02spec = {.boxes = {{IDC_MASTERVOL, PARAM1, FORM_NUMBER}},
+const DLGDESC DLGA_02desc = {.boxes = {{IDC_MASTERVOL, PARAM1, FORM_NUMBER}},
                              .variants = {{KW_MASTERVOL}}};
-const DLGSPEC DLGA_03spec = {.boxes = {{IDC_DURATION, PARAM1, FORM_TIMECODE}},
+const DLGDESC DLGA_03desc = {.boxes = {{IDC_DURATION, PARAM1, FORM_TIMECODE}},
                              .variants = {{KW_PAUSE_AUDIO}}};
-const DLGSPEC DLGA_04spec = {
+const DLGDESC DLGA_04desc = {
     .boxes = {{IDC_PLAYINSET, PARAM1, FORM_TIMECODE}, {IDC_DURATION, PARAM2, FORM_TIMECODE}},
     .variants = {{KW_PLAY}},
     .init = ShowChannels,
     .command = BrowseChannel,
     .ok = StoreChannels};
-const DLGSPEC DLGA_06spec = {
+const DLGDESC DLGA_06desc = {
     .boxes = {{IDC_VOLUME, PARAM1, FORM_NUMBER}, {IDC_DURATION, PARAM2, FORM_TIMECODE}},
     .variants = {{KW_VOLUME}}};

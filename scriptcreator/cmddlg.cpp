@@ -492,16 +492,16 @@ void DlgEndOk(WindowHandle dlg) {
 
 namespace {
 
-// Whether the line holds one of the keywords of the spec's variants.
-bool DlgOwnsLine(const DLGSPEC& spec) {
-    for (const DLGVARIANT& v : spec.variants)
+// Whether the line holds one of the keywords of the desc's variants.
+bool DlgOwnsLine(const DLGDESC& desc) {
+    for (const DLGVARIANT& v : desc.variants)
         if (v.kw >= 0 && DlgKeywordIs(v.kw)) return true;
     return false;
 }
 
-int VariantCount(const DLGSPEC& spec) {
+int VariantCount(const DLGDESC& desc) {
     int n = 0;
-    while (n < static_cast<int>(std::size(spec.variants)) && spec.variants[n].kw >= 0)
+    while (n < static_cast<int>(std::size(desc.variants)) && desc.variants[n].kw >= 0)
         ++n;
     return n;
 }
@@ -511,37 +511,37 @@ bool VariantHas(const DLGVARIANT& v, int id) {
 }
 
 // Every button of the variants: checked when the row chosen has it.
-void CheckVariant(WindowHandle dlg, const DLGSPEC& spec, const DLGVARIANT& chosen) {
-    for (int i = 0; i < VariantCount(spec); ++i)
-        for (int id : spec.variants[i].on)
+void CheckVariant(WindowHandle dlg, const DLGDESC& desc, const DLGVARIANT& chosen) {
+    for (int i = 0; i < VariantCount(desc); ++i)
+        for (int id : desc.variants[i].on)
             if (id) PlatCheckDlgButton(dlg, id, VariantHas(chosen, id) ? 1 : 0);
 }
 
-void ShowVariant(WindowHandle dlg, const DLGSPEC& spec) {
-    int n = VariantCount(spec);
+void ShowVariant(WindowHandle dlg, const DLGDESC& desc) {
+    int n = VariantCount(desc);
     if (n == 0) return;
-    const DLGVARIANT* chosen = &spec.variants[0];
+    const DLGVARIANT* chosen = &desc.variants[0];
     for (int i = 0; i < n; ++i)
-        if (DlgKeywordIs(spec.variants[i].kw)) chosen = &spec.variants[i];
-    CheckVariant(dlg, spec, *chosen);
+        if (DlgKeywordIs(desc.variants[i].kw)) chosen = &desc.variants[i];
+    CheckVariant(dlg, desc, *chosen);
 }
 
-bool ClickVariant(WindowHandle dlg, const DLGSPEC& spec, WParam wparam) {
-    for (int i = 0; i < VariantCount(spec); ++i)
-        if (DlgClicked(wparam, spec.variants[i].on[0])) {
-            CheckVariant(dlg, spec, spec.variants[i]);
+bool ClickVariant(WindowHandle dlg, const DLGDESC& desc, WParam wparam) {
+    for (int i = 0; i < VariantCount(desc); ++i)
+        if (DlgClicked(wparam, desc.variants[i].on[0])) {
+            CheckVariant(dlg, desc, desc.variants[i]);
             return true;
         }
     return false;
 }
 
-int CheckedVariant(WindowHandle dlg, const DLGSPEC& spec) {
-    int kw = spec.variants[0].kw;
-    for (int i = 0; i < VariantCount(spec); ++i) {
+int CheckedVariant(WindowHandle dlg, const DLGDESC& desc) {
+    int kw = desc.variants[0].kw;
+    for (int i = 0; i < VariantCount(desc); ++i) {
         bool all = true;
-        for (int id : spec.variants[i].on)
+        for (int id : desc.variants[i].on)
             if (id && !PlatIsDlgButtonChecked(dlg, id)) all = false;
-        if (all) kw = spec.variants[i].kw;
+        if (all) kw = desc.variants[i].kw;
     }
     return kw;
 }
@@ -556,48 +556,48 @@ void RunBox(WindowHandle dlg, const DLGBOX& b, bool store) {
         (store ? DlgStore : DlgShowForm)(dlg, b.id, field, size, b.form);
 }
 
-void StoreAll(WindowHandle dlg, const DLGSPEC& spec) {
-    DlgSetKeyword(spec.keyword ? spec.keyword(dlg) : CheckedVariant(dlg, spec));
-    if (spec.fileid)
-        DlgStoreFirst(dlg, spec.fileid);
+void StoreAll(WindowHandle dlg, const DLGDESC& desc) {
+    DlgSetKeyword(desc.keyword ? desc.keyword(dlg) : CheckedVariant(dlg, desc));
+    if (desc.fileid)
+        DlgStoreFirst(dlg, desc.fileid);
     else
         DlgSetFirst("");
     for (DlgParam p : {PARAM1, PARAM2}) {
         const DLGBOX* bound = nullptr;
-        for (const DLGBOX& b : spec.boxes)
+        for (const DLGBOX& b : desc.boxes)
             if (b.field == p) bound = &b;
         if (bound)
             RunBox(dlg, *bound, true);
         else
             DlgEmpty(dlgeditline->*p, sizeof(SCRIPTLINE::param1));
     }
-    if (spec.ok) spec.ok(dlg);
+    if (desc.ok) desc.ok(dlg);
 }
 
 } // namespace
 
-LResult DlgRun(const DLGSPEC& spec, WindowHandle dlg, unsigned msg, WParam wparam) {
+LResult DlgRun(const DLGDESC& desc, WindowHandle dlg, unsigned msg, WParam wparam) {
     switch (msg) {
     case WM_INITDIALOG:
         DlgLimitBoxes(dlg);
-        if (!spec.ownonly || DlgOwnsLine(spec))
-            for (const DLGBOX& b : spec.boxes)
+        if (!desc.ownonly || DlgOwnsLine(desc))
+            for (const DLGBOX& b : desc.boxes)
                 if (b.field) RunBox(dlg, b, false);
-        if (spec.fileid)
-            DlgShowFile(dlg, spec.fileid, spec.showdefault ? DlgPrefDir(spec.browsedir) : nullptr);
-        ShowVariant(dlg, spec);
-        if (spec.init) spec.init(dlg);
+        if (desc.fileid)
+            DlgShowFile(dlg, desc.fileid, desc.showdefault ? DlgPrefDir(desc.browsedir) : nullptr);
+        ShowVariant(dlg, desc);
+        if (desc.init) desc.init(dlg);
         return 1;
     case WM_COMMAND:
         if (DlgKeepFit(dlg, wparam)) return 1;
-        if (spec.handradio && ClickVariant(dlg, spec, wparam)) return 1;
-        if (spec.command && spec.command(dlg, wparam)) return 1;
-        if (spec.fileid && spec.browsedir && DlgClicked(wparam, IDC_CMDBROWSE)) {
-            DlgBrowse(dlg, spec.fileid, DlgPrefDir(spec.browsedir));
+        if (desc.handradio && ClickVariant(dlg, desc, wparam)) return 1;
+        if (desc.command && desc.command(dlg, wparam)) return 1;
+        if (desc.fileid && desc.browsedir && DlgClicked(wparam, IDC_CMDBROWSE)) {
+            DlgBrowse(dlg, desc.fileid, DlgPrefDir(desc.browsedir));
             return 1;
         }
         if (DlgClicked(wparam, IDOK)) {
-            StoreAll(dlg, spec);
+            StoreAll(dlg, desc);
             DlgEndOk(dlg);
             return 1;
         }
@@ -611,7 +611,7 @@ LResult DlgRun(const DLGSPEC& spec, WindowHandle dlg, unsigned msg, WParam wpara
 // The procedures the templates name.
 #define QV_DIALOG_PROC(type, name, tmpl, ...)                                                      \
     LResult tmpl##Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam) {                   \
-        return DlgRun(tmpl##spec, hwnd, msg, wparam);                                              \
+        return DlgRun(tmpl##desc, hwnd, msg, wparam);                                              \
     }
 QV_COMMAND_DIALOGS(QV_DIALOG_PROC)
 #undef QV_DIALOG_PROC

@@ -139,7 +139,7 @@ struct DLGVARIANT {
     int on[2] = {};
 };
 
-struct DLGSPEC {
+struct DLGDESC {
     // The box of the first parameter: it shows the line's file, the
     // preferences' directory for an empty one when showdefault is set, and
     // Browse (IDC_CMDBROWSE) fills it from browsedir. Without one, OK leaves
@@ -166,25 +166,25 @@ struct DLGSPEC {
 };
 
 // The dialog procedure of every command dialog, run over its description.
-LResult DlgRun(const DLGSPEC& spec, WindowHandle dlg, unsigned msg, WParam wparam);
+LResult DlgRun(const DLGDESC& desc, WindowHandle dlg, unsigned msg, WParam wparam);
 
-// Each dialog's description, TEMPLATEspec, defined beside its hooks.
-#define QV_DECLARE_DIALOG_SPEC(type, name, tmpl, ...) extern const DLGSPEC tmpl##spec;
-QV_COMMAND_DIALOGS(QV_DECLARE_DIALOG_SPEC)
-#undef QV_DECLARE_DIALOG_SPEC
+// Each dialog's description, TEMPLATEdesc, defined beside its hooks.
+#define QV_DECLARE_DIALOG_DESC(type, name, tmpl, ...) extern const DLGDESC tmpl##desc;
+QV_COMMAND_DIALOGS(QV_DECLARE_DIALOG_DESC)
+#undef QV_DECLARE_DIALOG_DESC
 
 // The dialogs that take one file and nothing else: OK writes kw with empty
 // parameters.
-constexpr DLGSPEC DlgFileSpec(char* PREFSTR::*dir, bool showdefault, int kw) {
-    DLGSPEC spec = {.fileid = IDC_CMDFILE, .variants = {{kw}}};
-    spec.browsedir = dir;
-    spec.showdefault = showdefault;
-    return spec;
+constexpr DLGDESC DlgFileDesc(char* PREFSTR::*dir, bool showdefault, int kw) {
+    DLGDESC desc = {.fileid = IDC_CMDFILE, .variants = {{kw}}};
+    desc.browsedir = dir;
+    desc.showdefault = showdefault;
+    return desc;
 }
 
 // The dialogs with an "On" and an "Off" button and nothing else: "Off"
 // unless the line holds kwon; OK writes the keyword alone.
-constexpr DLGSPEC DlgOnOffSpec(int kwon, int kwoff) {
-    DLGSPEC spec = {.variants = {{kwoff, {IDC_OFF}}, {kwon, {IDC_ON}}}};
-    return spec;
+constexpr DLGDESC DlgOnOffDesc(int kwon, int kwoff) {
+    DLGDESC desc = {.variants = {{kwoff, {IDC_OFF}}, {kwon, {IDC_ON}}}};
+    return desc;
 }

@@ -140,7 +140,7 @@ void StoreVariable(WindowHandle dlg) {
 
 } // namespace
 
-const DLGSPEC DLGC_01spec = {
+const DLGDESC DLGC_01desc = {
     .fileid = IDC_CMDFILE,
     .browsedir = &PREFSTR::scrptpath,
     .showdefault = true,
@@ -149,39 +149,39 @@ const DLGSPEC DLGC_01spec = {
     .keyword = [](WindowHandle dlg) { return DlgGridKeyword(dlg, branch); },
     .ok = StoreBranch};
 // Call subroutine: "Not ready" wins over "Background".
-const DLGSPEC DLGC_02spec = {
+const DLGDESC DLGC_02desc = {
     .fileid = IDC_CMDFILE,
     .browsedir = &PREFSTR::subrtpath,
     .boxes = {{IDC_CALLPARAM1, PARAM1, FORM_ASIS}, {IDC_CALLPARAM2, PARAM2, FORM_ASIS}},
     .variants = {
         {KW_CALL}, {KW_CALL_BG, {IDC_CALLBACKGROUND}}, {KW_CALL_NOTRDY, {IDC_CALLNOTREADY}}}};
-const DLGSPEC DLGC_03spec = DlgFileSpec(&PREFSTR::cursspath, false, KW_CHANGE_CRSR);
-const DLGSPEC DLGC_04spec = DlgOnOffSpec(KW_CLICK_ON, KW_CLICK_OFF);
-const DLGSPEC DLGC_05spec = DlgOnOffSpec(KW_CURSOR_ON, KW_CURSOR_OFF);
-const DLGSPEC DLGC_06spec = {
+const DLGDESC DLGC_03desc = DlgFileDesc(&PREFSTR::cursspath, false, KW_CHANGE_CRSR);
+const DLGDESC DLGC_04desc = DlgOnOffDesc(KW_CLICK_ON, KW_CLICK_OFF);
+const DLGDESC DLGC_05desc = DlgOnOffDesc(KW_CURSOR_ON, KW_CURSOR_OFF);
+const DLGDESC DLGC_06desc = {
     .boxes = {{IDC_CURSORX, PARAM1, FORM_NUMBER}, {IDC_CURSORY, PARAM2, FORM_NUMBER}},
     .variants = {{KW_CURSOR_POS}},
     .ownonly = true,
     .init = ShowCursorPos};
-const DLGSPEC DLGC_07spec = {
+const DLGDESC DLGC_07desc = {
     .init = [](WindowHandle dlg) { ShowFreeRestore(dlg, false); },
     .keyword = [](WindowHandle dlg) { return FreeRestoreKeyword(dlg, false); }};
-const DLGSPEC DLGC_08spec = {.fileid = IDC_CMDFILE,
+const DLGDESC DLGC_08desc = {.fileid = IDC_CMDFILE,
                              .browsedir = &PREFSTR::menuspath,
                              .showdefault = true,
                              .boxes = {{IDC_MENUTIMEOUT, PARAM1, FORM_TIMECODE}},
                              .init = ShowMenu,
                              .keyword = MenuKeyword,
                              .ok = StoreMenu};
-const DLGSPEC DLGC_09spec = {
+const DLGDESC DLGC_09desc = {
     .init = [](WindowHandle dlg) { ShowFreeRestore(dlg, true); },
     .keyword = [](WindowHandle dlg) { return FreeRestoreKeyword(dlg, true); }};
-const DLGSPEC DLGC_10spec = DlgOnOffSpec(KW_SKIP_ON, KW_SKIP_OFF);
-const DLGSPEC DLGC_11spec = {.variants = {{KW_TOUCH_ON, {IDC_TOUCHPOINT}},
+const DLGDESC DLGC_10desc = DlgOnOffDesc(KW_SKIP_ON, KW_SKIP_OFF);
+const DLGDESC DLGC_11desc = {.variants = {{KW_TOUCH_ON, {IDC_TOUCHPOINT}},
                                           {KW_TOUCH_ON_S, {IDC_TOUCHSTREAM}},
                                           {KW_TOUCH_ON_C, {IDC_TOUCHPOINTCAL}},
                                           {KW_TOUCH_ON_SC, {IDC_TOUCHSTREAMCAL}},
                                           {KW_TOUCH_OFF, {IDC_TOUCHOFF}}},
                              .init = ShowTouchDevice,
                              .ok = StoreTouchDevice};
-const DLGSPEC DLGC_12spec = {.init = ShowVariable, .keyword = VariableKeyword, .ok = StoreVariable};
+const DLGDESC DLGC_12desc = {.init = ShowVariable, .keyword = VariableKeyword, .ok = StoreVariable};

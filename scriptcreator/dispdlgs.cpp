@@ -68,7 +68,7 @@ void StoreClut(WindowHandle dlg) {
 
 } // namespace
 
-const DLGSPEC DLGV_03spec = {
+const DLGDESC DLGV_03desc = {
     .boxes = {{IDC_CLUTRATE, PARAM1, FORM_NUMBER}, {IDC_CLUTDURATION, PARAM2, FORM_TIMECODE}},
     .variants = {{KW_CLUTCYCLE}},
     .init = ShowClut,
@@ -147,15 +147,15 @@ void StoreDvFlags(WindowHandle dlg) {
 
 } // namespace
 
-const DLGSPEC DLGV_07spec = {.boxes = {{IDC_DVXPOS, PARAM1, FORM_PAIR, IDC_DVYPOS},
+const DLGDESC DLGV_07desc = {.boxes = {{IDC_DVXPOS, PARAM1, FORM_PAIR, IDC_DVYPOS},
                                        {IDC_DVWIDTH, PARAM2, FORM_PAIR, IDC_DVHEIGHT}},
                              .variants = {{KW_DV_TRANSP}},
                              .ownonly = true,
                              .init = ShowDvTransp,
                              .command = ClickDvMode,
                              .ok = StoreDvFlags};
-const DLGSPEC DLGV_12spec = DlgFileSpec(&PREFSTR::fontspath, false, KW_FONT);
-const DLGSPEC DLGV_13spec = DlgOnOffSpec(KW_INTERLAC_ON, KW_INTERLAC_OFF);
+const DLGDESC DLGV_12desc = DlgFileDesc(&PREFSTR::fontspath, false, KW_FONT);
+const DLGDESC DLGV_13desc = DlgOnOffDesc(KW_INTERLAC_ON, KW_INTERLAC_OFF);
 
 namespace {
 
@@ -169,7 +169,7 @@ void ShowRect(WindowHandle dlg) {
 
 } // namespace
 
-const DLGSPEC DLGV_20spec = {.boxes = {{IDC_RECTX, PARAM1, FORM_PAIR, IDC_RECTY},
+const DLGDESC DLGV_20desc = {.boxes = {{IDC_RECTX, PARAM1, FORM_PAIR, IDC_RECTY},
                                        {IDC_RECTWIDTH, PARAM2, FORM_PAIR, IDC_RECTHEIGHT}},
                              .variants = {{KW_RECT}, {KW_RECT_BG, {IDC_RECTBACKGROUND}}},
                              .ownonly = true,
@@ -206,17 +206,17 @@ void StoreColour(WindowHandle dlg) {
     CopyField(DLGFIELD(param1), name);
 }
 
-constexpr DLGSPEC ColourSpec(int kw, int bgkw) {
-    DLGSPEC spec = {.variants = {{kw}, {bgkw, {IDC_COLOURBACKGROUND}}}};
-    spec.init = ShowColour;
-    spec.ok = StoreColour;
-    return spec;
+constexpr DLGDESC ColourDesc(int kw, int bgkw) {
+    DLGDESC desc = {.variants = {{kw}, {bgkw, {IDC_COLOURBACKGROUND}}}};
+    desc.init = ShowColour;
+    desc.ok = StoreColour;
+    return desc;
 }
 
 } // namespace
 
-const DLGSPEC DLGV_21spec = ColourSpec(KW_RECTCOLOR, KW_RECTCOLORBG);
-const DLGSPEC DLGV_23spec = ColourSpec(KW_TEXTCOLOR, KW_TEXTCOLORBG);
+const DLGDESC DLGV_21desc = ColourDesc(KW_RECTCOLOR, KW_RECTCOLORBG);
+const DLGDESC DLGV_23desc = ColourDesc(KW_TEXTCOLOR, KW_TEXTCOLORBG);
 
 namespace {
 
@@ -257,12 +257,12 @@ constexpr DLGBOX ybox = {IDC_YCOORD, PARAM2, FORM_NUMBER};
 
 } // namespace
 
-const DLGSPEC DLGV_22spec = {.boxes = {xbox, ybox},
+const DLGDESC DLGV_22desc = {.boxes = {xbox, ybox},
                              .variants = {{KW_TEXT}, {KW_TEXT_BG, {IDC_BACKGROUND}}},
                              .init = ShowText,
                              .ok = StoreText};
-const DLGSPEC DLGV_24spec = {.fileid = IDC_CMDFILE,
+const DLGDESC DLGV_24desc = {.fileid = IDC_CMDFILE,
                              .browsedir = &PREFSTR::textspath,
                              .boxes = {xbox, ybox},
                              .variants = {{KW_TEXTFILE}, {KW_TEXTFILE_BG, {IDC_BACKGROUND}}}};
-const DLGSPEC DLGV_25spec = DlgOnOffSpec(KW_TRANSP_ON, KW_TRANSP_OFF);
+const DLGDESC DLGV_25desc = DlgOnOffDesc(KW_TRANSP_ON, KW_TRANSP_OFF);

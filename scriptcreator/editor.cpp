@@ -9,9 +9,11 @@
 #include "resources/editor_res.h"
 #include "script/commands.h"
 #include "scriptcreator/cmddlg.h"
+#include "scriptcreator/scriptdoc.h"
 
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 WindowHandle edithwnd[SEHANDLES];
 
@@ -54,7 +56,14 @@ void SetRow(int row, const char* s, const char* d, const char* c, const char* f,
         PlatSetWindowText(Box(col, row), texts[col]);
 }
 
+// The comment lines kept with a line show over every box of its row.
+void SetRowTip(int row, const char* tip) {
+    for (int col = 0; col < SECOLUMNS; ++col)
+        PlatSetToolTip(Box(col, row), tip);
+}
+
 void FillRow(int row, int line) {
+    SetRowTip(row, line < scriptlinemax ? ScriptDocLineComment(line) : "");
     if (line < scriptlinemax && line < SCRIPTMAXLINES && scriptlinept[line]) {
         const SCRIPTLINE* rec = scriptlinept[line];
         SetRow(row, rec->start, rec->duration, rec->command[0] ? rec->command : "** EDIT **",
@@ -88,17 +97,12 @@ void EmptyRecord(SCRIPTLINE* rec) {
     if (rec) std::memset(rec, 0, sizeof *rec);
 }
 
-// Makes room at scriptlinecur by moving every record from there on, the
-// empty one after the last line included, one place towards the end.
-bool OpenGap() {
+// Makes room at scriptlinecur, as the edit named label.
+bool OpenGap(const char* label) {
     if (scriptlinecur < 0 || scriptlinecur > scriptlinemax) return false;
     if (Full()) return false;
-    scriptaltered = 1;
-    for (int i = scriptlinemax; i >= scriptlinecur; --i)
-        if (i + 1 < SCRIPTMAXLINES && scriptlinept[i + 1] && scriptlinept[i])
-            *scriptlinept[i + 1] = *scriptlinept[i];
-    EmptyRecord(scriptlinept[scriptlinecur]);
-    ++scriptlinemax;
+    ScriptDocBegin(label);
+    ScriptDocInsertLine(scriptlinecur);
     return true;
 }
 
@@ -116,7 +120,9 @@ void TimeBox(int column, int row, unsigned code) {
         UpdateScriptWindow();
         return;
     }
-    scriptaltered = 1;
+    // Leaving the box marks the script altered even when its text is the
+    // same; only a change is a step to undo.
+    ScriptDocBegin(column == COLSTART ? "Change Start" : "Change Duration");
     char text[TIMEBOXCHARS + 1];
     PlatGetWindowText(Box(column, row), text, sizeof text);
     SCRIPTLINE* rec = scriptlinept[k];
@@ -128,16 +134,16 @@ void TimeBox(int column, int row, unsigned code) {
         RenderTime(slot, t);
     if (column == COLSTART) CorrectTimesByStart(k);
     Refill();
+    ScriptDocCommit();
 }
 
 void AddLine() {
     if (Full()) return;
-    scriptaltered = 1;
+    ScriptDocBegin("Add Line");
     const bool lastrow = scriptlinemax - scriptlinenum == SEROWS - 1;
-    SCRIPTLINE* rec = scriptlinept[scriptlinemax];
-    EmptyRecord(rec);
+    ScriptDocInsertLine(scriptlinemax);
+    SCRIPTLINE* rec = scriptlinept[scriptlinemax - 1];
     if (rec) RenderTime(rec->duration, scriptdefdur);
-    ++scriptlinemax;
     scriptlinecur = scriptlinemax;
     if (lastrow) {
         // ChangeScriptLine refills the grid before the new line has a start.
@@ -145,19 +151,18 @@ void AddLine() {
         ChangeScriptLine(1);
     }
     Refill();
+    ScriptDocCommit();
 }
 
 void CutLastLine() {
     if (scriptlinemax <= 0) return;
-    scriptaltered = 1;
-    --scriptlinemax;
-    if (scriptlinept[scriptlinemax]) {
-        scriptcopyline = *scriptlinept[scriptlinemax];
-        EmptyRecord(scriptlinept[scriptlinemax]);
-    }
+    ScriptDocBegin("Cut Line");
+    if (scriptlinept[scriptlinemax - 1]) scriptcopyline = *scriptlinept[scriptlinemax - 1];
+    ScriptDocRemoveLine(scriptlinemax - 1);
     if (scriptlinenum > 0 && scriptlinenum >= scriptlinemax - 6) --scriptlinenum;
     scriptlinecur = scriptlinemax;
     Refill();
+    ScriptDocCommit();
 }
 
 // The other four boxes are read-only: gaining the focus is a click on them.
@@ -246,7 +251,9 @@ int CreateScriptWindow(WindowHandle hwnd, SCRIPTLINE* mymempt) {
             WindowHandle h =
                 PlatCreateControl(hwnd, PlatControlKind::Edit, SEFIRSTID + 10 * col + row, "", c.x,
                                   SETOP + SEROWHEIGHT * row, c.width, SEROWHEIGHT,
-                                  WS_CHILD | WS_VISIBLE | ES_NOBORDER | ES_AUTOHSCROLL | c.style);
+                                  WS_CHILD | WS_VISIBLE | ES_NOBORDER | ES_AUTOHSCROLL | c.style |
+                                      // Tab walks the start and duration boxes only.
+                                      ((c.style & ES_READONLY) ? 0u : WS_TABSTOP));
             if (!h) return -1;
             edithwnd[row * SECOLUMNS + col] = h;
         }
@@ -308,6 +315,8 @@ void EditScript(WindowHandle hwnd, int lineid) {
     CopyField(w->param1, sizeof w->param1, line->param1);
     CopyField(w->param2, sizeof w->param2, line->param2);
     if (PlatDialogBox(hInstance, &DIALOG_1template, hwnd, ScriptProc, 0) == 1) {
+        // What the dialogs chose reaches the line here, and only here.
+        ScriptDocBegin("Edit Line");
         char param[SEFIRSTPARAMSIZE];
         CopyField(param, sizeof param, FirstParam(w));
         CopyField(line->command, sizeof line->command, w->command);
@@ -316,7 +325,9 @@ void EditScript(WindowHandle hwnd, int lineid) {
         CopyField(line->filename, sizeof line->filename, param + split);
         CopyField(line->param1, sizeof line->param1, w->param1);
         CopyField(line->param2, sizeof line->param2, w->param2);
-        scriptaltered = 1;
+        UpdateScriptWindow();
+        ScriptDocCommit();
+        return;
     }
     UpdateScriptWindow();
 }
@@ -346,7 +357,7 @@ LResult ScriptProc(WindowHandle hdlg, unsigned msg, WParam wparam, LParam) {
                 BoxesToRecord(hdlg);
                 const int pos = PlatListGetCurSel(PlatGetDlgItem(hdlg, IDC_SCLIST));
                 if (pos >= 0) GetCommand(hdlg, hInstance, &scripteditline, pos, ShownType(hdlg));
-                scriptaltered = 1;
+                ScriptDocTouch();
                 RecordToBoxes(hdlg);
             }
             return 1;
@@ -380,28 +391,28 @@ LResult ScriptProc(WindowHandle hdlg, unsigned msg, WParam wparam, LParam) {
 // Line operations
 
 void ScriptInsertBlank() {
-    if (mulMode != MODE_SCRIPT || !OpenGap()) return;
+    if (mulMode != MODE_SCRIPT || !OpenGap("Insert Blank")) return;
     Refill();
+    ScriptDocCommit();
 }
 
 void ScriptPaste() {
-    if (mulMode != MODE_SCRIPT || !OpenGap()) return;
+    if (mulMode != MODE_SCRIPT || !OpenGap("Paste")) return;
     if (scriptlinept[scriptlinecur]) *scriptlinept[scriptlinecur] = scriptcopyline;
     Refill();
+    ScriptDocCommit();
 }
 
 void ScriptCut() {
     if (mulMode != MODE_SCRIPT || scriptlinecur < 0 || scriptlinecur >= scriptlinemax) return;
     const int n = scriptlinemax;
-    scriptaltered = 1;
+    ScriptDocBegin("Cut");
     scriptcopyline = *scriptlinept[scriptlinecur];
-    for (int i = scriptlinecur; i + 1 < n; ++i)
-        *scriptlinept[i] = *scriptlinept[i + 1];
-    EmptyRecord(scriptlinept[n - 1]);
-    --scriptlinemax;
+    ScriptDocRemoveLine(scriptlinecur);
     if (scriptlinenum > 0 && scriptlinenum >= n - 7) --scriptlinenum;
     if (scriptlinecur > 0 && scriptlinecur > n - 2) --scriptlinecur;
     Refill();
+    ScriptDocCommit();
 }
 
 void ScriptCopy() {
@@ -414,29 +425,22 @@ void ScriptCopy() {
 // New script
 
 int NewScript(SCRIPTLINE* destpt, WindowHandle hwnd) {
-    if (scriptaltered) {
-        const int answer = PlatMessageBox(nullptr, "Current script has been altered, save it now?",
-                                          "Warning", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-        if (answer == IDYES) {
-            char dir[PATHBUFSIZE];
-            BrowseStartDir(theprefs.scrptpath, dir, sizeof dir);
-            char filter[] = "Scripts|*.*|";
-            char name[256] = "";
-            // The new script starts only over a script that is safely saved.
-            if (!BrowseforFile(hwnd, hInstance, dir, filter, name, sizeof name, 1)) return -1;
-            if (SaveScript(name, reinterpret_cast<const char*>(destpt), scriptlinemax) != 0)
-                return -1;
-            scriptaltered = 0;
-        } else if (answer != IDNO) {
-            return -1;
+    (void)destpt; // the document's buffer is the one the editor was made with
+    return ScriptDocNew(hwnd);
+}
+
+void ScriptFlushBox() {
+    WindowHandle focus = PlatGetFocus();
+    for (int row = 0; row < SEROWS && focus; ++row)
+        for (int column : {COLSTART, COLDURATION}) {
+            if (Box(column, row) != focus) continue;
+            const int k = scriptlinenum + row;
+            if (k >= scriptlinemax || !scriptlinept[k]) return;
+            char text[TIMEBOXCHARS + 1];
+            PlatGetWindowText(focus, text, sizeof text);
+            const SCRIPTLINE* rec = scriptlinept[k];
+            if (std::strcmp(text, column == COLSTART ? rec->start : rec->duration) != 0)
+                TimeBox(column, row, EN_KILLFOCUS);
+            return;
         }
-    }
-    EmptyRecord(destpt);
-    scriptlinenum = scriptlinecur = iscompressed = 0;
-    scriptlinemax = CountScriptLines(reinterpret_cast<const char*>(destpt));
-    scriptname[0] = '\0';
-    scriptaltered = 0;
-    if (hwnd) PlatInvalidateRect(hwnd, nullptr, true);
-    Refill();
-    return 0;
 }

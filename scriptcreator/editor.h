@@ -34,6 +34,10 @@ LResult ScriptProc(WindowHandle hdlg, unsigned msg, WParam wparam, LParam lparam
 // the save was cancelled or failed).
 int NewScript(SCRIPTLINE* destpt, WindowHandle hwnd);
 
+// A start or duration box that holds the focus and a typed text not yet
+// stored: stored now, as leaving the box would, so that Undo takes it back.
+void ScriptFlushBox();
+
 // A focus notification of box id (600..659) of the main window hwnd.
 void ScriptBoxNotify(WindowHandle hwnd, int id, unsigned code);
 

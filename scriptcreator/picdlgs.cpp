@@ -53,7 +53,7 @@ int WipeKeyword(WindowHandle dlg) {
 } // namespace
 
 // Animate and DYUV Movie: the speed buttons are kept by hand.
-const DLGSPEC DLGV_01spec = {
+const DLGDESC DLGV_01desc = {
     .fileid = IDC_CMDFILE,
     .browsedir = &PREFSTR::animspath,
     .boxes = {{IDC_ANIMINSET, PARAM1, FORM_TIMECODE}, {IDC_ANIMDURATION, PARAM2, FORM_TIMECODE}},
@@ -62,7 +62,7 @@ const DLGSPEC DLGV_01spec = {
                  {KW_ANIMATE15, {IDC_SPEED15}}},
     .handradio = true,
 };
-const DLGSPEC DLGV_08spec = {
+const DLGDESC DLGV_08desc = {
     .fileid = IDC_CMDFILE,
     .browsedir = &PREFSTR::dmovspath,
     .boxes = {{IDC_DYUVX, PARAM1, FORM_PAIR, IDC_DYUVY}, {IDC_DYUVMASK, PARAM2, FORM_ASIS}},
@@ -73,35 +73,35 @@ const DLGSPEC DLGV_08spec = {
 };
 
 // A file and nothing else.
-const DLGSPEC DLGV_02spec = DlgFileSpec(&PREFSTR::videopath, true, KW_BACKGROUND);
-const DLGSPEC DLGV_09spec = DlgFileSpec(&PREFSTR::videopath, true, KW_EPLOAD);
-const DLGSPEC DLGV_14spec = DlgFileSpec(&PREFSTR::videopath, false, KW_NEXT);
-const DLGSPEC DLGV_19spec = DlgFileSpec(&PREFSTR::videopath, false, KW_PRE_EFFECT);
+const DLGDESC DLGV_02desc = DlgFileDesc(&PREFSTR::videopath, true, KW_BACKGROUND);
+const DLGDESC DLGV_09desc = DlgFileDesc(&PREFSTR::videopath, true, KW_EPLOAD);
+const DLGDESC DLGV_14desc = DlgFileDesc(&PREFSTR::videopath, false, KW_NEXT);
+const DLGDESC DLGV_19desc = DlgFileDesc(&PREFSTR::videopath, false, KW_PRE_EFFECT);
 
-const DLGSPEC DLGV_05spec = {.fileid = IDC_CMDFILE,
+const DLGDESC DLGV_05desc = {.fileid = IDC_CMDFILE,
                              .browsedir = &PREFSTR::videopath,
                              .showdefault = true,
                              .variants = {{KW_CUT}, {KW_DV_CUT, {IDC_DIGITALVIDEO}}}};
 
 // A file with an effect duration.
-const DLGSPEC DLGV_06spec = {.fileid = IDC_CMDFILE,
+const DLGDESC DLGV_06desc = {.fileid = IDC_CMDFILE,
                              .browsedir = &PREFSTR::videopath,
                              .showdefault = true,
                              .boxes = {effectduration},
                              .variants = {{KW_DISSOLVE}}};
-const DLGSPEC DLGV_11spec = {.fileid = IDC_CMDFILE,
+const DLGDESC DLGV_11desc = {.fileid = IDC_CMDFILE,
                              .browsedir = &PREFSTR::videopath,
                              .showdefault = true,
                              .boxes = {effectduration},
                              .variants = {{KW_FADE_UP}}};
-const DLGSPEC DLGV_04spec = {
+const DLGDESC DLGV_04desc = {
     .fileid = IDC_CMDFILE,
     .browsedir = &PREFSTR::videopath,
     .showdefault = true,
     .boxes = {effectduration},
     .init = [](WindowHandle dlg) { DlgShowGrid(dlg, curtain); },
     .keyword = [](WindowHandle dlg) { return DlgGridKeyword(dlg, curtain); }};
-const DLGSPEC DLGV_26spec = {.fileid = IDC_CMDFILE,
+const DLGDESC DLGV_26desc = {.fileid = IDC_CMDFILE,
                              .browsedir = &PREFSTR::videopath,
                              .showdefault = true,
                              .boxes = {effectduration},
@@ -109,12 +109,12 @@ const DLGSPEC DLGV_26spec = {.fileid = IDC_CMDFILE,
                              .keyword = WipeKeyword};
 
 // A duration and nothing else: the command takes no file.
-const DLGSPEC DLGV_10spec = {.boxes = {{IDC_DURATION, PARAM1, FORM_TIMECODE}},
+const DLGDESC DLGV_10desc = {.boxes = {{IDC_DURATION, PARAM1, FORM_TIMECODE}},
                              .variants = {{KW_FADE_DOWN}}};
-const DLGSPEC DLGV_18spec = {.boxes = {{IDC_DURATION, PARAM1, FORM_TIMECODE}},
+const DLGDESC DLGV_18desc = {.boxes = {{IDC_DURATION, PARAM1, FORM_TIMECODE}},
                              .variants = {{KW_PAUSE_VIDEO}}};
 
-const DLGSPEC DLGV_17spec = {
+const DLGDESC DLGV_17desc = {
     .fileid = IDC_CMDFILE,
     .browsedir = &PREFSTR::partspath,
     .showdefault = true,

@@ -85,7 +85,7 @@ bool MakeSoundClip(const std::vector<float>& interleaved, int channels, int sour
     d.data_out = out.data();
     d.output_frames = static_cast<long>(out.size() / 2);
     d.src_ratio = ratio;
-    const int err = src_simple(&d, SRC_SINC_MEDIUM_QUALITY, 2);
+    const int err = src_simple(&d, SRC_SINC_FASTEST, 2);
     if (err != 0) {
         *why = std::string("cannot be resampled (") + src_strerror(err) + ")";
         return false;

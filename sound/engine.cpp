@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +49,20 @@ std::string Field(const char* f, size_t size) {
     return std::string(f, strnlen(f, size));
 }
 
+// The files of a Play line's channel list, up to eight; empty channels
+// leave no name.
+std::vector<std::string> ChannelList(const std::string& files) {
+    std::vector<std::string> names;
+    size_t from = 0;
+    for (int ch = 0; ch < 8 && from <= files.size(); ++ch) {
+        size_t comma = files.find(',', from);
+        if (comma == std::string::npos) comma = files.size();
+        if (comma > from) names.push_back(files.substr(from, comma - from));
+        from = comma + 1;
+    }
+    return names;
+}
+
 } // namespace
 
 SoundEngine::SoundEngine(int frame, int samplerate) : perframe(frame), mixer(samplerate) {}
@@ -71,11 +88,36 @@ void SoundEngine::start() {
     rendered = 0;
     queue.clear();
     anyaudio = false;
-    clips.clear();
+    // Files that could not be played are tried again; decoded ones stay.
+    for (auto it = clips.begin(); it != clips.end();)
+        it = it->second.clip ? std::next(it) : clips.erase(it);
     said.clear();
+    loadedscript.clear();
+    preload();
+}
+
+void SoundEngine::preload() {
+    // Decoding a file takes time a timer step does not have: the files of
+    // the script's Play and Loop lines are read when it is loaded.
+    if (!pbscript || std::strncmp(loadedscript.c_str(), pbscriptname, PBNAMESIZE) == 0) return;
+    loadedscript.assign(pbscriptname, strnlen(pbscriptname, PBNAMESIZE));
+    const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(pbscript);
+    for (int i = 0; i < SCRIPTRECORDS && recs[i].start[0]; ++i) {
+        const int kw = FindScriptKeyword(recs[i].command);
+        if (kw != KW_PLAY && kw != KW_LOOP) continue;
+        const std::string files = Field(recs[i].filepath, sizeof recs[i].filepath) +
+                                  Field(recs[i].filename, sizeof recs[i].filename);
+        if (kw == KW_LOOP) {
+            if (!files.empty()) clipFor(files);
+        } else {
+            for (const std::string& name : ChannelList(files))
+                clipFor(name);
+        }
+    }
 }
 
 void SoundEngine::step(long frames, bool advancing, int playedtotal) {
+    preload(); // after a branch or a return
     stepclock = frameclock;
     steptotal = playedtotal;
     if (advancing && frames > 0) frameclock += frames;
@@ -115,17 +157,40 @@ std::shared_ptr<const SoundClip> SoundEngine::clipFor(const std::string& target)
     if (target.size() < sizeof pc &&
         ParsePathToPC(target.c_str(), pc, theprefs.quopaths, theprefs.pcpaths) == 0)
         path = pc;
+    // A file decoded before is taken again while it has not changed: a
+    // title's music would cost its decoding at every playback otherwise.
+    struct stat info {};
+    const bool exists = stat(path.c_str(), &info) == 0;
     auto found = clips.find(path);
-    if (found != clips.end()) return found->second;
+    if (found != clips.end()) {
+        const Cached& c = found->second;
+        if (!c.clip || (exists && c.mtime == info.st_mtim.tv_sec &&
+                        c.mtimens == info.st_mtim.tv_nsec && c.size == info.st_size))
+            return c.clip;
+        cachedframes -= c.clip->length();
+        clips.erase(found);
+    }
     auto clip = std::make_shared<SoundClip>();
     std::string why;
-    std::shared_ptr<const SoundClip> result;
-    if (LoadSoundClip(path, mixer.rate(), clip.get(), &why))
-        result = clip;
-    else if (said.insert(target).second && onproblem)
-        onproblem("Cannot play " + target + ": " + path + " " + why);
-    clips[path] = result;
-    return result;
+    Cached c;
+    if (exists && LoadSoundClip(path, mixer.rate(), clip.get(), &why)) {
+        c.clip = clip;
+        c.mtime = info.st_mtim.tv_sec;
+        c.mtimens = info.st_mtim.tv_nsec;
+        c.size = info.st_size;
+        // What is kept stays within ten minutes of sound.
+        if (cachedframes + clip->length() > 10L * 60 * mixer.rate()) {
+            for (auto it = clips.begin(); it != clips.end();)
+                it = it->second.clip ? clips.erase(it) : std::next(it);
+            cachedframes = 0;
+        }
+        cachedframes += clip->length();
+    } else if (said.insert(target).second && onproblem) {
+        onproblem("Cannot play " + target + ": " + path + " " +
+                  (exists ? why : std::string("cannot be opened")));
+    }
+    clips[path] = c;
+    return c.clip;
 }
 
 void SoundEngine::line(const SCRIPTLINE* l, int playedtotal) {
@@ -143,14 +208,8 @@ void SoundEngine::line(const SCRIPTLINE* l, int playedtotal) {
     switch (kw) {
     case KW_PLAY: {
         std::vector<std::shared_ptr<const SoundClip>> chosen;
-        size_t from = 0;
-        for (int ch = 0; ch < 8 && from <= files.size(); ++ch) {
-            size_t comma = files.find(',', from);
-            if (comma == std::string::npos) comma = files.size();
-            const std::string name = files.substr(from, comma - from);
-            if (!name.empty()) chosen.push_back(clipFor(name));
-            from = comma + 1;
-        }
+        for (const std::string& name : ChannelList(files))
+            chosen.push_back(clipFor(name));
         mixer.play(chosen, Samples(l->param1), Samples(l->param2));
         break;
     }

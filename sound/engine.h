@@ -71,9 +71,16 @@ class SoundEngine {
     long long rendered = 0;
     std::vector<int16_t> queue;
     bool anyaudio = false;
-    std::map<std::string, std::shared_ptr<const SoundClip>> clips;
+    struct Cached {
+        std::shared_ptr<const SoundClip> clip; // null: could not be played
+        long long mtime = 0, mtimens = 0, size = 0;
+    };
+    std::map<std::string, Cached> clips; // by PC path
+    long cachedframes = 0;
     std::set<std::string> said;
 
+    std::string loadedscript; // the script whose files preload has read
+    void preload();
     void renderTo(long long sample);
     long Samples(const char* timecode) const;
     std::shared_ptr<const SoundClip> clipFor(const std::string& target);

@@ -10,6 +10,7 @@
 #include "playback/playbk.h"
 #include "project/prefs.h"
 #include "resources/app_res.h"
+#include "script/commands.h"
 #include "scriptcreator/editor.h"
 #include "support/picfile.h"
 #include "support/shell_fixture.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <sys/file.h>
 #include <unistd.h>
@@ -846,4 +848,152 @@ TEST_F(Shell, FilesFromOutsideOpenByKindFirstOfEachKind) {
     EXPECT_EQ(ShellOpenFiles(hwndmain, rel, 1), 1);
     std::filesystem::current_path(was);
     EXPECT_EQ(std::string(scriptname), script);
+}
+
+// The help, the menu and the manual page describe one program: every menu
+// command and accelerator is in the help, and the manual page lists the
+// options --help prints.
+TEST(HelpAndManual, DescribeTheSameCommandsAndOptions) {
+    std::string help = ReadFileBytes(std::string(QUORVANE_SOURCE_DIR) + "/data/qvhelp.txt");
+    auto squeeze = [](std::string s) {
+        std::string out;
+        for (char c : s)
+            if (c != ' ' && c != '\n' && c != '&' && c != '.')
+                out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    const std::string text = squeeze(help);
+    for (int i = 0; i < KZMENU.count; ++i) {
+        const PlatMenuItem& item = KZMENU.items[i];
+        if (item.kind != PlatMenuKind::Item) continue;
+        std::string name = item.text, accel;
+        if (const size_t tab = name.find('\t'); tab != std::string::npos) {
+            accel = name.substr(tab + 1);
+            name.resize(tab);
+        }
+        // "Normal DYUV" is told as "Normal/Light/Dark/Greyscale DYUV".
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, " DYUV") == 0)
+            name.resize(name.size() - 5);
+        EXPECT_NE(text.find(squeeze(name)), std::string::npos) << name;
+        if (!accel.empty()) {
+            EXPECT_NE(text.find(squeeze(accel)), std::string::npos) << accel;
+        }
+    }
+
+    // Every command of the Command dialog's lists, by its list name.
+    std::string words = help;
+    for (char& c : words)
+        if (c == '\n' || c == ',') c = ' ';
+#define QV_HELP_NAMES(type, name, ...)                                                             \
+    EXPECT_NE(words.find(" " name " "), std::string::npos) << name;
+    QV_COMMAND_ENTRIES(QV_HELP_NAMES)
+#undef QV_HELP_NAMES
+
+    const std::string page =
+        ReadFileBytes(std::string(QUORVANE_SOURCE_DIR) + "/data/desktop/quorvane.1.in");
+    std::string usage;
+    FILE* run = popen("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" QUORVANE_BINARY_DIR
+                      "/cli/quorvane' --help",
+                      "r");
+    ASSERT_NE(run, nullptr);
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, run))
+        usage.append(buf, n);
+    EXPECT_EQ(pclose(run), 0); // no display needed
+    // The long options a text names; the page writes a dash as "\\-".
+    auto options = [](std::string s) {
+        for (size_t at; (at = s.find("\\-")) != std::string::npos;)
+            s.erase(at, 1);
+        std::set<std::string> out;
+        for (size_t at = s.find("--"); at != std::string::npos; at = s.find("--", at + 2)) {
+            size_t end = at + 2;
+            while (end < s.size() &&
+                   (std::isalnum(static_cast<unsigned char>(s[end])) || s[end] == '-'))
+                ++end;
+            if (end > at + 2) out.insert(s.substr(at, end - at));
+        }
+        return out;
+    };
+    EXPECT_EQ(options(page), options(usage));
+    EXPECT_EQ(options(usage).count("--help"), 1u);
+}
+
+// A drop on the main window opens as the command line does: a menu in the
+// Menu Creator, an altered script asked about first.
+TEST_F(Shell, DroppedFilesOpenAsFromTheCommandLine) {
+    WriteFileBytes(dir.file("M.MNU"), "VIDEO /\rTIMEOUT / NO_RETURN\r");
+    const std::string script = ScriptFile("ONE.SCR", {"00:00\tCut\tA.CL8"});
+    EXPECT_TRUE(HeadlessDropFiles(hwndmain, {dir.file("M.MNU")}));
+    EXPECT_EQ(mulMode, 2);
+    EXPECT_EQ(std::string(menuname), dir.file("M.MNU"));
+    scriptaltered = 1;
+    driver.answers = {IDNO};
+    EXPECT_TRUE(HeadlessDropFiles(hwndmain, {script}));
+    EXPECT_EQ(TakeBoxes(), Strings{"Warning: Current script has been altered, save it now?"});
+    EXPECT_EQ(mulMode, 1);
+    EXPECT_EQ(std::string(scriptname), script);
+    // Only the main window takes files.
+    EXPECT_FALSE(HeadlessDropFiles(cdidispwnd, {script}));
+}
+
+// The File menu's recent files: opened and saved scripts and menus, most
+// recent first, eight at most, kept in the settings; one that is gone is
+// removed with a message; greyed where Open is.
+static std::string ItemText(int id) {
+    char text[512];
+    PlatGetMenuItemText(hwndmain, id, text, sizeof text);
+    return text;
+}
+
+TEST_F(Shell, RecentFilesOfTheFileMenu) {
+    for (int i = 0; i < RECENTFILES; ++i)
+        PlatSetSettingText(("recent/" + std::to_string(i)).c_str(), "");
+    ShellRecentLoad(hwndmain);
+    for (int i = 0; i < RECENTFILES; ++i)
+        EXPECT_FALSE(PlatIsMenuItemVisible(hwndmain, IDM_RECENT1 + i));
+
+    std::vector<std::string> scripts;
+    for (int i = 0; i < 9; ++i)
+        scripts.push_back(ScriptFile("S" + std::to_string(i) + "&.SCR", {"00:00\tCut\tA.CL8"}));
+    for (const std::string& s : scripts) {
+        driver.files = {s};
+        Command(IDM_OPEN);
+    }
+    WriteFileBytes(dir.file("M.MNU"), "VIDEO /\rTIMEOUT / NO_RETURN\r");
+    Command(IDM_MENUCREATOR);
+    driver.files = {dir.file("M.MNU")};
+    Command(IDM_OPEN);
+    // The menu first, then the scripts from the last; the ninth and first
+    // script fell off. An '&' of a name is doubled, not a mnemonic.
+    EXPECT_EQ(ItemText(IDM_RECENT1), "&1 " + dir.file("M.MNU"));
+    EXPECT_EQ(ItemText(IDM_RECENT1 + 1), "&2 " + dir.file("S8&&.SCR"));
+    EXPECT_EQ(ItemText(IDM_RECENT1 + 7), "&8 " + dir.file("S2&&.SCR"));
+    char kept[512];
+    ASSERT_GT(PlatGetSettingText("recent/1", kept, sizeof kept), 0);
+    EXPECT_EQ(std::string(kept), scripts[8]);
+
+    // Read back at the next start; a chosen script opens in the Script Creator.
+    ShellRecentLoad(hwndmain);
+    EXPECT_TRUE(PlatIsMenuItemVisible(hwndmain, IDM_RECENT1 + 7));
+    Command(IDM_RECENT1 + 2);
+    EXPECT_EQ(mulMode, 1);
+    EXPECT_EQ(std::string(scriptname), scripts[7]);
+    EXPECT_EQ(ItemText(IDM_RECENT1), "&1 " + dir.file("S7&&.SCR"));
+
+    // A file that is gone: a message, and out of the list.
+    std::filesystem::remove(scripts[6]);
+    EXPECT_EQ(ItemText(IDM_RECENT1 + 3), "&4 " + dir.file("S6&&.SCR"));
+    Command(IDM_RECENT1 + 3);
+    EXPECT_EQ(TakeBoxes(), Strings{"Quorvane: " + scripts[6] +
+                                   " cannot be opened any more; it is removed from the recent "
+                                   "files."});
+    EXPECT_EQ(ItemText(IDM_RECENT1 + 3), "&4 " + dir.file("S5&&.SCR"));
+    EXPECT_FALSE(PlatIsMenuItemVisible(hwndmain, IDM_RECENT1 + 7));
+
+    Command(IDM_PLAYBACK);
+    EXPECT_FALSE(PlatIsMenuItemEnabled(hwndmain, IDM_RECENT1));
+    Command(IDM_RECENT1);
+    EXPECT_EQ(mulMode, 0);
+    for (int i = 0; i < RECENTFILES; ++i)
+        PlatSetSettingText(("recent/" + std::to_string(i)).c_str(), "");
 }

@@ -4,6 +4,7 @@
 // controls, dialogs, timers and drawing.
 #include "menus/menued.h"
 #include "platform/headless/headless.h"
+#include "platform/helptext.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
@@ -1605,4 +1606,40 @@ TEST_F(PlatformWindows, ViewersRecordWhatWasAsked) {
     PlatShowHelp(main, "Help", "Some help");
     ASSERT_NE(HeadlessLastHelp(), nullptr);
     EXPECT_EQ(HeadlessLastHelp()->text, "Some help");
+
+    // One window per title, shown again with the new text; without an
+    // owner, the main window owns it.
+    WriteFileBytes(t.file("PLAYBK.TXT"), "second\n");
+    WriteFileBytes(t.file("ANALYSIS.TXT"), "report\n");
+    EXPECT_EQ(PlatShowTextFile(nullptr, t.file("ANALYSIS.TXT").c_str(), "Analysis"), 0);
+    EXPECT_EQ(HeadlessLastTextViewer()->owner, main);
+    EXPECT_EQ(HeadlessLastTextViewer()->window, 1);
+    EXPECT_EQ(PlatShowTextFile(main, t.file("PLAYBK.TXT").c_str(), "Playback log"), 0);
+    EXPECT_EQ(HeadlessLastTextViewer()->window, 0);
+    EXPECT_EQ(HeadlessLastTextViewer()->text, "second\n");
+}
+
+TEST(HelpText, PagesOfThePlainHelp) {
+    const std::string text = "MY HELP\r\n=======\r\n\r\nSee the Script Creator & more.\n\n"
+                             "SCRIPT CREATOR\n--------------\n\nEdits <lines>; the\n"
+                             "Analysis checks them. Analysis again.\n\n"
+                             "  Start    a timecode\n  Command  its name\n\n"
+                             "ANALYSIS\n--------\n\nAnalysis, This Script Only.\n";
+    const std::string html = PlatHelpToHtml(text);
+    EXPECT_EQ(PlatHelpTopics(text), (std::vector<std::string>{"Script Creator", "Analysis"}));
+    for (const char* want :
+         {"<h1><a name=\"index\"></a>My Help</h1>",
+          // The introduction, linked, before the index.
+          "<p>See the <a href=\"#script-creator\">Script Creator</a> &amp; more.</p>\n"
+          "<h3>Topics</h3>\n<ul>\n<li><a href=\"#script-creator\">Script Creator</a></li>\n"
+          "<li><a href=\"#analysis\">Analysis</a></li>\n</ul>",
+          "<h2><a name=\"script-creator\"></a>Script Creator</h2>",
+          // A paragraph joined, escaped, its first mention of another topic linked.
+          "<p>Edits &lt;lines&gt;; the <a href=\"#analysis\">Analysis</a> checks them. "
+          "Analysis again.</p>",
+          // A table keeps its columns.
+          "<pre>  Start    a timecode\n  Command  its name</pre>",
+          // A topic does not link to itself.
+          "<p>Analysis, This Script Only.</p>"})
+        EXPECT_NE(html.find(want), std::string::npos) << want << "\n" << html;
 }

@@ -176,8 +176,12 @@ TEST(ProgramDirectory, FailuresAreReported) {
 TEST(ProgramDirectory, AFailureIsToldOnce) {
     Install inst;
     TempDir home;
-    for (const char* prog : {"quorvane-cli", "quorvane-cli-engine"})
-        fs::copy_file(std::string(QUORVANE_BINARY_DIR) + "/cli/" + prog, inst.bin + prog);
+    fs::copy_file(std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli",
+                  inst.bin + "quorvane-cli");
+    const std::string libexec = inst.bin + QUORVANE_BINDIR_TO_ENGINE + "/";
+    fs::create_directories(libexec);
+    fs::copy_file(std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli-engine",
+                  libexec + "quorvane-cli-engine");
     WriteFileBytes(home.file("blocked"), "");
     const std::string said =
         CaptureCommand("XDG_DATA_HOME='" + home.file("blocked") + "' '" + inst.bin +

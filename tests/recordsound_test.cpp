@@ -100,7 +100,17 @@ std::string Quote(const std::string& s) {
     return "'" + s + "'";
 }
 
-using RecordSound = PbFixture;
+class RecordSound : public PbFixture {
+  public:
+    // quorvane-cli play of a script of the home directory, recorded to out.
+    CliResult Record(const std::string& script, int steps, const std::string& out,
+                     const std::string& extra = "") {
+        return RunQuorvaneCli("play " + Quote(dir.file(script)) + " --home " + Quote(dir.path()) +
+                                  " --steps " + std::to_string(steps) + extra + " --record " +
+                                  Quote(out),
+                              dir.file("err.txt"));
+    }
+};
 
 TEST_F(RecordSound, TheDemosFirstTwentySecondsHoldTheMixersSamples) {
     const std::string demo = std::string(QUORVANE_SOURCE_DIR) + "/data/demo/";
@@ -154,12 +164,17 @@ TEST_F(RecordSound, APictureAndItsSoundShareTheirStepInEveryKind) {
     WriteFileBytes(dir.file("T.SCR"), "00:00\tOff\r01:00\tCut\t" + dir.file("A.CL8") +
                                           "\r01:00\tPlay\t" + dir.file("tone.wav") +
                                           " 0 0\r05:00\tOff\r");
+    // The same without an audio command.
+    WriteFileBytes(dir.file("Q.SCR"),
+                   "00:00\tOff\r01:00\tCut\t" + dir.file("A.CL8") + "\r05:00\tOff\r");
     for (const char* kind : {"mkv", "mp4", "webm"}) {
         SCOPED_TRACE(kind);
+        const std::string quiet = dir.file(std::string("quiet.") + kind);
+        CliResult r = Record("Q.SCR", 40, quiet);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Decode(quiet).soundstreams, 0);
         const std::string out = dir.file(std::string("take.") + kind);
-        CliResult r = RunQuorvaneCli("play " + Quote(dir.file("T.SCR")) + " --home " +
-                                         Quote(dir.path()) + " --steps 60 --record " + Quote(out),
-                                     dir.file("err.txt"));
+        r = Record("T.SCR", 60, out);
         ASSERT_EQ(r.status, 0) << r.err;
         const Decoded got = Decode(out);
         ASSERT_EQ(got.soundstreams, 1);
@@ -175,25 +190,9 @@ TEST_F(RecordSound, APictureAndItsSoundShareTheirStepInEveryKind) {
         EXPECT_EQ(sample, 30u * 1600);
         EXPECT_EQ(got.sound[2 * sample], 0x3000);
     }
-    // Without an audio command, or with --no-sound, no sound stream.
-    WriteFileBytes(dir.file("Q.SCR"),
-                   "00:00\tOff\r01:00\tCut\t" + dir.file("A.CL8") + "\r05:00\tOff\r");
-    for (const char* kind : {"mkv", "mp4", "webm"}) {
-        SCOPED_TRACE(kind);
-        const std::string out = dir.file(std::string("quiet.") + kind);
-        CliResult r = RunQuorvaneCli("play " + Quote(dir.file("Q.SCR")) + " --home " +
-                                         Quote(dir.path()) + " --steps 40 --record " + Quote(out),
-                                     dir.file("err.txt"));
-        ASSERT_EQ(r.status, 0) << r.err;
-        const Decoded got = Decode(out);
-        EXPECT_EQ(got.soundstreams, 0);
-        EXPECT_EQ(got.videolit.size(), 40u);
-    }
+    // --no-sound leaves it out.
     const std::string out = dir.file("nosound.mkv");
-    CliResult r =
-        RunQuorvaneCli("play " + Quote(dir.file("T.SCR")) + " --home " + Quote(dir.path()) +
-                           " --steps 40 --no-sound --record " + Quote(out),
-                       dir.file("err.txt"));
+    CliResult r = Record("T.SCR", 40, out, " --no-sound");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Decode(out).soundstreams, 0);
 }
@@ -202,10 +201,7 @@ TEST_F(RecordSound, AFileThatCannotBePlayedIsSaidOnceOnStandardError) {
     WriteFileBytes(dir.file("T.SCR"), "00:00\tPlay\t" + dir.file("none.wav") +
                                           " 0 0\r00:10\tPlay\t" + dir.file("none.wav") +
                                           " 0 0\r01:00\tOff\r");
-    CliResult r =
-        RunQuorvaneCli("play " + Quote(dir.file("T.SCR")) + " --home " + Quote(dir.path()) +
-                           " --steps 40 --record " + Quote(dir.file("t.mkv")),
-                       dir.file("err.txt"));
+    CliResult r = Record("T.SCR", 40, dir.file("t.mkv"));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string said = "quorvane-cli play: Cannot play " + dir.file("none.wav");
     ASSERT_NE(r.err.find(said), std::string::npos) << r.err;

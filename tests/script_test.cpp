@@ -718,6 +718,16 @@ TEST(ScriptCli, PrintsRecordsEscapedAndSaves) {
               ScriptText({WrittenLine("00:00", "Cut", "/cd/a\\b.dyv x\x01y\xE9"),
                           WrittenLine("00:10", "Text", "^a\tb\nc^"), ";COMPACTED"}));
 
+    // Comment lines come back where they stood.
+    WriteFileBytes(dir.file("c.scr"),
+                   ScriptText({";first", "00:00 Cut\t/cd/a.dyv", ";second", "00:10 Off", ";last"}));
+    run = RunQuorvaneCli("script '" + dir.file("c.scr") + "' --save '" + dir.file("c2.scr") + "'",
+                         err);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFileBytes(dir.file("c2.scr")),
+              ScriptText({";first", WrittenLine("00:00", "Cut", "/cd/a.dyv"), ";second",
+                          WrittenLine("00:10", "Off", ""), ";last", ""}));
+
     WriteFileBytes(dir.file("bad.scr"), ScriptText({"00:05 Cut", "00:01 Cut"}));
     run = RunQuorvaneCli("script '" + dir.file("bad.scr") + "'", err);
     EXPECT_EQ(run.status, 1);

@@ -273,10 +273,25 @@ TEST_F(Sound, AFileThatCannotBePlayedIsSaidOnceAndNeverLogged) {
     EXPECT_EQ(problems[0].rfind("Cannot play /cd/missing.wav: ", 0), 0u) << problems[0];
     EXPECT_EQ(problems[1].rfind("Cannot play /cd/junk.wav: ", 0), 0u) << problems[1];
     EXPECT_EQ(Log().find("Cannot play"), std::string::npos);
-    // A new playback says it again.
+    // A new playback says it again, as it loads the script: the files of its
+    // Play and Loop lines are read before the first step.
     PlaybkStop();
-    Run({"0 Play /cd/missing.wav 0 0", "900 Off"}, 2);
+    ASSERT_EQ(Start(Script("s.scr", {"50 Play /cd/missing.wav 0 0", "900 Off"})), 0);
     EXPECT_EQ(problems.size(), 3u);
+    Playbkpp();
+    Steps(60); // the line runs, and says nothing more
+    EXPECT_EQ(problems.size(), 3u);
+}
+
+TEST_F(Sound, AFileChangedBetweenPlaybacksIsReadAgain) {
+    std::vector<int16_t> out = Run({"0 Play /cd/t.wav 0 0", "900 Off"}, 2);
+    EXPECT_EQ(Left(out, 100), FileLeft(100));
+    PlaybkStop();
+    WriteWavFile(dir.file("t.wav"), SoundEngine::Rate, 1, std::vector<int16_t>(5000, -77));
+    out = Run({"0 Play /cd/t.wav 0 0", "900 Off"}, 4);
+    ASSERT_EQ(out.size(), 4u * PF * 2);
+    EXPECT_EQ(Left(out, 100), -77);
+    EXPECT_EQ(Left(out, 5000), 0);
 }
 
 TEST_F(Sound, CdiAudioFilesPlayResampledToTheMixersRate) {

@@ -23,10 +23,9 @@
 
 namespace {
 
-// Frames of the playback clock the output holds before they are heard: a
-// timer step can come late by a frame or two, and the sound server starts a
-// stream only once its buffer is nearly full. The sound is behind the
-// pictures by this much, always the same.
+// Frames of the playback clock the output's buffer holds: the sound is
+// behind the pictures by this much, always the same, and by at most one
+// frame more (a timer step's worth) before the oldest samples go.
 constexpr int LeadFrames = 4;
 constexpr int FrameMs = 33;
 
@@ -36,6 +35,7 @@ constexpr int FrameMs = 33;
 class PullSource final : public QIODevice {
   public:
     QByteArray pending; // written by the steps, not yet taken by the output
+    qint64 pulled = 0;  // bytes the output has taken, sound and silence
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return std::numeric_limits<int>::max(); }
 
@@ -46,6 +46,7 @@ class PullSource final : public QIODevice {
         std::memcpy(data, pending.constData(), static_cast<size_t>(n));
         pending.remove(0, static_cast<qsizetype>(n));
         std::memset(data + n, 0, static_cast<size_t>(max - n));
+        pulled += max;
         return max;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
@@ -78,6 +79,8 @@ class QtSoundSink final : public SoundSink {
         bytesperframe = rate * FrameMs / 1000 * 4;
         sink = std::make_unique<QAudioSink>(device, fmt);
         sink->setBufferSize(bytesperframe * LeadFrames);
+        windows = 0;
+        windowsteps = 0;
         if (!source.isOpen()) source.open(QIODevice::ReadOnly);
         sink->start(&source);
         if (sink->error() != QAudio::NoError) {
@@ -93,16 +96,39 @@ class QtSoundSink final : public SoundSink {
         if (!sink) return;
         source.pending.append(reinterpret_cast<const char*>(lr),
                               static_cast<qsizetype>(frames) * 4);
-        // More waiting than the lead means the sound card runs slower than
-        // the playback clock: the oldest samples go, so the sound keeps up
-        // instead of drifting behind. A card that runs faster finds nothing
-        // waiting and plays silence until the next step.
-        const qsizetype most = static_cast<qsizetype>(bytesperframe) * LeadFrames;
-        if (source.pending.size() > most) source.pending.remove(0, source.pending.size() - most);
+        // Everything written and not yet played is how far the sound is
+        // behind the pictures. Its least value over five seconds of steps is
+        // the output's own delay; the second five seconds of a playback fix
+        // it (in the first the output is still settling).
+        // When it has grown by more than a frame since, the sound card runs
+        // slower than the playback clock: that many of the oldest samples
+        // go, so the sound keeps up instead of drifting behind. When it has
+        // shrunk by more than a frame, the card runs faster and has played
+        // silence in between: as much silence goes before the samples, so
+        // the sound does not run ahead of its delay either.
+        const qint64 played = sink->processedUSecs() * openrate / 1000000 * 4;
+        const qint64 behind = source.pending.size() + std::max<qint64>(0, source.pulled - played);
+        windowleast = windowsteps == 0 ? behind : std::min(windowleast, behind);
+        if (++windowsteps == WindowSteps) {
+            windowsteps = 0;
+            if (++windows <= 2) {
+                baseline = windowleast;
+            } else if (windowleast > baseline + bytesperframe) {
+                const qsizetype drop = static_cast<qsizetype>(
+                    std::min<qint64>(source.pending.size(), (windowleast - baseline) / 4 * 4));
+                source.pending.remove(0, drop);
+            } else if (windowleast + bytesperframe < baseline) {
+                source.pending.prepend(QByteArray((baseline - windowleast) / 4 * 4, '\0'));
+            }
+        }
     }
 
-    // The stream goes on, silent.
-    void close() override { source.pending.clear(); }
+    // The stream goes on, silent; the next playback measures its delay anew.
+    void close() override {
+        source.pending.clear();
+        windows = 0;
+        windowsteps = 0;
+    }
 
     void say(const std::string& text) override {
         std::fprintf(stderr, "quorvane: %s\n", text.c_str());
@@ -139,6 +165,12 @@ class QtSoundSink final : public SoundSink {
     std::unique_ptr<QAudioSink> sink;
     int openrate = 0;
     int bytesperframe = 0;
+    // The least delay over a window of steps, and that of the second.
+    static constexpr int WindowSteps = 150;
+    int windowsteps = 0;
+    int windows = 0;
+    qint64 windowleast = 0;
+    qint64 baseline = 0;
     QLabel* line = nullptr;
     QTimer hide;
 };

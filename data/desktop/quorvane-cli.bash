@@ -61,7 +61,7 @@ _quorvane_cli() {
             case $arg in
             *'|'*) COMPREPLY=($(compgen -W "${arg//|/ }" -- "$cur")) ;;
             DIR) _filedir -d ;;
-            N | MS | X,Y | STEP:*) COMPREPLY=() ;;
+            N | MS | X,Y | STEP:* | SIZE) COMPREPLY=() ;;
             *) _filedir ;;
             esac
             return

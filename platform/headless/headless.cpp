@@ -27,7 +27,8 @@ std::vector<HeadlessPrintJob> printjobs;
 std::map<std::pair<PlatWindow*, int>, Timer> timers;
 std::vector<HeadlessViewer> viewers;
 std::vector<HeadlessViewer> helps;
-bool mousel = false, mouser = false; // buttons held, for the keys of a move
+std::vector<std::string> viewertitles; // the text viewer windows, by title
+bool mousel = false, mouser = false;   // buttons held, for the keys of a move
 bool recordops = true;
 bool keepimages = true;
 
@@ -37,6 +38,7 @@ class HeadlessBackend : public PlatBackendImpl {
         timers.clear();
         viewers.clear();
         helps.clear();
+        viewertitles.clear();
     }
     void Created(PlatWindow*) override {}
     void Destroyed(PlatWindow* w) override {
@@ -97,10 +99,17 @@ class HeadlessBackend : public PlatBackendImpl {
     uint32_t TickCount() override { return ticks; }
     void ShowTextFile(PlatWindow* owner, const char* path, const char* title,
                       const std::string& text) override {
-        viewers.push_back(HeadlessViewer{owner, path ? path : "", title ? title : "", text});
+        // One window per title, as the Qt viewer keeps them.
+        int window = static_cast<int>(viewertitles.size());
+        for (size_t i = 0; i < viewertitles.size(); ++i)
+            if (viewertitles[i] == (title ? title : "")) window = static_cast<int>(i);
+        if (window == static_cast<int>(viewertitles.size()))
+            viewertitles.push_back(title ? title : "");
+        viewers.push_back(
+            HeadlessViewer{owner, path ? path : "", title ? title : "", text, window});
     }
     void ShowHelp(PlatWindow* owner, const char* title, const char* text) override {
-        helps.push_back(HeadlessViewer{owner, "", title ? title : "", text ? text : ""});
+        helps.push_back(HeadlessViewer{owner, "", title ? title : "", text ? text : "", 0});
     }
     bool RecordsOps() const override { return recordops; }
     // Nobody sees a headless window until a test or a snapshot reads it, so
@@ -303,7 +312,7 @@ void HeadlessScroll(WindowHandle bar, unsigned code, int pos) {
     CoreUserScroll(bar, code, pos);
 }
 
-void HeadlessMouse(WindowHandle w, unsigned msg, int x, int y) {
+void HeadlessMouse(WindowHandle w, unsigned msg, int x, int y, WParam extra) {
     switch (msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -321,7 +330,7 @@ void HeadlessMouse(WindowHandle w, unsigned msg, int x, int y) {
     default:
         break;
     }
-    WParam keys = (mousel ? MK_LBUTTON : 0u) | (mouser ? MK_RBUTTON : 0u);
+    WParam keys = (mousel ? MK_LBUTTON : 0u) | (mouser ? MK_RBUTTON : 0u) | extra;
     CoreUserMouse(w, msg, x, y, keys);
 }
 
@@ -331,6 +340,10 @@ bool HeadlessKey(WindowHandle top, int key) {
 
 void HeadlessCloseBox(WindowHandle w) {
     CoreUserClose(w);
+}
+
+bool HeadlessDropFiles(WindowHandle w, const std::vector<std::string>& paths) {
+    return CoreUserDropFiles(w, paths);
 }
 
 bool HeadlessDialogOpen(WindowHandle dlg) {
@@ -383,4 +396,5 @@ int HeadlessTextViewerCount() {
 void HeadlessClearViewers() {
     viewers.clear();
     helps.clear();
+    viewertitles.clear();
 }

@@ -112,10 +112,13 @@ void HeadlessFocus(WindowHandle control); // kill-focus to the old edit, set-foc
 void HeadlessSelect(WindowHandle dlgorparent, int controlid, int index);          // list or combo
 void HeadlessDoubleClickItem(WindowHandle dlgorparent, int controlid, int index); // list box
 void HeadlessScroll(WindowHandle bar, unsigned code, int pos);
-void HeadlessMouse(WindowHandle hwnd, unsigned msg, int x, int y);
+// extra: keys held besides the buttons (MK_SHIFT, MK_CONTROL)
+void HeadlessMouse(WindowHandle hwnd, unsigned msg, int x, int y, WParam extra = 0);
 // Through the accelerators first: true when one of them took the key.
 bool HeadlessKey(WindowHandle toplevel, int key);
 void HeadlessCloseBox(WindowHandle hwnd);
+// Local files dropped on a top-level window; false when it takes no files.
+bool HeadlessDropFiles(WindowHandle hwnd, const std::vector<std::string>& paths);
 bool HeadlessDialogOpen(WindowHandle dlg);
 // The column width a multi-column list was given (0: none).
 int HeadlessListColumnWidth(WindowHandle list);
@@ -140,6 +143,7 @@ struct HeadlessViewer {
     std::string path; // text viewer: the file as asked; help: ""
     std::string title;
     std::string text; // the file's contents, or the help text
+    int window;       // which viewer window showed it (one per title, from 0)
 };
 const HeadlessViewer* HeadlessLastTextViewer(); // null when none was opened
 const HeadlessViewer* HeadlessLastHelp();

@@ -8,6 +8,7 @@
 // mouse events with the position packed in lParam, and accelerators, which an
 // application-wide event filter translates before any widget sees the key.
 #include "platform/qt/qtbackend.h"
+#include "platform/qt/viewers.h"
 
 #include "platform/core.h"
 #include "platform/qt/filedialog.h"
@@ -19,7 +20,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -32,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -46,6 +51,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -220,10 +226,35 @@ class Frame : public QWidget {
         if (canvas) canvas->setGeometry(0, mh, width(), std::max(0, height() - mh));
     }
 
+    // Local files of a drag, as the file system names them.
+    static std::vector<std::string> LocalFiles(const QMimeData* data) {
+        std::vector<std::string> out;
+        if (!data || !data->hasUrls()) return out;
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                out.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        return out;
+    }
+
   protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         if (CoreLive(rec)) CoreUserClose(rec);
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (CoreLive(rec) && rec->acceptfiles && !LocalFiles(e->mimeData()).empty())
+            e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* e) override {
+        const std::vector<std::string> files = LocalFiles(e->mimeData());
+        if (files.empty()) return;
+        e->acceptProposedAction();
+        // The drop's handling may ask questions in a modal loop: the drag
+        // source is answered first.
+        QPointer<Frame> self(this);
+        QTimer::singleShot(0, this, [self, files] {
+            if (self && CoreLive(self->rec)) CoreUserDropFiles(self->rec, files);
+        });
     }
     void resizeEvent(QResizeEvent*) override {
         Layout();
@@ -291,8 +322,9 @@ QWidget* MakeEdit(PlatWindow* c, QWidget* parent) {
     return le;
 }
 
-// The scroll code of a slider action, or 0 for one the core does not know.
-unsigned ScrollCode(int action) {
+// The scroll code of a slider action, or -1 for one the core does not know
+// (SB_LINEUP is 0).
+int ScrollCode(int action) {
     switch (action) {
     case QAbstractSlider::SliderSingleStepAdd:
         return SB_LINEDOWN;
@@ -305,7 +337,7 @@ unsigned ScrollCode(int action) {
     case QAbstractSlider::SliderMove:
         return SB_THUMBTRACK;
     default:
-        return 0;
+        return -1;
     }
 }
 
@@ -314,8 +346,9 @@ QWidget* MakeScrollBar(PlatWindow* c, QWidget* parent) {
     sb->setTracking(false);
     QObject::connect(sb, &QScrollBar::actionTriggered, [c, sb](int action) {
         if (suppressinput || !CoreLive(c)) return;
-        const unsigned code = ScrollCode(action);
-        if (!code) return;
+        const int known = ScrollCode(action);
+        if (known < 0) return;
+        const unsigned code = static_cast<unsigned>(known);
         int pos = sb->sliderPosition();
         {
             // The owner decides where the bar goes; the action's own
@@ -459,8 +492,6 @@ class QtBackend : public PlatBackendImpl, public QObject {
         for (auto& [key, t] : timers)
             delete t;
         timers.clear();
-        for (auto& v : viewers)
-            if (v) delete v.data();
         for (auto& [w, e] : entries)
             if (!w->parent && e.widget) delete e.widget;
         entries.clear();
@@ -530,6 +561,13 @@ class QtBackend : public PlatBackendImpl, public QObject {
     QWidget* MakeControl(PlatWindow* c) {
         QWidget* wd = MakerOf(c->kind)(c, WidgetOf(c->parent));
         Tag(wd, c);
+        // In a plain window Tab moves the focus only between controls that ask
+        // for it (WS_TABSTOP); the others take it from a click alone, so that
+        // Tab never wakes what is meant to act on a click. Dialogs keep the
+        // tab order of their templates.
+        if (c->parent && !c->parent->isdialog && !(c->style & WS_TABSTOP) &&
+            wd->focusPolicy() != Qt::NoFocus)
+            wd->setFocusPolicy(Qt::ClickFocus);
         int wdt = c->rect.right - c->rect.left, ht = c->rect.bottom - c->rect.top;
         if (c->kind == PlatControlKind::ComboDropDown || c->kind == PlatControlKind::ComboDropList)
             ht = std::min(ht, std::max(wd->sizeHint().height(), 1));
@@ -539,9 +577,9 @@ class QtBackend : public PlatBackendImpl, public QObject {
     }
 
     void SyncAll(PlatWindow* w) {
-        for (PlatChange ch :
-             {PlatChange::Text, PlatChange::Check, PlatChange::Enabled, PlatChange::Items,
-              PlatChange::Selection, PlatChange::Scroll, PlatChange::Limit, PlatChange::Columns})
+        for (PlatChange ch : {PlatChange::Text, PlatChange::Check, PlatChange::Enabled,
+                              PlatChange::Items, PlatChange::Selection, PlatChange::Scroll,
+                              PlatChange::Limit, PlatChange::Columns, PlatChange::ToolTip})
             Changed(w, ch);
     }
 
@@ -664,6 +702,9 @@ class QtBackend : public PlatBackendImpl, public QObject {
                 if (!inscroll) sb->setValue(w->scrollpos);
             }
             break;
+        case PlatChange::ToolTip:
+            wd->setToolTip(FromBytes(w->tooltip));
+            break;
         case PlatChange::Columns:
             if (auto* lw = qobject_cast<QListWidget*>(wd); lw && (w->style & LBS_MULTICOLUMN)) {
                 // A column as wide as the core says, a row as high as the font.
@@ -729,6 +770,7 @@ class QtBackend : public PlatBackendImpl, public QObject {
                             // is the program's, so show the record again.
                             if (self && CoreLive(w)) SyncAction(w, id, self);
                         });
+                        a->setProperty("qvtext", text);
                         e.actions[id] = a;
                         break;
                     }
@@ -752,6 +794,10 @@ class QtBackend : public PlatBackendImpl, public QObject {
         a->setCheckable(st->second.checked);
         a->setChecked(st->second.checked);
         a->setEnabled(st->second.enabled);
+        a->setVisible(st->second.visible);
+        const QString text = st->second.hastext ? QString::fromLatin1(st->second.text)
+                                                : a->property("qvtext").toString();
+        if (a->text() != text) a->setText(text);
     }
 
     void FocusChanged(PlatWindow* w) override {
@@ -951,29 +997,21 @@ class QtBackend : public PlatBackendImpl, public QObject {
         return static_cast<uint32_t>(static_cast<uint64_t>(ms.count()));
     }
 
-    void ShowViewer(PlatWindow* owner, const QString& title, const QString& text) {
-        auto* v = new QPlainTextEdit;
-        v->setAttribute(Qt::WA_DeleteOnClose);
-        v->setReadOnly(true);
-        v->setWindowTitle(title);
-        v->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        v->setPlainText(text);
-        v->resize(640, 480);
-        if (QWidget* o = owner ? FrameOf(CoreTopLevel(owner)) : nullptr)
-            v->move(o->pos() + QPoint(40, 40));
-        v->show();
-        viewers.push_back(QPointer<QWidget>(v));
-    }
     void ShowTextFile(PlatWindow* owner, const char* path, const char* title,
                       const std::string& text) override {
         (void)path;
-        ShowViewer(owner, QString::fromLatin1(title), FromBytes(text));
+        viewers.ShowText(owner ? FrameOf(CoreTopLevel(owner)) : nullptr, QString::fromLatin1(title),
+                         FromBytes(text));
     }
     void ShowHelp(PlatWindow* owner, const char* title, const char* text) override {
-        ShowViewer(owner, QString::fromLatin1(title), QString::fromLatin1(text));
+        viewers.ShowHelp(owner ? FrameOf(CoreTopLevel(owner)) : nullptr, QString::fromLatin1(title),
+                         text);
     }
     bool RecordsOps() const override { return false; }
 
+    void AcceptFilesChanged(PlatWindow* w) override {
+        if (QWidget* fr = FrameOf(w)) fr->setAcceptDrops(w->acceptfiles);
+    }
     void FullScreenChanged(PlatWindow* w) override {
         QWidget* fr = FrameOf(w);
         if (!fr) return;
@@ -1043,6 +1081,18 @@ class QtBackend : public PlatBackendImpl, public QObject {
         int v = s.value(QString::fromStdString(key), fallback).toInt(&ok);
         return ok ? v : fallback;
     }
+    bool GetSettingText(const std::string& key, std::string* value) override {
+        QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
+        const QVariant v = s.value(QString::fromStdString(key));
+        if (!v.isValid()) return false;
+        // Kept as bytes: a file name need not be UTF-8.
+        *value = v.toByteArray().toStdString();
+        return true;
+    }
+    void SetSettingText(const std::string& key, const std::string& value) override {
+        QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
+        s.setValue(QString::fromStdString(key), QByteArray::fromStdString(value));
+    }
     void SetSetting(const std::string& key, int value) override {
         QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
         s.setValue(QString::fromStdString(key), value);
@@ -1075,6 +1125,8 @@ class QtBackend : public PlatBackendImpl, public QObject {
             key = VK_RETURN;
         else if (k == Qt::Key_F1)
             key = VK_F1;
+        else if (k == Qt::Key_Backspace && (ke->modifiers() & Qt::AltModifier))
+            key = ACCEL_ALT | VK_BACK;
         else if (k == Qt::Key_F11)
             key = VK_F11;
         else if (k == Qt::Key_Escape)
@@ -1085,7 +1137,7 @@ class QtBackend : public PlatBackendImpl, public QObject {
 
     std::unordered_map<PlatWindow*, Entry> entries;
     std::map<std::pair<PlatWindow*, int>, QTimer*> timers;
-    std::vector<QPointer<QWidget>> viewers;
+    QtViewers viewers;
     std::vector<QEventLoop*> loops;
     QMetaObject::Connection focusconn;
     bool drainpending = false;

@@ -17,23 +17,28 @@
 #include "project/prefs.h"
 #include "resources/app_res.h"
 #include "scriptcreator/editor.h"
+#include "scriptcreator/scriptdoc.h"
 #include "support/picfile.h"
 #include "support/testutil.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -353,4 +358,69 @@ TEST_F(AppQt, DoubleClickInTheCommandDialogOpensThatCommandsDialog) {
     EXPECT_EQ(scriptaltered, 1);
 }
 
+// Tab walks the start and duration boxes; it never lands on a read-only box,
+// which acts on a click (a Command dialog, *Add Line*).
+TEST_F(AppQt, TabInTheGridWalksOnlyTheStartAndDurationBoxes) {
+    WriteFileBytes(dir.file("TWO.SCR"), "00:00\tCut\t/h0/RED.CL8\r02:00\tOff\r");
+    ASSERT_EQ(ScriptDocOpenFile(hwndmain, dir.file("TWO.SCR").c_str()), 0);
+    Settle(30);
+    int dialogs = 0;
+    QTimer shut;
+    QObject::connect(&shut, &QTimer::timeout, [&dialogs] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            d->reject();
+        }
+    });
+    shut.start(20);
+    auto box = [](int id) { return WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, id)); };
+    auto tab = [] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        Settle(40);
+    };
+    box(SEFIRSTID + 10)->setFocus(Qt::MouseFocusReason); // duration of line 0
+    Settle(40);
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), box(SEFIRSTID + 1)); // start of line 1
+    EXPECT_EQ(scriptlinecur, 1);
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), box(SEFIRSTID + 11));
+    tab(); // the end row's start box, then past *Add Line*
+    EXPECT_EQ(QApplication::focusWidget(), box(SEFIRSTID + 2));
+    tab();
+    tab();
+    shut.stop();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(scriptlinemax, 2);
+    EXPECT_TRUE(box(SEFIRSTID + 20)->focusPolicy() == Qt::ClickFocus);
+}
+
 } // namespace
+
+// A menu file dropped on the real window, as a file manager drops it, opens
+// in the Menu Creator; a drag of no local file is refused.
+TEST_F(AppQt, DroppedMenuOpensTheMenuCreator) {
+    WriteFileBytes(dir.file("M.MNU"), "VIDEO /\rTIMEOUT / NO_RETURN\r");
+    QWidget* frame = MainFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->acceptDrops());
+    QMimeData none;
+    none.setUrls({QUrl("https://example.org/M.MNU")});
+    QDragEnterEvent refused(QPoint(100, 100), Qt::CopyAction, &none, Qt::LeftButton,
+                            Qt::NoModifier);
+    QApplication::sendEvent(frame, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.file("M.MNU")))});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &drop);
+    Settle(50);
+    EXPECT_EQ(mulMode, 2);
+    EXPECT_EQ(std::string(menuname), dir.file("M.MNU"));
+    EXPECT_EQ(frame->windowTitle(), "QUORVANE: Menu Creator");
+}

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -25,6 +26,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <fcntl.h>
 #include <functional>
@@ -584,17 +587,77 @@ TEST_F(QtBackend, FileDialogAndTextViewer) {
     EXPECT_STREQ(title, "ANALYSIS.TXT");
 
     QByteArray lower = (dir + "/analysis.txt").toLocal8Bit();
+    // One window per kind, reused and refreshed; over the main window; its
+    // Close button and Escape close it.
+    auto windows = [] {
+        std::vector<QWidget*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == "Analysis" && w->isVisible()) out.push_back(w);
+        return out;
+    };
     ASSERT_EQ(PlatShowTextFile(main, lower.constData(), "Analysis"), 0);
-    QPlainTextEdit* viewer = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* v = qobject_cast<QPlainTextEdit*>(w); v && w->windowTitle() == "Analysis")
-            viewer = v;
+    ASSERT_EQ(windows().size(), 1u);
+    QWidget* window = windows()[0];
+    auto* viewer = window->findChild<QPlainTextEdit*>();
     ASSERT_TRUE(viewer);
-    EXPECT_TRUE(viewer->isVisible());
     EXPECT_TRUE(viewer->isReadOnly());
     EXPECT_EQ(viewer->toPlainText(), "line one\nline two\n");
-    viewer->close();
+    ASSERT_NE(window->parentWidget(), nullptr);
+    QWidget* owner = window->parentWidget()->window();
+    QFile newer(dir + "/ANALYSIS.TXT");
+    ASSERT_TRUE(newer.open(QIODevice::WriteOnly));
+    newer.write("newer\n");
+    newer.close();
+    ASSERT_EQ(PlatShowTextFile(nullptr, lower.constData(), "Analysis"), 0);
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_EQ(windows()[0], window);
+    EXPECT_EQ(window->parentWidget()->window(), owner); // no owner given: the main window
+    EXPECT_EQ(viewer->toPlainText(), "newer\n");
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    EXPECT_TRUE(windows().empty());
+    ASSERT_EQ(PlatShowTextFile(main, lower.constData(), "Analysis"), 0);
+    auto* buttons = window->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(buttons);
+    buttons->button(QDialogButtonBox::Close)->click();
+    EXPECT_TRUE(windows().empty());
     QDir(dir).removeRecursively();
+}
+
+// The help window: an index linking to every topic, Find (Ctrl+F) finding
+// a word, Back returning from a link.
+TEST_F(QtBackend, HelpWindowFindsAndFollowsLinks) {
+    PlatShowHelp(main, "Quorvane Help",
+                 "HELP\n====\n\nIntro to Playback.\n\nPLAYBACK\n--------\n\nA Dissolve "
+                 "blends.\n\nMORE\n----\n\nEnd.\n");
+    QTextBrowser* browser = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == "Quorvane Help" && w->isVisible())
+            browser = w->findChild<QTextBrowser*>();
+    ASSERT_TRUE(browser);
+    EXPECT_TRUE(browser->toPlainText().contains("Topics"));
+    QWidget* window = browser->window();
+    // The fixture's own window may still be on its way to the front.
+    QTest::qWait(50);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(browser, Qt::Key_F, Qt::ControlModifier);
+    auto* find = window->findChild<QLineEdit*>();
+    ASSERT_TRUE(find);
+    EXPECT_TRUE(find->isVisible());
+    QTest::keyClicks(find, "dissolve");
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_EQ(browser->textCursor().selectedText(), "Dissolve");
+    EXPECT_TRUE(window->isVisible()); // Enter found; it closed nothing
+    browser->setSource(QUrl("#more"));
+    EXPECT_TRUE(browser->isBackwardAvailable());
+    // Shown again: the same window.
+    PlatShowHelp(main, "Quorvane Help", "HELP\n====\n\nOther.\n");
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        shown += w->windowTitle() == "Quorvane Help" && w->isVisible();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(browser->toPlainText().contains("Other."));
+    window->close();
 }
 
 TEST_F(QtBackend, ScrollBarListAndComboInput) {
@@ -651,6 +714,24 @@ TEST_F(QtBackend, ScrollBarListAndComboInput) {
     char buf[8];
     PlatGetWindowText(combo, buf, sizeof buf);
     EXPECT_STREQ(buf, "two");
+}
+
+// Each step of a real scroll bar reaches the owner as its own scroll code.
+TEST_F(QtBackend, EveryScrollBarStepReachesTheOwner) {
+    WindowHandle bar =
+        PlatCreateControl(main, PlatControlKind::ScrollBarV, 36, "", 400, 0, 16, 200, 0);
+    PlatSetScrollRange(bar, 0, 100, true);
+    PlatSetScrollPos(bar, 50, true);
+    auto* sb = qobject_cast<QScrollBar*>(PlatQtWidget(bar));
+    ASSERT_TRUE(sb);
+    got.clear();
+    for (auto action : {QAbstractSlider::SliderSingleStepSub, QAbstractSlider::SliderSingleStepAdd,
+                        QAbstractSlider::SliderPageStepSub, QAbstractSlider::SliderPageStepAdd})
+        sb->triggerAction(action);
+    std::vector<unsigned> codes;
+    for (const Msg& m : got)
+        if (m.msg == WM_VSCROLL) codes.push_back(LoWord(m.wp));
+    EXPECT_EQ(codes, (std::vector<unsigned>{SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN}));
 }
 
 // A multi-column list shows its items in columns of the width it was given,

@@ -38,8 +38,11 @@ bool FileExistsExact(const std::string& path) {
 }
 
 CliResult RunQuorvaneCli(const std::string& args, const std::string& errfile) {
-    std::string cmd =
-        std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli " + args + " 2>'" + errfile + "'";
+    return RunShell(std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli " + args, errfile);
+}
+
+CliResult RunShell(const std::string& line, const std::string& errfile) {
+    const std::string cmd = line + " 2>'" + errfile + "'";
     CliResult run{-1, "", ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return run;

@@ -35,6 +35,8 @@ struct CliResult {
     std::string out, err;
 };
 CliResult RunQuorvaneCli(const std::string& args, const std::string& errfile);
+// The same for any shell command line.
+CliResult RunShell(const std::string& cmd, const std::string& errfile);
 
 // Standard output of a shell command (for the FFmpeg and poppler tools).
 std::string CaptureCommand(const std::string& cmd);

@@ -158,6 +158,17 @@ int PadPixels(uint8_t* d, const uint8_t* s, int pixels) {
     return 0;
 }
 
+// An .mp4 with its index at the front plays while it downloads. Moving the
+// index there reads the file back, so only where it can be.
+int WriteHeader(AVFormatContext* fmt, const RecordingOutput& out) {
+    AVDictionary* muxopts = nullptr;
+    if (RecordingKindOf(out.path) == RecordingKind::Mp4 && out.seekable && !out.readback.empty())
+        av_dict_set(&muxopts, "movflags", "+faststart", 0);
+    const int r = avformat_write_header(fmt, &muxopts);
+    av_dict_free(&muxopts);
+    return r;
+}
+
 class FfmpegBackend final : public RecordingBackend {
   public:
     bool open(const RecordingOutput& out, std::string* err, std::string* note) override;
@@ -262,6 +273,18 @@ bool FfmpegBackend::open(const RecordingOutput& out, std::string* err, std::stri
         av_opt_set(enc->priv_data, "preset", "fast", 0);
     }
     if (st->fmt->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // The colours as they are made: the plane's RGB, or BT.601 YUV in the
+    // limited range (what swscale gives by default, set below), so players
+    // need not guess.
+    enc->color_primaries = AVCOL_PRI_SMPTE170M;
+    enc->color_trc = AVCOL_TRC_SMPTE170M;
+    if (pixfmt == AV_PIX_FMT_BGR0) {
+        enc->colorspace = AVCOL_SPC_RGB;
+        enc->color_range = AVCOL_RANGE_JPEG;
+    } else {
+        enc->colorspace = AVCOL_SPC_SMPTE170M;
+        enc->color_range = AVCOL_RANGE_MPEG;
+    }
 
     r = avcodec_open2(enc, codec, nullptr);
     if (r < 0) return fail(err, "Cannot record to " + path + ": the encoder did not start", r);
@@ -281,6 +304,8 @@ bool FfmpegBackend::open(const RecordingOutput& out, std::string* err, std::stri
                                  SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
                                  nullptr, nullptr);
         if (!st->sws) return fail(err, "Cannot record to " + path + ": no colour conversion", 0);
+        const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
+        sws_setColorspaceDetails(st->sws, bt601, 1, bt601, 0, 0, 1 << 16, 1 << 16);
     }
 
     constexpr int IoBufferSize = 64 * 1024;
@@ -299,7 +324,7 @@ bool FfmpegBackend::open(const RecordingOutput& out, std::string* err, std::stri
         st->deciding = true;
         return true;
     }
-    r = avformat_write_header(st->fmt, nullptr);
+    r = WriteHeader(st->fmt, out);
     if (r < 0) return fail(err, "Cannot record to " + path, r);
     st->headerwritten = true;
     return true;
@@ -402,7 +427,7 @@ bool FfmpegBackend::decide(bool withsound, std::string* err) {
     // The held video all comes before the sound that goes with it: the
     // muxer waits for both streams before it writes either.
     if (withsound) st->fmt->max_interleave_delta = 0;
-    int r = avformat_write_header(st->fmt, nullptr);
+    int r = WriteHeader(st->fmt, st->out);
     if (r < 0) return fail(err, "Cannot record to " + st->out.path, r);
     st->headerwritten = true;
     std::vector<AVPacket*> held;

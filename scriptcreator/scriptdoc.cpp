@@ -1,0 +1,358 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Script Creator's script as a document: its edits and their history,
+// its comment lines, and the file commands that replace or write it.
+#include "scriptcreator/scriptdoc.h"
+
+#include "app/state/appstate.h"
+#include "platform/history.h"
+#include "platform/textutil.h"
+#include "project/prefs.h"
+#include "resources/app_res.h"
+#include "scriptcreator/editor.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+
+void (*scriptdochook)() = nullptr;
+
+namespace {
+
+DocHistory history;
+// The comment lines before each line, and after the last one as the final
+// entry: always scriptlinemax + 1 entries once Fit has run.
+ScriptComments comments(1);
+std::string commentshown; // ScriptDocLineComment's answer
+
+SCRIPTLINE* Buffer() {
+    return scriptlinept[0];
+}
+
+int Lines() {
+    return scriptlinemax < 0 ? 0
+                             : (scriptlinemax > SCRIPTMAXLINES ? SCRIPTMAXLINES : scriptlinemax);
+}
+
+// Lines may have come or gone where no edit saw them (a test filling the
+// buffer, a refill counting the lines): the comments after the last line
+// stay the last entry.
+void Fit() {
+    const size_t want = static_cast<size_t>(Lines()) + 1;
+    if (comments.empty()) comments.resize(1);
+    if (comments.size() == want) return;
+    std::string after = std::move(comments.back());
+    comments.pop_back();
+    comments.resize(want - 1);
+    comments.push_back(std::move(after));
+}
+
+void Notify() {
+    if (scriptdochook) scriptdochook();
+}
+
+// A state as bytes: equal bytes, equal content.
+std::string Snapshot() {
+    Fit();
+    std::string s;
+    const int n = Lines();
+    s.reserve(static_cast<size_t>(n) * 64 + 16);
+    DocPutNumber(s, iscompressed ? 1u : 0u);
+    DocPutNumber(s, static_cast<uint32_t>(n));
+    for (int i = 0; i < n && Buffer(); ++i) {
+        const SCRIPTLINE& r = Buffer()[i];
+        DocPutSlot(s, r.start, sizeof r.start);
+        DocPutSlot(s, r.duration, sizeof r.duration);
+        DocPutSlot(s, r.command, sizeof r.command);
+        DocPutSlot(s, r.filepath, sizeof r.filepath);
+        DocPutSlot(s, r.filename, sizeof r.filename);
+        DocPutSlot(s, r.param1, sizeof r.param1);
+        DocPutSlot(s, r.param2, sizeof r.param2);
+    }
+    for (const std::string& c : comments)
+        DocPutText(s, c.data(), c.size());
+    return s;
+}
+
+void Restore(const std::string& state, const DocHistory::View& view) {
+    SCRIPTLINE* buf = Buffer();
+    if (!buf) return;
+    DocReader r{state};
+    iscompressed = r.Number() ? 1 : 0;
+    uint32_t n = r.Number();
+    if (n > static_cast<uint32_t>(SCRIPTMAXLINES)) n = SCRIPTMAXLINES;
+    std::memset(buf, 0, sizeof(SCRIPTLINE) * SCRIPTRECORDS);
+    for (uint32_t i = 0; i < n; ++i) {
+        SCRIPTLINE& l = buf[i];
+        r.Slot(l.start, sizeof l.start);
+        r.Slot(l.duration, sizeof l.duration);
+        r.Slot(l.command, sizeof l.command);
+        r.Slot(l.filepath, sizeof l.filepath);
+        r.Slot(l.filename, sizeof l.filename);
+        r.Slot(l.param1, sizeof l.param1);
+        r.Slot(l.param2, sizeof l.param2);
+    }
+    scriptlinemax = static_cast<int>(n);
+    comments.assign(n + 1, std::string());
+    for (std::string& c : comments)
+        c = r.Text();
+    if (view.size() == 2) {
+        scriptlinecur = view[0];
+        scriptlinenum = view[1];
+    }
+    if (scriptlinecur > scriptlinemax) scriptlinecur = scriptlinemax;
+    if (scriptlinenum > scriptlinemax - 6) scriptlinenum = scriptlinemax - 6;
+    if (scriptlinenum < 0) scriptlinenum = 0;
+    UpdateScriptWindow();
+    if (hwndmain) {
+        PlatCheckMenuItem(hwndmain, IDM_COMPRESSED, iscompressed != 0);
+        PlatInvalidateRect(hwndmain, nullptr, true); // the title bar's "(compressed)"
+    }
+}
+
+DocHistory::View View() {
+    return {scriptlinecur, scriptlinenum};
+}
+
+// What was just opened, saved or made new is the unaltered content.
+void Fresh() {
+    history.Reset(Snapshot());
+    scriptaltered = 0;
+    Notify();
+}
+
+// A file dialog in the scripts directory; false when cancelled.
+bool ChooseScript(WindowHandle hwnd, bool save, char* name, int namesize) {
+    char dir[PATHBUFSIZE];
+    BrowseStartDir(theprefs.scrptpath, dir, sizeof dir);
+    char filter[] = "Scripts|*.*|";
+    name[0] = '\0';
+    return BrowseforFile(hwnd, hInstance, dir, filter, name, namesize, save ? 1 : 0) != 0;
+}
+
+// The name is kept for Save: cut, it would save over some other file.
+bool NameFits(const char* name) {
+    if (std::strlen(name) < sizeof scriptname) return true;
+    PlatPathTooLong(name, sizeof scriptname - 1);
+    return false;
+}
+
+int Write(const char* name) {
+    Fit();
+    return SaveScriptKept(name, reinterpret_cast<const char*>(Buffer()), scriptlinemax, &comments);
+}
+
+void Written(const char* name) {
+    history.MarkSaved();
+    scriptaltered = 0;
+    if (name) CopyField(scriptname, sizeof scriptname, name);
+}
+
+} // namespace
+
+// Yes saves it under a new name, and only a script that was saved (or given
+// up with No) may go.
+bool ScriptDocMayReplace(WindowHandle hwnd) {
+    if (!scriptaltered) return true;
+    const int answer = PlatMessageBox(nullptr, "Current script has been altered, save it now?",
+                                      "Warning", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    if (answer == IDNO) return true;
+    if (answer != IDYES) return false;
+    char name[256];
+    if (!ChooseScript(hwnd, true, name, sizeof name) || !NameFits(name)) return false;
+    if (Write(name) != 0) return false;
+    Written(name);
+    return true;
+}
+
+void ScriptDocBegin(const char* label) {
+    history.Begin(label, Snapshot(), View());
+}
+
+void ScriptDocCommit() {
+    // The grid's refill recomputes the starts; the state kept is the one it shows.
+    CorrectTimesByDuration();
+    scriptaltered = 1;
+    if (history.Commit(Snapshot(), View())) Notify();
+}
+
+void ScriptDocTouch() {
+    scriptaltered = 1;
+}
+
+void ScriptDocInsertLine(int at) {
+    SCRIPTLINE* buf = Buffer();
+    if (!buf || at < 0 || at > scriptlinemax || scriptlinemax >= SCRIPTMAXLINES) return;
+    Fit();
+    // The empty record after the last line moves too.
+    std::memmove(&buf[at + 1], &buf[at],
+                 sizeof(SCRIPTLINE) * static_cast<size_t>(scriptlinemax - at + 1));
+    std::memset(&buf[at], 0, sizeof buf[at]);
+    ++scriptlinemax;
+    comments.insert(comments.begin() + at, std::string());
+}
+
+void ScriptDocRemoveLine(int at) {
+    SCRIPTLINE* buf = Buffer();
+    if (!buf || at < 0 || at >= scriptlinemax) return;
+    Fit();
+    std::memmove(&buf[at], &buf[at + 1],
+                 sizeof(SCRIPTLINE) * static_cast<size_t>(scriptlinemax - at - 1));
+    std::memset(&buf[scriptlinemax - 1], 0, sizeof buf[0]);
+    --scriptlinemax;
+    comments.erase(comments.begin() + at);
+}
+
+const char* ScriptDocLineComment(int line) {
+    Fit();
+    commentshown.clear();
+    if (line < 0 || line >= Lines()) return "";
+    const std::string& c = comments[static_cast<size_t>(line)];
+    for (size_t i = 0; i < c.size(); ++i) {
+        if (c[i] == '\r') {
+            if (i + 1 < c.size()) commentshown.push_back('\n');
+        } else if (c[i] != '\0') {
+            commentshown.push_back(c[i]);
+        }
+    }
+    return commentshown.c_str();
+}
+
+// Undo (back) or Redo.
+static int Walk(bool back) {
+    DocHistory::View view;
+    const std::string* state = history.Walk(back, &view);
+    if (!state) return -1;
+    Restore(*state, view);
+    scriptaltered = history.AtSaved() ? 0 : 1;
+    Notify();
+    return 0;
+}
+
+int ScriptDocUndo() {
+    return Walk(true);
+}
+
+int ScriptDocRedo() {
+    return Walk(false);
+}
+
+bool ScriptDocCanUndo() {
+    return history.CanUndo();
+}
+bool ScriptDocCanRedo() {
+    return history.CanRedo();
+}
+const char* ScriptDocUndoLabel() {
+    return history.UndoLabel().c_str();
+}
+const char* ScriptDocRedoLabel() {
+    return history.RedoLabel().c_str();
+}
+
+void ScriptDocDiscard() {
+    Fit();
+    Fresh();
+}
+
+int ScriptDocNew(WindowHandle hwnd) {
+    if (!ScriptDocMayReplace(hwnd)) return -1;
+    // Every record goes: the grid counts lines up to the first empty record,
+    // and lines left behind it would come back with the next added line.
+    if (Buffer()) std::memset(Buffer(), 0, sizeof(SCRIPTLINE) * SCRIPTRECORDS);
+    scriptlinenum = scriptlinecur = iscompressed = 0;
+    scriptlinemax = CountScriptLines(reinterpret_cast<const char*>(Buffer()));
+    scriptname[0] = '\0';
+    comments.assign(1, std::string());
+    ScriptOpenedInPart(nullptr, nullptr); // nothing read in part any more
+    if (hwnd) {
+        PlatInvalidateRect(hwnd, nullptr, true);
+        PlatCheckMenuItem(hwnd, IDM_COMPRESSED, false);
+    }
+    CorrectTimesByDuration();
+    UpdateScriptWindow();
+    Fresh();
+    return 0;
+}
+
+int ScriptDocOpen(WindowHandle hwnd) {
+    if (!ScriptDocMayReplace(hwnd)) return -1;
+    char name[256];
+    if (!ChooseScript(hwnd, false, name, sizeof name)) return -1;
+    return ScriptDocOpenFile(hwnd, name);
+}
+
+int ScriptDocOpenFile(WindowHandle hwnd, const char* name) {
+    if (!name || !Buffer() || !NameFits(name)) return -1;
+    // Read into a scratch buffer: a failed read keeps the script and its name.
+    SCRIPTLINE* scratch = new (std::nothrow) SCRIPTLINE[SCRIPTRECORDS]();
+    if (!scratch) {
+        PlatMessageBox(nullptr, "Not enough memory to open the script", "Warning",
+                       MB_OK | MB_ICONEXCLAMATION);
+        return -1;
+    }
+    const int wascompressed = iscompressed;
+    SCRIPTREAD read{};
+    ScriptComments kept;
+    const int r =
+        LoadScriptKeep(name, reinterpret_cast<char*>(scratch), SCRIPTBUFSIZE, &read, &kept);
+    if (r != 0 || scriptcut) {
+        char note[PATHBUFSIZE + 160] = "";
+        if (r == 0)
+            CopyField(note, sizeof note, "Script has more than 200 lines and can't be edited here");
+        else if (read.stop != SCRIPTREAD_NOFILE) // that one has had its box
+            ScriptReadNote(&read, name, note, sizeof note);
+        if (note[0]) PlatMessageBox(nullptr, note, "Warning", MB_OK | MB_ICONEXCLAMATION);
+        iscompressed = wascompressed;
+        delete[] scratch;
+        return -1;
+    }
+    std::memcpy(Buffer(), scratch, sizeof(SCRIPTLINE) * SCRIPTRECORDS);
+    delete[] scratch;
+    scriptlinemax = CountScriptLines(reinterpret_cast<const char*>(Buffer()));
+    scriptlinenum = scriptlinecur = 0;
+    comments = std::move(kept);
+    Fit();
+    CorrectTimesByDuration();
+    UpdateScriptWindow();
+    CopyField(scriptname, sizeof scriptname, name);
+    if (hwnd) {
+        PlatInvalidateRect(hwnd, nullptr, true);
+        PlatCheckMenuItem(hwnd, IDM_COMPRESSED, iscompressed != 0);
+    }
+    Fresh();
+    // What was read stays; the user is told what was not, and the first
+    // save over the file asks before it drops those lines.
+    ScriptOpenedInPart(name, &read);
+    return 0;
+}
+
+int ScriptDocSave() {
+    if (!scriptname[0]) {
+        PlatMessageBox(nullptr, "No name for script, use 'Save As'", "Note", MB_OK);
+        return -1;
+    }
+    if (!Buffer() || !Buffer()[0].command[0]) {
+        PlatMessageBox(nullptr, "Can't save empty script!", "Note", MB_OK);
+        return -1;
+    }
+    char ask[PATHBUFSIZE + 32];
+    FormatField(ask, sizeof ask, "OK to overwrite %s?", scriptname);
+    if (PlatMessageBox(nullptr, ask, "Warning", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+        return -1;
+    // Only a written file makes the script unaltered; otherwise Exit must
+    // still ask.
+    if (Write(scriptname) != 0) return -1;
+    Written(nullptr);
+    return 0;
+}
+
+int ScriptDocSaveAs(WindowHandle hwnd) {
+    char name[256];
+    if (!ChooseScript(hwnd, true, name, sizeof name) || !NameFits(name)) return -1;
+    if (Write(name) != 0) return -1;
+    Written(name);
+    if (hwnd) PlatInvalidateRect(hwnd, nullptr, true);
+    return 0;
+}

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The script being edited as a document: the one place where the Script
+// Creator's script changes. Opening, a new script, every edit, saving and the
+// guard over a file read in part go through here; each edit is one step of an
+// edit history of whole snapshots, which Undo and Redo walk. scriptaltered is
+// written here only. The comment lines of the script's file are kept here,
+// beside the records, since a 700-byte record has no room for them.
+#pragma once
+
+#include "platform/platform.h"
+#include "script/script.h"
+
+// An edit: name it, change the records (through the line moves below where
+// lines come and go), commit. Every edit of the script marks it altered, as
+// the grid's rules want, but one that changed nothing is no step to undo.
+void ScriptDocBegin(const char* label);
+void ScriptDocCommit();
+// The grid's rules mark the script altered where nothing changed (leaving a
+// start or duration box, a choice in the Command dialog's list).
+void ScriptDocTouch();
+
+// Lines that come and go carry their comments with them: a line inserted at
+// `at` (its record emptied) has none; a removed line's comments go with it.
+void ScriptDocInsertLine(int at);
+void ScriptDocRemoveLine(int at);
+// The comment lines kept before line `line`, one per text line; "" for none.
+const char* ScriptDocLineComment(int line);
+
+// Undo and Redo restore the content, the current line and the scroll
+// position, and refill the grid. An undo or redo that lands on the content
+// last opened or saved clears scriptaltered; any other sets it. 0, or -1
+// when there was nothing to undo or redo.
+int ScriptDocUndo();
+int ScriptDocRedo();
+bool ScriptDocCanUndo();
+bool ScriptDocCanRedo();
+// The names of the edits ("Cut Line"), "" when there is none.
+const char* ScriptDocUndoLabel();
+const char* ScriptDocRedoLabel();
+// Called whenever what Undo and Redo would do has changed.
+extern void (*scriptdochook)();
+
+// The file commands of the Script Creator. New and Open first offer to save
+// an altered script ("Current script has been altered, save it now?"). Each
+// returns 0 when it did its work, -1 when it was cancelled or failed (with
+// the reason shown).
+int ScriptDocNew(WindowHandle hwnd);
+int ScriptDocOpen(WindowHandle hwnd); // through the Open dialog
+// A named file, with no question asked: ScriptDocMayReplace first.
+int ScriptDocOpenFile(WindowHandle hwnd, const char* name);
+// Before the script is replaced: false when the user kept it (Cancel, or a
+// save that was cancelled or failed).
+bool ScriptDocMayReplace(WindowHandle hwnd);
+int ScriptDocSave();
+int ScriptDocSaveAs(WindowHandle hwnd);
+// At start-up: whatever the buffer holds is the unaltered content.
+void ScriptDocDiscard();

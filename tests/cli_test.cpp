@@ -1,0 +1,392 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// quorvane-cli as scripts use it: "-" for standard input and output, the
+// usage errors, failed writes to standard output, relative names and the
+// reasons a picture did not load.
+#include "support/picfile.h"
+#include "support/testutil.h"
+
+#include "picture/display.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string CLI = std::string(QUORVANE_BINARY_DIR) + "/cli/quorvane-cli";
+
+// Runs a shell command line in dir, with CLI standing for the program.
+CliResult RunIn(const TempDir& dir, std::string cmd) {
+    for (size_t at; (at = cmd.find("CLI")) != std::string::npos;)
+        cmd.replace(at, 3, "'" + CLI + "'");
+    // Braced, so standard error of every command of a pipe is kept.
+    return RunShell("{ cd '" + dir.path() + "' && " + cmd + "; }", dir.file("stderr.txt"));
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+const std::string PNGSIG = "\x89PNG\r\n\x1a\n";
+
+} // namespace
+
+TEST(CliConventions, Cases) {
+    TempDir dir;
+    WritePicFile(dir.file("a.dyv"), PicSolid(4, 2, 200, 100, 50));
+    WritePicFile(dir.file("pic.cl8"), PicSolid(4, 2, 200, 100, 50));
+    WriteFileBytes(dir.file("noext"), PicFileBytes(PicSolid(4, 2, 1, 2, 3)));
+    WriteFileBytes(dir.file("text.cl8"), "hello, not a picture");
+    const std::string script = "00:00      \tCut      \t/cd/pics/a.cl8\r";
+    WriteFileBytes(dir.file("s.scr"), script);
+    const std::string menu = "VIDEO /\rREGION /cd/a RETURN D_RECT 1 2 3 4 5\rTIMEOUT / NO_RETURN\r";
+    WriteFileBytes(dir.file("m.mnu"), menu);
+    WriteFileBytes(dir.file("bad.scr"), "00:00      \tCut      \t" + dir.file("text.cl8") + "\r");
+
+    struct Case {
+        const char* name;
+        std::string cmd;
+        int status;
+        std::string outprefix; // standard output starts so
+        std::string err;       // standard error holds this (exactly, when exacterr)
+        bool exacterr = false;
+    };
+    const Case cases[] = {
+        {"decode stdin to PNG on stdout", "CLI decode - --png - < pic.cl8", 0, PNGSIG, ""},
+        {"decode raw to stdout", "CLI decode pic.cl8 --raw - | wc -c", 0, std::to_string(PLANESIZE),
+         ""},
+        {"decode -o by extension png", "CLI decode pic.cl8 -o o.png && head -c 8 o.png", 0, PNGSIG,
+         ""},
+        {"decode -o by extension raw", "CLI decode pic.cl8 -o o.raw && wc -c < o.raw", 0,
+         std::to_string(PLANESIZE), ""},
+        {"decode -o unknown extension", "CLI decode pic.cl8 -o o.bmp", 2, "",
+         "quorvane-cli decode: -o wants a name ending in .png or .raw (or --png/--raw o.bmp)\n"
+         "Try 'quorvane-cli decode --help'\n",
+         true},
+        {"decode relative name, dot at index 1", "CLI decode a.dyv --raw - | wc -c", 0,
+         std::to_string(PLANESIZE), ""},
+        {"encode stdin to stdout", "CLI decode pic.cl8 --png - | CLI encode - --coding clut8 -o -",
+         0, "FORM", ""},
+        {"script stdin saved to stdout", "CLI script - --save - < s.scr", 0, script, ""},
+        {"menu stdin saved to stdout", "CLI menu - --save - < m.mnu", 0, menu, ""},
+        {"print to stdout", "CLI print s.scr -o - --home .", 0, "%PDF", "script pages=1\n"},
+        {"usage: unknown option", "CLI decode pic.cl8 --frobnicate", 2, "",
+         "quorvane-cli decode: unknown option '--frobnicate'\nTry 'quorvane-cli decode --help'\n",
+         true},
+        {"usage: missing operand", "CLI script", 2, "",
+         "quorvane-cli script: one FILE expected\nTry 'quorvane-cli script --help'\n", true},
+        {"usage: missing value", "CLI encode pic.cl8 --coding", 2, "",
+         "quorvane-cli encode: '--coding' needs a value\nTry 'quorvane-cli encode --help'\n", true},
+        {"usage: flag with a value", "CLI play s.scr --wait-lock=yes", 2, "",
+         "quorvane-cli play: '--wait-lock' takes no value\nTry 'quorvane-cli play --help'\n", true},
+        {"usage: unknown command", "CLI frobnicate", 2, "",
+         "quorvane-cli: unknown command 'frobnicate'\nTry 'quorvane-cli --help'\n", true},
+        {"-- ends the options", "CLI decode -- --png", 1, "", "cannot load picture --png"},
+        {"--opt=value", "CLI decode --style=greyscale pic.cl8 --raw=- | wc -c", 0,
+         std::to_string(PLANESIZE), ""},
+        {"full standard output (engine)", "CLI script s.scr > /dev/full", 1, "",
+         "quorvane-cli script: cannot write standard output: No space left on device\n", true},
+        {"full standard output (front)", "CLI decode pic.cl8 --raw - > /dev/full", 1, "",
+         "cannot write -"},
+        {"why: missing", "CLI decode none.cl8 --raw o2.raw", 1, "",
+         "quorvane-cli decode: cannot load picture none.cl8: No such file or directory\n", true},
+        {"why: not a picture", "CLI decode text.cl8 --raw o2.raw", 1, "",
+         "quorvane-cli decode: cannot load picture text.cl8: not a picture file: "},
+        {"why: no extension", "CLI decode noext --raw o2.raw", 1, "",
+         "quorvane-cli decode: cannot load picture noext: no extension"},
+        {"why: play", "CLI play bad.scr --steps 2 --home .", 0, "",
+         "quorvane-cli play: cannot load picture " + dir.file("text.cl8") + ": not a picture file"},
+        {"why: stdin not a picture", "echo hello | CLI decode - --raw o2.raw", 1, "",
+         "cannot load picture from standard input: not a picture file: "},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunIn(dir, c.cmd);
+        EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err;
+        EXPECT_TRUE(StartsWith(r.out, c.outprefix)) << c.name << ": " << r.out.substr(0, 80);
+        if (c.exacterr)
+            EXPECT_EQ(r.err, c.err) << c.name;
+        else
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_FALSE(FileExistsExact(dir.file("-"))) << c.name;
+        EXPECT_FALSE(FileExistsExact(dir.file("o2.raw"))) << c.name;
+    }
+}
+
+// Thumbnails keep the picture's own aspect and never grow; a menu's shows
+// its hotspots. decode --crop writes the picture's own rectangle.
+TEST(CliThumbnail, SizesAspectAndMenuOutlines) {
+    TempDir dir;
+    WritePicFile(dir.file("wide.cl8"), PicSolid(300, 100, 200, 100, 50));
+    WritePicFile(dir.file("tall.cl8"), PicSolid(40, 200, 10, 20, 30));
+    WritePicFile(dir.file("tiny.cl8"), PicSolid(4, 2, 10, 20, 30));
+    WriteFileBytes(dir.file("m.mnu"),
+                   "VIDEO /\rREGION /cd/a RETURN D_RECT 100 100 300 300 5\rTIMEOUT / NO_RETURN\r");
+    const struct {
+        std::string cmd;
+        int width, height;
+    } cases[] = {
+        {"CLI thumbnail -s 60 wide.cl8 t.png", 60, 20},
+        {"CLI thumbnail --size=50 tall.cl8 t.png", 10, 50},
+        {"CLI thumbnail tiny.cl8 t.png", 4, 2},
+        {"CLI thumbnail -s 96 - t.png < wide.cl8", 96, 32},
+        {"CLI thumbnail m.mnu t.png", 128, 93},
+        {"CLI decode --crop wide.cl8 --at 10,20 -o t.png", 300, 100},
+        {"CLI decode --crop wide.cl8 --at 200,200 -o t.png", 184, 80},
+    };
+    for (const auto& c : cases) {
+        std::remove(dir.file("t.png").c_str());
+        const CliResult r = RunIn(dir, c.cmd);
+        ASSERT_EQ(r.status, 0) << c.cmd << "\n" << r.err;
+        const QImage img(QString::fromStdString(dir.file("t.png")));
+        EXPECT_EQ(img.width(), c.width) << c.cmd;
+        EXPECT_EQ(img.height(), c.height) << c.cmd;
+    }
+    // The hotspot (plane pixels 50..150) outlined in white, then black
+    // inside, over the black of a menu without a picture, at full size.
+    RunIn(dir, "CLI thumbnail -s 384 m.mnu t.png");
+    const QImage menu(QString::fromStdString(dir.file("t.png")));
+    ASSERT_EQ(menu.width(), 384);
+    EXPECT_EQ(qRed(menu.pixel(50, 100)), 255);
+    EXPECT_EQ(qRed(menu.pixel(51, 100)), 0);
+    EXPECT_EQ(qRed(menu.pixel(100, 100)), 0);
+    EXPECT_EQ(qRed(menu.pixel(100, 50)), 255);
+    // Wrong usage and a missing input.
+    EXPECT_EQ(RunIn(dir, "CLI thumbnail -s 0 wide.cl8 t.png").status, 2);
+    EXPECT_EQ(RunIn(dir, "CLI thumbnail wide.cl8").status, 2);
+    const CliResult missing = RunIn(dir, "CLI thumbnail none.cl8 t2.png");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot load picture none.cl8: No such file"), std::string::npos);
+    EXPECT_FALSE(FileExistsExact(dir.file("t2.png")));
+}
+
+// Many pictures in one call: each output named after its input, each
+// failure told with its file, the exit status the worst; the outputs the
+// same bytes as one call per picture gives.
+TEST(CliBatch, DecodeAndEncodeManyFiles) {
+    TempDir dir;
+    WritePicFile(dir.file("a.cl8"), PicSolid(4, 2, 200, 100, 50));
+    WritePicFile(dir.file("b.dyv"), PicSolid(6, 2, 10, 200, 30));
+    WritePicFile(dir.file("c.CL7"), PicSolid(2, 2, 1, 2, 3));
+    WriteFileBytes(dir.file("bad.cl8"), "not a picture");
+    RunIn(dir, "mkdir sub");
+    WritePicFile(dir.file("sub/a.cl8"), PicSolid(4, 2, 1, 1, 1));
+
+    CliResult r = RunIn(dir, "CLI decode a.cl8 b.dyv c.CL7 -j 2 -o out/ --raw raw");
+    ASSERT_EQ(r.status, 2) << "a file output for several pictures";
+    RunIn(dir, "mkdir raw");
+    r = RunIn(dir, "CLI decode a.cl8 b.dyv c.CL7 bad.cl8 none.cl8 -j 3 -o out/ --raw raw/");
+    EXPECT_EQ(r.status, 1);
+    for (const char* name : {"a", "b", "c"}) {
+        EXPECT_TRUE(StartsWith(ReadFileBytes(dir.file("out/") + name + ".png"), PNGSIG)) << name;
+        EXPECT_EQ(ReadFileBytes(dir.file("raw/") + name + ".raw").size(), size_t(PLANESIZE));
+    }
+    EXPECT_FALSE(FileExistsExact(dir.file("out/bad.png")));
+    EXPECT_FALSE(FileExistsExact(dir.file("out/none.png")));
+    EXPECT_NE(r.err.find("cannot load picture bad.cl8: not a picture file"), std::string::npos);
+    EXPECT_NE(r.err.find("cannot load picture none.cl8: No such file"), std::string::npos);
+    EXPECT_EQ(RunIn(dir, "CLI decode b.dyv -o one.png").status, 0);
+    EXPECT_EQ(ReadFileBytes(dir.file("one.png")), ReadFileBytes(dir.file("out/b.png")));
+
+    // Two inputs of one name: the first is written, the second refused.
+    r = RunIn(dir, "CLI decode a.cl8 sub/a.cl8 --png dup/");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("sub/a.cl8: dup/a.png is already written for a.cl8"), std::string::npos)
+        << r.err;
+    r = RunIn(dir, "CLI decode a.cl8 --raw - | cmp - raw/a.raw");
+    EXPECT_EQ(r.status, 0);
+
+    // encode: every input into the directory, named for the coding.
+    r = RunIn(dir, "CLI encode out/a.png out/b.png bad.cl8 --coding clut8 -j 2 -o enc/");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(StartsWith(ReadFileBytes(dir.file("enc/a.cl8")), "FORM"));
+    EXPECT_TRUE(StartsWith(ReadFileBytes(dir.file("enc/b.cl8")), "FORM"));
+    EXPECT_FALSE(FileExistsExact(dir.file("enc/bad.cl8")));
+    EXPECT_NE(r.err.find("bad.cl8 is not a picture"), std::string::npos) << r.err;
+    EXPECT_EQ(RunIn(dir, "CLI encode out/a.png out/b.png --coding dyuv -o x.dyv").status, 2);
+    EXPECT_EQ(RunIn(dir, "CLI encode out/a.png out/b.png --coding dyuv -j 0 -o enc/").status, 2);
+    EXPECT_EQ(RunIn(dir, "CLI encode out/a.png out/none.png --coding dyuv -j 1 -o enc/").status, 1);
+    EXPECT_TRUE(StartsWith(ReadFileBytes(dir.file("enc/a.dyv")), "FORM"));
+}
+
+// Ctrl+C during play --record: the first signal ends the playback where it
+// is and keeps a whole video under its name; a second gives up and leaves
+// no file at all.
+namespace {
+
+struct Recording {
+    TempDir dir;
+    std::string script = dir.file("T.SCR");
+    std::string video = dir.file("take.mkv");
+    Recording() {
+        WritePicFile(dir.file("A.CL8"), PicSolid(384, 280, 200, 0, 0));
+        WritePicFile(dir.file("B.CL8"), PicSolid(384, 280, 0, 0, 200));
+        WriteFileBytes(script, "00:00\tCut\t" + dir.file("A.CL8") + "\r00:05\tWipe LR\t" +
+                                   dir.file("B.CL8") + "\t10\r01:00:00\tOff\r");
+    }
+    // The Off is a minute in: far longer than the test waits, so the
+    // signals always find it recording.
+    // Starts the recording, waits until it has written a while, then sends
+    // the signals; the exit status.
+    int Interrupt(std::initializer_list<int> sigs) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(CLI.c_str(), CLI.c_str(), "play", script.c_str(), "--home", dir.path().c_str(),
+                  "--record", video.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The hidden file appears when the recording starts; half a second
+        // more gives it frames.
+        for (int i = 0; i < 500 && HiddenFiles().empty(); ++i)
+            usleep(10000);
+        usleep(500000);
+        for (int sig : sigs)
+            kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::vector<std::string> HiddenFiles() const {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(dir.path().c_str())) {
+            while (dirent* e = readdir(d))
+                if (e->d_name[0] == '.' && std::strcmp(e->d_name, ".") != 0 &&
+                    std::strcmp(e->d_name, "..") != 0)
+                    names.push_back(e->d_name);
+            closedir(d);
+        }
+        return names;
+    }
+};
+
+} // namespace
+
+TEST(CliRecordSignals, FirstSignalKeepsTheVideoSecondLeavesNothing) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        Recording rec;
+        EXPECT_EQ(rec.Interrupt({sig}), 128 + sig) << sig;
+        EXPECT_TRUE(rec.HiddenFiles().empty()) << sig;
+        ASSERT_TRUE(FileExistsExact(rec.video)) << sig;
+        if (!ToolRuns("ffprobe -version")) continue;
+        // A whole file: every frame decodes, and there are some.
+        const std::string frames =
+            CaptureCommand("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                           "stream=nb_read_frames -of csv=p=0 '" +
+                           rec.video + "'");
+        EXPECT_GT(std::atoi(frames.c_str()), 0) << sig << ": " << frames;
+    }
+    // Two of one kind would merge into one while pending; two kinds arrive
+    // one after the other, the lower number first.
+    Recording rec;
+    EXPECT_EQ(rec.Interrupt({SIGINT, SIGTERM}), 128 + SIGTERM);
+    EXPECT_TRUE(rec.HiddenFiles().empty());
+    EXPECT_FALSE(FileExistsExact(rec.video));
+}
+
+// The .mp4 a recording makes has its index at the front and says which
+// colours it holds.
+TEST(CliRecordSignals, Mp4IsFastStartAndColourTagged) {
+    if (!ToolRuns("ffprobe -version")) GTEST_SKIP() << "ffprobe is missing (tools/install-deps)";
+    Recording rec;
+    const std::string mp4 = rec.dir.file("take.mp4");
+    ASSERT_EQ(RunIn(rec.dir, "CLI play T.SCR --home . --steps 20 --record take.mp4").status, 0);
+    const std::string bytes = ReadFileBytes(mp4);
+    const size_t moov = bytes.find("moov"), mdat = bytes.find("mdat");
+    ASSERT_NE(moov, std::string::npos);
+    EXPECT_LT(moov, mdat);
+    EXPECT_EQ(CaptureCommand("ffprobe -v error -select_streams v:0 -show_entries "
+                             "stream=color_range,color_space,color_primaries -of csv=p=0 '" +
+                             mp4 + "'"),
+              "tv,smpte170m,smpte170m\n");
+}
+
+// A PNG whose chunk fails its CRC is refused with the chunk named, whatever
+// chunk it is; nothing is written.
+TEST(CliEncode, RefusesAPngWithAWrongCrc) {
+    TempDir dir;
+    WritePicFile(dir.file("p.cl8"), PicSolid(8, 4, 200, 100, 50));
+    ASSERT_EQ(RunIn(dir, "CLI decode p.cl8 --crop -o good.png").status, 0);
+    const std::string good = ReadFileBytes(dir.file("good.png"));
+    for (const char* chunk : {"IHDR", "IDAT", "IEND"}) {
+        std::string bad = good;
+        const size_t at = bad.find(chunk);
+        ASSERT_NE(at, std::string::npos);
+        bad[bad.size() - 1 == at + 7 ? at + 4 : at + 4 + 4] ^= 1; // a byte of data, or the CRC
+        WriteFileBytes(dir.file("bad.png"), bad);
+        const CliResult r = RunIn(dir, "CLI encode bad.png --coding clut8 -o out.cl8");
+        EXPECT_EQ(r.status, 1) << chunk;
+        EXPECT_NE(r.err.find("bad.png is a damaged PNG: chunk " + std::string(chunk) +
+                             " at offset " + std::to_string(at - 4) + ": wrong CRC"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(FileExistsExact(dir.file("out.cl8"))) << chunk;
+    }
+    WriteFileBytes(dir.file("cut.png"), good.substr(0, good.size() - 20));
+    const CliResult cut = RunIn(dir, "CLI encode cut.png --coding clut8 -o out.cl8");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.err.find("cut short"), std::string::npos) << cut.err;
+    EXPECT_EQ(RunIn(dir, "CLI encode good.png --coding clut8 -o out.cl8").status, 0);
+}
+
+// Every option a command's --help names is on the manual page, under that
+// command, and the page names no option the command does not take.
+TEST(CliManual, EveryOptionOfEveryHelpIsOnThePage) {
+    TempDir dir;
+    std::string page =
+        ReadFileBytes(std::string(QUORVANE_SOURCE_DIR) + "/data/desktop/quorvane-cli.1.in");
+    ASSERT_FALSE(page.empty());
+    for (const char* esc : {"\\fB", "\\fI", "\\fR", "\\fP"})
+        for (size_t at; (at = page.find(esc)) != std::string::npos;)
+            page.erase(at, 3);
+    for (size_t at; (at = page.find("\\-")) != std::string::npos;)
+        page.replace(at, 2, "-");
+    const std::regex option("(^|[^A-Za-z0-9_-])(--?[a-z][a-z0-9-]*)");
+    auto options = [&](const std::string& text) {
+        std::set<std::string> found;
+        for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it)
+            if ((*it)[2] != "-h" && (*it)[2] != "--help") found.insert((*it)[2]);
+        return found;
+    };
+    const std::string top = RunIn(dir, "CLI --help").out;
+    std::vector<std::string> commands;
+    const std::regex row("\n  ([a-z]+) ");
+    for (std::sregex_iterator it(top.begin(), top.end(), row), end; it != end; ++it)
+        commands.push_back((*it)[1]);
+    ASSERT_GE(commands.size(), 11u);
+    // A command's part of the page: from its entry (.BI "NAME ...) to the
+    // next command's or the next section.
+    std::map<std::string, size_t> starts;
+    for (const std::string& c : commands) {
+        const size_t at = page.find("\n.BI \"" + c + " ");
+        ASSERT_NE(at, std::string::npos) << c << " is not on the page";
+        starts[c] = at;
+    }
+    for (const std::string& c : commands) {
+        size_t end = page.find("\n.SH", starts[c]);
+        for (const auto& [other, at] : starts)
+            if (at > starts[c] && at < end) end = at;
+        const std::set<std::string> onpage = options(page.substr(starts[c], end - starts[c]));
+        const std::set<std::string> inhelp = options(RunIn(dir, "CLI " + c + " --help").out);
+        for (const std::string& o : inhelp)
+            EXPECT_TRUE(onpage.count(o)) << c << " " << o << " is not on the page";
+        for (const std::string& o : onpage)
+            EXPECT_TRUE(inhelp.count(o)) << c << " " << o << " is on the page, not in --help";
+    }
+}
