@@ -978,10 +978,37 @@ class QtBackend : public PlatBackendImpl, public QObject {
             // clock counts whole 33 ms frames, so an early tick would count
             // none and the next two.
             t->setTimerType(Qt::PreciseTimer);
-            QObject::connect(t, &QTimer::timeout, [this, w, id] { Tick(w, id); });
+            t->setSingleShot(true);
+            QTimer* self = t;
+            QObject::connect(t, &QTimer::timeout, [this, self, w, id] {
+                Rearm(self);
+                Tick(w, id);
+            });
         }
-        t->start(std::max(1, static_cast<int>(ms)));
+        const int interval = std::max(1, static_cast<int>(ms));
+        t->setProperty(kGridStart, QVariant::fromValue(Now()));
+        t->setProperty(kGridStep, interval);
+        t->start(interval + 1);
         return t->isActive();
+    }
+    // The ticks keep to the grid of whole intervals from the start, a
+    // millisecond after each point, however late one of them ran: a
+    // repeating timer that ran late starts a new grid from then, which may
+    // fall just before the frame clock's points, where every small delay
+    // makes a tick count no frame and the next one two.
+    static constexpr const char* kGridStart = "quorvane_gridstart";
+    static constexpr const char* kGridStep = "quorvane_gridstep";
+    static qint64 Now() {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    static void Rearm(QTimer* t) {
+        const qint64 start = t->property(kGridStart).value<qint64>();
+        const qint64 step = t->property(kGridStep).toInt() * qint64{1000};
+        const qint64 now = Now();
+        const qint64 next = start + ((now - start) / step + 1) * step + 1000;
+        t->start(static_cast<int>((next - now + 999) / 1000));
     }
     void StopTimer(PlatWindow* w, int id) override {
         auto it = timers.find({w, id});
