@@ -56,7 +56,7 @@ int OpenOne(WindowHandle hwnd, ShellFileKind kind, const char* path) {
         return 0;
     case ShellFileKind::Menu:
         ShellSetMode(hwnd, IDM_MENUCREATOR);
-        if (MenuDocOpenFile(path) != 0) return -1;
+        if (!MenuDocMayReplace(hwnd) || MenuDocOpenFile(path) != 0) return -1;
         ShellRecentAdd(hwnd, path);
         return 0;
     case ShellFileKind::Picture:

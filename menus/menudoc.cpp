@@ -88,7 +88,39 @@ bool ChooseMenu(WindowHandle hwnd, bool save, char* name, int namesize) {
     return BrowseforFile(hwnd, hInstance, dir, filter, name, namesize, save ? 1 : 0) != 0;
 }
 
+// The PC directory a file dialog starts in, from a default target directory,
+// without its trailing separator.
+void DialogDir(const char* targetdir, char* out, size_t outsize) {
+    char pc[256];
+    CopyField(out, outsize, "");
+    if (!targetdir || !theprefs.quopaths[0]) return;
+    if (ParsePathToPC(targetdir, pc, theprefs.quopaths, theprefs.pcpaths) != 0) return;
+    size_t n = std::strlen(pc);
+    if (n > 0 && (pc[n - 1] == '/' || pc[n - 1] == '\\')) pc[n - 1] = '\0';
+    CopyField(out, outsize, pc);
+}
+
 } // namespace
+
+bool MenuDocUnsaved() {
+    return menualtered || !history.AtSaved();
+}
+
+bool MenuDocMayReplace(WindowHandle hwnd) {
+    if (!MenuDocUnsaved()) return true;
+    const int answer = PlatMessageBox(nullptr, "Current menu has been altered, save it now?",
+                                      "Warning", MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDNO) return true;
+    if (answer != IDYES) return false;
+    // The user asked to keep the hotspots: unless they really reached the
+    // disc, the menu stays as it is rather than being replaced.
+    char dir[256];
+    char filter[] = "Menus|*.*|";
+    char name[256] = "";
+    DialogDir(theprefs.menuspath, dir, sizeof dir);
+    if (!BrowseforFile(hwnd, hInstance, dir, filter, name, sizeof name, 1)) return false;
+    return SaveMMenu(name) == 0;
+}
 
 void MenuDocBegin(const char* label) {
     history.Begin(label, Snapshot(), View());
@@ -148,11 +180,8 @@ void MenuDocSaved() {
     Notify();
 }
 
-void MenuDocDropAltered() {
-    menualtered = 0;
-}
-
 int MenuDocOpen(WindowHandle hwnd) {
+    if (!MenuDocMayReplace(hwnd)) return -1;
     char name[256];
     if (!ChooseMenu(hwnd, false, name, sizeof name)) return -1;
     return MenuDocOpenFile(name);

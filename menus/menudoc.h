@@ -29,12 +29,19 @@ extern void (*menudochook)();
 // altered), or what was just written to its file.
 void MenuDocFresh();
 void MenuDocSaved();
-// menualtered = 0 after the user gave up the menu (NewMMenu's "No").
-void MenuDocDropAltered();
+// Work that would be lost with the menu: menualtered, or content that is
+// not what was last opened or saved (Cut and the dialogs leave menualtered
+// alone, but their changes are no less the user's).
+bool MenuDocUnsaved();
+// Before the menu is replaced (New, and Open from anywhere): on unsaved work
+// asks "Current menu has been altered, save it now?". False when the user
+// kept the menu (Cancel, or a save that was cancelled or failed).
+bool MenuDocMayReplace(WindowHandle hwnd);
 
 // The file commands of the Menu Creator mode; 0 when done, -1 when
-// cancelled or failed (with the reason shown).
+// cancelled or failed (with the reason shown). Open asks MenuDocMayReplace
+// first; OpenFile reads a named file with no question asked.
 int MenuDocOpen(WindowHandle hwnd);
-int MenuDocOpenFile(const char* name); // a named file, as Open reads it
+int MenuDocOpenFile(const char* name);
 int MenuDocSave();
 int MenuDocSaveAs(WindowHandle hwnd);

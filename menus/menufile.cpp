@@ -81,35 +81,8 @@ int EndMMenu() {
     return 0;
 }
 
-// The PC directory a file dialog starts in, from a default target directory,
-// without its trailing separator.
-static void MEDialogDir(const char* targetdir, char* out, size_t outsize) {
-    char pc[256];
-    CopyField(out, outsize, "");
-    if (!targetdir || !theprefs.quopaths[0]) return;
-    if (ParsePathToPC(targetdir, pc, theprefs.quopaths, theprefs.pcpaths) != 0) return;
-    size_t n = std::strlen(pc);
-    if (n > 0 && (pc[n - 1] == '/' || pc[n - 1] == '\\')) pc[n - 1] = '\0';
-    CopyField(out, outsize, pc);
-}
-
 int NewMMenu(WindowHandle hwnd) {
-    if (menualtered) {
-        int answer = PlatMessageBox(nullptr, "Current menu has been altered, save it now?",
-                                    "Warning", MB_YESNOCANCEL | MB_ICONWARNING);
-        if (answer != IDYES && answer != IDNO) return 0;
-        if (answer == IDYES) {
-            // The user asked to keep the hotspots: unless they really reached
-            // the disc, the menu stays as it is rather than being emptied.
-            char dir[256];
-            char filter[] = "Menus|*.*|";
-            char name[256] = "";
-            MEDialogDir(theprefs.menuspath, dir, sizeof dir);
-            if (!BrowseforFile(hwnd, hInstance, dir, filter, name, sizeof name, 1)) return 0;
-            if (SaveMMenu(name) != 0) return 0;
-        }
-        MenuDocDropAltered();
-    }
+    if (!MenuDocMayReplace(hwnd)) return 0;
     CopyField(timeoutname, sizeof timeoutname, "");
     timeoutreturn = 0;
     numhotspots = 0;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Menu Creator's menu as a document, through the real main window and the
 // CD-i display: every kind of edit undone and redone onto the file's lines,
-// the altered flag around a save, a drag as one edit, and a box drawn past
-// the picture held to its edge.
+// the altered flag around a save, a drag as one edit, the question before
+// unsaved work is replaced, and a box drawn past the picture held to its edge.
 #include "app/shell.h"
 #include "app/state/appstate.h"
 #include "menus/menudoc.h"
@@ -18,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+using Strings = std::vector<std::string>;
 
 const std::string TWO = "VIDEO /\r"
                         "REGION /h0/a.scr NO_RETURN D_RECT 100 80 300 200 36\r"
@@ -195,10 +197,114 @@ TEST_F(MenuDoc, NewAndOpenClearTheHistoryAndModesKeepTheirOwn) {
     Command(IDM_NEW);
     EXPECT_FALSE(PlatIsMenuItemEnabled(hwndmain, IDM_UNDO));
     Drag(20, 250, 60, 280);
+    driver.answers.push_back(IDNO);
     driver.files.push_back(dir.file("m.mnu"));
     Command(IDM_OPEN);
     EXPECT_FALSE(PlatIsMenuItemEnabled(hwndmain, IDM_UNDO));
     EXPECT_EQ(Content(), TWO);
+}
+
+// Open, from the dialog or a drop, and New replace the menu only after the
+// question when there is work to lose: whatever the altered flag says, the
+// content not being what was opened or saved is work.
+TEST_F(MenuDoc, ReplacingUnsavedWorkAsksFirst) {
+    const std::string ASK = "Warning: Current menu has been altered, save it now?";
+    const std::string ONE = "VIDEO /\r"
+                            "REGION /h0/c.scr NO_RETURN D_RECT 10 10 50 50 36\r"
+                            "TIMEOUT / NO_RETURN\r";
+    WriteFileBytes(dir.file("other.mnu"), ONE);
+    const std::string other = dir.file("other.mnu");
+    TakeBoxes();
+
+    // Unedited: straight in, no box.
+    driver.files.push_back(other);
+    Command(IDM_OPEN);
+    EXPECT_EQ(Content(), ONE);
+    EXPECT_TRUE(TakeBoxes().empty());
+    driver.files.push_back(dir.file("m.mnu"));
+    Command(IDM_OPEN);
+    ASSERT_EQ(Content(), TWO);
+    ASSERT_TRUE(TakeBoxes().empty());
+
+    const std::string cut = "VIDEO /\r"
+                            "REGION /h0/b.scr RETURN D_RECT 400 300 600 400 36\r"
+                            "TIMEOUT / NO_RETURN\r";
+    struct Way {
+        const char* name;
+        std::function<void(MenuDoc&)> open; // offers `other`
+        int dialogs;                        // file dialogs it shows itself
+    };
+    const Way ways[] = {
+        {"Open",
+         [&](MenuDoc& d) {
+             d.driver.files.push_back(other);
+             d.Command(IDM_OPEN);
+         },
+         1},
+        {"drop", [&](MenuDoc&) { EXPECT_TRUE(HeadlessDropFiles(hwndmain, {other})); }, 0},
+        {"command line",
+         [&](MenuDoc&) {
+             const char* one[] = {other.c_str()};
+             ShellOpenFiles(hwndmain, one, 1);
+         },
+         0},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        // The flag left as a Cut alone would leave it: the content decides.
+        for (const bool flagged : {true, false}) {
+            Command(IDM_CUT);
+            ASSERT_EQ(Content(), cut);
+            if (!flagged) menualtered = 0;
+            const size_t shown = driver.filedialogs.size();
+
+            driver.answers.push_back(IDCANCEL);
+            w.open(*this);
+            EXPECT_EQ(TakeBoxes(), Strings{ASK});
+            EXPECT_EQ(Content(), cut);
+            EXPECT_EQ(std::string(menuname), dir.file("m.mnu"));
+            EXPECT_EQ(driver.filedialogs.size(), shown); // nothing offered to open
+
+            driver.answers.push_back(IDNO);
+            w.open(*this);
+            EXPECT_EQ(TakeBoxes(), Strings{ASK});
+            EXPECT_EQ(Content(), ONE);
+            EXPECT_EQ(std::string(menuname), other);
+            EXPECT_EQ(menualtered, 0);
+            EXPECT_EQ(driver.filedialogs.size(), shown + static_cast<size_t>(w.dialogs));
+            driver.files.clear();
+
+            driver.files.push_back(dir.file("m.mnu"));
+            Command(IDM_OPEN);
+            ASSERT_EQ(Content(), TWO);
+            ASSERT_TRUE(TakeBoxes().empty());
+        }
+    }
+
+    // Yes saves first, under a name of the user's choosing, then opens.
+    Command(IDM_CUT);
+    menualtered = 0;
+    driver.answers.push_back(IDYES);
+    driver.files.push_back(dir.file("kept.mnu"));
+    driver.files.push_back(other);
+    Command(IDM_OPEN);
+    EXPECT_EQ(TakeBoxes(), Strings{ASK});
+    EXPECT_EQ(ReadFileBytes(dir.file("kept.mnu")), cut);
+    EXPECT_EQ(Content(), ONE);
+
+    // New asks on the same grounds; Cancel keeps the menu and its history.
+    Command(IDM_CUT);
+    menualtered = 0;
+    driver.answers.push_back(IDCANCEL);
+    Command(IDM_NEW);
+    EXPECT_EQ(TakeBoxes(), Strings{ASK});
+    EXPECT_EQ(std::string(menuname), other);
+    ASSERT_TRUE(MenuDocCanUndo());
+    Command(IDM_UNDO);
+    EXPECT_EQ(Content(), ONE);
+    Command(IDM_NEW); // back at the file's content: nothing to ask
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_STREQ(menuname, "");
 }
 
 // A box dragged past the right and bottom edges ends at the picture's edge,
