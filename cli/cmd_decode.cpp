@@ -73,8 +73,6 @@ bool ParseAt(const std::string& text, int* x, int* y) {
 }
 
 // Uses no Qt: quorvane-cli runs it without loading any Qt library.
-// Larger than any picture the loader reads.
-constexpr long MAXPICTURE = 64L * 1024 * 1024;
 
 enum class PlaneFormat { Raw, Png };
 
