@@ -16,6 +16,7 @@
 #include "sound/engine.h"
 #include "video/recorder.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -200,13 +201,14 @@ void TellPictureFailed(const char* path) {
 // Ctrl+C (and SIGTERM, SIGHUP) during a recording: the first ends the
 // playback after the step under way, so the video is finished and kept; a
 // second gives up at once, without the half-written file.
-volatile sig_atomic_t stopsignal = 0;
+// The encoders run threads of their own, and two signals may reach two
+// threads at once: whichever claims the slot first is the first signal.
+std::atomic<int> stopsignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "claimed inside a signal handler");
 
 void OnStopSignal(int sig) {
-    if (stopsignal == 0) {
-        stopsignal = sig;
-        return;
-    }
+    int none = 0;
+    if (stopsignal.compare_exchange_strong(none, sig)) return;
     PlatRemoveTempFiles();
     _exit(128 + sig);
 }
@@ -329,7 +331,7 @@ void PlaySession::AfterStep(long step) {
         // saved as at any other end.
         RunPlayAction(PlayAction{PlayAction::Stop, 0, 0, 0});
         std::fprintf(stderr, "%squorvane-cli play: %s at step %ld; finishing the video\n",
-                     progress_ ? "\n" : "", strsignal(stopsignal), step);
+                     progress_ ? "\n" : "", strsignal(stopsignal.load()), step);
         progress_ = false;
     }
     // The video runs on the playback clock, one frame for every 33 ms
@@ -408,7 +410,7 @@ int PlaySession::Report() {
     const bool writefailed = pbwritefailed != 0;
     if (error || startfailed || snapfailed_ || writefailed || recordfailed_) return 1;
     // Stopped by a signal: the work was cut short, as a shell reports it.
-    return stopsignal ? 128 + stopsignal : 0;
+    return stopsignal.load() ? 128 + stopsignal.load() : 0;
 }
 
 } // namespace
