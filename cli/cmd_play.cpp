@@ -26,8 +26,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <pthread.h>
 #include <set>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -200,31 +202,31 @@ void TellPictureFailed(const char* path) {
 
 // Ctrl+C (and SIGTERM, SIGHUP) during a recording: the first ends the
 // playback after the step under way, so the video is finished and kept; a
-// second gives up at once, without the half-written file.
-// The encoders run threads of their own, and two signals may reach two
-// threads at once: whichever claims the slot first is the first signal.
+// second gives up at once, without the half-written file. The encoders run
+// threads of their own, so the signals are blocked in every thread and taken
+// by one thread that waits for them: two signals arriving together are still
+// a first and a second.
 std::atomic<int> stopsignal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "claimed inside a signal handler");
-
-void OnStopSignal(int sig) {
-    int none = 0;
-    if (stopsignal.compare_exchange_strong(none, sig)) return;
-    PlatRemoveTempFiles();
-    _exit(128 + sig);
-}
 
 constexpr int STOPSIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
 void CatchStopSignals() {
-    struct sigaction sa {};
-    sa.sa_handler = OnStopSignal;
-    sigemptyset(&sa.sa_mask);
+    sigset_t set;
+    sigemptyset(&set);
     for (int sig : STOPSIGNALS)
-        sigaddset(&sa.sa_mask, sig);
-    // A write under way goes on rather than failing with EINTR.
-    sa.sa_flags = SA_RESTART;
-    for (int sig : STOPSIGNALS)
-        sigaction(sig, &sa, nullptr);
+        sigaddset(&set, sig);
+    // Before any encoder thread exists, so that each inherits the mask.
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
+    std::thread([set] {
+        for (;;) {
+            int sig = 0;
+            if (sigwait(&set, &sig) != 0) continue;
+            int none = 0;
+            if (stopsignal.compare_exchange_strong(none, sig)) continue;
+            PlatRemoveTempFiles();
+            _exit(128 + sig);
+        }
+    }).detach();
 }
 
 // One play: what it takes (the planes, the display windows, the recorder)
@@ -313,13 +315,13 @@ int PlaySession::Open() {
         sound_.attach();
     }
     if (!req_.recordpath.empty()) {
+        CatchStopSignals();
         if (!recorder_.open(req_.recordpath, withsound_ ? SoundEngine::Rate : 0)) {
             std::fprintf(stderr, "quorvane-cli play: %s\n", recorder_.error().c_str());
             return 1;
         }
         if (!recorder_.notice().empty())
             std::fprintf(stderr, "quorvane-cli play: %s\n", recorder_.notice().c_str());
-        CatchStopSignals();
     }
     progress_ = !req_.recordpath.empty() && isatty(STDERR_FILENO);
     return 0;
