@@ -279,12 +279,12 @@ struct Recording {
 } // namespace
 
 TEST(CliRecordSignals, FirstSignalKeepsTheVideoSecondLeavesNothing) {
+    ASSERT_TRUE(ToolRuns("ffprobe -version")) << "ffmpeg is missing (tools/install-deps)";
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         Recording rec;
         EXPECT_EQ(rec.Interrupt({sig}), 128 + sig) << sig;
         EXPECT_TRUE(rec.HiddenFiles().empty()) << sig;
         ASSERT_TRUE(FileExistsExact(rec.video)) << sig;
-        if (!ToolRuns("ffprobe -version")) continue;
         // A whole file: every frame decodes, and there are some.
         const std::string frames =
             CaptureCommand("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
@@ -303,7 +303,7 @@ TEST(CliRecordSignals, FirstSignalKeepsTheVideoSecondLeavesNothing) {
 // The .mp4 a recording makes has its index at the front and says which
 // colours it holds.
 TEST(CliRecordSignals, Mp4IsFastStartAndColourTagged) {
-    if (!ToolRuns("ffprobe -version")) GTEST_SKIP() << "ffprobe is missing (tools/install-deps)";
+    ASSERT_TRUE(ToolRuns("ffprobe -version")) << "ffmpeg is missing (tools/install-deps)";
     Recording rec;
     const std::string mp4 = rec.dir.file("take.mp4");
     ASSERT_EQ(RunIn(rec.dir, "CLI play T.SCR --home . --steps 20 --record take.mp4").status, 0);
