@@ -5,7 +5,7 @@
 // manage, and writes what it finds to ANALYSIS.TXT.
 #include "analysis/analysis.h"
 
-#include "menus/hotspot/menuread.h"
+#include "hotspot/menuread.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
 #include "script/commands.h"

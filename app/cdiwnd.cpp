@@ -5,7 +5,7 @@
 
 #include "app/preview.h"
 
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"

@@ -9,7 +9,7 @@
 #include "app/sound.h"
 
 #include "analysis/analysis.h"
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
 #include "picture/display.h"

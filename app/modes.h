@@ -3,7 +3,7 @@
 // (ShellSetMode), the dispatch (ShellCommand) and Print read.
 #pragma once
 
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "resources/app_res.h"
 
 // The modes of a row, as bits of ShellMode.

@@ -4,7 +4,7 @@
 // have put it, through the same steps.
 #include "app/shell.h"
 
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "menus/menudoc.h"
 #include "picture/display.h"
 #include "platform/textutil.h"

@@ -3,7 +3,7 @@
 #include "app/preview.h"
 #include "app/sound.h"
 
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"

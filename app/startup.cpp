@@ -4,7 +4,7 @@
 
 #include "app/preview.h"
 
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
 #include "picture/display.h"

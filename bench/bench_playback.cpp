@@ -12,7 +12,7 @@
 // The bytes/s column of the plane copies is the memory bandwidth for the
 // 322560 bytes of one plane.
 #include "app/harness/headlessplay.h"
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "bench/process.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"

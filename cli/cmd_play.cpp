@@ -6,7 +6,7 @@
 #include "cli/png.h"
 
 #include "app/harness/headlessplay.h"
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"

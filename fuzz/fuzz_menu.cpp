@@ -2,7 +2,7 @@
 // Fuzzes the menu file parser: no read or write outside the data and the
 // records it was given, every text terminated inside its slot, and a menu
 // written out and read again gives the same menu.
-#include "menus/hotspot/menuread.h"
+#include "hotspot/menuread.h"
 #include "menus/menued.h"
 
 #include "platform/textutil.h"

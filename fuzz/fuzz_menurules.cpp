@@ -4,7 +4,7 @@
 // MENUREADRULES says they differ: numbers beyond 32 bits (wrapped or held),
 // a file without a line end (refused by the Analysis) and a cut-off last
 // hotspot (kept by the Analysis).
-#include "menus/hotspot/menuread.h"
+#include "hotspot/menuread.h"
 
 #include <cstdint>
 #include <cstdlib>

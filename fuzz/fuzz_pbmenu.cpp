@@ -3,7 +3,7 @@
 // without reading or writing outside the data or the 256-record buffer, and
 // what comes out must be sound (count in range, every text terminated, the
 // records past the count untouched, the input left as it was).
-#include "menus/hotspot/mmenu.h"
+#include "hotspot/mmenu.h"
 #include "playback/pbmenu.h"
 
 #include <cstdint>

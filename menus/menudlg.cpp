@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Menu Creator dialogs ("Hotspot properties", "Timeout"), the background
 // picture, and the "Menu Information" panel of the Branch Viewer.
-#include "menus/hotspot/hotspotinfo.h"
+#include "hotspot/hotspotinfo.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
 
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"

@@ -4,7 +4,7 @@
 #include "menus/menudoc.h"
 #include "menus/menued.h"
 
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "platform/history.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"

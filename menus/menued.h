@@ -4,7 +4,7 @@
 // properties and timeout dialogs, and the Branch Viewer's information panel.
 #pragma once
 
-#include "menus/hotspot/mmenu.h"
+#include "hotspot/mmenu.h"
 #include "platform/platform.h"
 
 #include <cstddef>

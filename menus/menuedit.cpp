@@ -5,7 +5,7 @@
 #include "menus/menudoc.h"
 #include "menus/menued.h"
 
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"

@@ -2,11 +2,11 @@
 // The Menu Creator's menu in memory and the menu file: a few lines of words
 // separated by single spaces and ended by carriage returns, naming the
 // background picture, one hotspot a line, and the timeout script.
-#include "menus/hotspot/menuread.h"
+#include "hotspot/menuread.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
 
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"

@@ -4,7 +4,7 @@
 // scripts. One playback exists at a time; its state is module-level.
 #include "playback/playbk.h"
 
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/compose.h"

@@ -4,8 +4,8 @@
 // display in Playback mode and the Branch Viewer's playback panel.
 #include "playback/pbmenu.h"
 
-#include "menus/hotspot/hotspotinfo.h"
-#include "menus/hotspot/menuread.h"
+#include "hotspot/hotspotinfo.h"
+#include "hotspot/menuread.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/compose.h"

@@ -5,7 +5,7 @@
 // Menu_off and Wait commands (declared in playbk.h) live here too.
 #pragma once
 
-#include "menus/hotspot/mmenu.h"
+#include "hotspot/mmenu.h"
 #include "platform/platform.h"
 #include "playback/playbk.h"
 

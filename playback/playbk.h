@@ -8,7 +8,7 @@
 // pbmenu.h.
 #pragma once
 
-#include "menus/hotspot/mmenu.h"
+#include "hotspot/mmenu.h"
 #include "platform/platform.h"
 #include "script/script.h"
 

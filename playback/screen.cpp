@@ -4,7 +4,7 @@
 // step that composed it, without waiting for a repaint.
 #include "playback/playbk.h"
 
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "picture/display.h"
 
 FontHandle courfont = nullptr;

@@ -3,7 +3,7 @@
 // printer from the print dialog, the print preview, or a PDF file.
 #pragma once
 
-#include "menus/hotspot/mmenu.h"
+#include "hotspot/mmenu.h"
 #include "script/script.h"
 
 class QPagedPaintDevice;

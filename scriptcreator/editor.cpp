@@ -3,7 +3,7 @@
 // dialog and the start of a new script.
 #include "scriptcreator/editor.h"
 
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
 #include "resources/editor_res.h"

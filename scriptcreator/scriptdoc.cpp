@@ -3,7 +3,7 @@
 // its comment lines, and the file commands that replace or write it.
 #include "scriptcreator/scriptdoc.h"
 
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "platform/history.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"

@@ -3,7 +3,7 @@
 // the mode switches, the painting of the main window, the CD-i display and
 // the Branch Viewer, the mouse routing, and the command table in each mode.
 #include "app/shell.h"
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"

@@ -3,7 +3,7 @@
 // end row, scrolling, the start and duration boxes, adding and cutting lines,
 // the Edit menu's line operations, the "Command" dialog and NewScript.
 #include "app/shell.h"
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
 #include "resources/app_res.h"

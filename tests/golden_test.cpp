@@ -21,7 +21,7 @@
 // are compared as usual. A picture that does not match is written beside the
 // expected one as NAME.actual.png.
 #include "app/harness/headlessplay.h"
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
 #include "playback/pbmenu.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one menu file reader under each caller's rules, and the decimal reader
 // behind its numbers.
-#include "menus/hotspot/menuread.h"
+#include "hotspot/menuread.h"
 #include "platform/decimal.h"
 
 #include <cstring>

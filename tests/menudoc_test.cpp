@@ -4,7 +4,7 @@
 // the altered flag around a save, a drag as one edit, the question before
 // unsaved work is replaced, and a box drawn past the picture held to its edge.
 #include "app/shell.h"
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
 #include "picture/display.h"

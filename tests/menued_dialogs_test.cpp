@@ -3,7 +3,7 @@
 // the close box; the background picture; the "Menu Information" panel.
 #include "menus/menued.h"
 
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "resources/menued_res.h"

@@ -4,7 +4,7 @@
 // the drawing of the hotspots, and Front, Back and Cut.
 #include "menus/menued.h"
 
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "support/menus_fixture.h"
 

@@ -2,7 +2,7 @@
 // Playback menus: the reader of menu files, the Menu, Menu_off and Wait
 // commands, the hotspot hit test, highlight and clicks, and the Branch
 // Viewer's playback panel.
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/compose.h"

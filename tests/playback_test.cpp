@@ -2,7 +2,7 @@
 // Playback control, the timer step, branches and returns, the interpreter's
 // commands and the copy to the CD-i display.
 #include "app/harness/headlessplay.h"
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "playback/compose.h"
 #include "playback/playbk.h"

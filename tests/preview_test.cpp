@@ -4,7 +4,7 @@
 // through it, its context menu, full screen, and recording a playback.
 #include "app/preview.h"
 #include "app/shell.h"
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "playback/playbk.h"
 #include "resources/app_res.h"

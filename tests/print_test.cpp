@@ -4,7 +4,7 @@
 // the print preview.
 #include "app/print.h"
 #include "app/shell.h"
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "resources/app_res.h"
 #include "support/picfile.h"
 #include "support/shell_fixture.h"

@@ -6,7 +6,7 @@
 #include "app/preview.h"
 #include "app/shell.h"
 #include "app/sound.h"
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "platform/headless/headless.h"
 #include "playback/playbk.h"
 #include "resources/app_res.h"

@@ -4,7 +4,7 @@
 
 #include "app/shell.h"
 
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
 #include "playback/pbmenu.h"

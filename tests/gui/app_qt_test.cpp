@@ -7,7 +7,7 @@
 // QUORVANE_HOLD_MS=N keeps the window on screen for N milliseconds at the end
 // of each test, for a look (or a screenshot) under a real display server.
 #include "app/shell.h"
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The menu file reader (see menuread.h).
-#include "menus/hotspot/menuread.h"
+#include "hotspot/menuread.h"
 
 #include "platform/textutil.h"
 

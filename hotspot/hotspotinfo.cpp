@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The hotspot information panel (see hotspotinfo.h).
-#include "menus/hotspot/hotspotinfo.h"
+#include "hotspot/hotspotinfo.h"
 
 #include "platform/textutil.h"
 

@@ -11,7 +11,7 @@
 // fuzz/fuzz_menurules.cpp shows the readers differ nowhere else.
 #pragma once
 
-#include "menus/hotspot/mmenu.h"
+#include "hotspot/mmenu.h"
 #include "platform/decimal.h"
 
 struct MENUREADRULES {

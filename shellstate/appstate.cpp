@@ -2,7 +2,7 @@
 // Handles and flags owned by the application shell. They start empty so that
 // the subsystems can run (and be tested) without any windows: a null handle
 // means "nothing to repaint".
-#include "app/state/appstate.h"
+#include "shellstate/appstate.h"
 
 void* hInstance = nullptr;
 WindowHandle hwndmain = nullptr;

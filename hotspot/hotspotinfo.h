@@ -3,7 +3,7 @@
 // Creator and for playback.
 #pragma once
 
-#include "menus/hotspot/mmenu.h"
+#include "hotspot/mmenu.h"
 #include "platform/platform.h"
 
 // Below the panel's heading: "Menu name:" over menuline (the menu's name or
