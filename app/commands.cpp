@@ -9,7 +9,6 @@
 #include "app/sound.h"
 
 #include "analysis/analysis.h"
-#include "shellstate/appstate.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
 #include "picture/display.h"
@@ -21,6 +20,7 @@
 #include "resources/app_res.h"
 #include "scriptcreator/editor.h"
 #include "scriptcreator/scriptdoc.h"
+#include "shellstate/appstate.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -202,10 +202,15 @@ void ShellCommand(WindowHandle hwnd, int id) {
         else
             MECutHotspot();
         break;
+    case IDM_NEWTITLE:
+        ShellNewTitle(hwnd);
+        break;
     case IDM_OPEN:
         // An opened or saved file goes first among the recent files.
-        if (script ? ScriptDocOpen(hwnd) == 0 : MenuDocOpen(hwnd) == 0)
+        if (script ? ScriptDocOpen(hwnd) == 0 : MenuDocOpen(hwnd) == 0) {
             ShellRecentAdd(hwnd, script ? scriptname : menuname);
+            ShellCheckProject(hwnd, script ? scriptname : menuname);
+        }
         break;
     case IDM_SAVE:
         if (script)

@@ -3,8 +3,8 @@
 // (ShellSetMode), the dispatch (ShellCommand) and Print read.
 #pragma once
 
-#include "shellstate/appstate.h"
 #include "resources/app_res.h"
+#include "shellstate/appstate.h"
 
 // The modes of a row, as bits of ShellMode.
 constexpr unsigned IN_PLAYBACK = 1u << MODE_PLAYBACK;
@@ -25,6 +25,7 @@ enum ModeRule {
 // never greyed.
 #define QV_MODE_COMMANDS(X)                                                                        \
     X(IDM_NEW, IN_SCRIPT | IN_MENU, MR_ITEM)                                                       \
+    X(IDM_NEWTITLE, IN_SCRIPT | IN_MENU, MR_ITEM)                                                  \
     X(IDM_OPEN, IN_SCRIPT | IN_MENU, MR_ITEM)                                                      \
     X(IDM_SAVE, IN_SCRIPT | IN_MENU, MR_ITEM)                                                      \
     X(IDM_SAVEAS, IN_SCRIPT | IN_MENU, MR_ITEM)                                                    \

@@ -27,7 +27,7 @@ struct CliCommand {
 #endif
 #define QUORVANE_CLI_RUN_FRONT(function) (&function)
 #define QUORVANE_CLI_ROW(name, function, where, summary)                                           \
-    {#name, summary, QUORVANE_CLI_RUN_##where(function)},
+    {name, summary, QUORVANE_CLI_RUN_##where(function)},
 const CliCommand commands[] = {QUORVANE_CLI_COMMANDS(QUORVANE_CLI_ROW)};
 #undef QUORVANE_CLI_ROW
 
