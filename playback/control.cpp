@@ -4,11 +4,12 @@
 // scripts. One playback exists at a time; its state is module-level.
 #include "playback/playbk.h"
 
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/compose.h"
+#include "playback/seek.h"
 #include "project/prefs.h"
+#include "shellstate/appstate.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -51,11 +52,11 @@ void PlaybkSetTitleScript(const char* prefix, const char* pcname) {
 }
 
 void PlaybkRepaintDisplay() {
-    if (cdidispwnd) PlatInvalidateRect(cdidispwnd, nullptr, false);
+    if (cdidispwnd && !pbunpainted) PlatInvalidateRect(cdidispwnd, nullptr, false);
 }
 
 void PlaybkRepaintBranch() {
-    if (cdibranchwnd) PlatInvalidateRect(cdibranchwnd, nullptr, false);
+    if (cdibranchwnd && !pbunpainted) PlatInvalidateRect(cdibranchwnd, nullptr, false);
 }
 
 static const SCRIPTLINE* PbRecord(int index) {
@@ -87,6 +88,7 @@ static void* PbAlloc(long size) {
 }
 
 static void PbClearPlanes() {
+    PlaybkComposeDrop();
     if (ActualPlane) std::memset(ActualPlane, 0, PLANESIZE);
     if (FrontPlane) std::memset(FrontPlane, 0, PLANESIZE);
     if (BackPlane) std::memset(BackPlane, 0, PLANESIZE);
@@ -104,6 +106,14 @@ static int PbFailStart() {
 }
 
 static SCRIPTREAD pbread;
+
+const SCRIPTREAD& PlaybkScriptRead() {
+    return pbread;
+}
+
+void PlaybkSetScriptRead(const SCRIPTREAD& read) {
+    pbread = read;
+}
 
 static int PbLoadInto(const char* name) {
     int keep = iscompressed;
@@ -200,6 +210,7 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
         return PbFailStart();
     }
     PbTell(PBEV_START, nullptr, 0);
+    PlaybkCheckpointAtStart();
     return 0;
 }
 
@@ -318,6 +329,11 @@ int Playbkinterrupt() {
     uint32_t elapsed = pbtick2 - pbtick1;
     uint32_t n = elapsed / PBFRAMEMS;
     pbtick1 = pbtick2 - elapsed % PBFRAMEMS;
+    return PlaybkStepFrames(n);
+}
+
+int PlaybkStepFrames(uint32_t n) {
+    if (!playingback) return 0;
     PbTell(PBEV_STEP, nullptr, static_cast<long>(n));
     if (playingstate != PBSTATE_PLAYING) return 0;
 
@@ -327,6 +343,9 @@ int Playbkinterrupt() {
         while (!PbRecordEmpty(pbline) && playingstate == PBSTATE_STEPPING &&
                ParseTime(PbRecord(pbline)->start) == playedframes) {
             const SCRIPTLINE* line = PbRecord(pbline);
+            // A composition held back by a run ahead is made before the line
+            // can change what it is made of.
+            PlaybkComposeFlush();
             PlaybkLogLine(line);
             PbTell(PBEV_LINE, line, 0);
             int handled = PlaybkExecuteLine(line);
@@ -360,5 +379,6 @@ int Playbkinterrupt() {
     }
     if (changed || pbeffectamount != 0) PlaybkRealiseDisplay();
     if (playingstate == PBSTATE_STEPPING) playingstate = PBSTATE_PLAYING;
+    PlaybkCheckpointAfterStep();
     return 0;
 }
