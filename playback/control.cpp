@@ -4,12 +4,13 @@
 // scripts. One playback exists at a time; its state is module-level.
 #include "playback/playbk.h"
 
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/compose.h"
 #include "project/prefs.h"
+#include "shellstate/appstate.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@ char pbscriptname[PBNAMESIZE];
 int pbline = 0;
 int playedframes = 0;
 int playedframestotal = 0;
+long pbclockframes = 0;
 char pbretname[PBNAMESIZE];
 int pbrline = 0;
 int rplayedframes = 0;
@@ -136,6 +138,7 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
     if (playingback) PlaybkStop();
     playedframes = 0;
     playedframestotal = 0;
+    pbclockframes = 0;
     if (OpenPlaybkfile() != 0) return -1;
     pbscriptname[0] = '\0';
     pbmenuname[0] = '\0';
@@ -318,6 +321,7 @@ int Playbkinterrupt() {
     uint32_t elapsed = pbtick2 - pbtick1;
     uint32_t n = elapsed / PBFRAMEMS;
     pbtick1 = pbtick2 - elapsed % PBFRAMEMS;
+    if (pbclockframes < LONG_MAX - static_cast<long>(n)) pbclockframes += static_cast<long>(n);
     PbTell(PBEV_STEP, nullptr, static_cast<long>(n));
     if (playingstate != PBSTATE_PLAYING) return 0;
 
