@@ -3,6 +3,7 @@
 // commands and the copy to the CD-i display.
 #include "app/harness/headlessplay.h"
 #include "picture/display.h"
+#include "platform/fault.h"
 #include "playback/compose.h"
 #include "playback/playbk.h"
 #include "project/prefs.h"
