@@ -397,7 +397,8 @@ void PlaySession::AfterStep(long step) {
     // The video runs on the playback clock, one frame for every 33 ms
     // the timer steps count while the title plays: a picture held by a wait
     // or a pause is repeated, so the video lasts as long as the playback did.
-    while (playingback && recorder_.isOpen() && recorder_.framesWritten() < pbclockframes - clockfrom_)
+    while (playingback && recorder_.isOpen() &&
+           recorder_.framesWritten() < pbclockframes - clockfrom_)
         if (!recorder_.addFrame(ActualPlane)) {
             std::fprintf(stderr, "%squorvane-cli play: %s\n", progress_ ? "\n" : "",
                          recorder_.error().c_str());
