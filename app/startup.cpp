@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the message loop and shutdown.
 #include "app/shell.h"
+#include "platform/files.h"
 
 #include "app/preview.h"
 
