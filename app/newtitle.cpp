@@ -6,6 +6,7 @@
 #include "app/newtitle.h"
 
 #include "picture/encode.h"
+#include "platform/files.h"
 #include "platform/plane.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"

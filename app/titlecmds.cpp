@@ -6,6 +6,7 @@
 #include "app/shell.h"
 
 #include "menus/menudoc.h"
+#include "platform/files.h"
 #include "platform/textutil.h"
 #include "project/prefdialog.h"
 #include "project/prefs.h"

@@ -4,6 +4,7 @@
 // box only drops what was typed since.
 #include "project/prefdialog.h"
 
+#include "platform/files.h"
 #include "platform/textutil.h"
 #include "resources/pref_res.h"
 #include "script/script.h"

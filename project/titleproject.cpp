@@ -2,6 +2,7 @@
 // Finding the project a title's file belongs to.
 #include "project/titleproject.h"
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
 
