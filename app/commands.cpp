@@ -9,7 +9,6 @@
 #include "app/sound.h"
 
 #include "analysis/analysis.h"
-#include "shellstate/appstate.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
 #include "picture/display.h"
@@ -21,6 +20,7 @@
 #include "resources/app_res.h"
 #include "scriptcreator/editor.h"
 #include "scriptcreator/scriptdoc.h"
+#include "shellstate/appstate.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -227,6 +227,9 @@ void ShellCommand(WindowHandle hwnd, int id) {
             else
                 ScriptDocRedo();
         } else {
+            // A drag under way is no edit yet: it goes first, so that its
+            // release cannot apply it over what Undo restored.
+            MenuEdCancelDrag();
             if (id == IDM_UNDO)
                 MenuDocUndo();
             else

@@ -48,6 +48,14 @@ class CliArgs {
 // then says what was expected.
 int CliParse(CliArgs& cli, const CliArgv& args, std::initializer_list<CliOption> options,
              int fewest, int most, const char* countproblem = nullptr);
+// A decimal number that is the whole of text (an optional '-', digits; no
+// spaces, no '+'), from lo to hi. Read digit by digit in a wider type than
+// any limit, so no value typed can overflow on the way. False for anything
+// else, *out then untouched.
+bool CliNumber(const std::string& text, long long lo, long long hi, long long* out);
+// "A,B": two numbers, each from lo to hi.
+bool CliNumberPair(const std::string& text, long long lo, long long hi, long long* a, long long* b);
+
 // Wrong usage: "quorvane-cli NAME: PROBLEM" and "Try 'quorvane-cli NAME
 // --help'" on standard error. Returns 2.
 int CliUsage(const CliArgs& cli, const std::string& problem);

@@ -174,6 +174,58 @@ TEST(CliThumbnail, SizesAspectAndMenuOutlines) {
     EXPECT_FALSE(FileExistsExact(dir.file("t2.png")));
 }
 
+// Every number typed is read whole and held to its limits: the last value
+// inside works, the first outside and one no machine word holds are wrong
+// usage (status 2, the option named on the first line), never an abort.
+TEST(CliNumbers, LimitsOfEveryNumber) {
+    TempDir dir;
+    WritePicFile(dir.file("p.cl8"), PicSolid(300, 100, 200, 100, 50));
+    WriteFileBytes(dir.file("s.scr"), "00:00\tCut\t" + dir.file("p.cl8") + "\r");
+    const std::string big = "99999999999999999999999";
+    const struct {
+        std::string args;
+        int status;
+        const char* option; // named in the problem for status 2
+    } cases[] = {
+        {"decode p.cl8 --at 32767,-32768 --raw o", 0, ""},
+        {"decode p.cl8 --at -32768,32767 --crop --raw o", 1, ""}, // off the plane
+        {"decode p.cl8 --at 2147483647,0 --crop --raw o", 2, "--at"},
+        {"decode p.cl8 --at 32768,0 --raw o", 2, "--at"},
+        {"decode p.cl8 --at 0,-32769 --raw o", 2, "--at"},
+        {"decode p.cl8 --at 0," + big + " --raw o", 2, "--at"},
+        {"decode p.cl8 --at 1,2,3 --raw o", 2, "--at"},
+        {"decode p.cl8 -j 256 --raw o", 0, ""},
+        {"decode p.cl8 -j 257 --raw o", 2, "-j"},
+        {"decode p.cl8 -j " + big + " --raw o", 2, "-j"},
+        {"decode p.cl8 -j 4x --raw o", 2, "-j"},
+        {"encode p.cl8 -j -1 --coding clut8 -o e/", 2, "-j"},
+        {"thumbnail -s 4096 p.cl8 t.png", 0, ""},
+        {"thumbnail -s 4097 p.cl8 t.png", 2, "-s"},
+        {"thumbnail -s -" + big + " p.cl8 t.png", 2, "-s"},
+        {"thumbnail -s +8 p.cl8 t.png", 2, "-s"},
+        {"play s.scr --home . --steps 0", 0, ""},
+        {"play s.scr --home . --steps 2147483648", 2, "--steps"},
+        {"play s.scr --home . --steps 1 --step-ms 3600000", 0, ""},
+        {"play s.scr --home . --steps 1 --step-ms 3600001", 2, "--step-ms"},
+        {"play s.scr --home . --steps 1 --step-ms 4294967296", 2, "--step-ms"},
+        {"play s.scr --home . --steps 1 --at 2147483647:play", 0, ""},
+        {"play s.scr --home . --steps 1 --at 2147483648:play", 2, "--at"},
+        {"play s.scr --home . --steps 1 --at 0:play", 2, "--at"},
+        {"play s.scr --home . --steps 1 --at 1:move:32767,-32768", 0, ""},
+        {"play s.scr --home . --steps 1 --at 1:move:32768,0", 2, "--at"},
+        {"play s.scr --home . --steps 1 --snap " + big + ":x.png", 2, "--snap"},
+        {"play s.scr --home . --steps 1 --seed 4294967295", 0, ""},
+        {"play s.scr --home . --steps 1 --seed 4294967296", 2, "--seed"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = RunIn(dir, "CLI " + c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        if (c.status != 2) continue;
+        const std::string first = r.err.substr(0, r.err.find('\n'));
+        EXPECT_NE(first.find(c.option), std::string::npos) << c.args << ": " << r.err;
+    }
+}
+
 // Many pictures in one call: each output named after its input, each
 // failure told with its file, the exit status the worst; the outputs the
 // same bytes as one call per picture gives.

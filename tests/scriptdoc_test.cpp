@@ -4,11 +4,11 @@
 // altered flag around a save, the Edit menu's Undo and Redo items, and the
 // comment lines a script file holds kept through open, cut, paste and save.
 #include "app/shell.h"
-#include "shellstate/appstate.h"
 #include "resources/app_res.h"
 #include "resources/editor_res.h"
 #include "scriptcreator/editor.h"
 #include "scriptcreator/scriptdoc.h"
+#include "shellstate/appstate.h"
 #include "support/shell_fixture.h"
 
 #include <cstring>
@@ -386,6 +386,45 @@ TEST_F(ScriptDoc, CommentsSurviveOpenCutPasteAndSave) {
     WriteFileBytes(dir.file("m.scr"), ";COMPACTED\r" + Line("00:00", "Cut", "/h0/a.cl8") + "\r");
     Open(dir.file("m.scr"));
     EXPECT_EQ(SaveAs("m2.scr"), Line("00:00", "Cut", "/h0/a.cl8") + ";COMPACTED\r");
+}
+
+// A line moved by Cut and Paste keeps its comments, also when the end
+// row's Cut Line takes it; a pasted copy brings none; Undo walks it back.
+TEST_F(ScriptDoc, CutAndPasteMoveALineWithItsComments) {
+    WriteFileBytes(dir.file("c.scr"), COMMENTED);
+    Open(dir.file("c.scr"));
+    Current(1); // "two lines" before it
+    Command(IDM_CUT);
+    Current(0);
+    Command(IDM_PASTE);
+    // The times follow the new order, as after any paste.
+    const std::string moved = ";two\r;lines\r" + Line("00:00", "Cut", "/h0/b.cl8") +
+                              ";title of the show\r" + Line("03:00", "Cut", "/h0/a.cl8") +
+                              Line("05:00", "Fade Down", " 01:00") + ";the end\r" + "\r";
+    EXPECT_EQ(SaveAs("moved.scr"), moved);
+    Command(IDM_UNDO);
+    Command(IDM_UNDO);
+    EXPECT_EQ(SaveAs("back.scr"), COMMENTED);
+
+    // A copy pasted: the original keeps its comments, the copy has none.
+    Current(1);
+    Command(IDM_COPY);
+    Current(0);
+    Command(IDM_PASTE);
+    EXPECT_EQ(SaveAs("copied.scr"), Line("00:00", "Cut", "/h0/b.cl8") + ";title of the show\r" +
+                                        Line("03:00", "Cut", "/h0/a.cl8") + ";two\r;lines\r" +
+                                        Line("05:00", "Cut", "/h0/b.cl8") +
+                                        Line("08:00", "Fade Down", " 01:00") + ";the end\r" + "\r");
+
+    // The end row's Cut Line takes the last line with its comments.
+    WriteFileBytes(dir.file("d.scr"), ";x\r" + Line("00:00", "Cut", "/h0/a.cl8") + ";last\r" +
+                                          Line("02:00", "Cut", "/h0/b.cl8") + "\r");
+    Open(dir.file("d.scr"));
+    HeadlessFocus(Box(P1, 2)); // "*Cut Line*"
+    Current(0);
+    Command(IDM_PASTE);
+    EXPECT_EQ(SaveAs("d2.scr"), ";last\r" + Line("00:00", "Cut", "/h0/b.cl8") + ";x\r" +
+                                    Line("00:00", "Cut", "/h0/a.cl8") + "\r");
 }
 
 TEST_F(ScriptDoc, PlaybackReadsACommentedScriptAsBefore) {
