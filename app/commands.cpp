@@ -2,6 +2,7 @@
 // What every command of the menu, the accelerators and the Control Panel
 // buttons does in each mode (the mode switches are in mainwnd.cpp).
 #include "app/shell.h"
+#include "platform/files.h"
 
 #include "app/modes.h"
 #include "app/preview.h"

@@ -3,10 +3,10 @@
 #include "app/preview.h"
 #include "app/sound.h"
 
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
+#include "shellstate/appstate.h"
 #include "sound/engine.h"
 #include "video/recorder.h"
 

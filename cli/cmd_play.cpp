@@ -4,11 +4,11 @@
 // way. Message boxes go to standard output as "TITLE: TEXT".
 #include "cli/commands.h"
 #include "cli/png.h"
+#include "platform/files.h"
 
 #include "app/harness/headlessplay.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
 #include "project/prefs.h"

@@ -2,13 +2,15 @@
 // Playback control: start, stop, play/pause, the timer step that runs the
 // script against the 33 ms frame clock, and the branch and return that switch
 // scripts. One playback exists at a time; its state is module-level.
+#include "platform/fault.h"
+#include "platform/files.h"
 #include "playback/playbk.h"
 
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/compose.h"
 #include "project/prefs.h"
+#include "shellstate/appstate.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -82,7 +84,7 @@ static void PbFreeBuffers() {
 }
 
 static void* PbAlloc(long size) {
-    if (PlatFaultHit(PlatFault::Alloc)) return nullptr;
+    if (PlatFaultShouldFail(PlatFault::Alloc)) return nullptr;
     return std::calloc(1, static_cast<size_t>(size));
 }
 

@@ -4,8 +4,8 @@
 // step that composed it, without waiting for a repaint.
 #include "playback/playbk.h"
 
-#include "shellstate/appstate.h"
 #include "picture/display.h"
+#include "shellstate/appstate.h"
 
 FontHandle courfont = nullptr;
 

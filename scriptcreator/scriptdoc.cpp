@@ -2,6 +2,7 @@
 // The Script Creator's script as a document: its edits and their history,
 // its comment lines, and the file commands that replace or write it.
 #include "scriptcreator/scriptdoc.h"
+#include "platform/files.h"
 
 #include "platform/history.h"
 #include "platform/textutil.h"

@@ -6,10 +6,10 @@
 #include "app/preview.h"
 #include "app/shell.h"
 #include "app/sound.h"
-#include "shellstate/appstate.h"
 #include "platform/headless/headless.h"
 #include "playback/playbk.h"
 #include "resources/app_res.h"
+#include "shellstate/appstate.h"
 #include "sound/engine.h"
 #include "support/shell_fixture.h"
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/filedialog.h"
+#include "platform/files.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
