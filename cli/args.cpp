@@ -384,13 +384,12 @@ bool CliIsDirectory(const std::string& name) {
 }
 
 bool CliWriteNamed(const std::string& path, const std::function<bool(const std::string&)>& write) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) close(fd);
-    if (write(path)) return true;
-    struct stat st;
-    if (fd >= 0 && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
-        unlink(path.c_str());
-    return false;
+    // Written under a temporary name and renamed, as every save is: the
+    // name appears only with its whole content.
+    PlatWriteExactNames(true);
+    const bool ok = write(path);
+    PlatWriteExactNames(false);
+    return ok;
 }
 
 bool CliMakeDirectory(const std::string& dir) {

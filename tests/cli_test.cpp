@@ -13,9 +13,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -273,6 +276,104 @@ TEST(CliBatch, DecodeAndEncodeManyFiles) {
     EXPECT_EQ(RunIn(dir, "CLI encode out/a.png out/b.png --coding dyuv -j 0 -o enc/").status, 2);
     EXPECT_EQ(RunIn(dir, "CLI encode out/a.png out/none.png --coding dyuv -j 1 -o enc/").status, 1);
     EXPECT_TRUE(StartsWith(ReadFileBytes(dir.file("enc/a.dyv")), "FORM"));
+}
+
+// A batch stopped from outside: a signal to the parent alone (a kill, a
+// service manager's TERM) or Ctrl+C to the whole group. The workers end
+// with the parent, each output present is whole, and the next run into the
+// directory finds nothing of the stopped one's left.
+namespace {
+
+std::vector<std::string> Names(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// In a process of its own that adopts the orphaned workers: starts the
+// batch, sends sig once out/ holds a few files, and exits with how many
+// more appeared after the signal, 100 when the workers outlived it by
+// half a second.
+int StopBatch(const TempDir& dir, const std::vector<std::string>& argv, int sig, bool group) {
+    const pid_t helper = fork();
+    if (helper == 0) {
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        const pid_t batch = fork();
+        if (batch == 0) {
+            setpgid(0, 0);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            std::vector<char*> args;
+            for (const std::string& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            if (chdir(dir.path().c_str()) == 0) execv(CLI.c_str(), args.data());
+            _exit(127);
+        }
+        setpgid(batch, batch);
+        const std::string out = dir.file("out");
+        for (int i = 0; i < 1000 && Names(out).size() < 3; ++i)
+            usleep(2000);
+        const size_t before = Names(out).size();
+        kill(group ? -batch : batch, sig);
+        // Every process of the batch gone within half a second.
+        for (int i = 0; i < 50; ++i) {
+            while (waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            if (waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD) {
+                size_t after = 0;
+                for (const std::string& n : Names(out))
+                    after += n[0] != '.';
+                _exit(static_cast<int>(std::min<size_t>(99, after - std::min(after, before))));
+            }
+            usleep(10000);
+        }
+        kill(-batch, SIGKILL);
+        while (waitpid(-1, nullptr, 0) > 0) {
+        }
+        _exit(100);
+    }
+    int status = 0;
+    waitpid(helper, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(CliBatch, WorkersEndWithTheirParentAndLeaveOnlyWholeFiles) {
+    TempDir dir;
+    std::vector<std::string> argv = {CLI, "decode", "-j", "2", "-o", "out/"};
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".cl8";
+        WritePicFile(dir.file(name), PicSolid(4, 2, i % 256, 100, 50));
+        argv.push_back(name);
+    }
+    const struct {
+        int sig;
+        bool group;
+    } stops[] = {{SIGKILL, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGINT, true}};
+    for (const auto& stop : stops) {
+        RunIn(dir, "rm -rf out");
+        // Only the few in flight while the signal travels may still have been
+        // renamed into place, of the hundreds left.
+        const int more = StopBatch(dir, argv, stop.sig, stop.group);
+        EXPECT_GE(more, 0) << stop.sig;
+        EXPECT_LE(more, 10) << stop.sig;
+        for (const std::string& n : Names(dir.file("out"))) {
+            if (n[0] == '.') continue;
+            const QImage img(QString::fromStdString(dir.file("out/" + n)));
+            EXPECT_EQ(img.width(), PLANEWIDTH) << stop.sig << ": " << n << " is not whole";
+        }
+        // A next run into the directory takes away what a killed writer left.
+        EXPECT_EQ(RunIn(dir, "CLI decode p0.cl8 -o out/").status, 0);
+        for (const std::string& n : Names(dir.file("out")))
+            EXPECT_NE(n[0], '.') << stop.sig << ": " << n << " left";
+    }
 }
 
 // Ctrl+C during play --record: the first signal ends the playback where it
