@@ -12,6 +12,7 @@
 #include "project/prefs.h"
 #include "shellstate/appstate.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@ char pbscriptname[PBNAMESIZE];
 int pbline = 0;
 int playedframes = 0;
 int playedframestotal = 0;
+long pbclockframes = 0;
 char pbretname[PBNAMESIZE];
 int pbrline = 0;
 int rplayedframes = 0;
@@ -138,6 +140,7 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
     if (playingback) PlaybkStop();
     playedframes = 0;
     playedframestotal = 0;
+    pbclockframes = 0;
     if (OpenPlaybkfile() != 0) return -1;
     pbscriptname[0] = '\0';
     pbmenuname[0] = '\0';
@@ -320,6 +323,7 @@ int Playbkinterrupt() {
     uint32_t elapsed = pbtick2 - pbtick1;
     uint32_t n = elapsed / PBFRAMEMS;
     pbtick1 = pbtick2 - elapsed % PBFRAMEMS;
+    if (pbclockframes < LONG_MAX - static_cast<long>(n)) pbclockframes += static_cast<long>(n);
     PbTell(PBEV_STEP, nullptr, static_cast<long>(n));
     if (playingstate != PBSTATE_PLAYING) return 0;
 
