@@ -6,24 +6,26 @@
 // quorvane-cli-engine, which the front becomes through exec with the same
 // arguments, so scripts see one tool.
 //
-// X(name, function, where, summary), the name as typed on the command line
+// X(name, function, where, summary); a name's '_' is spelled '-'.
 #pragma once
 
 #include "cli/cli.h"
 
 #define QUORVANE_CLI_COMMANDS(X)                                                                   \
-    X("analyse", CliAnalyse, ENGINE, "check a title for missing files and close picture changes")  \
-    X("decode", CliDecode, FRONT, "decode CD-i pictures into a plane (raw or PNG)")                \
-    X("encode", CliEncode, ENGINE, "write CD-i picture files from PNG pictures")                   \
-    X("info", CliInfo, FRONT, "list a CD-i picture file's chunks and interop problems")            \
-    X("menu", CliMenu, ENGINE, "load a menu file, print its hotspots, optionally save it")         \
-    X("new-title", CliNewTitle, ENGINE, "make a title to start from: its tree, project and card")  \
-    X("path", CliPath, ENGINE, "convert a path between target and PC form")                        \
-    X("play", CliPlay, ENGINE, "plays a script headless and reports what it did")                  \
-    X("print", CliPrint, ENGINE, "print a script or a menu file to PDF")                           \
-    X("project", CliProject, ENGINE, "load a project file and print its settings")                 \
-    X("script", CliScript, ENGINE, "load a script file and print its records")                     \
-    X("thumbnail", CliThumbnail, FRONT, "a small PNG of a CD-i picture or a menu")
+    X(analyse, CliAnalyse, ENGINE, "check a title for missing files and close picture changes")    \
+    X(decode, CliDecode, FRONT, "decode CD-i pictures into a plane (raw or PNG)")                  \
+    X(encode, CliEncode, ENGINE, "write CD-i picture files from PNG pictures")                     \
+    X(encode_sound, CliEncodeSound, ENGINE,                                                        \
+      "write CD-i ADPCM sound files from WAV, AIFF, FLAC...")                                      \
+    X(info, CliInfo, FRONT, "list a CD-i picture file's chunks and interop problems")              \
+    X(menu, CliMenu, ENGINE, "load a menu file, print its hotspots, optionally save it")           \
+    X(new_title, CliNewTitle, ENGINE, "make a title to start from: its tree, project and card")    \
+    X(path, CliPath, ENGINE, "convert a path between target and PC form")                          \
+    X(play, CliPlay, ENGINE, "plays a script headless and reports what it did")                    \
+    X(print, CliPrint, ENGINE, "print a script or a menu file to PDF")                             \
+    X(project, CliProject, ENGINE, "load a project file and print its settings")                   \
+    X(script, CliScript, ENGINE, "load a script file and print its records")                       \
+    X(thumbnail, CliThumbnail, FRONT, "a small PNG of a CD-i picture or a menu")
 
 #define QUORVANE_CLI_DECLARE(name, function, where, summary) int function(const CliArgv& args);
 QUORVANE_CLI_COMMANDS(QUORVANE_CLI_DECLARE)
