@@ -299,7 +299,7 @@ TEST_F(MenuDoc, ReplacingUnsavedWorkAsksFirst) {
     Command(IDM_NEW);
     EXPECT_EQ(TakeBoxes(), Strings{ASK});
     EXPECT_EQ(std::string(menuname), other);
-    ASSERT_TRUE(MenuDocCanUndo());
+    ASSERT_TRUE(MenuDocRecord().CanUndo());
     Command(IDM_UNDO);
     EXPECT_EQ(Content(), ONE);
     Command(IDM_NEW); // back at the file's content: nothing to ask
