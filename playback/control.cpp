@@ -9,9 +9,11 @@
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/compose.h"
+#include "playback/seek.h"
 #include "project/prefs.h"
 #include "shellstate/appstate.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,7 @@ char pbscriptname[PBNAMESIZE];
 int pbline = 0;
 int playedframes = 0;
 int playedframestotal = 0;
+long pbclockframes = 0;
 char pbretname[PBNAMESIZE];
 int pbrline = 0;
 int rplayedframes = 0;
@@ -53,11 +56,11 @@ void PlaybkSetTitleScript(const char* prefix, const char* pcname) {
 }
 
 void PlaybkRepaintDisplay() {
-    if (cdidispwnd) PlatInvalidateRect(cdidispwnd, nullptr, false);
+    if (cdidispwnd && !pbunpainted) PlatInvalidateRect(cdidispwnd, nullptr, false);
 }
 
 void PlaybkRepaintBranch() {
-    if (cdibranchwnd) PlatInvalidateRect(cdibranchwnd, nullptr, false);
+    if (cdibranchwnd && !pbunpainted) PlatInvalidateRect(cdibranchwnd, nullptr, false);
 }
 
 static const SCRIPTLINE* PbRecord(int index) {
@@ -89,6 +92,7 @@ static void* PbAlloc(long size) {
 }
 
 static void PbClearPlanes() {
+    PlaybkComposeDrop();
     if (ActualPlane) std::memset(ActualPlane, 0, PLANESIZE);
     if (FrontPlane) std::memset(FrontPlane, 0, PLANESIZE);
     if (BackPlane) std::memset(BackPlane, 0, PLANESIZE);
@@ -106,6 +110,14 @@ static int PbFailStart() {
 }
 
 static SCRIPTREAD pbread;
+
+const SCRIPTREAD& PlaybkScriptRead() {
+    return pbread;
+}
+
+void PlaybkSetScriptRead(const SCRIPTREAD& read) {
+    pbread = read;
+}
 
 static int PbLoadInto(const char* name) {
     int keep = iscompressed;
@@ -138,6 +150,7 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
     if (playingback) PlaybkStop();
     playedframes = 0;
     playedframestotal = 0;
+    pbclockframes = 0;
     if (OpenPlaybkfile() != 0) return -1;
     pbscriptname[0] = '\0';
     pbmenuname[0] = '\0';
@@ -202,6 +215,7 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
         return PbFailStart();
     }
     PbTell(PBEV_START, nullptr, 0);
+    PlaybkCheckpointAtStart();
     return 0;
 }
 
@@ -320,6 +334,12 @@ int Playbkinterrupt() {
     uint32_t elapsed = pbtick2 - pbtick1;
     uint32_t n = elapsed / PBFRAMEMS;
     pbtick1 = pbtick2 - elapsed % PBFRAMEMS;
+    return PlaybkStepFrames(n);
+}
+
+int PlaybkStepFrames(uint32_t n) {
+    if (!playingback) return 0;
+    if (pbclockframes < LONG_MAX - static_cast<long>(n)) pbclockframes += static_cast<long>(n);
     PbTell(PBEV_STEP, nullptr, static_cast<long>(n));
     if (playingstate != PBSTATE_PLAYING) return 0;
 
@@ -329,6 +349,9 @@ int Playbkinterrupt() {
         while (!PbRecordEmpty(pbline) && playingstate == PBSTATE_STEPPING &&
                ParseTime(PbRecord(pbline)->start) == playedframes) {
             const SCRIPTLINE* line = PbRecord(pbline);
+            // A composition held back by a run ahead is made before the line
+            // can change what it is made of.
+            PlaybkComposeFlush();
             PlaybkLogLine(line);
             PbTell(PBEV_LINE, line, 0);
             int handled = PlaybkExecuteLine(line);
@@ -362,5 +385,6 @@ int Playbkinterrupt() {
     }
     if (changed || pbeffectamount != 0) PlaybkRealiseDisplay();
     if (playingstate == PBSTATE_STEPPING) playingstate = PBSTATE_PLAYING;
+    PlaybkCheckpointAfterStep();
     return 0;
 }
