@@ -209,8 +209,14 @@ void ShellCommand(WindowHandle hwnd, int id) {
         break;
     case IDM_UNDO:
     case IDM_REDO:
-        // A time typed but not yet stored is the first thing Undo takes back.
-        if (script) ScriptFlushBox();
+        if (script) {
+            // A time typed but not yet stored is the first thing Undo takes back.
+            ScriptFlushBox();
+        } else {
+            // A drag under way is no edit yet: it goes first, so that its
+            // release cannot apply it over what Undo restored.
+            MenuEdCancelDrag();
+        }
         (script ? ScriptDocRecord() : MenuDocRecord()).Walk(id == IDM_UNDO);
         break;
     case IDM_PRINT:
