@@ -35,6 +35,7 @@ const PlatMenuItem kzmenuitems[] = {
     {M::Item, IDM_CUT, "C&ut\tCtrl+X"},
     {M::Item, IDM_COPY, "&Copy\tCtrl+C"},
     {M::Item, IDM_PASTE, "&Paste\tCtrl+V"},
+    {M::Item, IDM_DUPLICATE, "&Duplicate Hotspot\tCtrl+D"},
     {M::Separator, 0, ""},
     {M::Item, IDM_INSERTBLANK, "&Insert Blank\tCtrl+B"},
     {M::EndPopup, 0, ""},
@@ -87,6 +88,7 @@ const PlatAccel quoraccels[] = {
     {VK_F1, IDM_HELP},
     {ACCEL_ALT | VK_BACK, IDM_UNDO},
     {Ctrl('Y'), IDM_REDO},
+    {Ctrl('D'), IDM_DUPLICATE},
 };
 
 // The icon: a disc in the caption blue with a white hole and a red play mark,
