@@ -3,7 +3,6 @@
 // the mode switches, the painting of the main window, the CD-i display and
 // the Branch Viewer, the mouse routing, and the command table in each mode.
 #include "app/shell.h"
-#include "shellstate/appstate.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
@@ -12,6 +11,7 @@
 #include "resources/app_res.h"
 #include "script/commands.h"
 #include "scriptcreator/editor.h"
+#include "shellstate/appstate.h"
 #include "support/picfile.h"
 #include "support/shell_fixture.h"
 
@@ -848,6 +848,18 @@ TEST_F(Shell, FilesFromOutsideOpenByKindFirstOfEachKind) {
     EXPECT_EQ(ShellOpenFiles(hwndmain, rel, 1), 1);
     std::filesystem::current_path(was);
     EXPECT_EQ(std::string(scriptname), script);
+
+    // A picture is shown by its content whatever its name ends in (none,
+    // .rl3 with no .cl4 beside it).
+    WritePicFile(dir.file("noext"), PicSolid(8, 4, 200, 10, 30));
+    WritePicFile(dir.file("p.rl3"), PicSolid(8, 4, 30, 10, 200));
+    for (const auto& [name, pixel] : {std::pair{"noext", 0xC80A1Eu}, {"p.rl3", 0x1E0AC8u}}) {
+        const std::string path = dir.file(name);
+        const char* picture[] = {path.c_str()};
+        EXPECT_EQ(ShellOpenFiles(hwndmain, picture, 1), 1) << name;
+        EXPECT_EQ(PlanePixel(ActualPlane, 0, 0), pixel) << name;
+        EXPECT_TRUE(TakeBoxes().empty()) << name;
+    }
 }
 
 // The help, the menu and the manual page describe one program: every menu
