@@ -7,7 +7,6 @@
 #include "app/preview.h"
 #include "app/sound.h"
 
-#include "shellstate/appstate.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
@@ -15,6 +14,7 @@
 #include "project/prefs.h"
 #include "resources/app_res.h"
 #include "scriptcreator/editor.h"
+#include "shellstate/appstate.h"
 
 #include <cstring>
 #include <initializer_list>

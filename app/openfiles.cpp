@@ -3,6 +3,7 @@
 // dropped on the main window. Each goes where the File menu's Open would
 // have put it, through the same steps.
 #include "app/shell.h"
+#include "platform/files.h"
 
 #include "menus/menudoc.h"
 #include "picture/display.h"

@@ -4,14 +4,15 @@
 // way. Message boxes go to standard output as "TITLE: TEXT".
 #include "cli/commands.h"
 #include "cli/png.h"
+#include "platform/files.h"
 
 #include "app/harness/headlessplay.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
 #include "project/prefs.h"
+#include "script/script.h"
 #include "shellstate/appstate.h"
 #include "sound/engine.h"
 #include "video/recorder.h"
@@ -38,7 +39,7 @@ static const char PLAYHELP[] =
     "                         [--at STEP:ACTION]... [--snap STEP:OUT.png]... [--snap-raw "
     "STEP:OUT]...\n"
     "                         [--seed N] [--wait-lock] [--record OUT.mkv|OUT.mp4|OUT.webm]\n"
-    "                         [--no-sound]\n"
+    "                         [--no-sound] [--from TIME]\n"
     "\n"
     "Starts playback of SCRIPT (a PC path or a target path) and plays it, running\n"
     "timer steps with the clock advancing MS milliseconds (default 33) before each,\n"
@@ -51,14 +52,24 @@ static const char PLAYHELP[] =
     "  --at STEP:ACTION    just before step STEP (from 1): play, stop, move:X,Y,\n"
     "                      down:X,Y, up:X,Y, rdown:X,Y, rup:X,Y, click:X,Y (CD-i\n"
     "                      display window coordinates)\n"
-    "  --snap STEP:OUT.png ActualPlane after step STEP as a PNG\n"
+    "  --from TIME         starts at TIME of the title's clock (a timecode such as\n"
+    "                      01:15 or 00:01:15:00, or frames): everything before runs\n"
+    "                      unpaced and unpainted, as the title would play it; the\n"
+    "                      steps of --steps, --at and --snap, the recording and the\n"
+    "                      sound start there. A wait that halts the clock before\n"
+    "                      TIME starts the steps at the wait\n"
+    "  --snap STEP:OUT.png ActualPlane after step STEP as a PNG; STEP may be a\n"
+    "                      timecode of two to four numbers (00:10:OUT.png): the\n"
+    "                      picture of that frame of the title's clock, after the\n"
+    "                      step that ran its lines\n"
     "  --snap-raw STEP:OUT ActualPlane after step STEP as its 322560 raw bytes\n"
     "  --seed N            seed of the random numbers instead of the time\n"
     "  --wait-lock         wait while another Quorvane uses DIR instead of failing\n"
     "  --record OUT        the playback as the video OUT, one frame per 33 ms of\n"
-    "                      playback (a wait holds its picture), at 30 frames per\n"
-    "                      second: .mkv lossless (FFV1, RGB), .mp4 (H.264, or\n"
-    "                      MPEG-4 Part 2 where H.264 is missing), .webm (VP9);\n"
+    "                      playback (a wait or a pause holds its picture, a pause\n"
+    "                      is silent), at 30 frames per second: .mkv lossless\n"
+    "                      (FFV1, RGB), .mp4 (H.264, or MPEG-4 Part 2 where\n"
+    "                      H.264 is missing), .webm (VP9);\n"
     "                      written under another name and renamed when complete;\n"
     "                      with the title's sound mixed in at 48000 Hz, sample for\n"
     "                      sample with the frames (1600 a frame): FLAC in .mkv,\n"
@@ -85,6 +96,13 @@ struct Snap {
     std::string path;
 };
 
+// A snapshot at a frame of the title's clock rather than at a step.
+struct TimedSnap {
+    long frame;
+    Snap snap;
+    bool taken = false;
+};
+
 // A decimal number, all of text, in [lo, hi].
 bool ParseNumber(const std::string& text, long long lo, long long hi, long long* out) {
     if (text.empty() || text.size() > 20) return false;
@@ -107,6 +125,33 @@ bool ParseStep(const std::string& text, long* step, std::string* rest) {
     return true;
 }
 
+// STEP:REST or TIME:REST where TIME is a timecode of two to four numbers
+// joined by ':' ("00:10:out.png"); *frame is -1 for a step.
+bool ParseStepOrTime(const std::string& text, long* step, long* frame, std::string* rest) {
+    size_t at = 0;
+    int groups = 0;
+    size_t timeend = 0;
+    while (groups < 4) {
+        size_t colon = text.find(':', at);
+        if (colon == std::string::npos || colon == at) break;
+        const std::string group = text.substr(at, colon - at);
+        if (group.find_first_not_of("0123456789") != std::string::npos) break;
+        ++groups;
+        timeend = colon;
+        at = colon + 1;
+    }
+    if (groups >= 2) {
+        const long f = ParseTime(text.substr(0, timeend).c_str());
+        if (f < 0) return false;
+        *frame = f;
+        *step = 0;
+        *rest = text.substr(timeend + 1);
+        return true;
+    }
+    *frame = -1;
+    return ParseStep(text, step, rest);
+}
+
 // Written whole or not at all, so a failed write leaves no cut file.
 bool WriteSnap(const Snap& s) {
     if (s.raw) return PlatExportFile(s.path.c_str(), ActualPlane, PLANESIZE) == 0;
@@ -121,6 +166,7 @@ struct PlayRequest {
     bool waitlock = false;
     HeadlessPlayRun run;
     std::multimap<long, Snap> snaps;
+    std::vector<TimedSnap> timedsnaps;
     std::string recordpath;
     std::string project;
     bool fixseed = false;
@@ -142,7 +188,8 @@ int ParsePlay(const CliArgv& args, PlayRequest* req) {
                            {"seed", 0, true},
                            {"wait-lock"},
                            {"record", 0, true},
-                           {"no-sound"}},
+                           {"no-sound"},
+                           {"from", 0, true}},
                           1, 1, "one SCRIPT expected");
         rc >= 0)
         return rc;
@@ -167,12 +214,20 @@ int ParsePlay(const CliArgv& args, PlayRequest* req) {
     }
     for (int raw = 0; raw < 2; ++raw) {
         for (const std::string& v : cli.Values(raw ? "snap-raw" : "snap")) {
-            long s;
+            long s, frame;
             std::string out;
-            if (!ParseStep(v, &s, &out) || out.empty())
+            if (!ParseStepOrTime(v, &s, &frame, &out) || out.empty())
                 return CliUsage(cli, "bad --snap '" + v + "'");
-            req->snaps.emplace(s, Snap{raw != 0, out});
+            if (frame >= 0)
+                req->timedsnaps.push_back({frame, Snap{raw != 0, out}});
+            else
+                req->snaps.emplace(s, Snap{raw != 0, out});
         }
+    }
+    if (cli.IsSet("from")) {
+        const long f = ParseTime(cli.Value("from").c_str());
+        if (f < 0) return CliUsage(cli, "--from wants a timecode");
+        req->run.fromframe = f;
     }
     req->recordpath = cli.Value("record");
     if (cli.IsSet("record") && !VideoRecorder::IsSupported(req->recordpath))
@@ -247,6 +302,8 @@ class PlaySession {
 
   private:
     void AfterStep(long step);
+    void TakeTimedSnaps();
+    void BeforeSteps();
 
     PlayRequest req_;
     ScriptedDriver* driver_ = nullptr;
@@ -257,6 +314,7 @@ class PlaySession {
     SoundEngine sound_{SoundEngine::RecordingPerFrame};
     bool withsound_ = false;
     std::vector<int16_t> samples_;
+    long clockfrom_ = 0; // pbclockframes where the steps began (after --from)
     bool progress_ = false;
     long ran_ = 0;
     bool snapfailed_ = false;
@@ -336,16 +394,17 @@ void PlaySession::AfterStep(long step) {
         progress_ = false;
     }
     // The video runs on the playback clock, one frame for every 33 ms
-    // while the title plays: a picture held by a wait is repeated, so the
-    // video lasts as long as the playback did.
-    const long units = step * static_cast<long>(req_.run.stepms) / PBFRAMEMS;
-    while (playingback && recorder_.isOpen() && recorder_.framesWritten() < units)
+    // the timer steps count while the title plays: a picture held by a wait
+    // or a pause is repeated, so the video lasts as long as the playback did.
+    while (playingback && recorder_.isOpen() &&
+           recorder_.framesWritten() < pbclockframes - clockfrom_)
         if (!recorder_.addFrame(ActualPlane)) {
             std::fprintf(stderr, "%squorvane-cli: %s\n", progress_ ? "\n" : "",
                          recorder_.error().c_str());
             recordfailed_ = true;
         }
-    // Frame N of the video and samples N x 1600 on come from the same step.
+    // Frame N of the video and samples N x 1600 on come from the same frame
+    // of the playback clock; a pause is silence in both.
     if (withsound_ && recorder_.isOpen()) {
         if (sound_.heard() && !recorder_.soundHeard()) {
             std::fprintf(stderr, "%squorvane-cli: %s\n", progress_ ? "\n" : "",
@@ -353,7 +412,7 @@ void PlaySession::AfterStep(long step) {
             recordfailed_ = true;
         }
         samples_.clear();
-        sound_.take(recorder_.framesWritten(), &samples_);
+        sound_.take(clockfrom_ + recorder_.framesWritten(), &samples_);
         if (!recorder_.addAudio(samples_.data(), static_cast<long>(samples_.size() / 2))) {
             std::fprintf(stderr, "%squorvane-cli: %s\n", progress_ ? "\n" : "",
                          recorder_.error().c_str());
@@ -369,11 +428,40 @@ void PlaySession::AfterStep(long step) {
             CliFailWrite(it->second.path, CliWriteProblem(it->second.path));
             snapfailed_ = true;
         }
+    TakeTimedSnaps();
+}
+
+void PlaySession::BeforeSteps() {
+    clockfrom_ = pbclockframes;
+    if (withsound_) {
+        samples_.clear();
+        sound_.take(clockfrom_, &samples_);
+    }
+}
+
+void PlaySession::TakeTimedSnaps() {
+    for (TimedSnap& t : req_.timedsnaps) {
+        // The lines of a frame run in the step that counts the next.
+        if (t.taken || playedframestotal <= t.frame || !playingback) continue;
+        t.taken = true;
+        if (!WriteSnap(t.snap)) {
+            CliFailWrite(t.snap.path, CliWriteProblem(t.snap.path));
+            snapfailed_ = true;
+        }
+    }
 }
 
 void PlaySession::Run() {
     HeadlessPlayRun run = req_.run;
     run.afterstep = [this](long step) { AfterStep(step); };
+    run.started = [this] { BeforeSteps(); };
+    // Ahead of the start the sound is heard by no one: it is taken and let
+    // go, so that it neither piles up nor comes out late.
+    run.aheadstep = [this] {
+        if (!withsound_) return;
+        samples_.clear();
+        sound_.take(sound_.clock(), &samples_);
+    };
     ran_ = HeadlessPlay(req_.script.c_str(), run);
 }
 
@@ -383,6 +471,12 @@ int PlaySession::Report() {
     if (startfailed) CliFail(req_.script, "playback did not start");
     for (const auto& [s, sn] : req_.snaps)
         if (s > ran_) CliFailWrite(sn.path, "no step " + std::to_string(s) + " ran");
+    for (const TimedSnap& t : req_.timedsnaps)
+        if (!t.taken) {
+            char time[20];
+            RenderTime(time, t.frame);
+            CliFailWrite(t.snap.path, std::string("the title's clock never reached ") + time);
+        }
     sound_.detach();
     if (recorder_.isOpen()) {
         const long frames = recorder_.framesWritten();

@@ -34,16 +34,24 @@ struct CliCommand {
 const CliCommand commands[] = {QUORVANE_CLI_COMMANDS(QUORVANE_CLI_ROW)};
 #undef QUORVANE_CLI_ROW
 
+// A subcommand's name as typed: the table's '_' is a '-'.
+std::string Spelled(const char* name) {
+    std::string s(name);
+    for (char& c : s)
+        if (c == '_') c = '-';
+    return s;
+}
+
 const CliCommand* Find(const char* name) {
     for (const CliCommand& c : commands)
-        if (std::strcmp(c.name, name) == 0) return &c;
+        if (Spelled(c.name) == name) return &c;
     return nullptr;
 }
 
 void Usage() {
     std::printf("usage: quorvane-cli COMMAND [options]\n\ncommands:\n");
     for (const CliCommand& c : commands)
-        std::printf("  %-10s %s\n", c.name, c.summary);
+        std::printf("  %-12s %s\n", Spelled(c.name).c_str(), c.summary);
     std::printf("\n'quorvane-cli COMMAND --help' (or 'quorvane-cli help COMMAND') describes a "
                 "command;\n'quorvane-cli --version' prints the version.\n");
 }
@@ -72,7 +80,7 @@ const CliCommand* Nearest(const std::string& name) {
     const CliCommand* best = nullptr;
     size_t bestdistance = 3;
     for (const CliCommand& c : commands) {
-        const size_t d = EditDistance(name, c.name);
+        const size_t d = EditDistance(name, Spelled(c.name));
         if (d < bestdistance && d < name.size()) {
             best = &c;
             bestdistance = d;
@@ -124,7 +132,7 @@ int CliMain(int argc, char** argv) {
     if (!cmd) {
         std::string problem = std::string("unknown command '") + name + "'";
         if (const CliCommand* near = Nearest(name))
-            problem += std::string("; did you mean '") + near->name + "'?";
+            problem += "; did you mean '" + Spelled(near->name) + "'?";
         return TopUsage(problem.c_str());
     }
     // --version means the version wherever it stands among the options.
@@ -134,7 +142,7 @@ int CliMain(int argc, char** argv) {
 #if QUORVANE_CLI_FRONT
     if (!cmd->run) return CliRunEngine(argv);
 #endif
-    CliArgv args{std::string("quorvane-cli ") + cmd->name};
+    CliArgv args{"quorvane-cli " + Spelled(cmd->name)};
     if (helpfor) args.emplace_back("--help");
     for (int i = helpfor ? 3 : 2; i < argc; ++i)
         args.emplace_back(argv[i]);

@@ -2,14 +2,18 @@
 // Playback control: start, stop, play/pause, the timer step that runs the
 // script against the 33 ms frame clock, and the branch and return that switch
 // scripts. One playback exists at a time; its state is module-level.
+#include "platform/fault.h"
+#include "platform/files.h"
 #include "playback/playbk.h"
 
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/compose.h"
+#include "playback/seek.h"
 #include "project/prefs.h"
+#include "shellstate/appstate.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +25,7 @@ char pbscriptname[PBNAMESIZE];
 int pbline = 0;
 int playedframes = 0;
 int playedframestotal = 0;
+long pbclockframes = 0;
 char pbretname[PBNAMESIZE];
 int pbrline = 0;
 int rplayedframes = 0;
@@ -51,11 +56,11 @@ void PlaybkSetTitleScript(const char* prefix, const char* pcname) {
 }
 
 void PlaybkRepaintDisplay() {
-    if (cdidispwnd) PlatInvalidateRect(cdidispwnd, nullptr, false);
+    if (cdidispwnd && !pbunpainted) PlatInvalidateRect(cdidispwnd, nullptr, false);
 }
 
 void PlaybkRepaintBranch() {
-    if (cdibranchwnd) PlatInvalidateRect(cdibranchwnd, nullptr, false);
+    if (cdibranchwnd && !pbunpainted) PlatInvalidateRect(cdibranchwnd, nullptr, false);
 }
 
 static const SCRIPTLINE* PbRecord(int index) {
@@ -82,11 +87,12 @@ static void PbFreeBuffers() {
 }
 
 static void* PbAlloc(long size) {
-    if (PlatFaultHit(PlatFault::Alloc)) return nullptr;
+    if (PlatFaultShouldFail(PlatFault::Alloc)) return nullptr;
     return std::calloc(1, static_cast<size_t>(size));
 }
 
 static void PbClearPlanes() {
+    PlaybkComposeDrop();
     if (ActualPlane) std::memset(ActualPlane, 0, PLANESIZE);
     if (FrontPlane) std::memset(FrontPlane, 0, PLANESIZE);
     if (BackPlane) std::memset(BackPlane, 0, PLANESIZE);
@@ -104,6 +110,14 @@ static int PbFailStart() {
 }
 
 static SCRIPTREAD pbread;
+
+const SCRIPTREAD& PlaybkScriptRead() {
+    return pbread;
+}
+
+void PlaybkSetScriptRead(const SCRIPTREAD& read) {
+    pbread = read;
+}
 
 static int PbLoadInto(const char* name) {
     int keep = iscompressed;
@@ -136,6 +150,7 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
     if (playingback) PlaybkStop();
     playedframes = 0;
     playedframestotal = 0;
+    pbclockframes = 0;
     if (OpenPlaybkfile() != 0) return -1;
     pbscriptname[0] = '\0';
     pbmenuname[0] = '\0';
@@ -200,6 +215,7 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
         return PbFailStart();
     }
     PbTell(PBEV_START, nullptr, 0);
+    PlaybkCheckpointAtStart();
     return 0;
 }
 
@@ -318,6 +334,12 @@ int Playbkinterrupt() {
     uint32_t elapsed = pbtick2 - pbtick1;
     uint32_t n = elapsed / PBFRAMEMS;
     pbtick1 = pbtick2 - elapsed % PBFRAMEMS;
+    return PlaybkStepFrames(n);
+}
+
+int PlaybkStepFrames(uint32_t n) {
+    if (!playingback) return 0;
+    if (pbclockframes < LONG_MAX - static_cast<long>(n)) pbclockframes += static_cast<long>(n);
     PbTell(PBEV_STEP, nullptr, static_cast<long>(n));
     if (playingstate != PBSTATE_PLAYING) return 0;
 
@@ -327,6 +349,9 @@ int Playbkinterrupt() {
         while (!PbRecordEmpty(pbline) && playingstate == PBSTATE_STEPPING &&
                ParseTime(PbRecord(pbline)->start) == playedframes) {
             const SCRIPTLINE* line = PbRecord(pbline);
+            // A composition held back by a run ahead is made before the line
+            // can change what it is made of.
+            PlaybkComposeFlush();
             PlaybkLogLine(line);
             PbTell(PBEV_LINE, line, 0);
             int handled = PlaybkExecuteLine(line);
@@ -360,5 +385,6 @@ int Playbkinterrupt() {
     }
     if (changed || pbeffectamount != 0) PlaybkRealiseDisplay();
     if (playingstate == PBSTATE_STEPPING) playingstate = PBSTATE_PLAYING;
+    PlaybkCheckpointAfterStep();
     return 0;
 }

@@ -4,6 +4,7 @@
 // a closing block with the stop time, the frames played and the variables.
 // Lines end with CR LF. Day and month names are English whatever the locale,
 // so the stamps are formatted here rather than by the C library.
+#include "platform/files.h"
 #include "playback/playbk.h"
 
 #include "platform/textutil.h"
@@ -169,7 +170,14 @@ static void PbVLog(const char* fmt, va_list ap) {
     PbWriteText(big.data(), static_cast<size_t>(n));
 }
 
+static bool pbloghold = false;
+
+void PlaybkHoldLog(bool hold) {
+    pbloghold = hold;
+}
+
 void PlaybkLog(const char* fmt, ...) {
+    if (pbloghold) return;
     va_list ap;
     va_start(ap, fmt);
     PbVLog(fmt, ap);
@@ -222,6 +230,8 @@ int OpenPlaybkfile() {
 
 void ClosePlaybkfile() {
     if (!playingback || !playbkfpt) return;
+    // A playback that ends while a seek holds the log still closes it whole.
+    pbloghold = false;
     struct tm local;
     PbLocalTime(PbNow(), &local);
     char stamp[80];

@@ -3,6 +3,7 @@
 // Menu_off and Wait commands, the hit test, the mouse handlers of the CD-i
 // display in Playback mode and the Branch Viewer's playback panel.
 #include "playback/pbmenu.h"
+#include "platform/files.h"
 
 #include "hotspot/hotspotinfo.h"
 #include "hotspot/menuread.h"
@@ -24,6 +25,14 @@ int pbmenufailalloc = 0;
 
 // The last read, for the note on a menu that was read only in part.
 static MENUREAD pbmenuread;
+
+const MENUREAD& PBMenuRead() {
+    return pbmenuread;
+}
+
+void PBSetMenuRead(const MENUREAD& read) {
+    pbmenuread = read;
+}
 
 int PBParseMMenu(const unsigned char* data, long size, MMENU* menu, int* numhotspots, char* timeout,
                  size_t timeoutsize) {

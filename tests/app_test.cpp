@@ -5,6 +5,7 @@
 #include "app/shell.h"
 #include "menus/menued.h"
 #include "picture/display.h"
+#include "platform/fault.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
 #include "project/prefs.h"

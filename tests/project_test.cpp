@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Preferences record, path conversion, file dialogs and project files.
+#include "platform/fault.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
