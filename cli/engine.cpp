@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "project/prefs.h"
 #include "project/progdir.h"
+#include "project/titleproject.h"
 #include "quorvane_installdirs.h"
 #include "quorvane_version.h"
 
@@ -75,6 +76,17 @@ std::string CliTitleFile(const std::string& name) {
         std::strcmp(mapped, name.c_str()) != 0 && PlatFileExists(mapped))
         return mapped;
     return name;
+}
+
+int CliTitleProject(const char* cmdname, bool projectnamed, const std::string& file,
+                    ScriptedDriver* driver) {
+    char titleprj[PATHBUFSIZE];
+    const std::string abs = CliAbsolute(file);
+    if (projectnamed || ProjectMapsFile(&theprefs, abs.c_str()) ||
+        FindTitleProject(abs.c_str(), titleprj, sizeof titleprj) != 0)
+        return 0;
+    std::fprintf(stderr, "quorvane-cli %s: using the title's project %s\n", cmdname, titleprj);
+    return CliLoadProject(titleprj, driver, nullptr);
 }
 
 static int startargc = 0;
