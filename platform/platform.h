@@ -285,6 +285,7 @@ int PlatGetMenuItemText(WindowHandle hwnd, int id, char* buf, int bufsize); // l
 constexpr int VK_RETURN = 0x0D;
 constexpr int VK_ESCAPE = 0x1B;
 constexpr int VK_F1 = 0x70;
+constexpr int VK_F5 = 0x74;
 constexpr int VK_F11 = 0x7A;
 // Keys that WM_KEYDOWN brings (besides VK_RETURN and VK_ESCAPE).
 constexpr int VK_LEFT = 0x25;
@@ -295,6 +296,8 @@ constexpr int VK_DELETE = 0x2E;
 constexpr int VK_BACK = 0x108; // Backspace, apart from Ctrl+H
 // With Alt held: added to the key.
 constexpr int ACCEL_ALT = 0x10000;
+// With Shift held (for keys that have no shifted character: F5).
+constexpr int ACCEL_SHIFT = 0x20000;
 struct PlatAccel {
     int key;
     int cmd;
