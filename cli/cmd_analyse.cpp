@@ -49,7 +49,11 @@ int CliAnalyse(const CliArgv& args) {
     // The path table holds absolute directories, so a relative SCRIPT is
     // taken from the current directory.
     const std::string script = CliAbsolute(cli.Positional(0));
-    if (Analyse(script.c_str(), cli.IsSet("single") ? 1 : 0) != 0) return 2;
+    // The report's "in N second(s)" is the time the analysis took.
+    HeadlessFollowRealClock(true);
+    const int analysed = Analyse(script.c_str(), cli.IsSet("single") ? 1 : 0);
+    HeadlessFollowRealClock(false);
+    if (analysed != 0) return 2;
 
     std::string report = std::string(defpname) + "ANALYSIS.TXT";
     unsigned char* data = nullptr;
