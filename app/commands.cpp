@@ -192,10 +192,15 @@ void ShellCommand(WindowHandle hwnd, int id) {
         else
             MECutHotspot();
         break;
+    case IDM_NEWTITLE:
+        ShellNewTitle(hwnd);
+        break;
     case IDM_OPEN:
         // An opened or saved file goes first among the recent files.
-        if (script ? ScriptDocOpen(hwnd) == 0 : MenuDocOpen(hwnd) == 0)
+        if (script ? ScriptDocOpen(hwnd) == 0 : MenuDocOpen(hwnd) == 0) {
             ShellRecentAdd(hwnd, script ? scriptname : menuname);
+            ShellCheckProject(hwnd, script ? scriptname : menuname);
+        }
         break;
     case IDM_SAVE:
         if (script)
@@ -272,6 +277,7 @@ void ShellCommand(WindowHandle hwnd, int id) {
         SetDyuv(hwnd, id);
         break;
     case IDB_PLAYPAUSE:
+    case IDM_PLAY:
         PlayPause(hwnd);
         break;
     case IDB_FRONT:
@@ -292,12 +298,14 @@ void ShellCommand(WindowHandle hwnd, int id) {
         MESetTimeout(hwnd);
         break;
     case IDB_VIEWLOG:
+    case IDM_VIEWLOG:
         if (!playingback) {
             PlatInvalidateRect(cdidispwnd, nullptr, false);
             ViewText(hwnd, "PLAYBK.TXT");
         }
         break;
     case IDB_STOP:
+    case IDM_STOP:
         if (playingback) PlaybkStop();
         break;
     case IDM_RECENT1 + 0:
@@ -312,6 +320,7 @@ void ShellCommand(WindowHandle hwnd, int id) {
         ShellRecentOpen(hwnd, id);
         break;
     case IDB_VIEWANALYSIS:
+    case IDM_VIEWANALYSIS:
         ViewText(hwnd, "ANALYSIS.TXT");
         break;
     default:

@@ -10,6 +10,7 @@
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
+#include "project/prefdialog.h"
 #include "project/prefs.h"
 #include "project/progdir.h"
 #include "resources/app_res.h"
@@ -77,7 +78,7 @@ int ShellCreateWindows() {
                  {"Menu Cr.", IDM_MENUCREATOR, 550}};
     for (const auto& m : modes)
         if (!PlatCreateControl(hwndmain, PlatControlKind::PushButton, m.id, m.text, m.x, 21, 80, 20,
-                               WS_CHILD | WS_VISIBLE))
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP))
             return -1;
     return 0;
 }
@@ -133,7 +134,9 @@ int ShellStart(char* why, size_t whysize) {
     CopyField(defpname, sizeof defpname, progdir);
     char prj[PATHBUFSIZE + 32];
     FormatField(prj, sizeof prj, "%sPROJECTS/DEFAULT.PRJ", defpname);
+    projectname[0] = '\0'; // a run before this one (the tests) loaded another
     LoadProject(prj, &theprefs);
+    prefprojecthook = ShellProjectTaken;
 
     ShellShowWindows();
     return 0;

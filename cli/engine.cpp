@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "project/prefs.h"
 #include "project/progdir.h"
+#include "project/titleproject.h"
 #include "quorvane_installdirs.h"
 #include "quorvane_version.h"
 
@@ -57,6 +58,35 @@ int CliLoadProject(const std::string& named, ScriptedDriver* driver, std::string
     size_t shown = driver->boxes.size();
     LoadProject(prj.c_str(), &theprefs);
     return driver->boxes.size() > shown ? -1 : 0;
+}
+
+std::string CliLoadProblem(const std::string& path, const ScriptedDriver* driver, size_t shown,
+                           const char* fallback) {
+    if (!CliIsStdio(path)) {
+        std::string why = CliReadProblem(path);
+        if (!why.empty()) return why;
+    }
+    if (driver && driver->boxes.size() > shown) return driver->boxes.back().text;
+    return fallback;
+}
+
+std::string CliTitleFile(const std::string& name) {
+    char mapped[PATHBUFSIZE] = "";
+    if (ParsePathToPC(name.c_str(), mapped, theprefs.quopaths, theprefs.pcpaths) == 0 &&
+        std::strcmp(mapped, name.c_str()) != 0 && PlatFileExists(mapped))
+        return mapped;
+    return name;
+}
+
+int CliTitleProject(const char* cmdname, bool projectnamed, const std::string& file,
+                    ScriptedDriver* driver) {
+    char titleprj[PATHBUFSIZE];
+    const std::string abs = CliAbsolute(file);
+    if (projectnamed || ProjectMapsFile(&theprefs, abs.c_str()) ||
+        FindTitleProject(abs.c_str(), titleprj, sizeof titleprj) != 0)
+        return 0;
+    std::fprintf(stderr, "quorvane-cli %s: using the title's project %s\n", cmdname, titleprj);
+    return CliLoadProject(titleprj, driver, nullptr);
 }
 
 static int startargc = 0;
