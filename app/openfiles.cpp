@@ -48,6 +48,7 @@ std::string Absolute(const char* path) {
 int OpenOne(WindowHandle hwnd, ShellFileKind kind, const char* path) {
     switch (kind) {
     case ShellFileKind::Project:
+        if (!PlatOfferInterruptedSave(path)) return -1;
         LoadProject(path, &theprefs);
         return 0;
     case ShellFileKind::Script:

@@ -189,6 +189,7 @@ int MenuDocOpen(WindowHandle hwnd) {
 }
 
 int MenuDocOpenFile(const char* name) {
+    if (!PlatOfferInterruptedSave(name)) return -1;
     const int r = LoadMMenu(name, MENUFILEMAX);
     if (cdidispwnd) PlatInvalidateRect(cdidispwnd, nullptr, false);
     return r;

@@ -901,6 +901,24 @@ int PlatRestoreInterruptedSave(const char* path) {
     return 0;
 }
 
+bool PlatOfferInterruptedSave(const char* path) {
+    std::string backup;
+    if (!PlatInterruptedSave(path, &backup)) return true;
+    const std::string target = SavedFileOf(path);
+    const std::string text = "A save of " + target + " was interrupted. The earlier text is in " +
+                             backup + ".\n\nRestore the earlier text? What the file holds now " +
+                             "is kept as " + target + ".damaged.";
+    const int answer =
+        PlatMessageBox(nullptr, text.c_str(), "Warning", MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDNO) return true;
+    if (answer != IDYES) return false;
+    if (PlatRestoreInterruptedSave(path) == 0) return true;
+    const std::string failed = "The earlier text could not be restored:\n" +
+                               std::string(PlatSaveFailure());
+    PlatMessageBox(nullptr, failed.c_str(), "Warning", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 namespace {
 
 int SaveWhole(const char* path, const void* data, long size, bool sync) {

@@ -4,6 +4,7 @@
 // box only drops what was typed since.
 #include "project/prefdialog.h"
 
+#include "platform/files.h"
 #include "platform/textutil.h"
 #include "resources/pref_res.h"
 #include "script/script.h"
@@ -161,7 +162,7 @@ LResult DLG_PREFProc(WindowHandle hwndDlg, unsigned msg, WParam wparam, LParam l
         }
         case IDC_PREFLOAD: {
             std::string name = BrowseProject(hwndDlg, 0);
-            if (!name.empty()) {
+            if (!name.empty() && PlatOfferInterruptedSave(name.c_str())) {
                 LoadProject(name.c_str(), qvioprefpt);
                 FillPrefControls(hwndDlg);
             }

@@ -310,7 +310,7 @@ int ScriptDocOpen(WindowHandle hwnd) {
 }
 
 int ScriptDocOpenFile(WindowHandle hwnd, const char* name) {
-    if (!name || !Buffer() || !NameFits(name)) return -1;
+    if (!name || !Buffer() || !NameFits(name) || !PlatOfferInterruptedSave(name)) return -1;
     // Read into a scratch buffer: a failed read keeps the script and its name.
     SCRIPTLINE* scratch = new (std::nothrow) SCRIPTLINE[SCRIPTRECORDS]();
     if (!scratch) {
