@@ -34,9 +34,9 @@ static const char ANALYSEHELP[] =
 
 int CliAnalyse(const CliArgv& args) {
     CliArgs cli("analyse", ANALYSEHELP);
-    if (int rc = CliParse(cli, args, {{"project", 0, true}, {"home", 0, true}, {"single"}, CLIIGNOREINTERRUPTED},
-                          1, 1,
-                          "one SCRIPT expected");
+    if (int rc = CliParse(
+            cli, args, {{"project", 0, true}, {"home", 0, true}, {"single"}, CLIIGNOREINTERRUPTED},
+            1, 1, "one SCRIPT expected");
         rc >= 0)
         return rc;
     if (cli.Positional(0).empty()) return CliUsage(cli, "SCRIPT is empty");

@@ -32,8 +32,9 @@ static const char MENUHELP[] =
 
 int CliMenu(const CliArgv& args) {
     CliArgs cli("menu", MENUHELP);
-    if (int rc = CliParse(cli, args, {{"project", 0, true}, {"save", 0, true}, CLIIGNOREINTERRUPTED}, 1, 1,
-                          "one FILE expected");
+    if (int rc =
+            CliParse(cli, args, {{"project", 0, true}, {"save", 0, true}, CLIIGNOREINTERRUPTED}, 1,
+                     1, "one FILE expected");
         rc >= 0)
         return rc;
     if (cli.IsSet("save") && cli.Value("save").empty()) return CliUsage(cli, "--save is empty");
