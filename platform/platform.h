@@ -279,10 +279,13 @@ int PlatGetMenuItemText(WindowHandle hwnd, int id, char* buf, int bufsize); // l
 constexpr int VK_RETURN = 0x0D;
 constexpr int VK_ESCAPE = 0x1B;
 constexpr int VK_F1 = 0x70;
+constexpr int VK_F5 = 0x74;
 constexpr int VK_F11 = 0x7A;
 constexpr int VK_BACK = 0x108; // Backspace, apart from Ctrl+H
 // With Alt held: added to the key.
 constexpr int ACCEL_ALT = 0x10000;
+// With Shift held (for keys that have no shifted character: F5).
+constexpr int ACCEL_SHIFT = 0x20000;
 struct PlatAccel {
     int key;
     int cmd;
@@ -389,6 +392,7 @@ struct PlatFileDialog {
     int filetitlesize;
     const char* initialdir;
     unsigned flags;
+    const char* title; // null: "Open" or "Save As"
 };
 bool PlatGetOpenFileName(PlatFileDialog* fd); // false when cancelled
 bool PlatGetSaveFileName(PlatFileDialog* fd);
@@ -403,6 +407,7 @@ struct PlatFileDialogRequest {
     std::string proposed;
     unsigned flags;
     int filterindex = 1; // the filter shown first, from 1
+    std::string title;   // empty: "Open" or "Save As"
 };
 
 // ---------------------------------------------------------------------------
