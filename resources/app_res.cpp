@@ -55,6 +55,8 @@ const PlatMenuItem kzmenuitems[] = {
     {M::Item, IDM_MENUCREATOR, "&MenuCreator"},
     {M::Separator, 0, ""},
     {M::Item, IDM_COMPRESSED, "&Compressed\tCtrl+Z"},
+    {M::Separator, 0, ""},
+    {M::Item, IDM_PLAYFROMLINE, "Play From &Line\tCtrl+F5"},
     {M::EndPopup, 0, ""},
     {M::Popup, 0, "&Analysis"},
     {M::Item, IDM_ANALYSEALL, "&Entire Application"},
@@ -86,6 +88,7 @@ const PlatAccel quoraccels[] = {
     {VK_F1, IDM_HELP},
     {ACCEL_ALT | VK_BACK, IDM_UNDO},
     {Ctrl('Y'), IDM_REDO},
+    {ACCEL_CTRL | VK_F5, IDM_PLAYFROMLINE},
 };
 
 // The icon: a disc in the caption blue with a white hole and a red play mark,

@@ -329,6 +329,10 @@ int ScriptDocOpenFile(WindowHandle hwnd, const char* name) {
     return 0;
 }
 
+int ScriptDocWriteCopy(const char* name) {
+    return Write(name);
+}
+
 int ScriptDocSave() {
     if (!scriptname[0]) {
         PlatMessageBox(nullptr, "No name for script, use 'Save As'", "Note", MB_OK);
