@@ -57,6 +57,10 @@ const PlatMenuItem kzmenuitems[] = {
     {M::Separator, 0, ""},
     {M::Item, IDM_COMPRESSED, "&Compressed\tCtrl+Z"},
     {M::Separator, 0, ""},
+    {M::Item, IDM_PLAY, "Pla&y\tF5"},
+    {M::Item, IDM_STOP, "S&top\tShift+F5"},
+    {M::Item, IDM_VIEWLOG, "View &Log"},
+    {M::Item, IDM_VIEWANALYSIS, "View &Analysis"},
     {M::Item, IDM_PLAYFROMLINE, "Play From &Line\tCtrl+F5"},
     {M::EndPopup, 0, ""},
     {M::Popup, 0, "&Analysis"},
@@ -89,6 +93,8 @@ const PlatAccel quoraccels[] = {
     {VK_F1, IDM_HELP},
     {ACCEL_ALT | VK_BACK, IDM_UNDO},
     {Ctrl('Y'), IDM_REDO},
+    {VK_F5, IDM_PLAY},
+    {ACCEL_SHIFT | VK_F5, IDM_STOP},
     {ACCEL_CTRL | VK_F5, IDM_PLAYFROMLINE},
 };
 
