@@ -43,12 +43,14 @@ static const char PLAYHELP[] =
     "\n"
     "Starts playback of SCRIPT (a PC path or a target path) and plays it, running\n"
     "timer steps with the clock advancing MS milliseconds (default 33) before each,\n"
-    "until playback ends or N steps have run (default 200000).\n"
+    "until playback ends or N steps have run (default 200000). N and every STEP\n"
+    "are at most 2147483647, MS at most 3600000 (an hour).\n"
     "\n"
     "  --home DIR          the program's directory (PLAYBK.TXT, vars.raw); default:\n"
     "                      the executable's directory when it holds QUOR.CL8, else\n"
     "                      $XDG_DATA_HOME/quorvane (~/.local/share/quorvane)\n"
-    "  --project FILE      project file; default DIR/PROJECTS/DEFAULT.PRJ if it exists\n"
+    "  --project FILE      project file; default DIR/PROJECTS/DEFAULT.PRJ if it exists,\n"
+    "                      or the title's project of a SCRIPT outside its directories\n"
     "  --at STEP:ACTION    just before step STEP (from 1): play, stop, move:X,Y,\n"
     "                      down:X,Y, up:X,Y, rdown:X,Y, rup:X,Y, click:X,Y (CD-i\n"
     "                      display window coordinates)\n"
@@ -96,6 +98,11 @@ struct Snap {
     std::string path;
 };
 
+// Steps and frames are counted in ints; a step of at most an hour keeps
+// one step's clock far below where the 32-bit tick count wraps.
+constexpr long long MAXSTEPS = INT_MAX;
+constexpr long long MAXSTEPMS = 3600000;
+
 // A snapshot at a frame of the title's clock rather than at a step.
 struct TimedSnap {
     long frame;
@@ -103,23 +110,11 @@ struct TimedSnap {
     bool taken = false;
 };
 
-// A decimal number, all of text, in [lo, hi].
-bool ParseNumber(const std::string& text, long long lo, long long hi, long long* out) {
-    if (text.empty() || text.size() > 20) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || v < lo || v > hi || std::isspace(uint8_t(text[0])))
-        return false;
-    *out = v;
-    return true;
-}
-
 bool ParseStep(const std::string& text, long* step, std::string* rest) {
     const size_t colon = text.find(':');
     if (colon == std::string::npos || colon == 0) return false;
     long long s = 0;
-    if (!ParseNumber(text.substr(0, colon), 1, LONG_MAX, &s)) return false;
+    if (!CliNumber(text.substr(0, colon), 1, MAXSTEPS, &s)) return false;
     *step = static_cast<long>(s);
     *rest = text.substr(colon + 1);
     return true;
@@ -195,13 +190,16 @@ int ParsePlay(const CliArgv& args, PlayRequest* req) {
         return rc;
     long long number = 0;
     if (cli.IsSet("steps")) {
-        if (!ParseNumber(cli.Value("steps"), 0, LONG_MAX, &number))
-            return CliUsage(cli, "--steps wants a count");
+        if (!CliNumber(cli.Value("steps"), 0, MAXSTEPS, &number))
+            return CliUsage(cli, "--steps wants a count from 0 to " + std::to_string(MAXSTEPS) +
+                                     ", got '" + cli.Value("steps") + "'");
         req->run.maxsteps = static_cast<long>(number);
     }
     if (cli.IsSet("step-ms")) {
-        if (!ParseNumber(cli.Value("step-ms"), 0, UINT_MAX, &number))
-            return CliUsage(cli, "--step-ms wants milliseconds");
+        if (!CliNumber(cli.Value("step-ms"), 0, MAXSTEPMS, &number))
+            return CliUsage(cli, "--step-ms wants milliseconds from 0 to " +
+                                     std::to_string(MAXSTEPMS) + ", got '" + cli.Value("step-ms") +
+                                     "'");
         req->run.stepms = static_cast<unsigned>(number);
     }
     for (const std::string& v : cli.Values("at")) {
@@ -233,7 +231,7 @@ int ParsePlay(const CliArgv& args, PlayRequest* req) {
     if (cli.IsSet("record") && !VideoRecorder::IsSupported(req->recordpath))
         return CliUsage(cli, "--record wants a name ending in .mkv, .mp4 or .webm");
     if (cli.IsSet("seed")) {
-        if (!ParseNumber(cli.Value("seed"), 0, UINT32_MAX, &number))
+        if (!CliNumber(cli.Value("seed"), 0, UINT32_MAX, &number))
             return CliUsage(cli, "--seed wants a number");
         req->fixseed = true;
         req->seed = static_cast<uint32_t>(number);
@@ -351,6 +349,7 @@ int PlaySession::Open() {
         std::fprintf(stderr, "quorvane-cli play: project %s could not be loaded\n", prj.c_str());
         return 1;
     }
+    if (CliTitleProject("play", !req_.project.empty(), req_.script, driver_) != 0) return 1;
     if (AllocPlanes() != 0) {
         std::fprintf(stderr, "quorvane-cli play: out of memory\n");
         return 1;
