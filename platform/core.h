@@ -143,7 +143,7 @@ void PlatRegisterBackend(PlatBackend kind, PlatBackendMaker make, PlatBackendRel
 
 // Core services the backends use.
 PlatBackendImpl* CoreBackend();
-bool CoreLive(WindowHandle w);                 // a record that is not destroyed
+bool CoreLive(WindowHandle w); // a record that is not destroyed
 WindowHandle CoreTopLevel(WindowHandle w);
 bool CoreShown(WindowHandle w); // visible with every ancestor
 // Delivers posted messages; returns how many.
