@@ -10,6 +10,7 @@
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
+#include "project/prefdialog.h"
 #include "project/prefs.h"
 #include "project/progdir.h"
 #include "resources/app_res.h"
@@ -62,7 +63,8 @@ int ShellCreateWindows() {
                                 MAINCLIENTHEIGHT, nullptr, 0);
     if (!hwndmain) return -1;
     PlatSetAccelerators(hwndmain, &QUORACCEL);
-    scriptdochook = menudochook = ShellUndoItems;
+    ScriptDocRecord().SetHook(ShellUndoItems);
+    MenuDocRecord().SetHook(ShellUndoItems);
     cdidispwnd =
         PlatCreateWindow(cdiWinname, cdiWinname, WS_CHILD, 0, 0, CDIWIDTH, CDIHEIGHT, hwndmain, 1);
     cdibranchwnd = PlatCreateWindow(cdibranchWinname, cdibranchWinname, WS_CHILD, BRANCHX, BRANCHY,
@@ -132,7 +134,9 @@ int ShellStart(char* why, size_t whysize) {
     CopyField(defpname, sizeof defpname, progdir);
     char prj[PATHBUFSIZE + 32];
     FormatField(prj, sizeof prj, "%sPROJECTS/DEFAULT.PRJ", defpname);
+    projectname[0] = '\0'; // a run before this one (the tests) loaded another
     LoadProject(prj, &theprefs);
+    prefprojecthook = ShellProjectTaken;
 
     ShellShowWindows();
     return 0;

@@ -48,6 +48,14 @@ class CliArgs {
 // then says what was expected.
 int CliParse(CliArgs& cli, const CliArgv& args, std::initializer_list<CliOption> options,
              int fewest, int most, const char* countproblem = nullptr);
+// A decimal number that is the whole of text (an optional '-', digits; no
+// spaces, no '+'), from lo to hi. Read digit by digit in a wider type than
+// any limit, so no value typed can overflow on the way. False for anything
+// else, *out then untouched.
+bool CliNumber(const std::string& text, long long lo, long long hi, long long* out);
+// "A,B": two numbers, each from lo to hi.
+bool CliNumberPair(const std::string& text, long long lo, long long hi, long long* a, long long* b);
+
 // Wrong usage: "quorvane-cli NAME: PROBLEM" and "Try 'quorvane-cli NAME
 // --help'" on standard error. Returns 2.
 int CliUsage(const CliArgs& cli, const std::string& problem);
@@ -68,6 +76,13 @@ void CliSetHome(const std::string& home);
 // is one. Returns 0 (also when there was nothing to load), or -1 when
 // loading showed a box, with the project's path in *path.
 int CliLoadProject(const std::string& named, ScriptedDriver* driver, std::string* path);
+
+// Without a project named on the command line: a file that lies outside
+// every directory the loaded table maps is seen through its title's
+// project (FindTitleProject), said on standard error. 0, or -1 when that
+// project did not load.
+int CliTitleProject(const char* cmdname, bool projectnamed, const std::string& file,
+                    ScriptedDriver* driver);
 
 // A path made absolute against the current directory, bytes kept. The
 // picture loader looks for the extension's dot from index 2 on (as titles'
@@ -153,12 +168,11 @@ bool CliIsDirectory(const std::string& name);
 // Makes the directory of outputs when it is missing. False with errno set.
 bool CliMakeDirectory(const std::string& dir);
 // Writes one output of many into a directory: write(name) through the file
-// layer, with the exact name created first when it is new. The outputs are
-// named exactly after their inputs, and a name that exists is taken as it
-// is, where a new one would make the file layer search the directory for a
-// variant in another case: for thousands of new files in one directory a
-// scan each, quadratic, holding the directory against the other workers.
-// The name made is removed again when the write fails.
+// layer, under the exact name (the outputs are named exactly after their
+// inputs; looking for a variant in another case would scan the directory for
+// each new file, quadratic, holding it against the other workers). As every
+// save, under a temporary name renamed when whole: an interrupted batch leaves
+// no empty or partial file under an output's name.
 bool CliWriteNamed(const std::string& path, const std::function<bool(const std::string&)>& write);
 // DIR/BASE.EXT for an input: its last component without its extension.
 std::string CliOutputName(const std::string& dir, const std::string& input, const char* ext);

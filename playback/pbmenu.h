@@ -5,6 +5,7 @@
 // Menu_off and Wait commands (declared in playbk.h) live here too.
 #pragma once
 
+#include "hotspot/menuread.h"
 #include "hotspot/mmenu.h"
 #include "platform/platform.h"
 #include "playback/playbk.h"
@@ -19,6 +20,11 @@ extern int pbmenufailalloc;
 
 // pbmenuname during a wait without menu.
 inline constexpr const char PBWAITTEXT[] = "Waiting... (no menu)";
+
+// What the read of the active menu found (its cut branch targets); a restored
+// checkpoint puts it back.
+const MENUREAD& PBMenuRead();
+void PBSetMenuRead(const MENUREAD& read);
 
 // Reads the menu file at PC path mnuname into pbmenu, pbnumhotspots and
 // pbtimeoutname; resets pbactivehotspot. 0, or -1 (also when no playback

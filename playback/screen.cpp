@@ -5,12 +5,13 @@
 #include "playback/playbk.h"
 
 #include "picture/display.h"
+#include "playback/seek.h"
 #include "shellstate/appstate.h"
 
 FontHandle courfont = nullptr;
 
 void PlaybkRenderScreen() {
-    if (!cdidispwnd || !ActualPlane) return;
+    if (!cdidispwnd || !ActualPlane || pbunpainted) return;
     DrawContext* dc = PlatGetDC(cdidispwnd);
     if (!dc) return;
     PlatDrawBitmap(dc, 0, 20, PLANEWIDTH, PLANEHEIGHT, 0, 0, ActualPlane, PLANEWIDTH, PLANEHEIGHT);

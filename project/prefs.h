@@ -58,6 +58,11 @@ void MakeFilenameLower(char* filename);
 void BrowseStartDir(const char* targetdir, char* out, size_t outsize);
 int BrowseforFile(WindowHandle hwnd, void* hinst, const char* dirname, char* filterstr,
                   char* savename, int savesize, int loadorsave);
+// The Open (or Save As) dialog started in BrowseStartDir(targetdir), showing
+// every file under the filter's name kind ("Scripts"). name gets the chosen
+// path; false when cancelled.
+bool BrowseFromTarget(WindowHandle hwnd, const char* targetdir, const char* kind, bool save,
+                      char* name, int namesize);
 
 // Project files.
 extern int scriptdefdur;
@@ -71,6 +76,10 @@ const char* ParseLoadProject(const char* data, long size, PREFSTR* prefpt);
 long FormatProject(const PREFSTR* prefpt, int defdur, char* out, long outsize);
 constexpr long PROJECTMAXFILE = 2048;  // the largest project file the reader takes
 constexpr long PROJECTTEXTSIZE = 4096; // the writer's buffer
+
+// The project file theprefs was last loaded from or saved as with success;
+// empty before any. Preferences' Load and Save as start in its directory.
+extern char projectname[PATHBUFSIZE];
 
 // The program's own directory with a trailing '/'.
 extern char defpname[256];
