@@ -14,7 +14,8 @@
 static const char ANALYSEHELP[] =
     "usage: quorvane-cli analyse SCRIPT [--project FILE] [--home DIR] [--single]\n"
     "\n"
-    "Analyses the script at the PC path SCRIPT and, unless --single is given,\n"
+    "Analyses the script SCRIPT (a PC path or a target path such as\n"
+    "/h0/SCRIPTS/INTRO.SCR) and, unless --single is given,\n"
     "every script it reaches through branches, menu hotspots and menu timeouts.\n"
     "The path table comes from the project FILE (default DIR/PROJECTS/DEFAULT.PRJ\n"
     "when it exists). Without --project, a SCRIPT that lies outside every\n"
@@ -52,18 +53,22 @@ int CliAnalyse(const CliArgv& args) {
 
     // The path table holds absolute directories, so a relative SCRIPT is
     // taken from the current directory.
-    const std::string script = CliAbsolute(cli.Positional(0));
+    const std::string script = CliAbsolute(CliTitleFile(cli.Positional(0)));
     // A script of another title would quietly resolve through the default
     // project's directories: its own title's project is used instead.
     if (CliTitleProject("analyse", cli.IsSet("project"), script, driver) != 0) return 2;
-    if (Analyse(script.c_str(), cli.IsSet("single") ? 1 : 0) != 0) return 2;
+    if (Analyse(script.c_str(), cli.IsSet("single") ? 1 : 0) != 0) {
+        if (const std::string why = CliReadProblem(script); !why.empty())
+            CliFail(cli.Positional(0), why);
+        return 2;
+    }
 
     std::string report = std::string(defpname) + "ANALYSIS.TXT";
     unsigned char* data = nullptr;
     long size = 0;
     bool toolarge = false;
     if (PlatReadWholeFile(report.c_str(), 64L * 1024 * 1024, &data, &size, &toolarge) != 0) {
-        std::fprintf(stderr, "quorvane-cli analyse: cannot read %s\n", report.c_str());
+        CliFail(report, CliReadProblem(report).empty() ? "cannot be read" : CliReadProblem(report));
         return 2;
     }
     std::string text;

@@ -36,22 +36,23 @@ int CliMenu(const CliArgv& args) {
     const std::string file = cli.Positional(0);
     CliTempFile input, output;
     std::string path, why;
-    if (!CliInputPath("menu", file, &input, &path)) return 1;
+    if (!CliInputPath(file, &input, &path)) return 1;
     const bool savetostdout = cli.IsSet("save") && CliIsStdio(cli.Value("save"));
     if (savetostdout && !output.Create(&why)) {
-        std::fprintf(stderr, "quorvane-cli menu: %s\n", why.c_str());
+        CliFail("", why);
         return 1;
     }
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
 
     if (InitPrefs() != 0 || AllocPlanes() != 0 || StartMMenu() != 0) {
-        std::fprintf(stderr, "quorvane-cli menu: out of memory\n");
+        CliFail("", "out of memory");
         return 1;
     }
     int rc = 0;
     if (CliLoadProject(cli.Value("project"), driver, nullptr) != 0) rc = 1;
+    const size_t shown = driver->boxes.size();
     if (rc == 0 && LoadMMenu(path.c_str(), MENUFILEMAX) != 0) {
-        std::fprintf(stderr, "quorvane-cli menu: could not load %s\n", file.c_str());
+        CliFail(file, CliLoadProblem(path, driver, shown, "not a menu file"));
         rc = 1;
     }
     if (rc == 0 && !savetostdout) {
@@ -72,17 +73,16 @@ int CliMenu(const CliArgv& args) {
         // save would cut the file to what was read.
         if (menureadpartial) rc = 1;
         if (cli.IsSet("save") && menureadpartial) {
-            std::fprintf(stderr, "quorvane-cli menu: %s was read in part; %s is not written\n",
-                         file.c_str(), cli.Value("save").c_str());
+            CliFail(file, "read in part; " + cli.Value("save") + " is not written");
         } else if (cli.IsSet("save")) {
             const std::string out = cli.Value("save");
             const std::string target = savetostdout ? output.path() : out;
             PlatAllowDirectOutput(target.c_str());
             if (SaveMMenu(target.c_str()) != 0) {
-                std::fprintf(stderr, "quorvane-cli menu: could not save %s\n", out.c_str());
+                CliFailWrite(out, CliWriteProblem(out));
                 rc = 1;
             } else if (savetostdout && !output.CopyToStdout(&why)) {
-                std::fprintf(stderr, "quorvane-cli menu: %s\n", why.c_str());
+                CliFailWrite("-", why);
                 rc = 1;
             }
         }
@@ -95,14 +95,18 @@ int CliMenu(const CliArgv& args) {
 // The menu's picture as the Menu Creator shows it, with every hotspot's
 // outline drawn in: a light line with a dark one inside, seen on any
 // picture. The hotspots are in half plane pixels.
-bool CliMenuPlane(const std::string& path, std::vector<unsigned char>* plane) {
+bool CliMenuPlane(const std::string& path, std::vector<unsigned char>* plane, std::string* why) {
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
     if (AllocPlanes() != 0 || StartMMenu() != 0) {
         FreePlanes();
+        *why = "out of memory";
         return false;
     }
     CliLoadProject(std::string(), driver, nullptr);
-    const bool loaded = LoadMMenu(path.c_str(), MENUFILEMAX) == 0;
+    const size_t shown = driver->boxes.size();
+    // Every problem of a load that worked (its picture, a part read) is a box.
+    const bool loaded = LoadMMenu(path.c_str(), MENUFILEMAX) == 0 && driver->boxes.size() == shown;
+    if (!loaded) *why = CliLoadProblem(path, driver, shown, "not a menu file");
     if (loaded) {
         plane->assign(ActualPlane, ActualPlane + PLANESIZE);
         auto dot = [plane](int x, int y, unsigned char v) {

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "platform/files.h"
 
+#include "platform/headless/headless.h"
 #include "script/script.h"
 
 #include <cstdio>
@@ -54,16 +55,20 @@ int CliScript(const CliArgv& args) {
     const std::string file = cli.Positional(0);
     CliTempFile input, output;
     std::string path, why;
-    if (!CliInputPath("script", file, &input, &path)) return 1;
+    if (!CliInputPath(file, &input, &path)) return 1;
     const bool savetostdout = cli.IsSet("save") && CliIsStdio(cli.Value("save"));
     char* buffer = static_cast<char*>(std::calloc(1, SCRIPTBUFSIZE));
     if (!buffer) {
-        std::fprintf(stderr, "quorvane-cli script: out of memory\n");
+        CliFail("", "out of memory");
         return 1;
     }
     SCRIPTREAD read{};
     ScriptComments comments; // written back with the lines by --save
+    const ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
+    const size_t shown = driver->boxes.size();
     int result = LoadScriptKeep(path.c_str(), buffer, SCRIPTBUFSIZE, &read, &comments);
+    // The loader's box names neither the program nor the file.
+    if (result != 0) CliFail(file, CliLoadProblem(path, driver, shown, "not a script file"));
     const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(buffer);
     int lines = 0;
     for (; lines < SCRIPTMAXLINES && recs[lines].start[0]; ++lines) {
@@ -92,14 +97,14 @@ int CliScript(const CliArgv& args) {
     } else if (partial) {
         char note[1024];
         ScriptReadNote(&read, file.c_str(), note, sizeof note);
-        std::fprintf(stderr, "quorvane-cli script: %s\n", note);
+        CliFail("", note);
     }
     int status = result == 0 && !partial ? 0 : 1;
     if (cli.IsSet("save")) {
         const std::string out = cli.Value("save");
         std::string target = out;
         if (savetostdout && !output.Create(&why)) {
-            std::fprintf(stderr, "quorvane-cli script: %s\n", why.c_str());
+            CliFail("", why);
             std::free(buffer);
             return 1;
         }
@@ -108,15 +113,14 @@ int CliScript(const CliArgv& args) {
         // What a failed or partial load left is a part of the script at
         // most; written out it would cut OUT, which may well be FILE itself.
         if (result != 0)
-            std::fprintf(stderr, "quorvane-cli script: %s did not load; %s is not written\n",
-                         file.c_str(), out.c_str());
+            CliFail(file, "did not load; " + out + " is not written");
         else if (partial)
-            std::fprintf(stderr, "quorvane-cli script: %s was read in part; %s is not written\n",
-                         file.c_str(), out.c_str());
-        else if (SaveScriptKept(target.c_str(), buffer, lines, &comments) != 0)
+            CliFail(file, "read in part; " + out + " is not written");
+        else if (SaveScriptKept(target.c_str(), buffer, lines, &comments) != 0) {
+            CliFailWrite(out, CliWriteProblem(out));
             status = 1;
-        else if (savetostdout && !output.CopyToStdout(&why)) {
-            std::fprintf(stderr, "quorvane-cli script: %s\n", why.c_str());
+        } else if (savetostdout && !output.CopyToStdout(&why)) {
+            CliFailWrite("-", why);
             status = 1;
         }
     }
