@@ -71,6 +71,7 @@ std::string ShowPictureFile(const char* path) {
 int OpenOne(WindowHandle hwnd, ShellFileKind kind, const char* path) {
     switch (kind) {
     case ShellFileKind::Project:
+        if (!PlatOfferInterruptedSave(path)) return -1;
         LoadProject(path, &theprefs);
         if (std::strcmp(projectname, path) == 0) ShellProjectTaken(path);
         return 0;

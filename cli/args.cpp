@@ -152,6 +152,16 @@ int CliUsage(const CliArgs& cli, const std::string& problem) {
     return 2;
 }
 
+int CliRefuseInterrupted(const CliArgs& cli, const std::string& file) {
+    std::string backup;
+    if (file.empty() || CliIsStdio(file) || cli.IsSet(CLIIGNOREINTERRUPTED.name) ||
+        !PlatInterruptedSave(file.c_str(), &backup))
+        return -1;
+    CliFail(file, "a save of it was interrupted; the earlier text is in " + backup +
+                      " (--ignore-interrupted-save opens it as it is)");
+    return 1;
+}
+
 std::string CliAbsolute(const std::string& path) {
     if (path.empty() || path[0] == '/' || CliIsStdio(path)) return path;
     char cwd[PATH_MAX];

@@ -94,6 +94,13 @@ int CliTitleProject(const char* cmdname, bool projectnamed, const std::string& f
 // paths need), so a bare "a.dyv" must reach it as "/cwd/a.dyv".
 std::string CliAbsolute(const std::string& path);
 
+// A file a subcommand opens whose last save was interrupted (the save's
+// backup is beside it, cli's option --ignore-interrupted-save not given):
+// says so, and where the earlier text is, and gives 1; else -1 to go on.
+// The option belongs to every subcommand that opens a document.
+constexpr CliOption CLIIGNOREINTERRUPTED{"ignore-interrupted-save"};
+int CliRefuseInterrupted(const CliArgs& cli, const std::string& file);
+
 // "-" names standard input or output wherever a subcommand reads or writes
 // a file.
 inline bool CliIsStdio(const std::string& name) {

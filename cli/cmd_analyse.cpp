@@ -13,6 +13,7 @@
 
 static const char ANALYSEHELP[] =
     "usage: quorvane-cli analyse SCRIPT [--project FILE] [--home DIR] [--single]\n"
+    "                               [--ignore-interrupted-save]\n"
     "\n"
     "Analyses the script SCRIPT (a PC path or a target path such as\n"
     "/h0/SCRIPTS/INTRO.SCR) and, unless --single is given,\n"
@@ -30,18 +31,25 @@ static const char ANALYSEHELP[] =
     "\n"
     "Exit status: 0 when the report counts no warnings, 1 when it counts any,\n"
     "2 when no report could be made (or on wrong usage, or when the project\n"
-    "FILE could not be loaded).\n";
+    "FILE could not be loaded).\n"
+    "\n"
+    "A file whose last save was interrupted (its backup .NAME.qvsave lies beside\n"
+    "it) is refused with exit status 1, saying where the earlier text is, unless\n"
+    "--ignore-interrupted-save is given.\n";
 
 int CliAnalyse(const CliArgv& args) {
     CliArgs cli("analyse", ANALYSEHELP);
-    if (int rc = CliParse(cli, args, {{"project", 0, true}, {"home", 0, true}, {"single"}}, 1, 1,
-                          "one SCRIPT expected");
+    if (int rc = CliParse(
+            cli, args, {{"project", 0, true}, {"home", 0, true}, {"single"}, CLIIGNOREINTERRUPTED},
+            1, 1, "one SCRIPT expected");
         rc >= 0)
         return rc;
     if (cli.Positional(0).empty()) return CliUsage(cli, "SCRIPT is empty");
     for (const char* o : {"project", "home"})
         if (cli.IsSet(o) && cli.Value(o).empty())
             return CliUsage(cli, std::string("--") + o + " is empty");
+    for (const std::string& f : {cli.Positional(0), cli.Value("project")})
+        if (int rc = CliRefuseInterrupted(cli, f); rc >= 0) return rc;
 
     CliSetHome(CliAbsolute(cli.Value("home")));
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);

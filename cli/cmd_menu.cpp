@@ -15,7 +15,7 @@
 #include <vector>
 
 static const char MENUHELP[] =
-    "usage: quorvane-cli menu FILE [--project P] [--save OUT]\n"
+    "usage: quorvane-cli menu FILE [--project P] [--save OUT] [--ignore-interrupted-save]\n"
     "\n"
     "Loads the menu FILE (at most 140700 bytes) with the path table of the\n"
     "project P (default: PROJECTS/DEFAULT.PRJ of the program directory, when\n"
@@ -24,16 +24,23 @@ static const char MENUHELP[] =
     "then timeout= and timeoutreturn=. With --save, writes the menu to OUT.\n"
     "FILE - reads standard input; --save - writes the menu to standard output\n"
     "in place of the listing.\n"
-    "Exit status 1 when loading or saving failed.\n";
+    "Exit status 1 when loading or saving failed.\n"
+    "\n"
+    "A file whose last save was interrupted (its backup .NAME.qvsave lies beside\n"
+    "it) is refused with exit status 1, saying where the earlier text is, unless\n"
+    "--ignore-interrupted-save is given.\n";
 
 int CliMenu(const CliArgv& args) {
     CliArgs cli("menu", MENUHELP);
-    if (int rc = CliParse(cli, args, {{"project", 0, true}, {"save", 0, true}}, 1, 1,
-                          "one FILE expected");
+    if (int rc =
+            CliParse(cli, args, {{"project", 0, true}, {"save", 0, true}, CLIIGNOREINTERRUPTED}, 1,
+                     1, "one FILE expected");
         rc >= 0)
         return rc;
     if (cli.IsSet("save") && cli.Value("save").empty()) return CliUsage(cli, "--save is empty");
     const std::string file = cli.Positional(0);
+    for (const std::string& f : {file, cli.Value("project")})
+        if (int rc = CliRefuseInterrupted(cli, f); rc >= 0) return rc;
     CliTempFile input, output;
     std::string path, why;
     if (!CliInputPath(file, &input, &path)) return 1;

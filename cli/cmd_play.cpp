@@ -40,7 +40,7 @@ static const char PLAYHELP[] =
     "                         [--at STEP:ACTION]... [--snap STEP:OUT.png]... [--snap-raw "
     "STEP:OUT]...\n"
     "                         [--seed N] [--wait-lock] [--record OUT.mkv|OUT.mp4|OUT.webm]\n"
-    "                         [--no-sound] [--from TIME]\n"
+    "                         [--no-sound] [--ignore-interrupted-save] [--from TIME]\n"
     "\n"
     "Starts playback of SCRIPT (a PC path or a target path) and plays it, running\n"
     "timer steps with the clock advancing MS milliseconds (default 33) before each,\n"
@@ -90,7 +90,11 @@ static const char PLAYHELP[] =
     "Prints 'steps=S frames=F playing=P' at the end. Exit status 1 when an \"Error\"\n"
     "message box was shown, the project could not be loaded, playback could not\n"
     "start, PLAYBK.TXT or vars.raw could not be written (\"Couldn't write ...\"), a\n"
-    "snapshot could not be written or the recording failed, 2 on wrong usage, else 0.\n";
+    "snapshot could not be written or the recording failed, 2 on wrong usage, else 0.\n"
+    "\n"
+    "A file whose last save was interrupted (its backup .NAME.qvsave lies beside\n"
+    "it) is refused with exit status 1, saying where the earlier text is, unless\n"
+    "--ignore-interrupted-save is given.\n";
 
 namespace {
 
@@ -185,7 +189,8 @@ int ParsePlay(const CliArgv& args, PlayRequest* req) {
                            {"wait-lock"},
                            {"record", 0, true},
                            {"no-sound"},
-                           {"from", 0, true}},
+                           {"from", 0, true},
+                           CLIIGNOREINTERRUPTED},
                           1, 1, "one SCRIPT expected");
         rc >= 0)
         return rc;
@@ -238,6 +243,8 @@ int ParsePlay(const CliArgv& args, PlayRequest* req) {
         req->seed = static_cast<uint32_t>(number);
     }
     req->script = cli.Positional(0);
+    for (const std::string& f : {req->script, cli.Value("project")})
+        if (int rc = CliRefuseInterrupted(cli, f); rc >= 0) return rc;
     req->home = cli.Value("home");
     req->waitlock = cli.IsSet("wait-lock");
     req->sound = !cli.IsSet("no-sound");

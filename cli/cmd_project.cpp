@@ -8,17 +8,23 @@
 #include <cstdio>
 
 static const char PROJECTHELP[] =
-    "usage: quorvane-cli project FILE\n"
+    "usage: quorvane-cli project FILE [--ignore-interrupted-save]\n"
     "\n"
     "Loads the project FILE and prints its path table (quopaths[i]= and\n"
     "pcpaths[i]= for i 0 to 7), its eleven default directories, mpegplay= and\n"
     "scriptdefdur=. FILE - reads standard input. Exit status 1 when the project\n"
-    "could not be loaded.\n";
+    "could not be loaded.\n"
+    "\n"
+    "A file whose last save was interrupted (its backup .NAME.qvsave lies beside\n"
+    "it) is refused with exit status 1, saying where the earlier text is, unless\n"
+    "--ignore-interrupted-save is given.\n";
 
 int CliProject(const CliArgv& args) {
     CliArgs cli("project", PROJECTHELP);
-    if (int rc = CliParse(cli, args, {}, 1, 1, "one FILE expected"); rc >= 0) return rc;
+    if (int rc = CliParse(cli, args, {CLIIGNOREINTERRUPTED}, 1, 1, "one FILE expected"); rc >= 0)
+        return rc;
     const std::string file = cli.Positional(0);
+    if (int rc = CliRefuseInterrupted(cli, file); rc >= 0) return rc;
     CliTempFile input;
     std::string path;
     if (!CliInputPath(file, &input, &path)) return 1;

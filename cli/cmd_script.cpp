@@ -37,7 +37,7 @@ static void PrintField(const char* slot, size_t size) {
 }
 
 static const char SCRIPTHELP[] =
-    "usage: quorvane-cli script FILE [--save OUT]\n"
+    "usage: quorvane-cli script FILE [--save OUT] [--ignore-interrupted-save]\n"
     "\n"
     "Loads the script FILE and prints one line per record, its seven fields\n"
     "(start, duration, command, filepath, filename, param1, param2) separated\n"
@@ -45,14 +45,21 @@ static const char SCRIPTHELP[] =
     "records to OUT afterwards, when the whole file was read. FILE - reads\n"
     "standard input; --save - writes the script to standard output in place of\n"
     "the listing. Exit status 0 when loading (and saving) worked; 1, with the\n"
-    "reason on standard error, also when only a part of the file was read.\n";
+    "reason on standard error, also when only a part of the file was read.\n"
+    "\n"
+    "A file whose last save was interrupted (its backup .NAME.qvsave lies beside\n"
+    "it) is refused with exit status 1, saying where the earlier text is, unless\n"
+    "--ignore-interrupted-save is given.\n";
 
 int CliScript(const CliArgv& args) {
     CliArgs cli("script", SCRIPTHELP);
-    if (int rc = CliParse(cli, args, {{"save", 0, true}}, 1, 1, "one FILE expected"); rc >= 0)
+    if (int rc = CliParse(cli, args, {{"save", 0, true}, CLIIGNOREINTERRUPTED}, 1, 1,
+                          "one FILE expected");
+        rc >= 0)
         return rc;
     if (cli.IsSet("save") && cli.Value("save").empty()) return CliUsage(cli, "--save is empty");
     const std::string file = cli.Positional(0);
+    if (int rc = CliRefuseInterrupted(cli, file); rc >= 0) return rc;
     CliTempFile input, output;
     std::string path, why;
     if (!CliInputPath(file, &input, &path)) return 1;

@@ -287,6 +287,54 @@ TEST(CliNumbers, LimitsOfEveryNumber) {
     }
 }
 
+// A file whose in-place save was interrupted (its backup beside it) is
+// refused by every subcommand that opens it, saying where the earlier text
+// is, unless told to open it as it is.
+TEST(CliInterruptedSave, EveryOpenSaysSoUnlessTold) {
+    TempDir dir;
+    const std::string script = "00:00\tCut\t/cd/a.cl8\r";
+    const std::string menu = "VIDEO /\rREGION /cd/a RETURN D_RECT 1 2 3 4 5\rTIMEOUT / NO_RETURN\r";
+    WriteFileBytes(dir.file("s.scr"), script);
+    WriteFileBytes(dir.file(".s.scr.qvsave"), script);
+    WriteFileBytes(dir.file("m.mnu"), menu);
+    WriteFileBytes(dir.file(".m.mnu.qvsave"), menu);
+    WriteFileBytes(dir.file("ok.scr"), script);
+    const std::string project = "KZPROJECTFILE\r\nTYPE=QUOAA\r\nVERSION 0.0\r\n\r\nPATHLIST:\r\n"
+                                "/cd/=" +
+                                dir.path() +
+                                "\r\nend\r\n\r\nDEFAULTPATHS:\r\nend\r\n"
+                                "\r\nMPEG=ON\r\nDURATION=60\r\nEND\r\n";
+    RunIn(dir, "mkdir P");
+    WriteFileBytes(dir.file("P/q.prj"), project);
+    WriteFileBytes(dir.file("P/.q.prj.qvsave"), project);
+    const struct {
+        std::string args;
+        std::string file; // the one refused
+    } cases[] = {
+        {"script s.scr", "s.scr"},
+        {"menu m.mnu", "m.mnu"},
+        {"menu - --project P/q.prj < m.mnu", "P/q.prj"},
+        {"project P/q.prj", "P/q.prj"},
+        {"play s.scr --home . --steps 1", "s.scr"},
+        {"play ok.scr --home . --steps 1 --project P/q.prj", "P/q.prj"},
+        {"analyse s.scr --home .", "s.scr"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = RunIn(dir, "CLI " + c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        const std::string backup = dir.file(c.file.substr(0, c.file.rfind('/') + 1) + "." +
+                                            c.file.substr(c.file.rfind('/') + 1) + ".qvsave");
+        EXPECT_NE(
+            r.err.find(c.file + ": a save of it was interrupted; the earlier text is in " + backup),
+            std::string::npos)
+            << c.args << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+        const CliResult told = RunIn(dir, "CLI " + c.args + " --ignore-interrupted-save");
+        EXPECT_EQ(told.err.find("interrupted"), std::string::npos) << c.args << ": " << told.err;
+        EXPECT_NE(told.out, "") << c.args;
+    }
+}
+
 // Many pictures in one call: each output named after its input, each
 // failure told with its file, the exit status the worst; the outputs the
 // same bytes as one call per picture gives.
