@@ -13,6 +13,7 @@
 #include "analysis/analysis.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
+#include "menus/menukeys.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
@@ -251,6 +252,9 @@ static void Dispatch(WindowHandle hwnd, int id) {
         break;
     case IDM_COPY:
         ScriptCopy();
+        break;
+    case IDM_DUPLICATE:
+        MEDuplicateHotspot();
         break;
     case IDM_PASTE:
         ScriptPaste();
