@@ -247,7 +247,11 @@ TEST(PlatformFiles, EveryFaultOfASaveKeepsTheOldFile) {
             EXPECT_EQ(ReadFileBytes(p), "precious");
             EXPECT_EQ(StrayFiles(t.path(), {"keep.prj"}), "");
             ASSERT_EQ(d.boxes.size(), 1u);
-            EXPECT_EQ(d.boxes[0].text, "Error Saving script!");
+            // The reason below: injected failures have a few words of their own.
+            const std::string& text = d.boxes[0].text;
+            EXPECT_TRUE(text == "Error Saving script!\nit could not be opened" ||
+                        text == "Error Saving script!\nit could not be written")
+                << text;
         });
     EXPECT_GE(scriptfaults, 3);
     EXPECT_TRUE(d.boxes.empty());
