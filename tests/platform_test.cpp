@@ -670,8 +670,8 @@ TEST(PlatformFiles, SignalDuringASaveRemovesItsTemporaryFile) {
 // holds, a name that only looks alike, and a save's backup.
 TEST(PlatformFiles, LeftoverTemporaryFilesOfGoneWritersAreRemoved) {
     TempDir t;
-    for (const char* name : {".qvGone01", ".qvgone02", ".qvHeld01", ".qvshort", ".qv-dash-1",
-                             ".doc.scr.qvsave"})
+    for (const char* name :
+         {".qvGone01", ".qvgone02", ".qvHeld01", ".qvshort", ".qv-dash-1", ".doc.scr.qvsave"})
         WriteFileBytes(t.file(name), "left");
     const int held = open(t.file(".qvHeld01").c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
@@ -683,11 +683,11 @@ TEST(PlatformFiles, LeftoverTemporaryFilesOfGoneWritersAreRemoved) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::vector<std::string> left;
-    for (const char* name : {".qvGone01", ".qvgone02", ".qvHeld01", ".qvshort", ".qv-dash-1",
-                             ".doc.scr.qvsave"})
+    for (const char* name :
+         {".qvGone01", ".qvgone02", ".qvHeld01", ".qvshort", ".qv-dash-1", ".doc.scr.qvsave"})
         if (FileExistsExact(t.file(name))) left.push_back(name);
-    EXPECT_EQ(left, (std::vector<std::string>{".qvHeld01", ".qvshort", ".qv-dash-1",
-                                              ".doc.scr.qvsave"}));
+    EXPECT_EQ(left,
+              (std::vector<std::string>{".qvHeld01", ".qvshort", ".qv-dash-1", ".doc.scr.qvsave"}));
     EXPECT_EQ(ReadFileBytes(t.file("doc.scr")), "new");
     close(held);
 }

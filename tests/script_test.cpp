@@ -651,8 +651,9 @@ TEST(ScriptFile, SaveScriptFailuresLeaveTheOldFile) {
         PlatFault::Any, false, [&] { SaveScript(path.c_str(), buf.data(), 3); },
         [&](int n) {
             EXPECT_EQ(boxes.count(), ++before);
-            EXPECT_EQ(boxes.last(), std::string("Warning: Error Saving script!\n") +
-                                        (n == 1 ? "it could not be opened" : "it could not be written"));
+            EXPECT_EQ(boxes.last(),
+                      std::string("Warning: Error Saving script!\n") +
+                          (n == 1 ? "it could not be opened" : "it could not be written"));
             EXPECT_EQ(ReadFileBytes(path), "old contents\r");
             EXPECT_EQ(StrayFiles(dir.path(), {"keep.scr"}), "");
         });
