@@ -21,6 +21,7 @@
 #include <pwd.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -898,6 +899,22 @@ TEST(PlatformDriver, TickCountIsTheTestsClockAndWraps) {
     EXPECT_EQ(PlatGetTickCount(), 0x10u);
 }
 
+// For a report of how long work took: from where the clock stands, with the
+// real one, and still where it got to once let go.
+TEST(PlatformDriver, TickCountCanFollowTheRealClock) {
+    HeadlessSetTickCount(5000);
+    HeadlessFollowRealClock(true);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (PlatGetTickCount() == 5000u && std::chrono::steady_clock::now() < until) {
+    }
+    HeadlessFollowRealClock(false);
+    const uint32_t reached = PlatGetTickCount();
+    EXPECT_GT(reached, 5000u);
+    EXPECT_LT(reached, 7100u);
+    HeadlessAdvanceTicks(1);
+    EXPECT_EQ(PlatGetTickCount(), reached + 1);
+}
+
 // ---------------------------------------------------------------------------
 // Windows and messages
 
@@ -1660,6 +1677,9 @@ TEST(HelpText, PagesOfThePlainHelp) {
                              "ANALYSIS\n--------\n\nAnalysis, This Script Only.\n";
     const std::string html = PlatHelpToHtml(text);
     EXPECT_EQ(PlatHelpTopics(text), (std::vector<std::string>{"Script Creator", "Analysis"}));
+    // A word a heading spells in mixed case keeps its spelling.
+    EXPECT_EQ(PlatHelpTopics("H\n=\n\nMAKING CD-i SOUND\n-----------------\n\nSome.\n"),
+              (std::vector<std::string>{"Making CD-i Sound"}));
     for (const char* want :
          {"<h1><a name=\"index\"></a>My Help</h1>",
           // The introduction, linked, before the index.
