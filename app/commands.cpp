@@ -5,6 +5,7 @@
 #include "platform/files.h"
 
 #include "app/modes.h"
+#include "app/playfrom.h"
 #include "app/preview.h"
 #include "app/print.h"
 #include "app/sound.h"
@@ -12,6 +13,7 @@
 #include "analysis/analysis.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
+#include "menus/menukeys.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
@@ -242,6 +244,9 @@ void ShellCommand(WindowHandle hwnd, int id) {
     case IDM_COPY:
         ScriptCopy();
         break;
+    case IDM_DUPLICATE:
+        MEDuplicateHotspot();
+        break;
     case IDM_PASTE:
         ScriptPaste();
         break;
@@ -255,6 +260,9 @@ void ShellCommand(WindowHandle hwnd, int id) {
         break;
     case IDM_PREFERENCES:
         SetPreferences(hwnd, hInstance, &theprefs);
+        break;
+    case IDM_PLAYFROMLINE:
+        ShellPlayFromLine(hwnd);
         break;
     case IDM_ANALYSEALL:
     case IDM_ANALYSEONE:
