@@ -217,7 +217,11 @@ WindowHandle PlatCreateControl(WindowHandle parent, PlatControlKind kind, int id
 void PlatSetWindowText(WindowHandle hwnd, const char* text);
 // The text shown when the mouse rests over a window; "" for none.
 void PlatSetToolTip(WindowHandle hwnd, const char* text);
-int PlatGetToolTip(WindowHandle hwnd, char* buf, int bufsize);    // length copied
+int PlatGetToolTip(WindowHandle hwnd, char* buf, int bufsize); // length copied
+// An edit box shown in the selection's colours, as the one that matters now
+// (the line playback is at); its text and input stay as they are.
+void PlatSetHighlight(WindowHandle hwnd, bool on);
+bool PlatIsHighlighted(WindowHandle hwnd);
 int PlatGetWindowText(WindowHandle hwnd, char* buf, int bufsize); // length copied
 void PlatSetDlgItemText(WindowHandle dlg, int id, const char* text);
 int PlatGetDlgItemText(WindowHandle dlg, int id, char* buf, int bufsize);
