@@ -37,6 +37,7 @@ struct PlatWindow {
     PlatRect rect{0, 0, 0, 0}; // in the parent's client coordinates (screen for top level)
     std::string text;
     std::string tooltip;
+    std::string accname; // for screen readers; "" when a label names it
     int check = 0;
     std::vector<std::string> items;
     int cursel = -1;
@@ -80,6 +81,7 @@ enum class PlatChange {
     Limit,
     Columns, // a multi-column list's column width
     ToolTip,
+    AccessibleName,
 };
 
 // A backend shows the records and runs what waits for a person. The core calls

@@ -211,8 +211,12 @@ WindowHandle PlatCreateControl(WindowHandle parent, PlatControlKind kind, int id
 void PlatSetWindowText(WindowHandle hwnd, const char* text);
 // The text shown when the mouse rests over a window; "" for none.
 void PlatSetToolTip(WindowHandle hwnd, const char* text);
-int PlatGetToolTip(WindowHandle hwnd, char* buf, int bufsize);    // length copied
-int PlatGetWindowText(WindowHandle hwnd, char* buf, int bufsize); // length copied
+int PlatGetToolTip(WindowHandle hwnd, char* buf, int bufsize); // length copied
+// The name a screen reader gives a control that no label beside it names
+// (a cell of a grid); "" leaves the naming to the label.
+void PlatSetAccessibleName(WindowHandle hwnd, const char* name);
+int PlatGetAccessibleName(WindowHandle hwnd, char* buf, int bufsize); // length copied
+int PlatGetWindowText(WindowHandle hwnd, char* buf, int bufsize);     // length copied
 void PlatSetDlgItemText(WindowHandle dlg, int id, const char* text);
 int PlatGetDlgItemText(WindowHandle dlg, int id, char* buf, int bufsize);
 void PlatSetDlgItemInt(WindowHandle dlg, int id, int value, bool issigned);
@@ -307,6 +311,8 @@ struct PlatDialogItem {
     const char* text;
     int x, y, cx, cy; // dialog units
     unsigned style;
+    // For a box that no label before it names: what a screen reader calls it.
+    const char* name = nullptr;
 };
 struct PlatDialogTemplate {
     const char* name;
