@@ -250,11 +250,11 @@ bool PlatCanRead(const char* path) {
     if (found == DirLookup::Several) SeveralMatch(path);
     if (found != DirLookup::Found) return false;
     if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN) return false;
-    int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool regular = type == DT_REG || IsRegularFd(fd);
-    ::close(fd);
-    return regular;
+    // Whether an open would succeed, asked without one: a title's check of
+    // thousands of names would otherwise open each file it then opens again.
+    struct stat st;
+    if (type != DT_REG && (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) return false;
+    return faccessat(AT_FDCWD, real.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 // For the log and the report, which are written as they grow: the file is
@@ -577,10 +577,17 @@ int MakeTemp(const std::string& dir, std::string* name) {
 
 // Removes the temporary files in dir whose writer is gone: those no process
 // holds the lock of. Once a process for each directory, before its first
-// save there: a scan of a large directory for each of thousands of outputs
+// save there (a process that forks the workers of a batch gives each its
+// own once): a scan of a large directory for each of thousands of outputs
 // would cost more than the outputs.
 void CleanLeftovers(const std::string& dir) {
+    // A forked worker is a run of its own.
     static std::vector<std::string> cleaned;
+    static pid_t cleaner = 0;
+    if (cleaner != getpid()) {
+        cleaned.clear();
+        cleaner = getpid();
+    }
     for (const std::string& d : cleaned)
         if (d == dir) return;
     cleaned.push_back(dir);
@@ -899,6 +906,24 @@ int PlatRestoreInterruptedSave(const char* path) {
     if (!ok) return -1;
     SyncDirOf(target);
     return 0;
+}
+
+bool PlatOfferInterruptedSave(const char* path) {
+    std::string backup;
+    if (!PlatInterruptedSave(path, &backup)) return true;
+    const std::string target = SavedFileOf(path);
+    const std::string text = "A save of " + target + " was interrupted. The earlier text is in " +
+                             backup + ".\n\nRestore the earlier text? What the file holds now " +
+                             "is kept as " + target + ".damaged.";
+    const int answer =
+        PlatMessageBox(nullptr, text.c_str(), "Warning", MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDNO) return true;
+    if (answer != IDYES) return false;
+    if (PlatRestoreInterruptedSave(path) == 0) return true;
+    const std::string failed =
+        "The earlier text could not be restored:\n" + std::string(PlatSaveFailure());
+    PlatMessageBox(nullptr, failed.c_str(), "Warning", MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 namespace {

@@ -37,7 +37,9 @@ void PlatEndListingPass();
 long PlatDirectoryListings(); // directories read so far, for tests and diagnostics
 
 PlatFile* PlatOpenRead(const char* path); // null on failure
-bool PlatCanRead(const char* path); // a regular file that opens for reading; counts as an open
+// A regular file that would open for reading (asked without opening it);
+// counts as an open for the fault switch.
+bool PlatCanRead(const char* path);
 PlatFile* PlatOpenWrite(const char* path);            // create or truncate; null on failure
 long PlatFileSize(PlatFile* f);                       // -1 on failure
 long PlatRead(PlatFile* f, void* buf, long n);        // bytes read
@@ -102,6 +104,12 @@ bool PlatInterruptedSave(const char* path, std::string* backup);
 // link sees it, after keeping what the file held as "NAME.damaged"; then
 // removes the backup. 0, or -1 with the reason in PlatSaveFailure.
 int PlatRestoreInterruptedSave(const char* path);
+
+// Before the desktop opens a document: when a save of it was interrupted,
+// says so and where the earlier text is, and offers to restore it (Yes), to
+// open the file as it is (No) or not to open it (Cancel). False when it is
+// not to be opened (Cancel, or a restore that failed, with its box).
+bool PlatOfferInterruptedSave(const char* path);
 
 struct stat;
 // The permissions a file written under a name gets: those of the file it
