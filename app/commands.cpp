@@ -5,6 +5,7 @@
 #include "platform/files.h"
 
 #include "app/modes.h"
+#include "app/playfrom.h"
 #include "app/preview.h"
 #include "app/print.h"
 #include "app/sound.h"
@@ -255,6 +256,9 @@ void ShellCommand(WindowHandle hwnd, int id) {
         break;
     case IDM_PREFERENCES:
         SetPreferences(hwnd, hInstance, &theprefs);
+        break;
+    case IDM_PLAYFROMLINE:
+        ShellPlayFromLine(hwnd);
         break;
     case IDM_ANALYSEALL:
     case IDM_ANALYSEONE:

@@ -288,8 +288,10 @@ constexpr int VK_F11 = 0x7A;
 constexpr int VK_BACK = 0x108; // Backspace, apart from Ctrl+H
 // With Alt held: added to the key.
 constexpr int ACCEL_ALT = 0x10000;
-// With Shift held (for keys that have no shifted character: F5).
+// With Shift held (for keys that have no shifted character: F5); Ctrl, for
+// a key that is no letter.
 constexpr int ACCEL_SHIFT = 0x20000;
+constexpr int ACCEL_CTRL = 0x40000;
 struct PlatAccel {
     int key;
     int cmd;

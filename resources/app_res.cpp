@@ -61,6 +61,7 @@ const PlatMenuItem kzmenuitems[] = {
     {M::Item, IDM_STOP, "S&top\tShift+F5"},
     {M::Item, IDM_VIEWLOG, "View &Log"},
     {M::Item, IDM_VIEWANALYSIS, "View &Analysis"},
+    {M::Item, IDM_PLAYFROMLINE, "Play From &Line\tCtrl+F5"},
     {M::EndPopup, 0, ""},
     {M::Popup, 0, "&Analysis"},
     {M::Item, IDM_ANALYSEALL, "&Entire Application"},
@@ -94,6 +95,7 @@ const PlatAccel quoraccels[] = {
     {Ctrl('Y'), IDM_REDO},
     {VK_F5, IDM_PLAY},
     {ACCEL_SHIFT | VK_F5, IDM_STOP},
+    {ACCEL_CTRL | VK_F5, IDM_PLAYFROMLINE},
 };
 
 // The icon: a disc in the caption blue with a white hole and a red play mark,

@@ -43,6 +43,7 @@ constexpr int IDM_PLAY = 300; // F5, as II>
 constexpr int IDM_STOP = 301; // Shift+F5, as STOP
 constexpr int IDM_VIEWLOG = 302;
 constexpr int IDM_VIEWANALYSIS = 303;
+constexpr int IDM_PLAYFROMLINE = 310; // the Script Creator's content from its current line
 constexpr int IDM_NEWTITLE = 330;
 constexpr int IDB_PLAYPAUSE = 500;
 constexpr int IDB_FRONT = 510;

@@ -1252,6 +1252,8 @@ class QtBackend : public PlatBackendImpl, public QObject {
             key = ACCEL_ALT | VK_BACK;
         else if (k == Qt::Key_F11)
             key = VK_F11;
+        else if (k == Qt::Key_F5 && (ke->modifiers() & Qt::ControlModifier))
+            key = ACCEL_CTRL | VK_F5;
         else if (k == Qt::Key_F5)
             key = (ke->modifiers() & Qt::ShiftModifier) ? ACCEL_SHIFT | VK_F5 : VK_F5;
         else if (k == Qt::Key_Escape)
