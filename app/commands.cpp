@@ -13,6 +13,7 @@
 #include "analysis/analysis.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
+#include "menus/menukeys.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
@@ -242,6 +243,9 @@ void ShellCommand(WindowHandle hwnd, int id) {
         break;
     case IDM_COPY:
         ScriptCopy();
+        break;
+    case IDM_DUPLICATE:
+        MEDuplicateHotspot();
         break;
     case IDM_PASTE:
         ScriptPaste();

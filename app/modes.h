@@ -36,6 +36,7 @@ enum ModeRule {
     X(IDM_UNDO, IN_SCRIPT | IN_MENU, MR_ITEM)                                                      \
     X(IDM_REDO, IN_SCRIPT | IN_MENU, MR_ITEM)                                                      \
     X(IDM_COPY, IN_SCRIPT, MR_ITEM)                                                                \
+    X(IDM_DUPLICATE, IN_MENU, MR_ITEM)                                                             \
     X(IDM_PASTE, IN_SCRIPT, MR_ITEM)                                                               \
     X(IDM_INSERTBLANK, IN_SCRIPT, MR_ITEM)                                                         \
     X(IDM_PREFERENCES, IN_SCRIPT, MR_ITEM)                                                         \
