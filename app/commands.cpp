@@ -172,7 +172,16 @@ void ShellUndoItems() {
     }
 }
 
+static void Dispatch(WindowHandle hwnd, int id);
+
 void ShellCommand(WindowHandle hwnd, int id) {
+    Dispatch(hwnd, id);
+    // Play, stop and the mode switches change what the grid shows of a
+    // playback.
+    ShellShowPlayingLine();
+}
+
+static void Dispatch(WindowHandle hwnd, int id) {
     const int mode = mulMode;
     // A command outside its modes does nothing (its menu item is greyed).
     if (!CommandWorksIn(id, mode)) return;

@@ -712,6 +712,16 @@ int PlatGetAccessibleName(WindowHandle w, char* buf, int bufsize) {
     return CopyOut(w->accname, buf, bufsize);
 }
 
+void PlatSetHighlight(WindowHandle w, bool on) {
+    if (!CoreLive(w) || w->highlight == on) return;
+    w->highlight = on;
+    Changed(w, PlatChange::Highlight);
+}
+
+bool PlatIsHighlighted(WindowHandle w) {
+    return CoreLive(w) && w->highlight;
+}
+
 int PlatGetToolTip(WindowHandle w, char* buf, int bufsize) {
     if (!CoreLive(w)) {
         if (buf && bufsize > 0) buf[0] = '\0';

@@ -37,7 +37,8 @@ struct PlatWindow {
     PlatRect rect{0, 0, 0, 0}; // in the parent's client coordinates (screen for top level)
     std::string text;
     std::string tooltip;
-    std::string accname; // for screen readers; "" when a label names it
+    std::string accname;    // for screen readers; "" when a label names it
+    bool highlight = false; // an edit box marked as the one that matters now
     int check = 0;
     std::vector<std::string> items;
     int cursel = -1;
@@ -82,6 +83,7 @@ enum class PlatChange {
     Columns, // a multi-column list's column width
     ToolTip,
     AccessibleName,
+    Highlight,
 };
 
 // A backend shows the records and runs what waits for a person. The core calls

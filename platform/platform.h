@@ -222,7 +222,11 @@ int PlatGetToolTip(WindowHandle hwnd, char* buf, int bufsize); // length copied
 // (a cell of a grid); "" leaves the naming to the label.
 void PlatSetAccessibleName(WindowHandle hwnd, const char* name);
 int PlatGetAccessibleName(WindowHandle hwnd, char* buf, int bufsize); // length copied
-int PlatGetWindowText(WindowHandle hwnd, char* buf, int bufsize);     // length copied
+// An edit box shown in the selection's colours, as the one that matters now
+// (the line playback is at); its text and input stay as they are.
+void PlatSetHighlight(WindowHandle hwnd, bool on);
+bool PlatIsHighlighted(WindowHandle hwnd);
+int PlatGetWindowText(WindowHandle hwnd, char* buf, int bufsize); // length copied
 void PlatSetDlgItemText(WindowHandle dlg, int id, const char* text);
 int PlatGetDlgItemText(WindowHandle dlg, int id, char* buf, int bufsize);
 void PlatSetDlgItemInt(WindowHandle dlg, int id, int value, bool issigned);
