@@ -236,8 +236,7 @@ static void Dispatch(WindowHandle hwnd, int id) {
         (script ? ScriptDocRecord() : MenuDocRecord()).Walk(id == IDM_UNDO);
         break;
     case IDM_PRINT:
-        // Greyed in Playback mode: there is nothing of its own to print.
-        if (PlatIsMenuItemEnabled(hwnd, IDM_PRINT)) PrintCommand(hwnd, mode);
+        PrintCommand(hwnd, mode);
         break;
     case IDM_PREVIEWWINDOW:
         if (PreviewOpen() != 0)

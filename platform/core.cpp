@@ -203,10 +203,6 @@ bool CoreLive(WindowHandle w) {
     return w && live.count(w) != 0;
 }
 
-const std::vector<PlatWindow*>& CoreWindows() {
-    return windows;
-}
-
 WindowHandle CoreTopLevel(WindowHandle w) {
     if (!CoreLive(w)) return nullptr;
     while (w->parent)

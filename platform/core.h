@@ -147,8 +147,7 @@ void PlatRegisterBackend(PlatBackend kind, PlatBackendMaker make, PlatBackendRel
 
 // Core services the backends use.
 PlatBackendImpl* CoreBackend();
-bool CoreLive(WindowHandle w);                 // a record that is not destroyed
-const std::vector<PlatWindow*>& CoreWindows(); // every record, in creation order
+bool CoreLive(WindowHandle w); // a record that is not destroyed
 WindowHandle CoreTopLevel(WindowHandle w);
 bool CoreShown(WindowHandle w); // visible with every ancestor
 // Delivers posted messages; returns how many.
@@ -182,7 +181,6 @@ void CoreEnsureImage(WindowHandle w);
 // Drawing contexts (draw.cpp).
 DrawContext* CoreMakeDC(WindowHandle w, bool paint);
 void CoreFreeDC(DrawContext* dc);
-WindowHandle CoreDCWindow(DrawContext* dc);
 void CoreFillImage(WindowHandle w, Colour c);
 // Turns a deferred bitmap into the image's pixels. Everything that reads the
 // image or draws on it outside PlatDrawBitmap calls this first.

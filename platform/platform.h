@@ -459,8 +459,7 @@ enum class RasterOp { CopyPen, Not }; // Not inverts the pixels under the pen
 enum class BkMode { Opaque, Transparent };
 
 void PlatSelectPen(DrawContext* dc, PenStyle style, int width, Colour colour);
-void PlatSelectNullBrush(DrawContext* dc); // outlines are drawn with no fill
-void PlatSelectSolidBrush(DrawContext* dc, Colour colour);
+void PlatSelectNullBrush(DrawContext* dc);          // outlines are drawn with no fill
 RasterOp PlatSetROP2(DrawContext* dc, RasterOp op); // returns the previous one
 void PlatMoveTo(DrawContext* dc, int x, int y);
 void PlatLineTo(DrawContext* dc, int x, int y); // the end point itself is not drawn
