@@ -10,6 +10,7 @@
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
+#include "playback/seek.h"
 #include "project/prefdialog.h"
 #include "project/prefs.h"
 #include "project/progdir.h"
@@ -70,6 +71,8 @@ int ShellCreateWindows() {
     cdibranchwnd = PlatCreateWindow(cdibranchWinname, cdibranchWinname, WS_CHILD, BRANCHX, BRANCHY,
                                     BRANCHWIDTH, BRANCHHEIGHT, hwndmain, 2);
     if (!cdidispwnd || !cdibranchwnd) return -1;
+    // Its window text is the class's; the caption it paints names it.
+    PlatSetAccessibleName(cdidispwnd, "CD-i Display");
     static const struct {
         const char* text;
         int id, x;
@@ -138,6 +141,8 @@ int ShellStart(char* why, size_t whysize) {
     LoadProject(prj, &theprefs);
     prefprojecthook = ShellProjectTaken;
 
+    // Seeks in Playback mode restore the nearest of them.
+    PlaybkKeepCheckpoints(true);
     ShellShowWindows();
     return 0;
 }
