@@ -243,6 +243,12 @@ static void Dispatch(WindowHandle hwnd, int id) {
             PlatMessageBox(hwnd, "The preview window could not be opened.", "Quorvane",
                            MB_OK | MB_ICONWARNING);
         break;
+    case IDM_RECORDPREVIEW:
+        if (!PreviewRecording()) PreviewChooseRecording();
+        break;
+    case IDM_STOPRECORDING:
+        PreviewStopRecording();
+        break;
     case IDM_SOUND:
         ShellSoundToggle(hwnd);
         break;
