@@ -51,6 +51,7 @@ const PlatMenuItem kzmenuitems[] = {
     {M::Item, IDM_PREVIEWWINDOW, "Pre&view Window"},
     {M::Item, IDM_RECORDPREVIEW, "&Record Preview..."},
     {M::Item, IDM_STOPRECORDING, "Stop Recor&ding"},
+    {M::Item, IDM_TIMELINE, "&Timeline"},
     {M::Item, IDM_SOUND, "&Sound"},
     {M::EndPopup, 0, ""},
     {M::Popup, 0, "&Mode"},
