@@ -81,6 +81,14 @@ void Listen(bool installed) {
     }
 }
 
+// A run ahead or a seek: what played on the way is not heard.
+void SkipUnheard() {
+    buffer.clear();
+    engine.take(engine.clock(), &buffer);
+    if (!recording) recordengine.take(recordengine.clock(), &buffer);
+    buffer.clear();
+}
+
 } // namespace
 
 void ShellSetSoundSink(SoundSink* s) {
@@ -113,14 +121,6 @@ void ShellSoundToggle(WindowHandle hwnd) {
 
 bool ShellSoundOn() {
     return on;
-}
-
-// A run ahead or a seek: what played on the way is not heard.
-static void SkipUnheard() {
-    buffer.clear();
-    engine.take(engine.clock(), &buffer);
-    if (!recording) recordengine.take(recordengine.clock(), &buffer);
-    buffer.clear();
 }
 
 void ShellSoundStep() {
