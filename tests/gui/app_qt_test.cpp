@@ -7,6 +7,7 @@
 // QUORVANE_HOLD_MS=N keeps the window on screen for N milliseconds at the end
 // of each test, for a look (or a screenshot) under a real display server.
 #include "app/shell.h"
+#include "gui/settle.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/platform.h"
@@ -47,14 +48,6 @@
 #include <map>
 
 namespace {
-
-void Settle(int ms = 0) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    } while (t.elapsed() < ms);
-}
 
 template <class T = QWidget> T* WidgetOf(WindowHandle hwnd) {
     PlatRect r;

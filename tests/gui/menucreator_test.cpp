@@ -9,6 +9,7 @@
 
 #include "app/shell.h"
 
+#include "gui/settle.h"
 #include "picture/display.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
@@ -38,14 +39,6 @@
 #include <vector>
 
 namespace {
-
-void Settle(int ms = 0) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    } while (t.elapsed() < ms);
-}
 
 // The widget showing a window's client area: the one that carries the
 // window's record and has the client's size.
