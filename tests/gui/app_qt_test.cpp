@@ -21,6 +21,7 @@
 #include "shellstate/appstate.h"
 #include "support/picfile.h"
 #include "support/testutil.h"
+#include "support/titlemap.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,12 +140,7 @@ class AppQt : public ::testing::Test {
         answer.stop();
         ASSERT_EQ(r, 0) << why;
         CopyField(defpname, sizeof defpname, dir.path().c_str());
-        CopyField(theprefs.quopaths[0], PREFTEXTSIZE, "/h0/");
-        CopyField(theprefs.pcpaths[0], PREFTEXTSIZE, dir.path().c_str());
-        for (int i = 1; i < PREFNUMPATHS; ++i) {
-            FormatField(theprefs.quopaths[i], PREFTEXTSIZE, "/x%d/", i);
-            FormatField(theprefs.pcpaths[i], PREFTEXTSIZE, "/nonexistent/x%d/", i);
-        }
+        MapTitle({{"/h0/", dir.path()}}, OtherEntries::Unreachable);
         CopyField(theprefs.scrptpath, PREFTEXTSIZE, "/h0/");
         Settle(150);
         MainFrame()->activateWindow();

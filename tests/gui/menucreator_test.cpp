@@ -17,6 +17,7 @@
 #include "shellstate/appstate.h"
 #include "support/picfile.h"
 #include "support/testutil.h"
+#include "support/titlemap.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -126,8 +127,7 @@ class MenuCreatorQt : public ::testing::Test {
         cd = dir.path() + "cd/";
         std::filesystem::create_directories(cd + "PICS");
         ASSERT_EQ(InitPrefs(), 0);
-        CopyField(theprefs.quopaths[0], PREFTEXTSIZE, "/cd/");
-        CopyField(theprefs.pcpaths[0], PREFTEXTSIZE, cd.c_str());
+        MapTitle({{"/cd/", cd}}, OtherEntries::Empty);
         CopyField(theprefs.scrptpath, PREFTEXTSIZE, "/cd/SCRIPTS/");
         ASSERT_EQ(AllocPlanes(), 0);
         ASSERT_EQ(StartMMenu(), 0);
