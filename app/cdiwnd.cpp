@@ -11,6 +11,7 @@
 #include "platform/textutil.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
+#include "playback/player.h"
 
 uint16_t mxpos = 0, mypos = 0;
 
@@ -67,8 +68,8 @@ void PaintDisplay(WindowHandle hwnd) {
         Frame(dc, CDIWIDTH, CDIHEIGHT);
         WriteTitle(dc, &bar);
         if (ActualPlane)
-            PlatDrawBitmap(dc, 0, 20, PLANEWIDTH, PLANEHEIGHT, 0, 0, ActualPlane, PLANEWIDTH,
-                           PLANEHEIGHT);
+            PlatDrawBitmap(dc, 0, 20, PLANEWIDTH, PLANEHEIGHT, 0, 0, PlaybkScreenPlane(),
+                           PLANEWIDTH, PLANEHEIGHT);
     }
     PlatEndPaint(hwnd, dc);
     if (mulMode == MODE_MENU) DrawMenuEditorHotspots();

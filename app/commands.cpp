@@ -5,6 +5,7 @@
 
 #include "app/modes.h"
 #include "app/preview.h"
+#include "app/playermode.h"
 #include "app/print.h"
 #include "app/sound.h"
 
@@ -120,6 +121,7 @@ void PlayPause(WindowHandle hwnd) {
                            "Warning", WARN);
             return;
         }
+        ShellPlayerApply();
         if (PlaybkStart(hwnd, scriptname) != 0) {
             PlatMessageBox(nullptr, "Couldn't start playback...", "Warning",
                            MB_OK | MB_ICONINFORMATION);
@@ -244,6 +246,9 @@ void ShellCommand(WindowHandle hwnd, int id) {
         break;
     case IDM_SOUND:
         ShellSoundToggle(hwnd);
+        break;
+    case IDM_PLAYER:
+        ShellPlayerToggle(hwnd);
         break;
     case IDM_EXIT:
         Exit(hwnd);

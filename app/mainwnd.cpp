@@ -5,6 +5,7 @@
 
 #include "app/modes.h"
 #include "app/preview.h"
+#include "app/playermode.h"
 #include "app/sound.h"
 
 #include "shellstate/appstate.h"
@@ -148,6 +149,7 @@ void OnCreate(WindowHandle hwnd) {
     PlatEnableMenuItem(hwnd, IDM_UNDO, false);
     PlatEnableMenuItem(hwnd, IDM_REDO, false);
     ShellSoundInit(hwnd);
+    ShellPlayerInit(hwnd);
     for (int i = 0; i < MODEBUTTONS; ++i)
         pbhwnd[i] = mehwnd[i] = nullptr;
     PlatPostMessage(hwnd, WM_COMMAND, IDM_SCRIPTCREATOR, 0);

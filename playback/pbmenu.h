@@ -5,6 +5,7 @@
 // Menu_off and Wait commands (declared in playbk.h) live here too.
 #pragma once
 
+#include "hotspot/menuread.h"
 #include "hotspot/mmenu.h"
 #include "platform/platform.h"
 #include "playback/playbk.h"
@@ -24,6 +25,8 @@ inline constexpr const char PBWAITTEXT[] = "Waiting... (no menu)";
 // pbtimeoutname; resets pbactivehotspot. 0, or -1 (also when no playback
 // menu buffer exists).
 int PBLoadMMenu(const char* mnuname);
+// What the last read of a menu file found (its picture, its timeout).
+const MENUREAD* PBLastMenuRead();
 
 // The parse of PBLoadMMenu over a file's bytes already in memory: at most
 // MAXHOTSPOTS records into menu, the count into *numhotspots and the timeout
