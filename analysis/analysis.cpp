@@ -4,6 +4,7 @@
 // files missing on the PC and picture changes closer than the player can
 // manage, and writes what it finds to ANALYSIS.TXT.
 #include "analysis/analysis.h"
+#include "platform/files.h"
 
 #include "hotspot/menuread.h"
 #include "platform/textutil.h"

@@ -4,7 +4,7 @@
 // writes the report ANALYSIS.TXT in the program's directory.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 constexpr int ANNAMESIZE = 100;        // a listed script name: 99 characters at most
 constexpr long ANBUFSIZE = 140700;     // script buffer and menu buffer

@@ -5,13 +5,13 @@
 
 #include "app/preview.h"
 
-#include "shellstate/appstate.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
 #include "playback/player.h"
+#include "shellstate/appstate.h"
 
 uint16_t mxpos = 0, mypos = 0;
 

@@ -2,6 +2,7 @@
 // What every command of the menu, the accelerators and the Control Panel
 // buttons does in each mode (the mode switches are in mainwnd.cpp).
 #include "app/shell.h"
+#include "platform/files.h"
 
 #include "app/modes.h"
 #include "app/preview.h"
@@ -10,7 +11,6 @@
 #include "app/sound.h"
 
 #include "analysis/analysis.h"
-#include "shellstate/appstate.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
 #include "picture/display.h"
@@ -22,6 +22,7 @@
 #include "resources/app_res.h"
 #include "scriptcreator/editor.h"
 #include "scriptcreator/scriptdoc.h"
+#include "shellstate/appstate.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -8,7 +8,6 @@
 #include "app/playermode.h"
 #include "app/sound.h"
 
-#include "shellstate/appstate.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
@@ -16,6 +15,7 @@
 #include "project/prefs.h"
 #include "resources/app_res.h"
 #include "scriptcreator/editor.h"
+#include "shellstate/appstate.h"
 
 #include <cstring>
 #include <initializer_list>

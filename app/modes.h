@@ -3,8 +3,8 @@
 // (ShellSetMode), the dispatch (ShellCommand) and Print read.
 #pragma once
 
-#include "shellstate/appstate.h"
 #include "resources/app_res.h"
+#include "shellstate/appstate.h"
 
 // The modes of a row, as bits of ShellMode.
 constexpr unsigned IN_PLAYBACK = 1u << MODE_PLAYBACK;

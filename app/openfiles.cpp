@@ -3,14 +3,15 @@
 // dropped on the main window. Each goes where the File menu's Open would
 // have put it, through the same steps.
 #include "app/shell.h"
+#include "platform/files.h"
 
-#include "shellstate/appstate.h"
 #include "menus/menudoc.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
 #include "resources/app_res.h"
 #include "scriptcreator/scriptdoc.h"
+#include "shellstate/appstate.h"
 
 #include <cstring>
 #include <filesystem>

@@ -3,11 +3,11 @@
 #include "app/preview.h"
 #include "app/sound.h"
 
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
 #include "playback/player.h"
+#include "shellstate/appstate.h"
 #include "sound/engine.h"
 #include "video/recorder.h"
 
@@ -36,7 +36,7 @@ std::unique_ptr<VideoRecorder> recorder;
 long recordedupto = 0; // frames written for the playback being recorded
 long soundfrom = -1;   // the sound clock's frame of its first, -1 for no sound
 std::vector<int16_t> recordsound;
-uint32_t recordstart = 0; // its first frame's tick
+long recordbase = 0; // the playback clock's frame of its first
 bool recordwasplaying = false;
 
 void Tell(const std::string& text) {
@@ -145,23 +145,24 @@ void ContextMenu(WindowHandle hwnd, int x, int y) {
     if (id) PlatSendMessage(hwnd, WM_COMMAND, MakeWParam(static_cast<unsigned>(id), 0), 0);
 }
 
-// The video runs on the playback clock, one frame for every 33 ms while a
-// title plays: a picture held by a wait is repeated, so the video lasts as
-// long as the playback did.
+// The video runs on the playback clock, one frame for every 33 ms the timer
+// steps count while a title plays: a picture held by a wait or a pause is
+// repeated, so the video lasts as long as the playback did, and its sound,
+// on the same clock, stays with it through a pause.
 void RecordFrames() {
     if (!recorder || !ActualPlane) return;
     if (!playingback) {
         recordwasplaying = false;
         return;
     }
-    const uint32_t now = PlatGetTickCount();
     if (!recordwasplaying) {
         recordwasplaying = true;
-        recordstart = now;
+        // The step just run is the first frame.
+        recordbase = std::max(0L, pbclockframes - 1);
         recordedupto = 0;
         soundfrom = ShellSoundRecordingStart();
     }
-    const long due = static_cast<long>((now - recordstart) / PBFRAMEMS) + 1;
+    const long due = pbclockframes - recordbase;
     while (recordedupto < due) {
         if (!recorder->addFrame(ActualPlane)) {
             std::string why = recorder->error();

@@ -2,6 +2,7 @@
 // The File menu's recent scripts and menus: the last eight opened or saved,
 // most recent first, kept with the settings.
 #include "app/shell.h"
+#include "platform/files.h"
 
 #include "platform/textutil.h"
 #include "project/prefs.h"

@@ -2,6 +2,7 @@
 // Sound in the desktop program (sound.h).
 #include "app/sound.h"
 
+#include "playback/playbk.h"
 #include "resources/app_res.h"
 #include "sound/engine.h"
 
@@ -11,10 +12,14 @@
 namespace {
 
 const char* const SOUNDKEY = "playback/sound";
+// Timer steps between two tries to open an output that is not there.
+constexpr int RetrySteps = 30;
 
 SoundSink* sink = nullptr;
 bool on = true;
 bool opened = false;
+bool missing = false; // the output would not open or went: tried again
+int sincetry = 0;
 // The desktop's clock counts 33 ms a frame.
 SoundEngine engine(SoundEngine::LivePerFrame);
 // A recording's clock is 1600 samples a frame; this one runs beside the
@@ -24,13 +29,28 @@ SoundEngine recordengine(SoundEngine::RecordingPerFrame);
 bool recording = false;
 std::vector<int16_t> buffer;
 
-void Listen(bool want) {
-    if (want && sink) {
-        engine.onproblem = [](const std::string& what) { sink->say(what); };
+void Open() {
+    std::string why;
+    sincetry = 0;
+    opened = sink->open(engine.rate(), &why);
+    if (!opened) {
+        missing = true;
+        sink->say("No sound: " + why + "; trying again");
+    } else if (missing) {
+        missing = false;
+        sink->say("Sound is back");
+    }
+}
+
+void Listen(bool installed) {
+    if (installed) {
+        // The engines listen whether Sound is on or not, so that turning it
+        // on finds them where the title is.
+        engine.onproblem = [](const std::string& what) {
+            if (on) sink->say(what);
+        };
         engine.onstart = [] {
-            std::string why;
-            opened = sink->open(engine.rate(), &why);
-            if (!opened) sink->say("No sound: " + why);
+            if (on) Open();
         };
         engine.onstop = [] {
             if (opened) sink->close();
@@ -38,17 +58,19 @@ void Listen(bool want) {
         };
         engine.attach();
         recordengine.attach();
+        if (!on) return;
         // The output starts now rather than with the first playback: a
         // starting stream takes a while to be heard, and the first sound of
         // a title would be lost in it.
-        std::string why;
-        if (!sink->open(engine.rate(), &why)) sink->say("No sound: " + why);
-        sink->close();
+        Open();
+        if (opened) sink->close();
+        opened = false;
     } else {
         engine.detach();
         recordengine.detach();
         if (opened && sink) sink->close();
         opened = false;
+        missing = false;
     }
 }
 
@@ -57,21 +79,28 @@ void Listen(bool want) {
 void ShellSetSoundSink(SoundSink* s) {
     Listen(false);
     sink = s;
-    Listen(on);
+    if (sink) Listen(true);
 }
 
 void ShellSoundInit(WindowHandle hwnd) {
     on = PlatGetSetting(SOUNDKEY, 1) != 0;
     PlatCheckMenuItem(hwnd, IDM_SOUND, on);
-    Listen(on);
+    Listen(false);
+    if (sink) Listen(true);
 }
 
 void ShellSoundToggle(WindowHandle hwnd) {
     on = !on;
     PlatSetSetting(SOUNDKEY, on ? 1 : 0);
     PlatCheckMenuItem(hwnd, IDM_SOUND, on);
-    // Turned on during a playback, the sound starts with the next one.
-    Listen(on);
+    if (!sink) return;
+    if (on && playingback) {
+        Open();
+    } else if (!on) {
+        if (opened) sink->close();
+        opened = false;
+        missing = false;
+    }
 }
 
 bool ShellSoundOn() {
@@ -85,10 +114,24 @@ void ShellSoundStep() {
         buffer.clear();
         recordengine.take(std::max(0L, recordengine.clock() - 1), &buffer);
     }
-    if (!opened || !sink) return;
+    // Taken whether it is heard or not, so that nothing piles up without
+    // an output.
     buffer.clear();
     engine.take(engine.clock(), &buffer);
-    if (!buffer.empty()) sink->write(buffer.data(), static_cast<long>(buffer.size() / 2));
+    if (!sink || !on || !playingback) return;
+    if (!opened) {
+        if (++sincetry < RetrySteps) return;
+        Open();
+        // What the next step brings is the first heard: the sound goes on
+        // where the title is.
+        return;
+    }
+    if (!buffer.empty() && !sink->write(buffer.data(), static_cast<long>(buffer.size() / 2))) {
+        opened = false;
+        missing = true;
+        sincetry = 0;
+        sink->say("No sound: the audio output went away; trying again");
+    }
 }
 
 bool ShellSoundRecordable() {

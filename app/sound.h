@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Sound in the desktop program: Settings, "Sound" turns it on and off (kept
-// with the settings), and while it is on the sound engine listens to
-// playback and its mix goes to the audio output the program installed. The
-// headless programs install none, and without one nothing listens.
+// Sound in the desktop program: while an audio output is installed the sound
+// engine listens to playback, and Settings, "Sound" (kept with the settings)
+// decides whether its mix goes to the output; turned on during a playback,
+// the sound starts at once where the title is. An output that goes away is
+// opened again, a second or so apart, the status line saying so meanwhile.
+// The headless programs install none, and without one nothing listens.
 #pragma once
 
 #include "platform/platform.h"
@@ -19,8 +21,10 @@ class SoundSink {
     // When the sound is turned on and at each playback's start; false with
     // *why set when no output can play. An output already open stays so.
     virtual bool open(int rate, std::string* why) = 0;
-    // The samples of the frames that have just passed on the playback clock.
-    virtual void write(const int16_t* lr, long frames) = 0;
+    // The samples of the frames that have just passed on the playback clock;
+    // false when the output has gone (the device was removed, the sound
+    // server went away): it is closed then, and the shell opens it again.
+    virtual bool write(const int16_t* lr, long frames) = 0;
     // Silence at once (the stop), until the next open; the output may stay
     // open, playing silence.
     virtual void close() = 0;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the message loop and shutdown.
 #include "app/shell.h"
+#include "platform/files.h"
 
 #include "app/preview.h"
 
-#include "shellstate/appstate.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
 #include "picture/display.h"
@@ -15,6 +15,7 @@
 #include "resources/app_res.h"
 #include "scriptcreator/editor.h"
 #include "scriptcreator/scriptdoc.h"
+#include "shellstate/appstate.h"
 
 #include <cstdio>
 #include <cstdlib>

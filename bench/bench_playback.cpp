@@ -12,13 +12,13 @@
 // The bytes/s column of the plane copies is the memory bandwidth for the
 // 322560 bytes of one plane.
 #include "app/harness/headlessplay.h"
-#include "shellstate/appstate.h"
 #include "bench/process.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
 #include "playback/compose.h"
 #include "playback/playbk.h"
 #include "project/prefs.h"
+#include "shellstate/appstate.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // The subcommands' shared parsing and file handling (cli/cli.h). No Qt: the
 // small front program links this as the engine does.
 #include "cli/cli.h"
+#include "platform/files.h"
 
 #include "picture/display.h"
 #include "picture/picinfo.h"
-#include "platform/platform.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,10 +2,10 @@
 // quorvane-cli analyse: runs the analysis of a title without windows, writes
 // ANALYSIS.TXT in the home directory and prints the same report.
 #include "cli/commands.h"
+#include "platform/files.h"
 
 #include "analysis/analysis.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "project/prefs.h"
 
 #include <cstdio>

@@ -6,7 +6,6 @@
 
 #include "picture/display.h"
 #include "picture/picinfo.h"
-#include "platform/platform.h"
 
 #include <algorithm>
 #include <cctype>

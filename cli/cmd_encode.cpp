@@ -6,7 +6,6 @@
 #include "picture/display.h"
 
 #include "picture/encode.h"
-#include "platform/platform.h"
 
 #include <QImage>
 #include <cerrno>

@@ -4,7 +4,6 @@
 #include "cli/commands.h"
 
 #include "picture/picinfo.h"
-#include "platform/platform.h"
 
 #include <cstdio>
 

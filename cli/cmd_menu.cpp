@@ -2,11 +2,11 @@
 // quorvane-cli menu: reads a menu file into the Menu Creator's menu, prints
 // what it holds, and optionally writes it back out.
 #include "cli/commands.h"
+#include "platform/files.h"
 
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "project/prefs.h"
 
 #include <algorithm>

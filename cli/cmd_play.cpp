@@ -4,16 +4,16 @@
 // way. Message boxes go to standard output as "TITLE: TEXT".
 #include "cli/commands.h"
 #include "cli/png.h"
+#include "platform/files.h"
 
 #include "app/harness/headlessplay.h"
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
 #include "playback/player.h"
 #include "project/prefs.h"
+#include "shellstate/appstate.h"
 #include "sound/engine.h"
 #include "video/recorder.h"
 
@@ -57,9 +57,10 @@ static const char PLAYHELP[] =
     "  --seed N            seed of the random numbers instead of the time\n"
     "  --wait-lock         wait while another Quorvane uses DIR instead of failing\n"
     "  --record OUT        the playback as the video OUT, one frame per 33 ms of\n"
-    "                      playback (a wait holds its picture), at 30 frames per\n"
-    "                      second: .mkv lossless (FFV1, RGB), .mp4 (H.264, or\n"
-    "                      MPEG-4 Part 2 where H.264 is missing), .webm (VP9);\n"
+    "                      playback (a wait or a pause holds its picture, a pause\n"
+    "                      is silent), at 30 frames per second: .mkv lossless\n"
+    "                      (FFV1, RGB), .mp4 (H.264, or MPEG-4 Part 2 where\n"
+    "                      H.264 is missing), .webm (VP9);\n"
     "                      written under another name and renamed when complete;\n"
     "                      with the title's sound mixed in at 48000 Hz, sample for\n"
     "                      sample with the frames (1600 a frame): FLAC in .mkv,\n"
@@ -346,16 +347,16 @@ void PlaySession::AfterStep(long step) {
         progress_ = false;
     }
     // The video runs on the playback clock, one frame for every 33 ms
-    // while the title plays: a picture held by a wait is repeated, so the
-    // video lasts as long as the playback did.
-    const long units = step * static_cast<long>(req_.run.stepms) / PBFRAMEMS;
-    while (playingback && recorder_.isOpen() && recorder_.framesWritten() < units)
+    // the timer steps count while the title plays: a picture held by a wait
+    // or a pause is repeated, so the video lasts as long as the playback did.
+    while (playingback && recorder_.isOpen() && recorder_.framesWritten() < pbclockframes)
         if (!recorder_.addFrame(ActualPlane)) {
             std::fprintf(stderr, "%squorvane-cli play: %s\n", progress_ ? "\n" : "",
                          recorder_.error().c_str());
             recordfailed_ = true;
         }
-    // Frame N of the video and samples N x 1600 on come from the same step.
+    // Frame N of the video and samples N x 1600 on come from the same frame
+    // of the playback clock; a pause is silence in both.
     if (withsound_ && recorder_.isOpen()) {
         if (sound_.heard() && !recorder_.soundHeard()) {
             std::fprintf(stderr, "%squorvane-cli play: %s\n", progress_ ? "\n" : "",

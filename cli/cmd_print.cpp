@@ -2,12 +2,12 @@
 // quorvane-cli print: a script or a menu file printed to PDF, with the pages
 // the desktop program's Print makes.
 #include "cli/commands.h"
+#include "platform/files.h"
 
 #include "app/print.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "project/prefs.h"
 #include "script/script.h"
 

@@ -2,8 +2,8 @@
 // quorvane-cli script: reads a script file the way the Script Creator does
 // and prints its records, one line each, with unprintable bytes escaped.
 #include "cli/commands.h"
+#include "platform/files.h"
 
-#include "platform/platform.h"
 #include "script/script.h"
 
 #include <cstdio>

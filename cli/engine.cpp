@@ -4,6 +4,7 @@
 // one the engine starts in a few milliseconds. The headless backend still
 // answers message boxes and runs playback's timer.
 #include "cli/registry.h"
+#include "platform/files.h"
 
 #include "cli/cli.h"
 #include "platform/headless/headless.h"

@@ -4,6 +4,7 @@
 // program runs them itself without loading any Qt library; for every other
 // row it becomes quorvane-cli-engine through exec with the same arguments.
 #include "cli/registry.h"
+#include "platform/files.h"
 
 #include "cli/cli.h"
 #include "platform/platform.h"

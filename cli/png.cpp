@@ -11,7 +11,6 @@
 
 #include "cli/cli.h"
 #include "picture/display.h"
-#include "platform/platform.h"
 
 #include <libdeflate.h>
 

@@ -4,13 +4,14 @@
 #include "hotspot/hotspotinfo.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
+#include "platform/files.h"
 
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
 #include "resources/menued_res.h"
+#include "shellstate/appstate.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,11 +3,12 @@
 // altered flag, and the file commands of the Menu Creator mode.
 #include "menus/menudoc.h"
 #include "menus/menued.h"
+#include "platform/files.h"
 
-#include "shellstate/appstate.h"
 #include "platform/history.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
+#include "shellstate/appstate.h"
 
 #include <cstdint>
 #include <cstring>

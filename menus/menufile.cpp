@@ -5,12 +5,13 @@
 #include "hotspot/menuread.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
+#include "platform/files.h"
 
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
+#include "shellstate/appstate.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,8 +4,8 @@
 // bytes of the file and every write inside the plane: pixels that fall off the
 // plane are dropped, never wrapped into the neighbouring row.
 #include "picture/display.h"
+#include "platform/files.h"
 
-#include "platform/platform.h"
 #include "platform/textutil.h"
 
 #include <cmath>

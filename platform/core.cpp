@@ -7,6 +7,8 @@
 // procedures behave alike under Qt and headless.
 #include "platform/core.h"
 #include "platform/decimal.h"
+#include "platform/fault.h"
+#include "platform/files.h"
 #include "platform/textutil.h"
 
 #include <QCoreApplication>
@@ -1107,7 +1109,7 @@ bool PlatGetSaveFileName(PlatFileDialog* fd) {
 
 int PlatSetTimer(WindowHandle w, int id, unsigned ms) {
     if (!backend || !CoreLive(w)) return 0;
-    if (PlatFaultHit(PlatFault::Timer) || !backend->StartTimer(w, id, ms)) return 0;
+    if (PlatFaultShouldFail(PlatFault::Timer) || !backend->StartTimer(w, id, ms)) return 0;
     return id != 0 ? id : 1;
 }
 

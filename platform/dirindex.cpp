@@ -8,8 +8,7 @@
 // times (playback) for as long as the directory's identity and change times
 // are those it was read with.
 #include "platform/dirindex.h"
-
-#include "platform/platform.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <cctype>

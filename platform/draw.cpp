@@ -6,6 +6,7 @@
 // (quorvane-cli) text is recorded and its opaque box filled, but no glyphs
 // appear.
 #include "platform/core.h"
+#include "platform/fault.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -396,7 +397,7 @@ BkMode PlatSetBkMode(DrawContext* dc, BkMode mode) {
 }
 
 FontHandle PlatCreateFont(int height, const char* facename) {
-    if (PlatFaultHit(PlatFault::Font)) return nullptr;
+    if (PlatFaultShouldFail(PlatFault::Font)) return nullptr;
     if (!facename || !*facename || height < -1000 || height > 1000) return nullptr;
     auto* f = new PlatFont{height, facename};
     livefonts.insert(f);

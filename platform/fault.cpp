@@ -2,7 +2,7 @@
 // The one switch through which tests make a call fail: the n-th open, read or
 // write of a file, allocation, timer or font, once or from then on, counted
 // so a test can tell whether its fault was reached at all.
-#include "platform/platform.h"
+#include "platform/fault.h"
 
 namespace {
 
@@ -39,16 +39,21 @@ void PlatClearFaults() {
     faultshit = 0;
 }
 
-bool PlatFaultHit(PlatFault kind) {
+bool PlatFaultShouldFail(PlatFault kind) {
     // Both plans count this call, so an Any sweep and a plan of the kind
     // stay in step with what they were told.
     const bool own = kind != PlatFault::Any && Hits(faults[static_cast<int>(kind)]);
     const bool any = Hits(faults[static_cast<int>(PlatFault::Any)]);
     if (!own && !any) return false;
-    ++faultshit;
+    PlatFaultFired(kind, ++faultshit);
     return true;
 }
 
-int PlatFaultsHit() {
+int PlatFaultCount() {
     return faultshit;
+}
+
+// Kept out of line and not folded away, so a breakpoint on it always stops.
+__attribute__((noinline)) void PlatFaultFired(PlatFault kind, int count) {
+    asm volatile("" : : "r"(static_cast<int>(kind)), "r"(count) : "memory");
 }

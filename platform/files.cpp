@@ -2,7 +2,9 @@
 // File access of the windowing layer: names resolved without regard to case,
 // whole-file reads, the safe save of documents, and fault injection so tests
 // can reach every failure path. The same code serves both backends.
+#include "platform/files.h"
 #include "platform/dirindex.h"
+#include "platform/fault.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
 
@@ -209,7 +211,7 @@ struct PlatFile {
 // is read: a pipe or a device under a document's name must not hang the
 // program.
 PlatFile* PlatOpenRead(const char* path) {
-    if (PlatFaultHit(PlatFault::Open)) return nullptr;
+    if (PlatFaultShouldFail(PlatFault::Open)) return nullptr;
     std::string real;
     Found found = ResolveComponents(path, &real);
     if (found == Found::Several) SeveralMatch(path);
@@ -232,7 +234,7 @@ PlatFile* PlatOpenRead(const char* path) {
 // alone where the directory's listing has already said what kind of entry
 // the name is.
 bool PlatCanRead(const char* path) {
-    if (PlatFaultHit(PlatFault::Open)) return false;
+    if (PlatFaultShouldFail(PlatFault::Open)) return false;
     std::string real;
     unsigned char type = DT_UNKNOWN;
     DirLookup found = DirIndexResolve(path, &real, &type);
@@ -249,7 +251,7 @@ bool PlatCanRead(const char* path) {
 // For the log and the report, which are written as they grow: the file is
 // emptied only once it is known to be a regular one.
 PlatFile* PlatOpenWrite(const char* path) {
-    if (PlatFaultHit(PlatFault::Open)) return nullptr;
+    if (PlatFaultShouldFail(PlatFault::Open)) return nullptr;
     if (!path || !*path) return nullptr;
     IgnoreFileSizeSignal();
     std::string target = WriteName(path);
@@ -277,19 +279,19 @@ long PlatFileSize(PlatFile* f) {
 
 long PlatRead(PlatFile* f, void* buf, long n) {
     if (!f || !buf || n <= 0) return 0;
-    if (PlatFaultHit(PlatFault::Read)) return 0;
+    if (PlatFaultShouldFail(PlatFault::Read)) return 0;
     return static_cast<long>(std::fread(buf, 1, static_cast<size_t>(n), f->fp));
 }
 
 long PlatWrite(PlatFile* f, const void* buf, long n) {
     if (!f || !buf || n <= 0) return 0;
-    if (PlatFaultHit(PlatFault::Write)) return 0;
+    if (PlatFaultShouldFail(PlatFault::Write)) return 0;
     return static_cast<long>(std::fwrite(buf, 1, static_cast<size_t>(n), f->fp));
 }
 
 int PlatFlush(PlatFile* f) {
     if (!f) return -1;
-    if (f->writing && PlatFaultHit(PlatFault::Write)) return -1;
+    if (f->writing && PlatFaultShouldFail(PlatFault::Write)) return -1;
     return std::fflush(f->fp) == 0 ? 0 : -1;
 }
 
@@ -340,7 +342,7 @@ int PlatReadWholeFile(const char* path, long maxsize, unsigned char** data, long
             buf = nb;
             cap = next;
         }
-        if (PlatFaultHit(PlatFault::Read)) {
+        if (PlatFaultShouldFail(PlatFault::Read)) {
             failed = true;
             break;
         }
@@ -559,7 +561,7 @@ PlatSave* BeginInPlace(const std::string& target, const struct stat& st) {
 PlatSave* PlatSaveBegin(const char* path) {
     savefailure.clear();
     if (!path || !*path) return nullptr;
-    if (PlatFaultHit(PlatFault::Open)) {
+    if (PlatFaultShouldFail(PlatFault::Open)) {
         SaveFailed("it could not be opened");
         return nullptr;
     }
@@ -623,7 +625,7 @@ long PlatSaveWrite(PlatSave* s, const void* buf, long n) {
     if (!s || n < 0 || (n > 0 && !buf)) return -1;
     if (s->failed) return -1;
     if (n == 0) return 0;
-    if (PlatFaultHit(PlatFault::Write)) {
+    if (PlatFaultShouldFail(PlatFault::Write)) {
         s->failed = true;
         return -1;
     }
@@ -690,7 +692,7 @@ void SyncDirOf(const std::string& path) {
 int PlatSaveCommit(PlatSave* s) {
     if (!s) return -1;
     // The rename counts as a write, so a test can fail the last step too.
-    if (s->failed || PlatFaultHit(PlatFault::Write)) {
+    if (s->failed || PlatFaultShouldFail(PlatFault::Write)) {
         if (!s->failed) SaveFailed("it could not be written");
         PlatSaveAbort(s);
         return -1;

@@ -2,15 +2,18 @@
 // Playback control: start, stop, play/pause, the timer step that runs the
 // script against the 33 ms frame clock, and the branch and return that switch
 // scripts. One playback exists at a time; its state is module-level.
+#include "platform/fault.h"
+#include "platform/files.h"
 #include "playback/playbk.h"
 
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/compose.h"
 #include "playback/player.h"
 #include "project/prefs.h"
+#include "shellstate/appstate.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +25,7 @@ char pbscriptname[PBNAMESIZE];
 int pbline = 0;
 int playedframes = 0;
 int playedframestotal = 0;
+long pbclockframes = 0;
 char pbretname[PBNAMESIZE];
 int pbrline = 0;
 int rplayedframes = 0;
@@ -83,7 +87,7 @@ static void PbFreeBuffers() {
 }
 
 static void* PbAlloc(long size) {
-    if (PlatFaultHit(PlatFault::Alloc)) return nullptr;
+    if (PlatFaultShouldFail(PlatFault::Alloc)) return nullptr;
     return std::calloc(1, static_cast<size_t>(size));
 }
 
@@ -137,6 +141,7 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
     if (playingback) PlaybkStop();
     playedframes = 0;
     playedframestotal = 0;
+    pbclockframes = 0;
     if (OpenPlaybkfile() != 0) return -1;
     pbscriptname[0] = '\0';
     pbmenuname[0] = '\0';
@@ -323,6 +328,7 @@ int Playbkinterrupt() {
     uint32_t elapsed = pbtick2 - pbtick1;
     uint32_t n = elapsed / PBFRAMEMS;
     pbtick1 = pbtick2 - elapsed % PBFRAMEMS;
+    if (pbclockframes < LONG_MAX - static_cast<long>(n)) pbclockframes += static_cast<long>(n);
     PbTell(PBEV_STEP, nullptr, static_cast<long>(n));
     if (int r = 0; pbplayer && PlayerTimeoutStep(n, &r)) return r;
     if (playingstate != PBSTATE_PLAYING) return 0;

@@ -4,6 +4,7 @@
 // a closing block with the stop time, the frames played and the variables.
 // Lines end with CR LF. Day and month names are English whatever the locale,
 // so the stamps are formatted here rather than by the C library.
+#include "platform/files.h"
 #include "playback/playbk.h"
 
 #include "platform/textutil.h"

@@ -3,6 +3,7 @@
 // Menu_off and Wait commands, the hit test, the mouse handlers of the CD-i
 // display in Playback mode and the Branch Viewer's playback panel.
 #include "playback/pbmenu.h"
+#include "platform/files.h"
 
 #include "hotspot/hotspotinfo.h"
 #include "hotspot/menuread.h"

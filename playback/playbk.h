@@ -45,6 +45,11 @@ extern int playedframes;
 // The timer step: one frame of playback every 33 ms.
 constexpr unsigned PBFRAMEMS = 33;
 extern int playedframestotal;
+// The 33 ms units the timer steps have counted since the start, in every
+// state: a pause and a wait count as much as play. A recording's frames and
+// its sound follow this clock, so a held picture and its silence last as
+// long as the pause did.
+extern long pbclockframes;
 extern char pbretname[PBNAMESIZE]; // the one return point; empty for none
 extern int pbrline;
 extern int rplayedframes;

@@ -4,9 +4,9 @@
 // step that composed it, without waiting for a repaint.
 #include "playback/playbk.h"
 
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "playback/player.h"
+#include "shellstate/appstate.h"
 
 FontHandle courfont = nullptr;
 

@@ -2,6 +2,7 @@
 // Playback variables A to Z: Set_var, Add_var, the Br_ifeq comparison, the
 // random number of "cdi_rndm", and "vars.raw" in the program's directory
 // (26 signed 32-bit values, least significant byte first, 104 bytes).
+#include "platform/files.h"
 #include "playback/playbk.h"
 
 #include "platform/textutil.h"

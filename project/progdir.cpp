@@ -2,8 +2,8 @@
 // The program directory rule and the seeding of the per-user directory of an
 // installed program from its read-only data.
 #include "project/progdir.h"
+#include "platform/files.h"
 
-#include "platform/platform.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
 #include "quorvane_installdirs.h"

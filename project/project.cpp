@@ -2,6 +2,7 @@
 // Project files: the path table, the default directory of each media kind,
 // the MPEG switch and the default duration of new script lines.
 #include "platform/decimal.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"

@@ -2,6 +2,7 @@
 // Script files: the reader, which accepts what other tools of the authoring
 // system write (and so tolerates more than our writer produces), and the
 // writer. Lines end with a lone CR; a LF is an ordinary character.
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
 #include "script/commands.h"

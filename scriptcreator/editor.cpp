@@ -3,13 +3,13 @@
 // dialog and the start of a new script.
 #include "scriptcreator/editor.h"
 
-#include "shellstate/appstate.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
 #include "resources/editor_res.h"
 #include "script/commands.h"
 #include "scriptcreator/cmddlg.h"
 #include "scriptcreator/scriptdoc.h"
+#include "shellstate/appstate.h"
 
 #include <cstddef>
 #include <cstring>

@@ -2,13 +2,14 @@
 // The Script Creator's script as a document: its edits and their history,
 // its comment lines, and the file commands that replace or write it.
 #include "scriptcreator/scriptdoc.h"
+#include "platform/files.h"
 
-#include "shellstate/appstate.h"
 #include "platform/history.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
 #include "resources/app_res.h"
 #include "scriptcreator/editor.h"
+#include "shellstate/appstate.h"
 
 #include <cstdint>
 #include <cstring>

@@ -85,7 +85,7 @@ void SoundEngine::start() {
     mixer.reset();
     frameclock = stepclock = 0;
     steptotal = 0;
-    rendered = 0;
+    rendered = taken = 0;
     queue.clear();
     anyaudio = false;
     // Files that could not be played are tried again; decoded ones stay.
@@ -120,7 +120,16 @@ void SoundEngine::step(long frames, bool advancing, int playedtotal) {
     preload(); // after a branch or a return
     stepclock = frameclock;
     steptotal = playedtotal;
-    if (advancing && frames > 0) frameclock += frames;
+    if (frames <= 0) return;
+    if (!advancing) {
+        // A pause is silence for as long as it lasts, and the mixer holds
+        // where it was: after it, what plays is where the pictures are.
+        renderTo(static_cast<long long>(frameclock) * perframe);
+        const long long silence = static_cast<long long>(frames) * perframe;
+        queue.insert(queue.end(), static_cast<size_t>(silence) * 2, 0);
+        rendered += silence;
+    }
+    frameclock += frames;
 }
 
 void SoundEngine::stopped() {
@@ -139,9 +148,15 @@ void SoundEngine::renderTo(long long sample) {
 }
 
 void SoundEngine::take(long frame, std::vector<int16_t>* out) {
-    renderTo(static_cast<long long>(frame) * perframe);
-    out->insert(out->end(), queue.begin(), queue.end());
-    queue.clear();
+    // Never past the clock: sound rendered ahead of it would carry the lines
+    // of later steps late.
+    const long long upto = static_cast<long long>(std::clamp(frame, 0L, frameclock)) * perframe;
+    if (upto <= taken) return;
+    renderTo(upto);
+    const auto n = static_cast<std::ptrdiff_t>((upto - taken) * 2);
+    out->insert(out->end(), queue.begin(), queue.begin() + n);
+    queue.erase(queue.begin(), queue.begin() + n);
+    taken = upto;
 }
 
 long SoundEngine::Samples(const char* timecode) const {

@@ -7,9 +7,10 @@
 // falls silent at the stop.
 //
 // Whoever plays the sound (the desktop's audio output, a recording) takes it
-// frame by frame: frame N of the playback clock is samples N x perframe to
-// (N + 1) x perframe. The lines' timecodes (insets and durations) are the
-// file's own time at 30 frames a second.
+// frame by frame: frame N of the playback clock (pbclockframes, which counts
+// the frames of a pause too) is samples N x perframe to (N + 1) x perframe.
+// A paused frame is silence. The lines' timecodes (insets and durations) are
+// the file's own time at 30 frames a second.
 #pragma once
 
 #include "script/script.h"
@@ -44,10 +45,12 @@ class SoundEngine {
     // After the engine has taken in a start or a stop.
     std::function<void()> onstart, onstop;
 
-    // Frames of the playback clock since the start, as this engine counts them.
+    // Frames of the playback clock since the start, as this engine counts
+    // them: pbclockframes while it listens from the start.
     long clock() const { return frameclock; }
-    // Appends the sound up to the start of frame `frame` to out (left,
-    // right, 16 bits); nothing when that much has been taken already.
+    // Appends the sound up to the start of frame `frame` (at most clock())
+    // to out (left, right, 16 bits); nothing when that much has been taken
+    // already.
     void take(long frame, std::vector<int16_t>* out);
     // True once an audio command has been reached since the start.
     bool heard() const { return anyaudio; }
@@ -66,9 +69,10 @@ class SoundEngine {
     int perframe;
     SoundMixer mixer;
     long frameclock = 0;
-    long stepclock = 0; // frameclock at the start of the current step
-    int steptotal = 0;  // playedframestotal then
-    long long rendered = 0;
+    long stepclock = 0;     // frameclock at the start of the current step
+    int steptotal = 0;      // playedframestotal then
+    long long rendered = 0; // samples the mixer has made, silence of pauses included
+    long long taken = 0;    // of them, handed out; the rest is queued
     std::vector<int16_t> queue;
     bool anyaudio = false;
     struct Cached {

@@ -3,6 +3,8 @@
 // the list of scripts, the timing check, the menu scan and the failures
 // that stop an analysis before its report exists.
 #include "analysis/analysis.h"
+#include "platform/fault.h"
+#include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"

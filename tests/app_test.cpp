@@ -3,15 +3,16 @@
 // the mode switches, the painting of the main window, the CD-i display and
 // the Branch Viewer, the mouse routing, and the command table in each mode.
 #include "app/shell.h"
-#include "shellstate/appstate.h"
 #include "menus/menued.h"
 #include "picture/display.h"
+#include "platform/fault.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
 #include "project/prefs.h"
 #include "resources/app_res.h"
 #include "script/commands.h"
 #include "scriptcreator/editor.h"
+#include "shellstate/appstate.h"
 #include "support/picfile.h"
 #include "support/shell_fixture.h"
 

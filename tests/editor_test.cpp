@@ -3,12 +3,13 @@
 // end row, scrolling, the start and duration boxes, adding and cutting lines,
 // the Edit menu's line operations, the "Command" dialog and NewScript.
 #include "app/shell.h"
-#include "shellstate/appstate.h"
+#include "platform/fault.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
 #include "resources/app_res.h"
 #include "resources/editor_res.h"
 #include "scriptcreator/editor.h"
+#include "shellstate/appstate.h"
 #include "support/shell_fixture.h"
 
 #include <string>

@@ -23,13 +23,13 @@
 // are compared as usual. A picture that does not match is written beside the
 // expected one as NAME.actual.png.
 #include "app/harness/headlessplay.h"
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
 #include "playback/player.h"
 #include "project/prefs.h"
+#include "shellstate/appstate.h"
 #include "support/testutil.h"
 
 #include <QImage>

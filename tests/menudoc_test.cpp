@@ -4,12 +4,12 @@
 // the altered flag around a save, a drag as one edit, the question before
 // unsaved work is replaced, and a box drawn past the picture held to its edge.
 #include "app/shell.h"
-#include "shellstate/appstate.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "resources/app_res.h"
 #include "resources/menued_res.h"
+#include "shellstate/appstate.h"
 #include "support/picfile.h"
 #include "support/shell_fixture.h"
 

@@ -3,10 +3,10 @@
 // the close box; the background picture; the "Menu Information" panel.
 #include "menus/menued.h"
 
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "resources/menued_res.h"
+#include "shellstate/appstate.h"
 #include "support/menus_fixture.h"
 #include "support/picfile.h"
 

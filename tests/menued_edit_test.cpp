@@ -4,8 +4,8 @@
 // the drawing of the hotspots, and Front, Back and Cut.
 #include "menus/menued.h"
 
-#include "shellstate/appstate.h"
 #include "picture/display.h"
+#include "shellstate/appstate.h"
 #include "support/menus_fixture.h"
 
 #include <cstring>

@@ -2,6 +2,7 @@
 // The menu file: the exact bytes written, what the reader makes of good and
 // bad files, the failures and their messages, and discarding a menu.
 #include "menus/menued.h"
+#include "platform/fault.h"
 
 #include "picture/display.h"
 #include "platform/textutil.h"

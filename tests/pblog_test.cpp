@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The playback log: stamps with their ordinal days, the whole file of a short
 // playback with CR LF line ends, and a new log per playback.
+#include "platform/fault.h"
 #include "playback/playbk.h"
 #include "support/pb_fixture.h"
 

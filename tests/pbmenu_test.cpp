@@ -2,13 +2,14 @@
 // Playback menus: the reader of menu files, the Menu, Menu_off and Wait
 // commands, the hotspot hit test, highlight and clicks, and the Branch
 // Viewer's playback panel.
-#include "shellstate/appstate.h"
 #include "picture/display.h"
+#include "platform/fault.h"
 #include "platform/textutil.h"
 #include "playback/compose.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
 #include "project/prefs.h"
+#include "shellstate/appstate.h"
 #include "support/pb_fixture.h"
 
 #include <gtest/gtest.h>

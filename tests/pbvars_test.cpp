@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Playback variables: operands, Set_var and Add_var, the Br_ifeq comparison,
 // "cdi_rndm", and "vars.raw".
+#include "platform/fault.h"
 #include "playback/playbk.h"
 #include "support/pb_fixture.h"
 

@@ -3,7 +3,7 @@
 // and of the picture encoder that quorvane-cli encode uses.
 #include "picture/display.h"
 #include "picture/encode.h"
-#include "platform/platform.h"
+#include "platform/fault.h"
 #include "support/picfile.h"
 #include "support/testutil.h"
 

@@ -3,6 +3,8 @@
 // the driver's message boxes and file dialogs, the clock, windows, messages,
 // controls, dialogs, timers and drawing.
 #include "menus/menued.h"
+#include "platform/fault.h"
+#include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/helptext.h"
 #include "platform/platform.h"

@@ -2,11 +2,12 @@
 // Playback control, the timer step, branches and returns, the interpreter's
 // commands and the copy to the CD-i display.
 #include "app/harness/headlessplay.h"
-#include "shellstate/appstate.h"
 #include "picture/display.h"
+#include "platform/fault.h"
 #include "playback/compose.h"
 #include "playback/playbk.h"
 #include "project/prefs.h"
+#include "shellstate/appstate.h"
 #include "support/pb_fixture.h"
 
 #include <chrono>

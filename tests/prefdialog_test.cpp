@@ -2,6 +2,7 @@
 // The Preferences dialog driven headless: what opening shows, what OK
 // stores, the three project buttons with their file dialogs, and the close
 // box.
+#include "platform/fault.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"

@@ -4,10 +4,10 @@
 // through it, its context menu, full screen, and recording a playback.
 #include "app/preview.h"
 #include "app/shell.h"
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "playback/playbk.h"
 #include "resources/app_res.h"
+#include "shellstate/appstate.h"
 #include "support/picfile.h"
 #include "support/shell_fixture.h"
 #include "support/testutil.h"

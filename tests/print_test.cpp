@@ -4,8 +4,8 @@
 // the print preview.
 #include "app/print.h"
 #include "app/shell.h"
-#include "shellstate/appstate.h"
 #include "resources/app_res.h"
+#include "shellstate/appstate.h"
 #include "support/picfile.h"
 #include "support/shell_fixture.h"
 #include "support/testutil.h"

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Preferences record, path conversion, file dialogs and project files.
-#include "shellstate/appstate.h"
+#include "platform/fault.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
+#include "shellstate/appstate.h"
 #include "support/scripttext.h"
 #include "support/testutil.h"
 

@@ -197,6 +197,64 @@ TEST_F(RecordSound, APictureAndItsSoundShareTheirStepInEveryKind) {
     EXPECT_EQ(Decode(out).soundstreams, 0);
 }
 
+TEST_F(RecordSound, APauseIsSilenceAndAfterItPictureAndSoundAreTogetherToTheSample) {
+    WritePicFile(dir.file("A.CL8"), PicSolid(384, 280, 200, 200, 200));
+    // A ramp that tells every sample apart and is never zero.
+    std::vector<int16_t> ramp;
+    for (int i = 0; i < 48000 * 4; ++i)
+        ramp.push_back(static_cast<int16_t>(1 + i % 30000));
+    WriteWavFile(dir.file("ramp.wav"), 48000, 1, ramp);
+    // The picture comes at 00:20 of the title, after the pause.
+    WriteFileBytes(dir.file("T.SCR"), "00:00\tPlay\t" + dir.file("ramp.wav") +
+                                          " 0 0\r00:20\tCut\t" + dir.file("A.CL8") +
+                                          "\r02:00\tOff\r");
+    struct Case {
+        int stepms;
+        const char* pause; // the --at options that pause and play again
+    };
+    for (const Case& c :
+         {Case{33, " --at 11:play --at 41:play"}, Case{66, " --at 4:play --at 9:play"},
+          Case{100, " --at 3:play --at 7:play"}}) {
+        SCOPED_TRACE(c.stepms);
+        const std::string out = dir.file("paused.mkv");
+        CliResult r = Record("T.SCR", 1000, out,
+                             " --step-ms " + std::to_string(c.stepms) + std::string(c.pause));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Decoded got = Decode(out);
+        // The sound ends with the video.
+        ASSERT_EQ(got.sound.size(), got.videolit.size() * 1600 * 2);
+        // The file, then silence for whole frames of the pause, then the
+        // file again from where it stopped.
+        const long n = static_cast<long>(got.sound.size() / 2);
+        long from = 0;
+        while (from < n && got.sound[2 * from] != 0)
+            ++from;
+        long to = from;
+        while (to < n && got.sound[2 * to] == 0)
+            ++to;
+        ASSERT_GT(from, 0);
+        EXPECT_EQ(from % 1600, 0);
+        EXPECT_EQ((to - from) % 1600, 0);
+        EXPECT_GE(to - from, 3L * 1600) << "no pause";
+        for (long i = 0; i < n; ++i) {
+            const long pos = i < from ? i : i < to ? -1 : i - (to - from);
+            ASSERT_EQ(got.sound[2 * i], pos < 0 ? 0 : ramp[pos]) << i;
+        }
+        // The picture timed 00:20 comes with the file's sound of 00:20, to
+        // the frame when a step is a frame, else within the step that ran it.
+        long frame = 0;
+        while (frame < static_cast<long>(got.videolit.size()) && !got.videolit[frame])
+            ++frame;
+        const long filepos = frame * 1600 - (to - from);
+        const int perstep = (c.stepms + 32) / 33;
+        EXPECT_LE(filepos, 20L * 1600);
+        EXPECT_GT(filepos, (20L - perstep) * 1600);
+        if (c.stepms == 33) {
+            EXPECT_EQ(filepos, 20L * 1600);
+        }
+    }
+}
+
 TEST_F(RecordSound, AFileThatCannotBePlayedIsSaidOnceOnStandardError) {
     WriteFileBytes(dir.file("T.SCR"), "00:00\tPlay\t" + dir.file("none.wav") +
                                           " 0 0\r00:10\tPlay\t" + dir.file("none.wav") +

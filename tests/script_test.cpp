@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Script model: timecodes, the edited script's time corrections, and the
 // script file reader and writer.
+#include "platform/fault.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "script/commands.h"

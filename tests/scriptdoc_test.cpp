@@ -4,11 +4,12 @@
 // altered flag around a save, the Edit menu's Undo and Redo items, and the
 // comment lines a script file holds kept through open, cut, paste and save.
 #include "app/shell.h"
-#include "shellstate/appstate.h"
+#include "platform/fault.h"
 #include "resources/app_res.h"
 #include "resources/editor_res.h"
 #include "scriptcreator/editor.h"
 #include "scriptcreator/scriptdoc.h"
+#include "shellstate/appstate.h"
 #include "support/shell_fixture.h"
 
 #include <cstring>

@@ -6,10 +6,10 @@
 #include "app/preview.h"
 #include "app/shell.h"
 #include "app/sound.h"
-#include "shellstate/appstate.h"
 #include "platform/headless/headless.h"
 #include "playback/playbk.h"
 #include "resources/app_res.h"
+#include "shellstate/appstate.h"
 #include "sound/engine.h"
 #include "support/shell_fixture.h"
 
@@ -19,17 +19,22 @@
 
 namespace {
 
+// An output that can die (its writes fail, it will not open) and return.
 struct FakeSink : SoundSink {
     int opens = 0, closes = 0;
+    bool alive = true;
     std::vector<int16_t> heard;
     std::vector<std::string> said;
-    bool open(int rate, std::string*) override {
+    bool open(int rate, std::string* why) override {
         EXPECT_EQ(rate, 48000);
         ++opens;
-        return true;
+        if (!alive) *why = "no audio output device";
+        return alive;
     }
-    void write(const int16_t* lr, long frames) override {
+    bool write(const int16_t* lr, long frames) override {
+        if (!alive) return false;
         heard.insert(heard.end(), lr, lr + 2 * frames);
+        return true;
     }
     void close() override { ++closes; }
     void say(const std::string& text) override { said.push_back(text); }
@@ -52,11 +57,13 @@ class ShellSound : public ShellFixture {
         HeadlessSetTickCount(tick);
         ASSERT_EQ(PlaybkStart(hwndmain, script.c_str()), 0);
         Playbkpp();
-        for (int i = 0; i < steps; ++i) {
-            tick += 33;
-            HeadlessSetTickCount(tick);
-            HeadlessFireTimer(hwndmain, 1);
-        }
+        for (int i = 0; i < steps; ++i)
+            Step();
+    }
+    void Step() {
+        tick += 33;
+        HeadlessSetTickCount(tick);
+        HeadlessFireTimer(hwndmain, 1);
     }
     FakeSink sink;
     uint32_t tick = 100000;
@@ -103,6 +110,57 @@ TEST_F(ShellSound, TheSettingTurnsTheSoundOffAndIsKept) {
     EXPECT_EQ(PlatGetSetting("playback/sound", 0), 1);
     Play(ScriptFile("s.scr", {"00:00\tPlay\t/cd/t.wav 0 0", "10:00\tOff"}), 5);
     EXPECT_EQ(sink.heard.size(), 5u * SoundEngine::LivePerFrame * 2);
+}
+
+TEST_F(ShellSound, AnOutputThatGoesIsOpenedAgainAndPlaysWhereTheTitleIs) {
+    std::vector<int16_t> wav;
+    for (int i = 0; i < 48000 * 10; ++i)
+        wav.push_back(static_cast<int16_t>(1 + i % 20000));
+    WriteWavFile(dir.file("t.wav"), 48000, 1, wav);
+    const long pf = SoundEngine::LivePerFrame;
+    Play(ScriptFile("s.scr", {"00:00\tPlay\t/cd/t.wav 0 0", "10:00\tOff"}), 5);
+    ASSERT_EQ(sink.heard.size(), 5u * pf * 2);
+    sink.alive = false; // unplugged
+    for (int i = 0; i < 200; ++i)
+        Step();
+    ASSERT_FALSE(sink.said.empty());
+    EXPECT_EQ(sink.said[0], "No sound: the audio output went away; trying again");
+    // Tried about once a second, and said each time while there is none.
+    EXPECT_GE(sink.opens, 2 + 5);
+    EXPECT_LE(sink.opens, 2 + 7);
+    EXPECT_EQ(sink.said.back(), "No sound: no audio output device; trying again");
+    sink.alive = true; // back
+    sink.heard.clear();
+    const int steps = 5 + 200;
+    int more = 0;
+    while (sink.heard.empty() && more < 40) {
+        Step();
+        ++more;
+    }
+    EXPECT_EQ(sink.said.back(), "Sound is back");
+    // What is heard first is the title's sound of the frame that just
+    // passed, not what piled up while there was no output.
+    ASSERT_EQ(sink.heard.size(), 1u * pf * 2);
+    const long frame = steps + more - 1;
+    for (long i = 0; i < pf; ++i)
+        ASSERT_EQ(sink.heard[2 * i], wav[frame * pf + i]) << i;
+}
+
+TEST_F(ShellSound, SoundTurnedOnDuringAPlaybackStartsWhereTheTitleIs) {
+    std::vector<int16_t> wav;
+    for (int i = 0; i < 48000 * 2; ++i)
+        wav.push_back(static_cast<int16_t>(1 + i % 20000));
+    WriteWavFile(dir.file("t.wav"), 48000, 1, wav);
+    Command(IDM_SOUND); // off
+    const long pf = SoundEngine::LivePerFrame;
+    Play(ScriptFile("s.scr", {"00:00\tPlay\t/cd/t.wav 0 0", "10:00\tOff"}), 8);
+    EXPECT_TRUE(sink.heard.empty());
+    Command(IDM_SOUND); // on
+    Step();
+    Step();
+    ASSERT_EQ(sink.heard.size(), 2u * pf * 2);
+    for (long i = 0; i < 2 * pf; ++i)
+        ASSERT_EQ(sink.heard[2 * i], wav[8 * pf + i]) << i;
 }
 
 TEST_F(ShellSound, ARecordingHasTheSoundOfItsFramesAndNoneWhenSoundIsOff) {

@@ -244,24 +244,35 @@ TEST_F(Sound, ABranchKeepsTheSoundUntilTheNewScriptStopsIt) {
         ASSERT_EQ(Left(out, i), i < 16L * PF ? FileLeft(i) : 0) << i;
 }
 
-TEST_F(Sound, PlaybackPauseHoldsTheSoundAndTheStopSilencesIt) {
+TEST_F(Sound, APauseIsSilenceAndAfterItTheSoundIsWhereThePicturesAreAndTheStopSilencesIt) {
     ASSERT_EQ(StartAndPlay(Script("s.scr", {"0 Play /cd/t.wav 0 0", "90 Off"})), 0);
     Steps(5);
     Playbkpp(); // pause
     Steps(5);
     Playbkpp();
     Steps(5);
-    EXPECT_EQ(engine.clock(), 10);
+    // The clock counts the paused frames: they are silence, and the file
+    // goes on after them where it was.
+    EXPECT_EQ(engine.clock(), 15);
+    EXPECT_EQ(engine.clock(), pbclockframes);
     std::vector<int16_t> out;
     engine.take(engine.clock(), &out);
-    ASSERT_EQ(out.size(), 10u * PF * 2);
-    for (long i = 0; i < 10L * PF; ++i)
-        ASSERT_EQ(Left(out, i), FileLeft(i)) << i;
-    PlaybkStop();
+    ASSERT_EQ(out.size(), 15u * PF * 2);
+    for (long i = 0; i < 15L * PF; ++i)
+        ASSERT_EQ(Left(out, i), i < 5L * PF    ? FileLeft(i)
+                                : i < 10L * PF ? 0
+                                               : FileLeft(i - 5L * PF))
+            << i;
+    // Nothing is handed out ahead of the clock.
     out.clear();
     engine.take(engine.clock() + 5, &out);
-    for (int16_t v : out)
-        ASSERT_EQ(v, 0);
+    EXPECT_TRUE(out.empty());
+    Steps(1);
+    PlaybkStop();
+    engine.take(engine.clock() + 5, &out);
+    ASSERT_EQ(out.size(), 1u * PF * 2);
+    for (long i = 0; i < PF; ++i)
+        ASSERT_EQ(Left(out, i), FileLeft(i + 10L * PF)) << i;
 }
 
 TEST_F(Sound, AFileThatCannotBePlayedIsSaidOnceAndNeverLogged) {

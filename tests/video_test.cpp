@@ -2,7 +2,8 @@
 // Recording to video: the lossless container gives back every frame bit for
 // bit, the sharing formats open at 30 frames per second, and a recording that
 // cannot be written leaves nothing under the chosen name.
-#include "platform/platform.h"
+#include "platform/fault.h"
+#include "platform/files.h"
 #include "support/faultsweep.h"
 #include "support/filekinds.h"
 #include "support/picfile.h"

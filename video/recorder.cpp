@@ -2,8 +2,8 @@
 // The recorder the programs use (recorder.h): it checks the name, loads the
 // encoding module on the first recording and hands the work to it.
 #include "video/recorder.h"
+#include "platform/files.h"
 
-#include "platform/platform.h"
 #include "video/backend.h"
 
 #include <dlfcn.h>

@@ -60,7 +60,9 @@ class QtSoundSink final : public SoundSink {
 
     bool open(int rate, std::string* why) override {
         source.pending.clear();
-        if (sink && rate == openrate) return true;
+        if (sink && rate == openrate && !lost && sink->error() == QAudio::NoError &&
+            sink->state() != QAudio::StoppedState)
+            return true;
         sink.reset();
         QAudioFormat fmt;
         fmt.setSampleRate(rate);
@@ -78,6 +80,19 @@ class QtSoundSink final : public SoundSink {
         }
         bytesperframe = rate * FrameMs / 1000 * 4;
         sink = std::make_unique<QAudioSink>(device, fmt);
+        deviceid = device.id();
+        if (!watching) {
+            // The device list changes when a card is unplugged or the sound
+            // server restarts; the stream may not report it itself.
+            watching = true;
+            QObject::connect(&devices, &QMediaDevices::audioOutputsChanged, [this] {
+                bool present = false;
+                for (const QAudioDevice& d : QMediaDevices::audioOutputs())
+                    present = present || d.id() == deviceid;
+                if (!present) lost = true;
+            });
+        }
+        lost = false;
         sink->setBufferSize(bytesperframe * LeadFrames);
         windows = 0;
         windowsteps = 0;
@@ -92,8 +107,17 @@ class QtSoundSink final : public SoundSink {
         return true;
     }
 
-    void write(const int16_t* lr, long frames) override {
-        if (!sink) return;
+    bool write(const int16_t* lr, long frames) override {
+        if (!sink) return false;
+        // A device removed, or the sound server gone, stops the stream with
+        // an error, and a stream once stopped so never plays again: it goes,
+        // and the next open makes a new one on whatever output there is.
+        if (lost || sink->error() != QAudio::NoError || sink->state() == QAudio::StoppedState) {
+            lost = false;
+            sink.reset();
+            openrate = 0;
+            return false;
+        }
         source.pending.append(reinterpret_cast<const char*>(lr),
                               static_cast<qsizetype>(frames) * 4);
         // Everything written and not yet played is how far the sound is
@@ -121,6 +145,7 @@ class QtSoundSink final : public SoundSink {
                 source.pending.prepend(QByteArray((baseline - windowleast) / 4 * 4, '\0'));
             }
         }
+        return true;
     }
 
     // The stream goes on, silent; the next playback measures its delay anew.
@@ -162,6 +187,10 @@ class QtSoundSink final : public SoundSink {
 
   private:
     PullSource source;
+    QMediaDevices devices;
+    bool watching = false;
+    bool lost = false; // the device opened is no longer listed
+    QByteArray deviceid;
     std::unique_ptr<QAudioSink> sink;
     int openrate = 0;
     int bytesperframe = 0;

@@ -4,11 +4,11 @@
 
 #include "app/shell.h"
 
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
+#include "shellstate/appstate.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/filedialog.h"
+#include "platform/files.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,6 +11,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+
+#include <cstdlib>
 
 #include <sys/stat.h>
 
@@ -34,6 +37,14 @@ std::string NoTrailingSlash(std::string path) {
 bool IsDir(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// "~" and "~/..." name the home directory, as in a shell.
+std::string ExpandHome(const std::string& typed) {
+    if (typed.empty() || typed[0] != '~' || (typed.size() > 1 && typed[1] != '/')) return typed;
+    const char* home = getenv("HOME");
+    if (!home || !*home) return typed;
+    return NoTrailingSlash(home) + typed.substr(1);
 }
 
 bool Exists(const std::string& path) {
@@ -71,8 +82,11 @@ PlatFileDialogWidget::PlatFileDialogWidget(const PlatFileDialogRequest& req, QWi
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
     auto* ok = buttons->addButton(req.save ? QStringLiteral("&Save") : QStringLiteral("&Open"),
                                   QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
     grid->addWidget(buttons, 4, 0, 1, 3);
+    // Only a button already inside the dialog becomes its default: made
+    // default any earlier, the dialog never learns of it and, when shown,
+    // takes the first button it finds (Cancel) for Enter instead.
+    ok->setDefault(true);
     resize(560, 400);
 
     for (const auto& [fname, pattern] : req.filters) {
@@ -91,7 +105,9 @@ PlatFileDialogWidget::PlatFileDialogWidget(const PlatFileDialogRequest& req, QWi
     connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { Picked(i); });
     connect(list, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem* i) { Picked(i); });
-    connect(list, &QListWidget::itemActivated, this, [this](QListWidgetItem* i) { Opened(i); });
+    // Enter in the list comes to accept() through the default button, so
+    // only a double click opens an entry here.
+    connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* i) { Opened(i); });
     connect(name, &QLineEdit::textEdited, this, [this] { picked.clear(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &PlatFileDialogWidget::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -103,6 +119,9 @@ PlatFileDialogWidget::PlatFileDialogWidget(const PlatFileDialogRequest& req, QWi
     }
     setDirectoryBytes(start);
     if (!req.proposed.empty()) selectFileBytes(req.proposed);
+    // A name typed at once replaces the proposed one.
+    name->setFocus();
+    name->selectAll();
 }
 
 QStringList PlatFileDialogWidget::nameFilters() const {
@@ -183,18 +202,33 @@ void PlatFileDialogWidget::Opened(QListWidgetItem* item) {
 }
 
 void PlatFileDialogWidget::accept() {
+    // Enter on a directory in the list goes into it.
+    if (list->hasFocus()) {
+        QListWidgetItem* item = list->currentItem();
+        if (item && item->data(Qt::UserRole + 1).toBool()) {
+            Opened(item);
+            return;
+        }
+    }
     const QString text = name->text();
     if (text.isEmpty()) return;
     // What the list gave, by its bytes, unless the user typed another name.
     std::string leaf =
         !picked.empty() && Shown(picked) == text ? picked : text.toLocal8Bit().toStdString();
-    const std::string path = Join(leaf);
+    const std::string path = Join(ExpandHome(leaf));
     if (IsDir(path)) {
         setDirectoryBytes(path);
         name->clear();
         return;
     }
     const QString shown = Shown(path);
+    if ((request.flags & OFN_PATHMUSTEXIST) && !IsDir(Parent(path))) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("%1\nPath does not exist.\nCheck the path and try "
+                                            "again.")
+                                 .arg(Shown(Parent(path))));
+        return;
+    }
     if (request.save) {
         if ((request.flags & OFN_OVERWRITEPROMPT) && Exists(path) &&
             QMessageBox::question(

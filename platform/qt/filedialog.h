@@ -5,6 +5,7 @@
 // names, since it names files by their decoded text.
 #pragma once
 
+#include "platform/files.h"
 #include "platform/platform.h"
 
 #include <QDialog>

@@ -7,7 +7,6 @@
 // QUORVANE_HOLD_MS=N keeps the window on screen for N milliseconds at the end
 // of each test, for a look (or a screenshot) under a real display server.
 #include "app/shell.h"
-#include "shellstate/appstate.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/platform.h"
@@ -18,6 +17,7 @@
 #include "resources/app_res.h"
 #include "scriptcreator/editor.h"
 #include "scriptcreator/scriptdoc.h"
+#include "shellstate/appstate.h"
 #include "support/picfile.h"
 #include "support/testutil.h"
 

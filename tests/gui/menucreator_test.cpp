@@ -9,11 +9,11 @@
 
 #include "app/shell.h"
 
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
+#include "shellstate/appstate.h"
 #include "support/picfile.h"
 #include "support/testutil.h"
 

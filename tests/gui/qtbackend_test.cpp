@@ -551,6 +551,68 @@ TEST_F(QtBackend, FileDialogListsAndReturnsNamesByTheirBytes) {
     QDir(QString::fromStdString(dir)).removeRecursively();
 }
 
+// A keyboard user types at once over the proposed name and presses Enter:
+// a name, a relative or absolute path, "~", or a directory to go into first.
+// Escape cancels.
+TEST_F(QtBackend, FileDialogTakesWhatIsTypedAndEnter) {
+    const std::string dir = QDir::tempPath().toStdString() + "/quorvane_qtenter_" +
+                            std::to_string(QCoreApplication::applicationPid());
+    QDir().mkpath(QString::fromStdString(dir + "/sub"));
+    close(::open((dir + "/sub/THERE.SCR").c_str(), O_WRONLY | O_CREAT, 0644));
+    const QByteArray oldhome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(dir + "/sub"));
+    const struct {
+        bool save;
+        std::vector<std::string> typed; // each followed by Return; "\x1b" is Escape
+        std::string chosen;             // empty: the dialog was cancelled
+    } cases[] = {
+        {true, {"NEW.SCR"}, dir + "/NEW.SCR"},
+        {true, {"sub/NEW.SCR"}, dir + "/sub/NEW.SCR"},
+        {true, {dir + "/sub/ABS.SCR"}, dir + "/sub/ABS.SCR"},
+        {true, {"~/HOME.SCR"}, dir + "/sub/HOME.SCR"},
+        {true, {"~", "INHOME.SCR"}, dir + "/sub/INHOME.SCR"},
+        {true, {"sub", "INSUB.SCR"}, dir + "/sub/INSUB.SCR"},
+        {false, {"sub/THERE.SCR"}, dir + "/sub/THERE.SCR"},
+        {true, {"\x1b"}, ""},
+        {false, {"\x1b"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.back());
+        QTimer::singleShot(0, [&] {
+            auto* fd = dynamic_cast<PlatFileDialogWidget*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(fd);
+            QLineEdit* name = fd->nameEdit();
+            EXPECT_EQ(fd->focusWidget(), name);
+            EXPECT_EQ(name->selectedText(), "UNTITLED.SCR");
+            for (const std::string& t : c.typed) {
+                if (t == "\x1b") {
+                    QTest::keyClick(name, Qt::Key_Escape);
+                    break;
+                }
+                QTest::keyClicks(name, QString::fromStdString(t));
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+            if (fd->isVisible()) {
+                ADD_FAILURE() << "the dialog is still open";
+                fd->reject();
+            }
+        });
+        char file[512] = "UNTITLED.SCR";
+        PlatFileDialog req{};
+        req.owner = main;
+        req.filter = "Scripts\0*.scr\0";
+        req.file = file;
+        req.filesize = sizeof file;
+        req.initialdir = dir.c_str();
+        req.flags = c.save ? OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
+        const bool ok = c.save ? PlatGetSaveFileName(&req) : PlatGetOpenFileName(&req);
+        EXPECT_EQ(ok, !c.chosen.empty());
+        EXPECT_EQ(std::string(ok ? file : ""), c.chosen);
+    }
+    qputenv("HOME", oldhome);
+    QDir(QString::fromStdString(dir)).removeRecursively();
+}
+
 TEST_F(QtBackend, FileDialogAndTextViewer) {
     QString dir =
         QDir::tempPath() + "/quorvane_qt_" + QString::number(QCoreApplication::applicationPid());

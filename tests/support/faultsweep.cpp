@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/faultsweep.h"
+#include "platform/fault.h"
 
 #include <cstring>
 #include <dirent.h>
@@ -25,7 +26,7 @@ int FaultSweep(PlatFault kind, bool persistent, const std::function<void()>& bod
         const int fds = OpenDescriptorCount();
         PlatInjectFault(kind, n, persistent);
         body();
-        const bool hit = PlatFaultsHit() > 0;
+        const bool hit = PlatFaultCount() > 0;
         PlatClearFaults();
         if (!hit) return n - 1;
         SCOPED_TRACE("fault " + std::to_string(n));

@@ -4,7 +4,7 @@
 // the body is taken once.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/fault.h"
 
 #include <functional>
 #include <string>

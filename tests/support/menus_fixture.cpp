@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/menus_fixture.h"
+#include "platform/fault.h"
 
 #include "app/shell.h"
 
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
+#include "shellstate/appstate.h"
 
 #include <cstring>
 #include <filesystem>

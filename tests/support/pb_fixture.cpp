@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/pb_fixture.h"
+#include "platform/fault.h"
 
 #include "app/shell.h"
 
-#include "shellstate/appstate.h"
 #include "picture/display.h"
 #include "playback/playbk.h"
 #include "project/prefs.h"
+#include "shellstate/appstate.h"
 #include "support/picfile.h"
 
 #include <cstdlib>

@@ -3,6 +3,7 @@
 // so tests can state a file and the records it must give in a few lines.
 #pragma once
 
+#include "platform/fault.h"
 #include "platform/headless/headless.h"
 
 #include "script/script.h"

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/shell_fixture.h"
+#include "platform/fault.h"
 
 #include "app/shell.h"
-#include "shellstate/appstate.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
 #include "project/prefs.h"
 #include "scriptcreator/editor.h"
+#include "shellstate/appstate.h"
 #include "support/picfile.h"
 
 #include <filesystem>
