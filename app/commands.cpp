@@ -5,8 +5,8 @@
 #include "platform/files.h"
 
 #include "app/modes.h"
-#include "app/preview.h"
 #include "app/playermode.h"
+#include "app/preview.h"
 #include "app/print.h"
 #include "app/sound.h"
 

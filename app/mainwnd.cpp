@@ -4,8 +4,8 @@
 #include "app/shell.h"
 
 #include "app/modes.h"
-#include "app/preview.h"
 #include "app/playermode.h"
+#include "app/preview.h"
 #include "app/sound.h"
 
 #include "menus/menued.h"

@@ -7,6 +7,7 @@
 
 #include "picture/display.h"
 #include "platform/decimal.h"
+#include "platform/files.h"
 #include "platform/textutil.h"
 #include "playback/compose.h"
 #include "playback/pbmenu.h"

@@ -6,6 +6,7 @@
 
 #include "picture/display.h"
 #include "picture/picinfo.h"
+#include "platform/files.h"
 #include "platform/textutil.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"

@@ -48,7 +48,7 @@ const PlatMenuItem kzmenuitems[] = {
     {M::Separator, 0, ""},
     {M::Item, IDM_PREVIEWWINDOW, "Pre&view Window"},
     {M::Item, IDM_SOUND, "&Sound"},
-    {M::Item, IDM_PLAYER, "Play as a &Player"},
+    {M::Item, IDM_PLAYER, "Play as a Pla&yer"},
     {M::EndPopup, 0, ""},
     {M::Popup, 0, "&Mode"},
     {M::Item, IDM_PLAYBACK, "&Playback"},
