@@ -230,6 +230,9 @@ void ShellCommand(WindowHandle hwnd, int id) {
             else
                 ScriptDocRedo();
         } else {
+            // A drag under way is no edit yet: it goes first, so that its
+            // release cannot apply it over what Undo restored.
+            MenuEdCancelDrag();
             if (id == IDM_UNDO)
                 MenuDocUndo();
             else

@@ -105,6 +105,45 @@ int CliParse(CliArgs& cli, const CliArgv& args, std::initializer_list<CliOption>
     return -1;
 }
 
+bool CliNumber(const std::string& text, long long lo, long long hi, long long* out) {
+    const bool negative = !text.empty() && text[0] == '-';
+    size_t i = negative ? 1 : 0;
+    if (i == text.size()) return false;
+    // The magnitude, stopped before it could pass what a long long holds.
+    constexpr unsigned long long most = static_cast<unsigned long long>(LLONG_MAX) + 1;
+    unsigned long long v = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') return false;
+        const unsigned d = static_cast<unsigned>(c - '0');
+        if (v > (most - d) / 10) return false;
+        v = v * 10 + d;
+    }
+    long long value = 0;
+    if (negative)
+        value = v == most ? LLONG_MIN : -static_cast<long long>(v);
+    else if (v < most)
+        value = static_cast<long long>(v);
+    else
+        return false;
+    if (value < lo || value > hi) return false;
+    *out = value;
+    return true;
+}
+
+bool CliNumberPair(const std::string& text, long long lo, long long hi, long long* a,
+                   long long* b) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    long long x = 0, y = 0;
+    if (!CliNumber(text.substr(0, comma), lo, hi, &x) ||
+        !CliNumber(text.substr(comma + 1), lo, hi, &y))
+        return false;
+    *a = x;
+    *b = y;
+    return true;
+}
+
 int CliUsage(const CliArgs& cli, const std::string& problem) {
     std::fprintf(stderr, "quorvane-cli %s: %s\nTry 'quorvane-cli %s --help'\n", cli.name,
                  problem.c_str(), cli.name);
@@ -345,13 +384,12 @@ bool CliIsDirectory(const std::string& name) {
 }
 
 bool CliWriteNamed(const std::string& path, const std::function<bool(const std::string&)>& write) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) close(fd);
-    if (write(path)) return true;
-    struct stat st;
-    if (fd >= 0 && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
-        unlink(path.c_str());
-    return false;
+    // Written under a temporary name and renamed, as every save is: the
+    // name appears only with its whole content.
+    PlatWriteExactNames(true);
+    const bool ok = write(path);
+    PlatWriteExactNames(false);
+    return ok;
 }
 
 bool CliMakeDirectory(const std::string& dir) {

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,9 +48,8 @@ int CliWorkers(const std::string& value) {
         const long cores = sysconf(_SC_NPROCESSORS_ONLN);
         return cores > 0 ? static_cast<int>(std::min(cores, 256L)) : 1;
     }
-    char* end = nullptr;
-    const long n = std::strtol(value.c_str(), &end, 10);
-    return *end || n < 1 || n > 256 ? -1 : static_cast<int>(n);
+    long long n = 0;
+    return CliNumber(value, 1, 256, &n) ? static_cast<int>(n) : -1;
 }
 
 int CliRunBatch(const char* verb, size_t count, int workers,
@@ -78,9 +79,15 @@ int CliRunBatch(const char* verb, size_t count, int workers,
     std::fill(statuses, statuses + count, 1); // a worker that dies leaves its file failed
     std::fflush(nullptr);
     std::vector<pid_t> children;
+    const pid_t parent = getpid();
     for (int w = 0; w < workers; ++w) {
         const pid_t pid = fork();
         if (pid == 0) {
+            // A worker ends with the batch, however the batch ends: SIGTERM
+            // lets it take its temporary file away, and the parent's own
+            // SIGINT, SIGTERM or SIGHUP kill it, since the parent dies of them.
+            // A parent gone before the request took hold is seen in getppid.
+            if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(1);
             Work(shared, statuses, static_cast<long>(count), job);
             std::fflush(nullptr);
             // Nothing of the parent's to tear down: its temporary files and

@@ -48,6 +48,14 @@ class CliArgs {
 // then says what was expected.
 int CliParse(CliArgs& cli, const CliArgv& args, std::initializer_list<CliOption> options,
              int fewest, int most, const char* countproblem = nullptr);
+// A decimal number that is the whole of text (an optional '-', digits; no
+// spaces, no '+'), from lo to hi. Read digit by digit in a wider type than
+// any limit, so no value typed can overflow on the way. False for anything
+// else, *out then untouched.
+bool CliNumber(const std::string& text, long long lo, long long hi, long long* out);
+// "A,B": two numbers, each from lo to hi.
+bool CliNumberPair(const std::string& text, long long lo, long long hi, long long* a, long long* b);
+
 // Wrong usage: "quorvane-cli NAME: PROBLEM" and "Try 'quorvane-cli NAME
 // --help'" on standard error. Returns 2.
 int CliUsage(const CliArgs& cli, const std::string& problem);
@@ -153,12 +161,11 @@ bool CliIsDirectory(const std::string& name);
 // Makes the directory of outputs when it is missing. False with errno set.
 bool CliMakeDirectory(const std::string& dir);
 // Writes one output of many into a directory: write(name) through the file
-// layer, with the exact name created first when it is new. The outputs are
-// named exactly after their inputs, and a name that exists is taken as it
-// is, where a new one would make the file layer search the directory for a
-// variant in another case: for thousands of new files in one directory a
-// scan each, quadratic, holding the directory against the other workers.
-// The name made is removed again when the write fails.
+// layer, under the exact name (the outputs are named exactly after their
+// inputs; looking for a variant in another case would scan the directory for
+// each new file, quadratic, holding it against the other workers). As every
+// save, under a temporary name renamed when whole: an interrupted batch leaves
+// no empty or partial file under an output's name.
 bool CliWriteNamed(const std::string& path, const std::function<bool(const std::string&)>& write);
 // DIR/BASE.EXT for an input: its last component without its extension.
 std::string CliOutputName(const std::string& dir, const std::string& input, const char* ext);

@@ -26,8 +26,9 @@ static const char DECODEHELP[] =
     "                           [-o OUT] [--crop] [-j N]\n"
     "\n"
     "Draws the CD-i picture file PICTURE into a 384 x 280 plane at plane pixel\n"
-    "X,Y (default 0,0). The plane starts all zero, or as the 322560 bytes of the\n"
-    "file PLANE. --style picks the DYUV style (default normal; accurate shows a\n"
+    "X,Y (default 0,0; each from -32768 to 32767). The plane starts all zero, or\n"
+    "as the 322560 bytes of the file PLANE. --style picks the DYUV style (default normal; accurate "
+    "shows a\n"
     "DYUV picture as a CD-i player does). --raw writes the plane's bytes as held\n"
     "(blue, green, red, rows top to bottom); --png writes it as an RGB PNG; -o\n"
     "(--output) writes the one its extension names. --crop writes only the\n"
@@ -47,19 +48,19 @@ static const char DECODEHELP[] =
     "opens the .d file of that name, one ending in .rl3 the .cl4 file; keep RL3\n"
     "pictures under another extension.\n";
 
-// A decimal int, with the surrounding spaces QString::trimmed would drop.
 namespace {
 
-bool ParseInt(std::string text, int* out) {
+// Plane coordinates of a picture: 16 bits, as window coordinates travel,
+// far past the plane either way and far from overflowing with a picture's
+// size added.
+constexpr long long MINAT = -32768, MAXAT = 32767;
+
+// A coordinate, with the surrounding spaces QString::trimmed would drop.
+bool ParseCoordinate(const std::string& text, int* out) {
     const size_t a = text.find_first_not_of(" \t\n\r\f\v");
     const size_t b = text.find_last_not_of(" \t\n\r\f\v");
-    if (a == std::string::npos) return false;
-    text = text.substr(a, b - a + 1);
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX ||
-        std::isspace(static_cast<unsigned char>(text[0])))
+    long long v = 0;
+    if (a == std::string::npos || !CliNumber(text.substr(a, b - a + 1), MINAT, MAXAT, &v))
         return false;
     *out = static_cast<int>(v);
     return true;
@@ -68,7 +69,7 @@ bool ParseInt(std::string text, int* out) {
 bool ParseAt(const std::string& text, int* x, int* y) {
     const size_t comma = text.find(',');
     if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) return false;
-    return ParseInt(text.substr(0, comma), x) && ParseInt(text.substr(comma + 1), y);
+    return ParseCoordinate(text.substr(0, comma), x) && ParseCoordinate(text.substr(comma + 1), y);
 }
 
 // Uses no Qt: quorvane-cli runs it without loading any Qt library.
@@ -160,7 +161,8 @@ int CliDecode(const CliArgv& args) {
     }
     int x = 0, y = 0;
     if (parser.IsSet("at") && !ParseAt(parser.Value("at"), &x, &y))
-        return CliUsage(parser, "--at wants X,Y, got '" + parser.Value("at") + "'");
+        return CliUsage(parser, "--at wants X,Y from " + std::to_string(MINAT) + " to " +
+                                    std::to_string(MAXAT) + ", got '" + parser.Value("at") + "'");
     for (const char* o : {"raw", "png", "onto", "output"})
         if (parser.IsSet(o) && parser.Value(o).empty())
             return CliUsage(parser, std::string("--") + o + " is empty");
@@ -247,8 +249,10 @@ int CliDecode(const CliArgv& args) {
             // The picture's rectangle, as far as it lies on the plane.
             rect.x = std::clamp(x, 0, PLANEWIDTH);
             rect.y = std::clamp(y, 0, PLANEHEIGHT);
-            rect.width = std::max(0, std::min(x + width, PLANEWIDTH) - rect.x);
-            rect.height = std::max(0, std::min(y + height, PLANEHEIGHT) - rect.y);
+            rect.width = static_cast<int>(std::max(
+                0LL, std::min(static_cast<long long>(x) + width, 0LL + PLANEWIDTH) - rect.x));
+            rect.height = static_cast<int>(std::max(
+                0LL, std::min(static_cast<long long>(y) + height, 0LL + PLANEHEIGHT) - rect.y));
             if (rect.width == 0 || rect.height == 0) {
                 std::fprintf(stderr, "quorvane-cli decode: %s lies off the plane\n",
                              pictures[k].c_str());

@@ -13,6 +13,7 @@
 #include "playback/playbk.h"
 #include "playback/player.h"
 #include "project/prefs.h"
+#include "script/script.h"
 #include "shellstate/appstate.h"
 #include "sound/engine.h"
 #include "video/recorder.h"
@@ -39,11 +40,12 @@ static const char PLAYHELP[] =
     "                         [--at STEP:ACTION]... [--snap STEP:OUT.png]... [--snap-raw "
     "STEP:OUT]...\n"
     "                         [--seed N] [--wait-lock] [--record OUT.mkv|OUT.mp4|OUT.webm]\n"
-    "                         [--no-sound] [--player]\n"
+    "                         [--no-sound] [--from TIME] [--player]\n"
     "\n"
     "Starts playback of SCRIPT (a PC path or a target path) and plays it, running\n"
     "timer steps with the clock advancing MS milliseconds (default 33) before each,\n"
-    "until playback ends or N steps have run (default 200000).\n"
+    "until playback ends or N steps have run (default 200000). N and every STEP\n"
+    "are at most 2147483647, MS at most 3600000 (an hour).\n"
     "\n"
     "  --home DIR          the program's directory (PLAYBK.TXT, vars.raw); default:\n"
     "                      the executable's directory when it holds QUOR.CL8, else\n"
@@ -52,7 +54,16 @@ static const char PLAYHELP[] =
     "  --at STEP:ACTION    just before step STEP (from 1): play, stop, move:X,Y,\n"
     "                      down:X,Y, up:X,Y, rdown:X,Y, rup:X,Y, click:X,Y (CD-i\n"
     "                      display window coordinates)\n"
-    "  --snap STEP:OUT.png ActualPlane after step STEP as a PNG\n"
+    "  --from TIME         starts at TIME of the title's clock (a timecode such as\n"
+    "                      01:15 or 00:01:15:00, or frames): everything before runs\n"
+    "                      unpaced and unpainted, as the title would play it; the\n"
+    "                      steps of --steps, --at and --snap, the recording and the\n"
+    "                      sound start there. A wait that halts the clock before\n"
+    "                      TIME starts the steps at the wait\n"
+    "  --snap STEP:OUT.png ActualPlane after step STEP as a PNG; STEP may be a\n"
+    "                      timecode of two to four numbers (00:10:OUT.png): the\n"
+    "                      picture of that frame of the title's clock, after the\n"
+    "                      step that ran its lines\n"
     "  --snap-raw STEP:OUT ActualPlane after step STEP as its 322560 raw bytes\n"
     "  --seed N            seed of the random numbers instead of the time\n"
     "  --wait-lock         wait while another Quorvane uses DIR instead of failing\n"
@@ -92,26 +103,53 @@ struct Snap {
     std::string path;
 };
 
-// A decimal number, all of text, in [lo, hi].
-bool ParseNumber(const std::string& text, long long lo, long long hi, long long* out) {
-    if (text.empty() || text.size() > 20) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || v < lo || v > hi || std::isspace(uint8_t(text[0])))
-        return false;
-    *out = v;
-    return true;
-}
+// Steps and frames are counted in ints; a step of at most an hour keeps
+// one step's clock far below where the 32-bit tick count wraps.
+constexpr long long MAXSTEPS = INT_MAX;
+constexpr long long MAXSTEPMS = 3600000;
+
+// A snapshot at a frame of the title's clock rather than at a step.
+struct TimedSnap {
+    long frame;
+    Snap snap;
+    bool taken = false;
+};
 
 bool ParseStep(const std::string& text, long* step, std::string* rest) {
     const size_t colon = text.find(':');
     if (colon == std::string::npos || colon == 0) return false;
     long long s = 0;
-    if (!ParseNumber(text.substr(0, colon), 1, LONG_MAX, &s)) return false;
+    if (!CliNumber(text.substr(0, colon), 1, MAXSTEPS, &s)) return false;
     *step = static_cast<long>(s);
     *rest = text.substr(colon + 1);
     return true;
+}
+
+// STEP:REST or TIME:REST where TIME is a timecode of two to four numbers
+// joined by ':' ("00:10:out.png"); *frame is -1 for a step.
+bool ParseStepOrTime(const std::string& text, long* step, long* frame, std::string* rest) {
+    size_t at = 0;
+    int groups = 0;
+    size_t timeend = 0;
+    while (groups < 4) {
+        size_t colon = text.find(':', at);
+        if (colon == std::string::npos || colon == at) break;
+        const std::string group = text.substr(at, colon - at);
+        if (group.find_first_not_of("0123456789") != std::string::npos) break;
+        ++groups;
+        timeend = colon;
+        at = colon + 1;
+    }
+    if (groups >= 2) {
+        const long f = ParseTime(text.substr(0, timeend).c_str());
+        if (f < 0) return false;
+        *frame = f;
+        *step = 0;
+        *rest = text.substr(timeend + 1);
+        return true;
+    }
+    *frame = -1;
+    return ParseStep(text, step, rest);
 }
 
 // Written whole or not at all, so a failed write leaves no cut file.
@@ -128,6 +166,7 @@ struct PlayRequest {
     bool waitlock = false;
     HeadlessPlayRun run;
     std::multimap<long, Snap> snaps;
+    std::vector<TimedSnap> timedsnaps;
     std::string recordpath;
     std::string project;
     bool fixseed = false;
@@ -151,19 +190,23 @@ int ParsePlay(const CliArgv& args, PlayRequest* req) {
                            {"wait-lock"},
                            {"record", 0, true},
                            {"no-sound"},
+                           {"from", 0, true},
                            {"player"}},
                           1, 1, "one SCRIPT expected");
         rc >= 0)
         return rc;
     long long number = 0;
     if (cli.IsSet("steps")) {
-        if (!ParseNumber(cli.Value("steps"), 0, LONG_MAX, &number))
-            return CliUsage(cli, "--steps wants a count");
+        if (!CliNumber(cli.Value("steps"), 0, MAXSTEPS, &number))
+            return CliUsage(cli, "--steps wants a count from 0 to " + std::to_string(MAXSTEPS) +
+                                     ", got '" + cli.Value("steps") + "'");
         req->run.maxsteps = static_cast<long>(number);
     }
     if (cli.IsSet("step-ms")) {
-        if (!ParseNumber(cli.Value("step-ms"), 0, UINT_MAX, &number))
-            return CliUsage(cli, "--step-ms wants milliseconds");
+        if (!CliNumber(cli.Value("step-ms"), 0, MAXSTEPMS, &number))
+            return CliUsage(cli, "--step-ms wants milliseconds from 0 to " +
+                                     std::to_string(MAXSTEPMS) + ", got '" + cli.Value("step-ms") +
+                                     "'");
         req->run.stepms = static_cast<unsigned>(number);
     }
     for (const std::string& v : cli.Values("at")) {
@@ -176,18 +219,26 @@ int ParsePlay(const CliArgv& args, PlayRequest* req) {
     }
     for (int raw = 0; raw < 2; ++raw) {
         for (const std::string& v : cli.Values(raw ? "snap-raw" : "snap")) {
-            long s;
+            long s, frame;
             std::string out;
-            if (!ParseStep(v, &s, &out) || out.empty())
+            if (!ParseStepOrTime(v, &s, &frame, &out) || out.empty())
                 return CliUsage(cli, "bad --snap '" + v + "'");
-            req->snaps.emplace(s, Snap{raw != 0, out});
+            if (frame >= 0)
+                req->timedsnaps.push_back({frame, Snap{raw != 0, out}});
+            else
+                req->snaps.emplace(s, Snap{raw != 0, out});
         }
+    }
+    if (cli.IsSet("from")) {
+        const long f = ParseTime(cli.Value("from").c_str());
+        if (f < 0) return CliUsage(cli, "--from wants a timecode");
+        req->run.fromframe = f;
     }
     req->recordpath = cli.Value("record");
     if (cli.IsSet("record") && !VideoRecorder::IsSupported(req->recordpath))
         return CliUsage(cli, "--record wants a name ending in .mkv, .mp4 or .webm");
     if (cli.IsSet("seed")) {
-        if (!ParseNumber(cli.Value("seed"), 0, UINT32_MAX, &number))
+        if (!CliNumber(cli.Value("seed"), 0, UINT32_MAX, &number))
             return CliUsage(cli, "--seed wants a number");
         req->fixseed = true;
         req->seed = static_cast<uint32_t>(number);
@@ -258,6 +309,8 @@ class PlaySession {
 
   private:
     void AfterStep(long step);
+    void TakeTimedSnaps();
+    void BeforeSteps();
 
     PlayRequest req_;
     ScriptedDriver* driver_ = nullptr;
@@ -268,6 +321,7 @@ class PlaySession {
     SoundEngine sound_{SoundEngine::RecordingPerFrame};
     bool withsound_ = false;
     std::vector<int16_t> samples_;
+    long clockfrom_ = 0; // pbclockframes where the steps began (after --from)
     bool progress_ = false;
     long ran_ = 0;
     bool snapfailed_ = false;
@@ -349,7 +403,8 @@ void PlaySession::AfterStep(long step) {
     // The video runs on the playback clock, one frame for every 33 ms
     // the timer steps count while the title plays: a picture held by a wait
     // or a pause is repeated, so the video lasts as long as the playback did.
-    while (playingback && recorder_.isOpen() && recorder_.framesWritten() < pbclockframes)
+    while (playingback && recorder_.isOpen() &&
+           recorder_.framesWritten() < pbclockframes - clockfrom_)
         if (!recorder_.addFrame(ActualPlane)) {
             std::fprintf(stderr, "%squorvane-cli play: %s\n", progress_ ? "\n" : "",
                          recorder_.error().c_str());
@@ -364,7 +419,7 @@ void PlaySession::AfterStep(long step) {
             recordfailed_ = true;
         }
         samples_.clear();
-        sound_.take(recorder_.framesWritten(), &samples_);
+        sound_.take(clockfrom_ + recorder_.framesWritten(), &samples_);
         if (!recorder_.addAudio(samples_.data(), static_cast<long>(samples_.size() / 2))) {
             std::fprintf(stderr, "%squorvane-cli play: %s\n", progress_ ? "\n" : "",
                          recorder_.error().c_str());
@@ -380,12 +435,41 @@ void PlaySession::AfterStep(long step) {
             std::fprintf(stderr, "quorvane-cli play: cannot write %s\n", it->second.path.c_str());
             snapfailed_ = true;
         }
+    TakeTimedSnaps();
+}
+
+void PlaySession::BeforeSteps() {
+    clockfrom_ = pbclockframes;
+    if (withsound_) {
+        samples_.clear();
+        sound_.take(clockfrom_, &samples_);
+    }
+}
+
+void PlaySession::TakeTimedSnaps() {
+    for (TimedSnap& t : req_.timedsnaps) {
+        // The lines of a frame run in the step that counts the next.
+        if (t.taken || playedframestotal <= t.frame || !playingback) continue;
+        t.taken = true;
+        if (!WriteSnap(t.snap)) {
+            std::fprintf(stderr, "quorvane-cli play: cannot write %s\n", t.snap.path.c_str());
+            snapfailed_ = true;
+        }
+    }
 }
 
 void PlaySession::Run() {
     HeadlessPlayRun run = req_.run;
     run.afterstep = [this](long step) { AfterStep(step); };
     pbplayer = req_.player ? 1 : 0;
+    run.started = [this] { BeforeSteps(); };
+    // Ahead of the start the sound is heard by no one: it is taken and let
+    // go, so that it neither piles up nor comes out late.
+    run.aheadstep = [this] {
+        if (!withsound_) return;
+        samples_.clear();
+        sound_.take(sound_.clock(), &samples_);
+    };
     ran_ = HeadlessPlay(req_.script.c_str(), run);
 }
 
@@ -398,6 +482,13 @@ int PlaySession::Report() {
     for (const auto& [s, sn] : req_.snaps)
         if (s > ran_)
             std::fprintf(stderr, "quorvane-cli play: no step %ld ran for %s\n", s, sn.path.c_str());
+    for (const TimedSnap& t : req_.timedsnaps)
+        if (!t.taken) {
+            char time[20];
+            RenderTime(time, t.frame);
+            std::fprintf(stderr, "quorvane-cli play: the title's clock never reached %s for %s\n",
+                         time, t.snap.path.c_str());
+        }
     sound_.detach();
     if (recorder_.isOpen()) {
         const long frames = recorder_.framesWritten();

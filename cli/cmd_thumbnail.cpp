@@ -68,12 +68,11 @@ int CliThumbnail(const CliArgv& args) {
     long size = 128;
     if (cli.IsSet("size")) {
         const std::string v = cli.Value("size");
-        char* end = nullptr;
-        errno = 0;
-        size = std::strtol(v.c_str(), &end, 10);
-        if (v.empty() || *end || errno || size < 1 || size > MAXSIZE)
+        long long n = 0;
+        if (!CliNumber(v, 1, MAXSIZE, &n))
             return CliUsage(cli, "-s wants a size from 1 to " + std::to_string(MAXSIZE) +
                                      ", got '" + v + "'");
+        size = static_cast<long>(n);
     }
     const std::string in = cli.Positional(0);
     const std::string out = cli.Positional(1);

@@ -6,7 +6,7 @@
 // quorvane-cli-engine, which the front becomes through exec with the same
 // arguments, so scripts see one tool.
 //
-// X(name, function, where, summary)
+// X(name, function, where, summary); a name's '_' is spelled '-'.
 #pragma once
 
 #include "cli/cli.h"
@@ -15,6 +15,8 @@
     X(analyse, CliAnalyse, ENGINE, "check a title for missing files and close picture changes")    \
     X(decode, CliDecode, FRONT, "decode CD-i pictures into a plane (raw or PNG)")                  \
     X(encode, CliEncode, ENGINE, "write CD-i picture files from PNG pictures")                     \
+    X(encode_sound, CliEncodeSound, ENGINE,                                                        \
+      "write CD-i ADPCM sound files from WAV, AIFF, FLAC...")                                      \
     X(info, CliInfo, FRONT, "list a CD-i picture file's chunks and interop problems")              \
     X(menu, CliMenu, ENGINE, "load a menu file, print its hotspots, optionally save it")           \
     X(path, CliPath, ENGINE, "convert a path between target and PC form")                          \

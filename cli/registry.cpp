@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -31,16 +32,24 @@ struct CliCommand {
 const CliCommand commands[] = {QUORVANE_CLI_COMMANDS(QUORVANE_CLI_ROW)};
 #undef QUORVANE_CLI_ROW
 
+// A subcommand's name as typed: the table's '_' is a '-'.
+std::string Spelled(const char* name) {
+    std::string s(name);
+    for (char& c : s)
+        if (c == '_') c = '-';
+    return s;
+}
+
 const CliCommand* Find(const char* name) {
     for (const CliCommand& c : commands)
-        if (std::strcmp(c.name, name) == 0) return &c;
+        if (Spelled(c.name) == name) return &c;
     return nullptr;
 }
 
 void Usage() {
     std::printf("usage: quorvane-cli COMMAND [options]\n\ncommands:\n");
     for (const CliCommand& c : commands)
-        std::printf("  %-10s %s\n", c.name, c.summary);
+        std::printf("  %-12s %s\n", Spelled(c.name).c_str(), c.summary);
     std::printf("\n'quorvane-cli COMMAND --help' describes a command; "
                 "'quorvane-cli --version' prints the version.\n");
 }
@@ -89,12 +98,12 @@ int CliMain(int argc, char** argv) {
 #if QUORVANE_CLI_FRONT
     if (!cmd->run) return CliRunEngine(argv);
 #endif
-    CliArgv args{std::string("quorvane-cli ") + cmd->name};
+    CliArgv args{"quorvane-cli " + Spelled(cmd->name)};
     for (int i = 2; i < argc; ++i)
         args.emplace_back(argv[i]);
     if (int rc = CliProgramStart(); rc != 0) return rc;
     int rc = cmd->run(args);
-    rc = FinishStdout(cmd->name, rc);
+    rc = FinishStdout(Spelled(cmd->name).c_str(), rc);
     CliProgramEnd();
     return rc;
 }

@@ -59,6 +59,10 @@ LResult MenuEdLButtonDown(WindowHandle hwnd, unsigned msg, WParam wparam, LParam
 LResult MenuEdMouseMove(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
 LResult MenuEdLButtonUp(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
 LResult MenuEdDoubleClick(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
+// Gives up a drag under way (Undo or Redo came first): nothing changes, the
+// selection is the one before the press, and the button's release does
+// nothing.
+void MenuEdCancelDrag();
 // Draws the hotspots over the picture on the CD-i display window's own
 // context; its paint handler calls this after copying ActualPlane.
 void DrawMenuEditorHotspots();

@@ -37,12 +37,15 @@ static uint16_t METoMenu(int windowcoord, int offset, long most) {
 static int movinghotspot = 0;
 static int movex, movey;
 static MEDRAGRECT moverect;
+// The selection when the drag began: a drag given up gives it back.
+static int dragselection = -1;
 
 LResult MenuEdLButtonDown(WindowHandle /*hwnd*/, unsigned /*msg*/, WParam wparam, LParam lparam) {
     int mx = GetXLParam(lparam);
     int my = GetYLParam(lparam);
     MERepaint(false, true);
     if (my < 20) return 0;
+    dragselection = activehotspot;
     if (MEHasSelection()) {
         const MMENU* r = mmenulinept[activehotspot];
         const int x1 = r->xpos1 / 2, x2 = r->xpos2 / 2;
@@ -130,6 +133,16 @@ static void MEMoveHotspot(int dx, int dy) {
         r->ypos2 = static_cast<uint16_t>(ny + y2 - y1);
         MenuDocCommit(true);
     }
+    MERepaint(true, true);
+}
+
+void MenuEdCancelDrag() {
+    if (draggingbox == 0) return;
+    // The edit begun at the button's press is never committed; the next
+    // Begin starts afresh. The outline goes with a repaint.
+    draggingbox = 0;
+    movinghotspot = 0;
+    activehotspot = dragselection;
     MERepaint(true, true);
 }
 

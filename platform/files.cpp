@@ -10,12 +10,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -140,10 +143,12 @@ std::string FollowLinks(std::string path) {
 // real name (as the original file system would overwrite it); when several
 // spellings exist, or none, the name is written as given in the resolved
 // directory. Links are not followed here.
+bool exactnames = false; // PlatWriteExactNames
+
 std::string WriteName(const char* path) {
     std::string p = path;
     struct stat st;
-    if (lstat(p.c_str(), &st) == 0) return p;
+    if (exactnames || lstat(p.c_str(), &st) == 0) return p;
     size_t slash = p.rfind('/');
     std::string dir = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
@@ -194,6 +199,10 @@ bool IsRegularFd(int fd) {
 }
 
 } // namespace
+
+void PlatWriteExactNames(bool on) {
+    exactnames = on;
+}
 
 void PlatAllowDirectOutput(const char* path) {
     if (path && *path) directoutputs.emplace_back(path);
@@ -499,7 +508,8 @@ struct PlatSave {
     bool failed = false;
     Way way = Replace;
     std::string target;
-    std::string temp; // Replace: the new file; InPlace: the old content
+    std::string temp; // Replace: the new file; InPlace: the backup of the old content
+    int lockfd = -1;  // Replace: holds the temporary file's lock until it is renamed
     bool sync = true;
     int slot = -1;
     mode_t oldmode = 0; // InPlace: put back on failure
@@ -512,15 +522,85 @@ std::string DirOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// A new temporary file in dir, short so that a name of the file system's
-// longest still saves beside it.
+// A temporary file's name: ".qv" and six letters or digits, short so that a
+// name of the file system's longest still saves beside it.
+bool IsTempName(const char* name) {
+    if (std::strncmp(name, ".qv", 3) != 0 || std::strlen(name) != 9) return false;
+    for (int i = 3; i < 9; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+std::string TempNameIn(const std::string& dir) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static uint64_t mix = 0;
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    mix = mix * 6364136223846793005ULL + 1442695040888963407ULL +
+          static_cast<uint64_t>(ts.tv_nsec) + (static_cast<uint64_t>(getpid()) << 32);
+    std::string name = dir + ".qv";
+    uint64_t v = mix ^ (mix >> 29);
+    for (int i = 0; i < 6; ++i, v /= 62)
+        name += letters[v % 62];
+    return name;
+}
+
+// A new temporary file in dir, locked (flock) by this process for as long as
+// it is open: a later run that finds it unlocked knows its writer is gone
+// (CleanLeftovers). Where the file system makes nameless files, the file is
+// locked before it gets its name, so a cleaner never sees it unlocked.
 int MakeTemp(const std::string& dir, std::string* name) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        (void)flock(fd, LOCK_EX | LOCK_NB); // a new file: nobody else has it
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        for (int tries = 0; tries < 64; ++tries) {
+            std::string candidate = TempNameIn(dir);
+            if (linkat(AT_FDCWD, self, AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                *name = candidate;
+                return fd;
+            }
+            if (errno != EEXIST) break;
+        }
+        ::close(fd); // no /proc to name it through: the classic way
+    }
     std::string tmpl = dir + ".qvXXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
-    int fd = mkostemp(buf.data(), O_CLOEXEC);
-    if (fd >= 0) *name = buf.data();
+    fd = mkostemp(buf.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    (void)flock(fd, LOCK_EX | LOCK_NB);
+    *name = buf.data();
     return fd;
+}
+
+// Removes the temporary files in dir whose writer is gone: those no process
+// holds the lock of. Once a process for each directory, before its first
+// save there: a scan of a large directory for each of thousands of outputs
+// would cost more than the outputs.
+void CleanLeftovers(const std::string& dir) {
+    static std::vector<std::string> cleaned;
+    for (const std::string& d : cleaned)
+        if (d == dir) return;
+    cleaned.push_back(dir);
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    while (struct dirent* de = readdir(d)) {
+        if (!IsTempName(de->d_name)) continue;
+        const std::string path = dir + de->d_name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held, named;
+        // Still the same file under the name once the lock is had: the
+        // writer may have renamed it meanwhile and another taken the name.
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    closedir(d);
 }
 
 // The old file's owner and group where this process may give them (root
@@ -533,22 +613,50 @@ void KeepWhatTheOldFileWas(int fd, const struct stat* old) {
     (void)fchmod(fd, static_cast<mode_t>(PlatWrittenFileMode(old)));
 }
 
+// Makes a rename (or a new name) durable.
+void SyncDirOf(const std::string& path) {
+    std::string dir = DirOf(path);
+    if (dir.empty()) dir = ".";
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
 PlatSave* BeginInPlace(const std::string& target, const struct stat& st) {
+    const std::string backup = PlatSaveBackupName(target.c_str());
+    struct stat bst;
+    if (lstat(backup.c_str(), &bst) == 0) {
+        // The only copy of the text an earlier save was replacing: never
+        // written over.
+        SaveFailed("the earlier text of an interrupted save is still in " + backup);
+        return nullptr;
+    }
     auto* s = new PlatSave;
     s->way = PlatSave::InPlace;
     s->target = target;
     s->oldmode = st.st_mode & 07777;
     s->fd = OpenNonBlocking(target.c_str(), O_RDWR, 0);
-    int copy = s->fd >= 0 ? MakeTemp(DirOf(target), &s->temp) : -1;
-    if (copy < 0 || !IsRegularFd(s->fd) || !CopyContent(s->fd, copy) || ::fsync(copy) != 0) {
+    // The old text is copied and synced under a temporary name, then given
+    // the backup's name in one step: a backup under its name is always
+    // whole, and it is on the disk before the first byte of the file changes.
+    std::string copyname;
+    int copy = s->fd >= 0 ? MakeTemp(DirOf(target), &copyname) : -1;
+    bool ok = copy >= 0 && IsRegularFd(s->fd) && CopyContent(s->fd, copy) && ::fsync(copy) == 0 &&
+              ::link(copyname.c_str(), backup.c_str()) == 0;
+    if (ok)
+        s->temp = backup;
+    else
         SaveFailedErrno();
-        if (copy >= 0) ::close(copy);
-        if (!s->temp.empty()) ::unlink(s->temp.c_str());
+    if (!copyname.empty()) ::unlink(copyname.c_str());
+    if (copy >= 0) ::close(copy);
+    if (!ok) {
         if (s->fd >= 0) ::close(s->fd);
         delete s;
         return nullptr;
     }
-    ::close(copy);
+    SyncDirOf(target);
     s->slot = ClaimSlot(s->temp, s->fd, SLOT_RESTORE);
     if (::ftruncate(s->fd, 0) != 0 || ::lseek(s->fd, 0, SEEK_SET) != 0) s->failed = true;
     if (s->oldmode & (S_ISUID | S_ISGID))
@@ -607,12 +715,16 @@ PlatSave* PlatSaveBegin(const char* path) {
         return nullptr;
     }
     if (target.back() == '/') return nullptr;
+    CleanLeftovers(DirOf(target));
     if (exists && st.st_nlink > 1) return BeginInPlace(target, st);
     auto* s = new PlatSave;
     s->target = target;
     s->fd = MakeTemp(DirOf(target), &s->temp);
-    if (s->fd < 0) {
+    if (s->fd >= 0) s->lockfd = ::dup(s->fd);
+    if (s->fd < 0 || s->lockfd < 0) {
         SaveFailedErrno();
+        if (s->fd >= 0) ::close(s->fd);
+        if (!s->temp.empty()) ::unlink(s->temp.c_str());
         delete s;
         return nullptr;
     }
@@ -670,24 +782,10 @@ void PlatSaveAbort(PlatSave* s) {
     }
     if (s->fd >= 0) ::close(s->fd);
     if (!s->temp.empty()) ::unlink(s->temp.c_str());
+    if (s->lockfd >= 0) ::close(s->lockfd);
     ReleaseSlot(s->slot);
     delete s;
 }
-
-namespace {
-
-// Makes a rename (or a new name) durable.
-void SyncDirOf(const std::string& path) {
-    std::string dir = DirOf(path);
-    if (dir.empty()) dir = ".";
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        (void)::fsync(dfd);
-        ::close(dfd);
-    }
-}
-
-} // namespace
 
 int PlatSaveCommit(PlatSave* s) {
     if (!s) return -1;
@@ -704,7 +802,9 @@ int PlatSaveCommit(PlatSave* s) {
         return rc == 0 ? 0 : -1;
     }
     if (s->way == PlatSave::InPlace) {
-        if ((s->sync && ::fsync(s->fd) != 0) || ::close(s->fd) != 0) {
+        // Synced whatever the caller asked: the backup goes only once the
+        // new text is on the disk.
+        if (::fsync(s->fd) != 0 || ::close(s->fd) != 0) {
             SaveFailedErrno();
             // close may have failed after all: reopen to put the old text back.
             s->fd = OpenNonBlocking(s->target.c_str(), O_RDWR, 0);
@@ -712,7 +812,9 @@ int PlatSaveCommit(PlatSave* s) {
             return -1;
         }
         ReleaseSlot(s->slot);
+        // The new text is on the disk: the backup may go.
         ::unlink(s->temp.c_str());
+        SyncDirOf(s->target);
         delete s;
         return 0;
     }
@@ -729,8 +831,73 @@ int PlatSaveCommit(PlatSave* s) {
         return -1;
     }
     ReleaseSlot(s->slot);
+    ::close(s->lockfd); // renamed: no longer a temporary file to guard
     if (s->sync) SyncDirOf(s->target);
     delete s;
+    return 0;
+}
+
+std::string PlatSaveBackupName(const char* path) {
+    const std::string p = path ? path : "";
+    const std::string dir = DirOf(p);
+    std::string base = p.substr(dir.size());
+    constexpr size_t extra = 8; // "." and ".qvsave"
+    if (base.size() + extra > NAME_MAX) {
+        // Cut to fit, with a hash of the whole name so that two long names
+        // sharing their beginning still have backups apart.
+        uint64_t h = 1469598103934665603ULL;
+        for (unsigned char c : base)
+            h = (h ^ c) * 1099511628211ULL;
+        char hex[18];
+        std::snprintf(hex, sizeof hex, "~%016llx", static_cast<unsigned long long>(h));
+        base = base.substr(0, NAME_MAX - extra - 17) + hex;
+    }
+    return dir + "." + base + ".qvsave";
+}
+
+namespace {
+
+// The file a save of path writes, as PlatSaveBegin finds it.
+std::string SavedFileOf(const char* path) {
+    char real[PATH_MAX];
+    std::string name = PlatResolvePath(path, real, sizeof real) == 0 ? real : path;
+    std::string target = ReplaceTarget(name);
+    return target.empty() ? name : target;
+}
+
+} // namespace
+
+bool PlatInterruptedSave(const char* path, std::string* backup) {
+    if (!path || !*path) return false;
+    const std::string b = PlatSaveBackupName(SavedFileOf(path).c_str());
+    struct stat st;
+    if (lstat(b.c_str(), &st) != 0) return false;
+    if (backup) *backup = b;
+    return true;
+}
+
+int PlatRestoreInterruptedSave(const char* path) {
+    savefailure.clear();
+    const std::string target = SavedFileOf(path);
+    const std::string backup = PlatSaveBackupName(target.c_str());
+    const std::string damaged = target + ".damaged";
+    const int from = ::open(backup.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int to = OpenNonBlocking(target.c_str(), O_RDWR, 0);
+    std::string copyname;
+    int copy = from >= 0 && to >= 0 ? MakeTemp(DirOf(target), &copyname) : -1;
+    // What the file holds now is kept first, whole, under its own name; only
+    // then does the earlier text go back in place, where every hard link
+    // sees it. The backup goes last: until then Open asks again.
+    bool ok = copy >= 0 && IsRegularFd(from) && IsRegularFd(to) && CopyContent(to, copy) &&
+              ::fsync(copy) == 0 && ::rename(copyname.c_str(), damaged.c_str()) == 0;
+    if (ok) copyname.clear();
+    ok = ok && CopyContent(from, to) && ::fsync(to) == 0 && ::unlink(backup.c_str()) == 0;
+    if (!ok) SaveFailedErrno();
+    if (!copyname.empty()) ::unlink(copyname.c_str());
+    for (int fd : {copy, from, to})
+        if (fd >= 0) ::close(fd);
+    if (!ok) return -1;
+    SyncDirOf(target);
     return 0;
 }
 

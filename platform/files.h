@@ -88,6 +88,21 @@ int PlatExportFile(const char* path, const void* data, long size);
 // its own calls this before it ends on a signal.
 void PlatRemoveTempFiles();
 
+// The backup an in-place save keeps of the old text while it writes:
+// ".NAME.qvsave" beside the file (a name too long for that is cut, with a
+// hash of the whole name). It appears whole and synced before the first byte
+// of the file changes and goes once the new text is synced; a save that
+// finds it already there refuses rather than write over it.
+std::string PlatSaveBackupName(const char* path);
+// Whether a save of path was interrupted (killed, or the machine stopped):
+// its backup is there, its name in *backup. The file may hold the earlier
+// text, the new one, or part of the new one.
+bool PlatInterruptedSave(const char* path, std::string* backup);
+// Puts the earlier text back from the backup, written in place so every hard
+// link sees it, after keeping what the file held as "NAME.damaged"; then
+// removes the backup. 0, or -1 with the reason in PlatSaveFailure.
+int PlatRestoreInterruptedSave(const char* path);
+
 struct stat;
 // The permissions a file written under a name gets: those of the file it
 // replaces (old, from stat) less set-uid and set-gid, or those of any new
@@ -98,6 +113,12 @@ unsigned PlatWrittenFileMode(const struct stat* old);
 // regular one. An output named on a command line that is a device or a pipe
 // (/dev/null, /dev/stdout) is allowed: it is then written in place.
 void PlatAllowDirectOutput(const char* path);
+
+// While on, a save writes the name exactly as given, and looks for no other
+// spelling of a name that does not exist yet: for many new outputs named
+// after their inputs, where a search of the directory for each would be
+// quadratic.
+void PlatWriteExactNames(bool on);
 
 // The box for a path that does not fit the buffer it must go into: its length
 // and the limit. Paths are refused, never cut, since a cut path names some

@@ -328,7 +328,36 @@ static void SplitRows(unsigned char* dst, const unsigned char* top, const unsign
     std::memcpy(dst + at, bottom + at, static_cast<size_t>(PLANESIZE) - at);
 }
 
+// While running ahead a composition is only noted: what a later one writes
+// over whole never needs making. Only a composition that keeps ActualPlane
+// as it is would see the difference, and the line that asks for one first
+// makes the noted one (PlaybkComposeFlush).
+static bool composedeferred = false;
+static bool composepending = false;
+
+void PlaybkDeferCompose(bool on) {
+    if (!on) PlaybkComposeFlush();
+    composedeferred = on;
+}
+
+void PlaybkComposeFlush() {
+    if (!composepending) return;
+    composepending = false;
+    const bool deferred = composedeferred;
+    composedeferred = false;
+    PlaybkComposeActual();
+    composedeferred = deferred;
+}
+
+void PlaybkComposeDrop() {
+    composepending = false;
+}
+
 void PlaybkComposeActual() {
+    if (composedeferred && (pbeffect == 0.0f || pbeffect == 100.0f || pbeffectamount != 0.0f)) {
+        composepending = true;
+        return;
+    }
     unsigned char* dst = ActualPlane;
     const unsigned char* front = FrontPlane;
     const unsigned char* back = BackPlane;

@@ -41,6 +41,12 @@ int PlaybkAdvanceEffect();
 void PlaybkRealiseDisplay();
 // The composition alone, without the copy to the screen.
 void PlaybkComposeActual();
+// Running ahead: compositions are held back until something could see them;
+// the flush makes the one held back, the drop forgets it (the planes were
+// cleared). Turning it off flushes.
+void PlaybkDeferCompose(bool on);
+void PlaybkComposeFlush();
+void PlaybkComposeDrop();
 
 // The dissolve's mix of n bytes: dst[i] = front[i] * wf / 100 + back[i] * wb
 // / 100, each quotient rounded down (the dissolve table's entries).

@@ -10,6 +10,7 @@
 #include "platform/textutil.h"
 #include "playback/compose.h"
 #include "playback/player.h"
+#include "playback/seek.h"
 #include "project/prefs.h"
 #include "shellstate/appstate.h"
 
@@ -56,11 +57,11 @@ void PlaybkSetTitleScript(const char* prefix, const char* pcname) {
 }
 
 void PlaybkRepaintDisplay() {
-    if (cdidispwnd) PlatInvalidateRect(cdidispwnd, nullptr, false);
+    if (cdidispwnd && !pbunpainted) PlatInvalidateRect(cdidispwnd, nullptr, false);
 }
 
 void PlaybkRepaintBranch() {
-    if (cdibranchwnd) PlatInvalidateRect(cdibranchwnd, nullptr, false);
+    if (cdibranchwnd && !pbunpainted) PlatInvalidateRect(cdibranchwnd, nullptr, false);
 }
 
 static const SCRIPTLINE* PbRecord(int index) {
@@ -92,6 +93,7 @@ static void* PbAlloc(long size) {
 }
 
 static void PbClearPlanes() {
+    PlaybkComposeDrop();
     if (ActualPlane) std::memset(ActualPlane, 0, PLANESIZE);
     if (FrontPlane) std::memset(FrontPlane, 0, PLANESIZE);
     if (BackPlane) std::memset(BackPlane, 0, PLANESIZE);
@@ -109,6 +111,14 @@ static int PbFailStart() {
 }
 
 static SCRIPTREAD pbread;
+
+const SCRIPTREAD& PlaybkScriptRead() {
+    return pbread;
+}
+
+void PlaybkSetScriptRead(const SCRIPTREAD& read) {
+    pbread = read;
+}
 
 static int PbLoadInto(const char* name) {
     int keep = iscompressed;
@@ -207,6 +217,7 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
         return PbFailStart();
     }
     PbTell(PBEV_START, nullptr, 0);
+    PlaybkCheckpointAtStart();
     return 0;
 }
 
@@ -328,6 +339,11 @@ int Playbkinterrupt() {
     uint32_t elapsed = pbtick2 - pbtick1;
     uint32_t n = elapsed / PBFRAMEMS;
     pbtick1 = pbtick2 - elapsed % PBFRAMEMS;
+    return PlaybkStepFrames(n);
+}
+
+int PlaybkStepFrames(uint32_t n) {
+    if (!playingback) return 0;
     if (pbclockframes < LONG_MAX - static_cast<long>(n)) pbclockframes += static_cast<long>(n);
     PbTell(PBEV_STEP, nullptr, static_cast<long>(n));
     if (int r = 0; pbplayer && PlayerTimeoutStep(n, &r)) return r;
@@ -339,6 +355,9 @@ int Playbkinterrupt() {
         while (!PbRecordEmpty(pbline) && playingstate == PBSTATE_STEPPING && pbhold == 0 &&
                ParseTime(PbRecord(pbline)->start) == playedframes) {
             const SCRIPTLINE* line = PbRecord(pbline);
+            // A composition held back by a run ahead is made before the line
+            // can change what it is made of.
+            PlaybkComposeFlush();
             if (pbplayer) PlayerLineStarts(line);
             PlaybkLogLine(line);
             PbTell(PBEV_LINE, line, 0);
@@ -385,5 +404,6 @@ int Playbkinterrupt() {
     if (changed || pbeffectamount != 0) PlaybkRealiseDisplay();
     if (pbplayer) PlayerStepDone();
     if (playingstate == PBSTATE_STEPPING) playingstate = PBSTATE_PLAYING;
+    PlaybkCheckpointAfterStep();
     return 0;
 }

@@ -170,7 +170,14 @@ static void PbVLog(const char* fmt, va_list ap) {
     PbWriteText(big.data(), static_cast<size_t>(n));
 }
 
+static bool pbloghold = false;
+
+void PlaybkHoldLog(bool hold) {
+    pbloghold = hold;
+}
+
 void PlaybkLog(const char* fmt, ...) {
+    if (pbloghold) return;
     va_list ap;
     va_start(ap, fmt);
     PbVLog(fmt, ap);
@@ -223,6 +230,8 @@ int OpenPlaybkfile() {
 
 void ClosePlaybkfile() {
     if (!playingback || !playbkfpt) return;
+    // A playback that ends while a seek holds the log still closes it whole.
+    pbloghold = false;
     struct tm local;
     PbLocalTime(PbNow(), &local);
     char stamp[80];

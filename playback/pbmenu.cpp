@@ -26,6 +26,14 @@ int pbmenufailalloc = 0;
 // The last read, for the note on a menu that was read only in part.
 static MENUREAD pbmenuread;
 
+const MENUREAD& PBMenuRead() {
+    return pbmenuread;
+}
+
+void PBSetMenuRead(const MENUREAD& read) {
+    pbmenuread = read;
+}
+
 int PBParseMMenu(const unsigned char* data, long size, MMENU* menu, int* numhotspots, char* timeout,
                  size_t timeoutsize) {
     if (!data || size < 0 || !menu || !numhotspots) return -1;

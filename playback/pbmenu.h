@@ -21,6 +21,11 @@ extern int pbmenufailalloc;
 // pbmenuname during a wait without menu.
 inline constexpr const char PBWAITTEXT[] = "Waiting... (no menu)";
 
+// What the read of the active menu found (its cut branch targets); a restored
+// checkpoint puts it back.
+const MENUREAD& PBMenuRead();
+void PBSetMenuRead(const MENUREAD& read);
+
 // Reads the menu file at PC path mnuname into pbmenu, pbnumhotspots and
 // pbtimeoutname; resets pbactivehotspot. 0, or -1 (also when no playback
 // menu buffer exists).

@@ -70,6 +70,9 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript); // 0 active (paused
 int PlaybkStop();                                            // 0
 void Playbkpp();
 int Playbkinterrupt(); // 0, or -1 when the step stopped playback on an error
+// The step after its clock: runs n frames as a timer step that counted them
+// (Playbkinterrupt's result). Running ahead calls it without a clock.
+int PlaybkStepFrames(uint32_t n);
 
 // Switches to another script. target is a target path or a PC path;
 // wantreturn makes the current script the return point, resuming at
@@ -80,6 +83,9 @@ int PlaybkBranch(const char* target, int wantreturn, int resumeline);
 // The same for a target that was cut when it was read (a script line's or a
 // hotspot's): it fails as a missing script does, without opening anything.
 int PlaybkBranchCut(const char* target, int wantreturn, int resumeline);
+// What the read of the playing script found; a restored checkpoint puts it back.
+const SCRIPTREAD& PlaybkScriptRead();
+void PlaybkSetScriptRead(const SCRIPTREAD& read);
 // The fields of a line of the playing script that its read cut (SCRIPTCUT_*).
 unsigned char PlaybkLineCut(const SCRIPTLINE* line);
 // Branches to the script a line names (filepath followed by filename).
@@ -180,6 +186,8 @@ void PlaybkLog(const char* fmt, ...);
 // its log line; quorvane-cli tells the reason. None by default.
 extern void (*pbpicturefailed)(const char* path);
 void PlaybkLogLine(const SCRIPTLINE* line); // a script line as it runs
+// While held, PlaybkLog writes nothing: a seek runs lines the log has had.
+void PlaybkHoldLog(bool hold);
 
 // The log takes at most this many bytes (tests lower it); past it comes one
 // line "Log stopped at 256 MiB" and playback goes on without logging, until
@@ -212,5 +220,8 @@ void PlaybkSetClock(time_t when);
 
 void PlaybkSeedRandom(uint32_t seed);
 int PlaybkRandom();
+// The generator's state, for checkpoints.
+uint32_t PlaybkRandomState();
+void PlaybkSetRandomState(uint32_t state);
 // quorvane-cli --seed: the start seeds with this instead of the time.
 void PlaybkFixSeed(bool fixed, uint32_t seed);

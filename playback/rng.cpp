@@ -22,3 +22,11 @@ void PlaybkFixSeed(bool fixed, uint32_t seed) {
     rngfixedseed = seed;
     if (fixed) rngnext = seed;
 }
+
+uint32_t PlaybkRandomState() {
+    return rngnext;
+}
+
+void PlaybkSetRandomState(uint32_t state) {
+    rngnext = state;
+}

@@ -6,12 +6,13 @@
 
 #include "picture/display.h"
 #include "playback/player.h"
+#include "playback/seek.h"
 #include "shellstate/appstate.h"
 
 FontHandle courfont = nullptr;
 
 void PlaybkRenderScreen() {
-    if (!cdidispwnd || !ActualPlane) return;
+    if (!cdidispwnd || !ActualPlane || pbunpainted) return;
     DrawContext* dc = PlatGetDC(cdidispwnd);
     if (!dc) return;
     PlatDrawBitmap(dc, 0, 20, PLANEWIDTH, PLANEHEIGHT, 0, 0, PlaybkScreenPlane(), PLANEWIDTH,

@@ -157,8 +157,7 @@ void AddLine() {
 void CutLastLine() {
     if (scriptlinemax <= 0) return;
     ScriptDocBegin("Cut Line");
-    if (scriptlinept[scriptlinemax - 1]) scriptcopyline = *scriptlinept[scriptlinemax - 1];
-    ScriptDocRemoveLine(scriptlinemax - 1);
+    ScriptDocCutLine(scriptlinemax - 1);
     if (scriptlinenum > 0 && scriptlinenum >= scriptlinemax - 6) --scriptlinenum;
     scriptlinecur = scriptlinemax;
     Refill();
@@ -398,7 +397,7 @@ void ScriptInsertBlank() {
 
 void ScriptPaste() {
     if (mulMode != MODE_SCRIPT || !OpenGap("Paste")) return;
-    if (scriptlinept[scriptlinecur]) *scriptlinept[scriptlinecur] = scriptcopyline;
+    ScriptDocPasteLine(scriptlinecur);
     Refill();
     ScriptDocCommit();
 }
@@ -407,8 +406,7 @@ void ScriptCut() {
     if (mulMode != MODE_SCRIPT || scriptlinecur < 0 || scriptlinecur >= scriptlinemax) return;
     const int n = scriptlinemax;
     ScriptDocBegin("Cut");
-    scriptcopyline = *scriptlinept[scriptlinecur];
-    ScriptDocRemoveLine(scriptlinecur);
+    ScriptDocCutLine(scriptlinecur);
     if (scriptlinenum > 0 && scriptlinenum >= n - 7) --scriptlinenum;
     if (scriptlinecur > 0 && scriptlinecur > n - 2) --scriptlinecur;
     Refill();
@@ -417,7 +415,7 @@ void ScriptCut() {
 
 void ScriptCopy() {
     if (mulMode != MODE_SCRIPT || scriptlinecur < 0 || scriptlinecur >= scriptlinemax) return;
-    scriptcopyline = *scriptlinept[scriptlinecur];
+    ScriptDocCopyLine(scriptlinecur);
     Refill();
 }
 

@@ -26,6 +26,7 @@ DocHistory history;
 // entry: always scriptlinemax + 1 entries once Fit has run.
 ScriptComments comments(1);
 std::string commentshown; // ScriptDocLineComment's answer
+std::string clipcomment;  // the comments of the line on the clipboard
 
 SCRIPTLINE* Buffer() {
     return scriptlinept[0];
@@ -203,6 +204,30 @@ void ScriptDocRemoveLine(int at) {
     std::memset(&buf[scriptlinemax - 1], 0, sizeof buf[0]);
     --scriptlinemax;
     comments.erase(comments.begin() + at);
+}
+
+void ScriptDocCutLine(int at) {
+    SCRIPTLINE* buf = Buffer();
+    if (!buf || at < 0 || at >= scriptlinemax) return;
+    Fit();
+    scriptcopyline = buf[at];
+    clipcomment = comments[static_cast<size_t>(at)];
+    ScriptDocRemoveLine(at);
+}
+
+void ScriptDocCopyLine(int at) {
+    SCRIPTLINE* buf = Buffer();
+    if (!buf || at < 0 || at >= scriptlinemax) return;
+    scriptcopyline = buf[at];
+    clipcomment.clear();
+}
+
+void ScriptDocPasteLine(int at) {
+    SCRIPTLINE* buf = Buffer();
+    if (!buf || at < 0 || at >= scriptlinemax) return;
+    Fit();
+    buf[at] = scriptcopyline;
+    comments[static_cast<size_t>(at)] = clipcomment;
 }
 
 const char* ScriptDocLineComment(int line) {

@@ -23,6 +23,14 @@ void ScriptDocTouch();
 // `at` (its record emptied) has none; a removed line's comments go with it.
 void ScriptDocInsertLine(int at);
 void ScriptDocRemoveLine(int at);
+// The clipboard (scriptcopyline) and its comments: a cut takes the line's
+// comments along, Paste puts them back before the pasted line, so a line
+// moved by Cut and Paste keeps them. A copy takes none: pasting a copy adds
+// no second set. Inside an edit (ScriptDocBegin) for the cut and the paste.
+void ScriptDocCutLine(int at);
+void ScriptDocCopyLine(int at);
+// Fills line `at` (a line just inserted) from the clipboard.
+void ScriptDocPasteLine(int at);
 // The comment lines kept before line `line`, one per text line; "" for none.
 const char* ScriptDocLineComment(int line);
 

@@ -27,7 +27,9 @@ int16_t Clip16(int32_t v) {
 int16_t Predict(int32_t scaled, int filter, CdiAdpcmState* st, int ch) {
     const CdiFilter& f = cdifilters[filter & 3];
     const int32_t prediction = (f.k0 * st->s1[ch] + f.k1 * st->s2[ch] + 32) >> 6;
-    const int16_t out = Clip16(scaled + prediction);
+    const int32_t sum = scaled + prediction;
+    const int16_t out = Clip16(sum);
+    st->clipped += out != sum;
     st->s2[ch] = st->s1[ch];
     st->s1[ch] = out;
     return out;
@@ -137,6 +139,7 @@ bool CdiDecodeSectors(const uint8_t* data, size_t size, CdiAudio* out, std::stri
         *why = "no audio sector";
         return false;
     }
+    out->clipped = state.clipped;
     return true;
 }
 

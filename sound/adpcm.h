@@ -28,9 +28,12 @@ struct CdiFilter {
 constexpr CdiFilter cdifilters[4] = {{0, 0}, {60, 0}, {115, -52}, {98, -55}};
 
 // The two previous outputs of each channel; zero at the start of a file.
+// clipped counts the sums the decoder had to hold to 16 bits, where a
+// decoder that wraps would have heard a crack.
 struct CdiAdpcmState {
     int32_t s1[2] = {0, 0};
     int32_t s2[2] = {0, 0};
+    long clipped = 0;
 };
 
 // Decodes one sound group. bits is 4 or 8. out receives 224 samples for 4
@@ -56,6 +59,7 @@ struct CdiAudio {
     int rate = 0;
     int channels = 0;
     std::vector<int16_t> samples; // interleaved
+    long clipped = 0;             // as in CdiAdpcmState
 };
 bool CdiLooksLikeSectors(const uint8_t* data, size_t size);
 bool CdiDecodeSectors(const uint8_t* data, size_t size, CdiAudio* out, std::string* why);

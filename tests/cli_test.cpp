@@ -13,9 +13,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -174,6 +177,58 @@ TEST(CliThumbnail, SizesAspectAndMenuOutlines) {
     EXPECT_FALSE(FileExistsExact(dir.file("t2.png")));
 }
 
+// Every number typed is read whole and held to its limits: the last value
+// inside works, the first outside and one no machine word holds are wrong
+// usage (status 2, the option named on the first line), never an abort.
+TEST(CliNumbers, LimitsOfEveryNumber) {
+    TempDir dir;
+    WritePicFile(dir.file("p.cl8"), PicSolid(300, 100, 200, 100, 50));
+    WriteFileBytes(dir.file("s.scr"), "00:00\tCut\t" + dir.file("p.cl8") + "\r");
+    const std::string big = "99999999999999999999999";
+    const struct {
+        std::string args;
+        int status;
+        const char* option; // named in the problem for status 2
+    } cases[] = {
+        {"decode p.cl8 --at 32767,-32768 --raw o", 0, ""},
+        {"decode p.cl8 --at -32768,32767 --crop --raw o", 1, ""}, // off the plane
+        {"decode p.cl8 --at 2147483647,0 --crop --raw o", 2, "--at"},
+        {"decode p.cl8 --at 32768,0 --raw o", 2, "--at"},
+        {"decode p.cl8 --at 0,-32769 --raw o", 2, "--at"},
+        {"decode p.cl8 --at 0," + big + " --raw o", 2, "--at"},
+        {"decode p.cl8 --at 1,2,3 --raw o", 2, "--at"},
+        {"decode p.cl8 -j 256 --raw o", 0, ""},
+        {"decode p.cl8 -j 257 --raw o", 2, "-j"},
+        {"decode p.cl8 -j " + big + " --raw o", 2, "-j"},
+        {"decode p.cl8 -j 4x --raw o", 2, "-j"},
+        {"encode p.cl8 -j -1 --coding clut8 -o e/", 2, "-j"},
+        {"thumbnail -s 4096 p.cl8 t.png", 0, ""},
+        {"thumbnail -s 4097 p.cl8 t.png", 2, "-s"},
+        {"thumbnail -s -" + big + " p.cl8 t.png", 2, "-s"},
+        {"thumbnail -s +8 p.cl8 t.png", 2, "-s"},
+        {"play s.scr --home . --steps 0", 0, ""},
+        {"play s.scr --home . --steps 2147483648", 2, "--steps"},
+        {"play s.scr --home . --steps 1 --step-ms 3600000", 0, ""},
+        {"play s.scr --home . --steps 1 --step-ms 3600001", 2, "--step-ms"},
+        {"play s.scr --home . --steps 1 --step-ms 4294967296", 2, "--step-ms"},
+        {"play s.scr --home . --steps 1 --at 2147483647:play", 0, ""},
+        {"play s.scr --home . --steps 1 --at 2147483648:play", 2, "--at"},
+        {"play s.scr --home . --steps 1 --at 0:play", 2, "--at"},
+        {"play s.scr --home . --steps 1 --at 1:move:32767,-32768", 0, ""},
+        {"play s.scr --home . --steps 1 --at 1:move:32768,0", 2, "--at"},
+        {"play s.scr --home . --steps 1 --snap " + big + ":x.png", 2, "--snap"},
+        {"play s.scr --home . --steps 1 --seed 4294967295", 0, ""},
+        {"play s.scr --home . --steps 1 --seed 4294967296", 2, "--seed"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = RunIn(dir, "CLI " + c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        if (c.status != 2) continue;
+        const std::string first = r.err.substr(0, r.err.find('\n'));
+        EXPECT_NE(first.find(c.option), std::string::npos) << c.args << ": " << r.err;
+    }
+}
+
 // Many pictures in one call: each output named after its input, each
 // failure told with its file, the exit status the worst; the outputs the
 // same bytes as one call per picture gives.
@@ -221,6 +276,104 @@ TEST(CliBatch, DecodeAndEncodeManyFiles) {
     EXPECT_EQ(RunIn(dir, "CLI encode out/a.png out/b.png --coding dyuv -j 0 -o enc/").status, 2);
     EXPECT_EQ(RunIn(dir, "CLI encode out/a.png out/none.png --coding dyuv -j 1 -o enc/").status, 1);
     EXPECT_TRUE(StartsWith(ReadFileBytes(dir.file("enc/a.dyv")), "FORM"));
+}
+
+// A batch stopped from outside: a signal to the parent alone (a kill, a
+// service manager's TERM) or Ctrl+C to the whole group. The workers end
+// with the parent, each output present is whole, and the next run into the
+// directory finds nothing of the stopped one's left.
+namespace {
+
+std::vector<std::string> Names(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// In a process of its own that adopts the orphaned workers: starts the
+// batch, sends sig once out/ holds a few files, and exits with how many
+// more appeared after the signal, 100 when the workers outlived it by
+// half a second.
+int StopBatch(const TempDir& dir, const std::vector<std::string>& argv, int sig, bool group) {
+    const pid_t helper = fork();
+    if (helper == 0) {
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        const pid_t batch = fork();
+        if (batch == 0) {
+            setpgid(0, 0);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            std::vector<char*> args;
+            for (const std::string& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            if (chdir(dir.path().c_str()) == 0) execv(CLI.c_str(), args.data());
+            _exit(127);
+        }
+        setpgid(batch, batch);
+        const std::string out = dir.file("out");
+        for (int i = 0; i < 1000 && Names(out).size() < 3; ++i)
+            usleep(2000);
+        const size_t before = Names(out).size();
+        kill(group ? -batch : batch, sig);
+        // Every process of the batch gone within half a second.
+        for (int i = 0; i < 50; ++i) {
+            while (waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            if (waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD) {
+                size_t after = 0;
+                for (const std::string& n : Names(out))
+                    after += n[0] != '.';
+                _exit(static_cast<int>(std::min<size_t>(99, after - std::min(after, before))));
+            }
+            usleep(10000);
+        }
+        kill(-batch, SIGKILL);
+        while (waitpid(-1, nullptr, 0) > 0) {
+        }
+        _exit(100);
+    }
+    int status = 0;
+    waitpid(helper, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(CliBatch, WorkersEndWithTheirParentAndLeaveOnlyWholeFiles) {
+    TempDir dir;
+    std::vector<std::string> argv = {CLI, "decode", "-j", "2", "-o", "out/"};
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".cl8";
+        WritePicFile(dir.file(name), PicSolid(4, 2, i % 256, 100, 50));
+        argv.push_back(name);
+    }
+    const struct {
+        int sig;
+        bool group;
+    } stops[] = {{SIGKILL, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGINT, true}};
+    for (const auto& stop : stops) {
+        RunIn(dir, "rm -rf out");
+        // Only the few in flight while the signal travels may still have been
+        // renamed into place, of the hundreds left.
+        const int more = StopBatch(dir, argv, stop.sig, stop.group);
+        EXPECT_GE(more, 0) << stop.sig;
+        EXPECT_LE(more, 10) << stop.sig;
+        for (const std::string& n : Names(dir.file("out"))) {
+            if (n[0] == '.') continue;
+            const QImage img(QString::fromStdString(dir.file("out/" + n)));
+            EXPECT_EQ(img.width(), PLANEWIDTH) << stop.sig << ": " << n << " is not whole";
+        }
+        // A next run into the directory takes away what a killed writer left.
+        EXPECT_EQ(RunIn(dir, "CLI decode p0.cl8 -o out/").status, 0);
+        for (const std::string& n : Names(dir.file("out")))
+            EXPECT_NE(n[0], '.') << stop.sig << ": " << n << " left";
+    }
 }
 
 // Ctrl+C during play --record: the first signal ends the playback where it

@@ -42,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -243,6 +244,81 @@ TEST_P(GoldenTest, PlaysAsRecorded) {
     }
     EXPECT_EQ(transcript, ReadFileBytes(expectedpath))
         << GetParam() << ": transcript differs from expected.txt";
+}
+
+// What a step leaves, enough to tell two plays apart.
+struct StepTrace {
+    int frames, state, line;
+    std::string script;
+    uint64_t picture;
+    std::vector<int32_t> vars;
+    bool operator==(const StepTrace&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const StepTrace& t) {
+    return o << "frames " << t.frames << " state " << t.state << " line " << t.line << " in "
+             << t.script << " picture " << t.picture;
+}
+
+StepTrace TraceNow() {
+    uint64_t h = 1469598103934665603ull;
+    for (long i = 0; i < PLANESIZE; ++i)
+        h = (h ^ ActualPlane[i]) * 1099511628211ull;
+    return {playedframestotal,
+            playingback ? playingstate : -1,
+            pbline,
+            pbscriptname,
+            h,
+            std::vector<int32_t>(pbvars, pbvars + PBNUMVARS)};
+}
+
+// Started at a frame of the title's clock, a play runs everything before it
+// unseen and then plays on exactly as a play from the start does from that
+// frame: pictures, line, script, variables, the log and vars.raw. Tried at
+// every frame a snap of the case is taken at, before any mouse action.
+TEST_P(GoldenTest, PlaysTheSameFromAnyFrame) {
+    std::vector<PlayRun> runs;
+    ASSERT_EQ(ParseCase(casedir + "case.txt", &runs), "");
+    for (const PlayRun& r : runs) {
+        auto play = [&](long from, long steps, const std::multimap<long, PlayAction>& acts,
+                        std::vector<StepTrace>* trace) {
+            driver.boxes.clear();
+            HeadlessPlayRun run;
+            run.maxsteps = steps;
+            run.actions = acts;
+            run.fromframe = from;
+            run.afterstep = [trace](long) { trace->push_back(TraceNow()); };
+            HeadlessPlay(r.script.c_str(), run);
+            PlaybkStop();
+            std::string boxes;
+            for (const HeadlessMessageBox& b : driver.boxes)
+                boxes += b.title + ": " + b.text + "\n";
+            return NormalisedLog(ReadFileBytes(home.file("PLAYBK.TXT")), casedir, picsdir) + boxes +
+                   ReadFileBytes(home.file("vars.raw"));
+        };
+        std::vector<StepTrace> full;
+        const std::string fulllog = play(0, r.steps, r.actions, &full);
+        const long firstaction = r.actions.empty() ? r.steps + 1 : r.actions.begin()->first;
+        for (const auto& [snapstep, name] : r.snaps) {
+            if (snapstep >= firstaction || snapstep > static_cast<long>(full.size())) continue;
+            const long from = full[snapstep - 1].frames;
+            // The first step of the full play that ends at that frame.
+            long k = 0;
+            while (k < static_cast<long>(full.size()) && full[k].frames != from)
+                ++k;
+            ASSERT_LT(k, static_cast<long>(full.size()));
+            std::multimap<long, PlayAction> later;
+            for (const auto& [s, a] : r.actions)
+                later.emplace(s - (k + 1), a);
+            std::vector<StepTrace> trace;
+            const std::string log = play(from, r.steps - (k + 1), later, &trace);
+            SCOPED_TRACE(GetParam() + " " + r.script + " from frame " + std::to_string(from));
+            EXPECT_EQ(log, fulllog);
+            ASSERT_EQ(trace.size(), full.size() - (k + 1));
+            for (size_t j = 0; j < trace.size(); ++j)
+                ASSERT_EQ(trace[j], full[k + 1 + j]) << "step " << j + 1 << " after the start";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenTest, ::testing::ValuesIn(ListCases()),

@@ -157,6 +157,45 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// Undo or Redo in the middle of a drag gives the drag up first: the release
+// then changes nothing, and the step undone is the last one made.
+TEST_F(MenuDoc, UndoDuringADragCancelsItThenUndoes) {
+    const struct {
+        const char* name;
+        int x0, y0, x1, y1;
+        WParam keys;
+    } drags[] = {
+        {"draw", 320, 30, 360, 50, 0},
+        {"resize", 60, 280, 90, 300, 0}, // a corner of the hotspot just drawn
+        {"move", 40, 265, 100, 300, MK_SHIFT},
+    };
+    for (const auto& d : drags) {
+        driver.files.push_back(dir.file("m.mnu"));
+        Command(IDM_OPEN);
+        ASSERT_EQ(Content(), TWO) << d.name;
+        Drag(20, 250, 60, 280); // the edit to undo: hotspot 0, selected
+        const std::string drawn = Content();
+        Mouse(WM_LBUTTONDOWN, d.x0, d.y0, d.keys);
+        Mouse(WM_MOUSEMOVE, d.x1, d.y1, d.keys);
+        EXPECT_TRUE(HeadlessKey(hwndmain, ACCEL_ALT | VK_BACK)) << d.name;
+        Mouse(WM_MOUSEMOVE, d.x1 + 5, d.y1 + 5, d.keys);
+        Mouse(WM_LBUTTONUP, d.x1 + 5, d.y1 + 5, d.keys);
+        EXPECT_EQ(Content(), TWO) << d.name;
+        EXPECT_EQ(activehotspot, 0) << d.name;
+        EXPECT_EQ(draggingbox, 0) << d.name;
+        EXPECT_FALSE(MenuDocCanUndo()) << d.name;
+        EXPECT_EQ(Item(IDM_REDO), "&Redo Draw Hotspot\tCtrl+Y") << d.name;
+        // Redo mid-drag: the same, the other way.
+        Mouse(WM_LBUTTONDOWN, 250, 190);
+        Mouse(WM_MOUSEMOVE, 280, 210);
+        Command(IDM_REDO);
+        Mouse(WM_LBUTTONUP, 280, 210);
+        EXPECT_EQ(Content(), drawn) << d.name;
+        EXPECT_EQ(Item(IDM_UNDO), "&Undo Draw Hotspot\tAlt+Backspace") << d.name;
+        Command(IDM_UNDO);
+    }
+}
+
 TEST_F(MenuDoc, ADialogClosedWithoutAChangeIsNoStep) {
     // OK over the loaded values stores the dialog's 255 for the reader's 1:
     // the same file, so nothing to undo and nothing to save.

@@ -780,6 +780,54 @@ TEST_F(Playback, CliPlaysClicksSnapsAndReports) {
     EXPECT_EQ(RunPlay("").status, 2);
 }
 
+// --from runs the title unseen up to a time of its clock; steps, snaps and
+// clicks count from there, and a snap may name a time instead of a step.
+TEST_F(Playback, CliStartsAtATimeAndSnapsAtTimecodes) {
+    Picture("red.cl8", 255, 0, 0);
+    Picture("green.cl8", 0, 255, 0);
+    Script("a.scr", {"0 Cut /cd/red.cl8", "60 Cut /cd/green.cl8", "90 Wait /cd/m.mnu", "120 Off"});
+    WriteFileBytes(dir.file("m.mnu"),
+                   "VIDEO /\rREGION /cd/a.scr NO_RETURN D_RECT 0 0 768 560 16\rTIMEOUT / "
+                   "NO_RETURN\r");
+    std::string prj = dir.file("t.prj");
+    SaveProject(prj.c_str(), &theprefs);
+    const std::string common = "/cd/a.scr --home " + dir.path() + " --project " + prj;
+    auto play = [this](const std::string& args) {
+        return RunQuorvaneCli("play " + args, dir.file("err.txt"));
+    };
+    auto pixel = [this](const std::string& name) {
+        const std::string raw = ReadFileBytes(dir.file(name));
+        return raw.size() == 322560u
+                   ? PbPixel(reinterpret_cast<const unsigned char*>(raw.data()), 5, 5)
+                   : 1u;
+    };
+
+    CliResult run =
+        play(common + " --from 01:15 --steps 20 --snap-raw 1:" + dir.file("s1") +
+             " --snap-raw 00:02:00:" + dir.file("t60") + " --snap-raw 01:15:" + dir.file("t45") +
+             " --snap-raw 01:29:" + dir.file("t59"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "steps=20 frames=65 playing=1\n");
+    EXPECT_EQ(pixel("s1"), 0xFF0000u);
+    EXPECT_EQ(pixel("t45"), 0xFF0000u);
+    EXPECT_EQ(pixel("t59"), 0xFF0000u);
+    EXPECT_EQ(pixel("t60"), 0x00FF00u);
+    // The log is that of a play from the start.
+    EXPECT_NE(LogBody().find("00:00\tCut\t/cd/red.cl8"), std::string::npos);
+
+    // A wait before the time ends the run ahead there; the click goes on.
+    run = play(common + " --from 04:00 --steps 1 --at 1:click:10,30");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "steps=1 frames=91 playing=1\n");
+    EXPECT_NE(Log().find("Hotspot /cd/a.scr clicked"), std::string::npos);
+
+    run = play(common + " --steps 3 --snap-raw 00:10:" + dir.file("never"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("the title's clock never reached 00:10"), std::string::npos) << run.err;
+    EXPECT_EQ(play(common + " --from 1:x").status, 2);
+    EXPECT_EQ(play(common + " --snap 00:9x:" + dir.file("bad.png")).status, 2);
+}
+
 // Work the tool could not do is no success: a start that failed for want of
 // a log, a project that did not load, a snapshot that could not be written.
 TEST_F(Playback, CliFailsWhenItCannotLoadStartOrSnap) {

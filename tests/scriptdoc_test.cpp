@@ -389,6 +389,45 @@ TEST_F(ScriptDoc, CommentsSurviveOpenCutPasteAndSave) {
     EXPECT_EQ(SaveAs("m2.scr"), Line("00:00", "Cut", "/h0/a.cl8") + ";COMPACTED\r");
 }
 
+// A line moved by Cut and Paste keeps its comments, also when the end
+// row's Cut Line takes it; a pasted copy brings none; Undo walks it back.
+TEST_F(ScriptDoc, CutAndPasteMoveALineWithItsComments) {
+    WriteFileBytes(dir.file("c.scr"), COMMENTED);
+    Open(dir.file("c.scr"));
+    Current(1); // "two lines" before it
+    Command(IDM_CUT);
+    Current(0);
+    Command(IDM_PASTE);
+    // The times follow the new order, as after any paste.
+    const std::string moved = ";two\r;lines\r" + Line("00:00", "Cut", "/h0/b.cl8") +
+                              ";title of the show\r" + Line("03:00", "Cut", "/h0/a.cl8") +
+                              Line("05:00", "Fade Down", " 01:00") + ";the end\r" + "\r";
+    EXPECT_EQ(SaveAs("moved.scr"), moved);
+    Command(IDM_UNDO);
+    Command(IDM_UNDO);
+    EXPECT_EQ(SaveAs("back.scr"), COMMENTED);
+
+    // A copy pasted: the original keeps its comments, the copy has none.
+    Current(1);
+    Command(IDM_COPY);
+    Current(0);
+    Command(IDM_PASTE);
+    EXPECT_EQ(SaveAs("copied.scr"), Line("00:00", "Cut", "/h0/b.cl8") + ";title of the show\r" +
+                                        Line("03:00", "Cut", "/h0/a.cl8") + ";two\r;lines\r" +
+                                        Line("05:00", "Cut", "/h0/b.cl8") +
+                                        Line("08:00", "Fade Down", " 01:00") + ";the end\r" + "\r");
+
+    // The end row's Cut Line takes the last line with its comments.
+    WriteFileBytes(dir.file("d.scr"), ";x\r" + Line("00:00", "Cut", "/h0/a.cl8") + ";last\r" +
+                                          Line("02:00", "Cut", "/h0/b.cl8") + "\r");
+    Open(dir.file("d.scr"));
+    HeadlessFocus(Box(P1, 2)); // "*Cut Line*"
+    Current(0);
+    Command(IDM_PASTE);
+    EXPECT_EQ(SaveAs("d2.scr"), ";last\r" + Line("00:00", "Cut", "/h0/b.cl8") + ";x\r" +
+                                    Line("00:00", "Cut", "/h0/a.cl8") + "\r");
+}
+
 TEST_F(ScriptDoc, PlaybackReadsACommentedScriptAsBefore) {
     WriteFileBytes(dir.file("c.scr"), COMMENTED);
     std::vector<SCRIPTLINE> a(SCRIPTRECORDS), b(SCRIPTRECORDS);

@@ -8,9 +8,11 @@
 #include "platform/headless/headless.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
+#include "playback/seek.h"
 #include "shellstate/appstate.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -83,6 +85,18 @@ long HeadlessPlay(const char* script, const HeadlessPlayRun& run) {
     long ran = 0;
     if (PlaybkStart(hwndmain, script) != 0) return 0;
     Playbkpp();
+    if (run.fromframe > 0) {
+        const long from = run.fromframe;
+        const auto& ahead = run.aheadstep;
+        PlaybkRunAhead(
+            [from, &ahead] {
+                if (playedframestotal >= from) return true;
+                if (ahead) ahead();
+                return false;
+            },
+            LONG_MAX, PBWAITS_STOP);
+    }
+    if (run.started && playingback) run.started();
     for (long s = 1; s <= run.maxsteps && playingback; ++s) {
         auto acts = run.actions.equal_range(s);
         for (auto it = acts.first; it != acts.second; ++it)

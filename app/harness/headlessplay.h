@@ -31,9 +31,16 @@ struct HeadlessPlayRun {
     unsigned stepms = 33;
     std::multimap<long, PlayAction> actions;  // carried out just before their step
     std::function<void(long step)> afterstep; // after each step, if set
+    // Frame of the title's clock to start at: everything before it runs
+    // ahead unpaced and unpainted (a wait that halts the clock before it
+    // ends the run ahead there). Steps, actions and afterstep count from it.
+    long fromframe = 0;
+    std::function<void()> aheadstep; // before each step run ahead, if set
+    std::function<void()> started;   // after the run ahead, before step 1, if set
 };
-// PlaybkStart, Playbkpp, then timer steps until playback ends or maxsteps
-// have run. Returns the number of steps run (0 when the start failed).
+// PlaybkStart, Playbkpp, the run ahead to fromframe, then timer steps until
+// playback ends or maxsteps have run. Returns the number of steps run (0
+// when the start failed), not counting those run ahead.
 long HeadlessPlay(const char* script, const HeadlessPlayRun& run);
 
 // A plane (blue, green, red bytes) as an RGB image.
