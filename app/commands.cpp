@@ -32,17 +32,6 @@ namespace {
 
 constexpr unsigned WARN = MB_OK | MB_ICONEXCLAMATION;
 
-// A file dialog starting in the PC directory of a default target directory.
-bool ChooseFile(WindowHandle hwnd, const char* targetdir, const char* kind, bool save, char* name,
-                int namesize) {
-    char dir[PATHBUFSIZE];
-    BrowseStartDir(targetdir, dir, sizeof dir);
-    char filter[64];
-    FormatField(filter, sizeof filter, "%s|*.*|", kind);
-    name[0] = '\0';
-    return BrowseforFile(hwnd, hInstance, dir, filter, name, namesize, save ? 1 : 0) != 0;
-}
-
 void CheckCompressed(WindowHandle hwnd) {
     PlatCheckMenuItem(hwnd, IDM_COMPRESSED, iscompressed != 0);
 }
@@ -159,7 +148,9 @@ void SetDyuv(WindowHandle hwnd, int id) {
 
 void ShellUndoItems() {
     if (!hwndmain) return;
-    const bool sc = mulMode == MODE_SCRIPT, mc = mulMode == MODE_MENU;
+    const DocRecord* doc = mulMode == MODE_SCRIPT ? &ScriptDocRecord()
+                           : mulMode == MODE_MENU ? &MenuDocRecord()
+                                                  : nullptr;
     const struct {
         int id;
         const char* verb;
@@ -167,10 +158,8 @@ void ShellUndoItems() {
         bool can;
         const char* label;
     } items[] = {
-        {IDM_UNDO, "&Undo", "Alt+Backspace", sc ? ScriptDocCanUndo() : mc && MenuDocCanUndo(),
-         sc ? ScriptDocUndoLabel() : (mc ? MenuDocUndoLabel() : "")},
-        {IDM_REDO, "&Redo", "Ctrl+Y", sc ? ScriptDocCanRedo() : mc && MenuDocCanRedo(),
-         sc ? ScriptDocRedoLabel() : (mc ? MenuDocRedoLabel() : "")},
+        {IDM_UNDO, "&Undo", "Alt+Backspace", doc && doc->CanUndo(), doc ? doc->UndoLabel() : ""},
+        {IDM_REDO, "&Redo", "Ctrl+Y", doc && doc->CanRedo(), doc ? doc->RedoLabel() : ""},
     };
     for (const auto& it : items) {
         char text[96];
@@ -225,19 +214,12 @@ void ShellCommand(WindowHandle hwnd, int id) {
         if (script) {
             // A time typed but not yet stored is the first thing Undo takes back.
             ScriptFlushBox();
-            if (id == IDM_UNDO)
-                ScriptDocUndo();
-            else
-                ScriptDocRedo();
         } else {
             // A drag under way is no edit yet: it goes first, so that its
             // release cannot apply it over what Undo restored.
             MenuEdCancelDrag();
-            if (id == IDM_UNDO)
-                MenuDocUndo();
-            else
-                MenuDocRedo();
         }
+        (script ? ScriptDocRecord() : MenuDocRecord()).Walk(id == IDM_UNDO);
         break;
     case IDM_PRINT:
         // Greyed in Playback mode: there is nothing of its own to print.
@@ -305,7 +287,7 @@ void ShellCommand(WindowHandle hwnd, int id) {
         break;
     case IDB_VIDEO: {
         char name[256];
-        if (ChooseFile(hwnd, theprefs.videopath, "Video", false, name, sizeof name)) {
+        if (BrowseFromTarget(hwnd, theprefs.videopath, "Video", false, name, sizeof name)) {
             MESetVideo(name);
             PlatInvalidateRect(cdidispwnd, nullptr, false);
         }

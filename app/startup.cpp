@@ -62,7 +62,8 @@ int ShellCreateWindows() {
                                 MAINCLIENTHEIGHT, nullptr, 0);
     if (!hwndmain) return -1;
     PlatSetAccelerators(hwndmain, &QUORACCEL);
-    scriptdochook = menudochook = ShellUndoItems;
+    ScriptDocRecord().SetHook(ShellUndoItems);
+    MenuDocRecord().SetHook(ShellUndoItems);
     cdidispwnd =
         PlatCreateWindow(cdiWinname, cdiWinname, WS_CHILD, 0, 0, CDIWIDTH, CDIHEIGHT, hwndmain, 1);
     cdibranchwnd = PlatCreateWindow(cdibranchWinname, cdibranchWinname, WS_CHILD, BRANCHX, BRANCHY,

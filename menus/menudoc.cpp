@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Menu Creator's menu as a document: its edits, their history and the
-// altered flag, and the file commands of the Menu Creator mode.
+// The Menu Creator's menu as a document: its snapshots for the document's
+// record, and the file commands of the Menu Creator mode over the menu file
+// module (menufile.h).
 #include "menus/menudoc.h"
-#include "menus/menued.h"
-#include "platform/files.h"
 
-#include "platform/history.h"
+#include "document/document.h"
+#include "menus/menued.h"
+#include "menus/menufile.h"
+#include "platform/files.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
 #include "shellstate/appstate.h"
@@ -14,14 +16,10 @@
 #include <cstring>
 #include <string>
 
-void (*menudochook)() = nullptr;
-
 namespace {
 
-DocHistory history;
-
-void Notify() {
-    if (menudochook) menudochook();
+void Repaint() {
+    if (cdidispwnd) PlatInvalidateRect(cdidispwnd, nullptr, false);
 }
 
 // The menu as bytes, in the terms its file has: a yes-flag is a yes whether
@@ -72,7 +70,7 @@ void Restore(const std::string& state, const DocHistory::View& view) {
     if (activehotspot >= numhotspots) activehotspot = -1;
     // The picture under the hotspots follows its name.
     if (newpicture && mulMode == MODE_MENU) MESetVideo(nullptr);
-    if (cdidispwnd) PlatInvalidateRect(cdidispwnd, nullptr, false);
+    Repaint();
     if (cdibranchwnd) PlatInvalidateRect(cdibranchwnd, nullptr, false);
 }
 
@@ -80,140 +78,87 @@ DocHistory::View View() {
     return {activehotspot};
 }
 
+DocRecord doc(&menualtered, {Snapshot, Restore, View});
+
 // A file dialog in the menus directory; false when cancelled.
 bool ChooseMenu(WindowHandle hwnd, bool save, char* name, int namesize) {
-    char dir[PATHBUFSIZE];
-    BrowseStartDir(theprefs.menuspath, dir, sizeof dir);
-    char filter[] = "Menus|*.*|";
-    name[0] = '\0';
-    return BrowseforFile(hwnd, hInstance, dir, filter, name, namesize, save ? 1 : 0) != 0;
+    return BrowseFromTarget(hwnd, theprefs.menuspath, "Menus", save, name, namesize);
 }
 
-// The PC directory a file dialog starts in, from a default target directory,
-// without its trailing separator.
-void DialogDir(const char* targetdir, char* out, size_t outsize) {
-    char pc[256];
-    CopyField(out, outsize, "");
-    if (!targetdir || !theprefs.quopaths[0]) return;
-    if (ParsePathToPC(targetdir, pc, theprefs.quopaths, theprefs.pcpaths) != 0) return;
-    size_t n = std::strlen(pc);
-    if (n > 0 && (pc[n - 1] == '/' || pc[n - 1] == '\\')) pc[n - 1] = '\0';
-    CopyField(out, outsize, pc);
+// The user asked to keep the hotspots: unless they really reached the disc,
+// the menu stays as it is rather than being replaced.
+bool SaveBeforeReplacing(WindowHandle hwnd) {
+    char name[256];
+    return ChooseMenu(hwnd, true, name, sizeof name) && SaveMMenu(name) == 0;
 }
 
 } // namespace
 
-bool MenuDocUnsaved() {
-    return menualtered || !history.AtSaved();
-}
-
-bool MenuDocMayReplace(WindowHandle hwnd) {
-    if (!MenuDocUnsaved()) return true;
-    const int answer = PlatMessageBox(nullptr, "Current menu has been altered, save it now?",
-                                      "Warning", MB_YESNOCANCEL | MB_ICONWARNING);
-    if (answer == IDNO) return true;
-    if (answer != IDYES) return false;
-    // The user asked to keep the hotspots: unless they really reached the
-    // disc, the menu stays as it is rather than being replaced.
-    char dir[256];
-    char filter[] = "Menus|*.*|";
-    char name[256] = "";
-    DialogDir(theprefs.menuspath, dir, sizeof dir);
-    if (!BrowseforFile(hwnd, hInstance, dir, filter, name, sizeof name, 1)) return false;
-    return SaveMMenu(name) == 0;
-}
-
 void MenuDocBegin(const char* label) {
-    history.Begin(label, Snapshot(), View());
+    doc.Begin(label);
 }
 
 void MenuDocCommit(bool always) {
-    if (history.Commit(Snapshot(), View())) {
-        menualtered = 1;
-        Notify();
-    } else if (always) {
-        menualtered = 1;
-    }
+    doc.Commit(always);
 }
 
-// Undo (back) or Redo.
-static int Walk(bool back) {
-    DocHistory::View view;
-    const std::string* state = history.Walk(back, &view);
-    if (!state) return -1;
-    Restore(*state, view);
-    menualtered = history.AtSaved() ? 0 : 1;
-    Notify();
+DocRecord& MenuDocRecord() {
+    return doc;
+}
+
+bool MenuDocMayReplace(WindowHandle hwnd) {
+    return doc.MayReplace(hwnd, "Current menu has been altered, save it now?", MB_ICONWARNING,
+                          SaveBeforeReplacing);
+}
+
+int StartMMenu() {
+    if (MenuFileAllocate() != 0) return -1;
+    doc.Fresh();
     return 0;
 }
 
-int MenuDocUndo() {
-    return Walk(true);
+int NewMMenu(WindowHandle hwnd) {
+    if (!MenuDocMayReplace(hwnd)) return 0;
+    MenuFileClear();
+    doc.Fresh();
+    return 0;
 }
 
-int MenuDocRedo() {
-    return Walk(false);
+int LoadMMenu(const char* namept, long menusize) {
+    if (MenuFileRead(namept, menusize) != 0) return -1;
+    doc.Fresh();
+    MenuFileTellPartial();
+    return 0;
 }
 
-bool MenuDocCanUndo() {
-    return history.CanUndo();
-}
-bool MenuDocCanRedo() {
-    return history.CanRedo();
-}
-const char* MenuDocUndoLabel() {
-    return history.UndoLabel().c_str();
-}
-const char* MenuDocRedoLabel() {
-    return history.RedoLabel().c_str();
-}
-
-void MenuDocFresh() {
-    history.Reset(Snapshot());
-    menualtered = 0;
-    Notify();
-}
-
-void MenuDocSaved() {
-    history.Begin(nullptr, Snapshot(), View());
-    history.MarkSaved();
-    menualtered = 0;
-    Notify();
+int SaveMMenu(const char* namept) {
+    if (MenuFileWrite(namept) != 0) return -1;
+    doc.Saved();
+    return 0;
 }
 
 int MenuDocOpen(WindowHandle hwnd) {
-    if (!MenuDocMayReplace(hwnd)) return -1;
     char name[256];
-    if (!ChooseMenu(hwnd, false, name, sizeof name)) return -1;
+    if (!MenuDocMayReplace(hwnd) || !ChooseMenu(hwnd, false, name, sizeof name)) return -1;
     return MenuDocOpenFile(name);
 }
 
 int MenuDocOpenFile(const char* name) {
     const int r = LoadMMenu(name, MENUFILEMAX);
-    if (cdidispwnd) PlatInvalidateRect(cdidispwnd, nullptr, false);
+    Repaint();
     return r;
 }
 
 int MenuDocSave() {
-    if (!menuname[0]) {
-        PlatMessageBox(nullptr, "No name for menu, use 'Save As'", "Note", MB_OK);
-        return -1;
-    }
-    char ask[PATHBUFSIZE + 32];
-    FormatField(ask, sizeof ask, "OK to overwrite %s?", menuname);
-    if (PlatMessageBox(nullptr, ask, "Warning", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
-        return -1;
+    if (!DocHasName(menuname, "No name for menu, use 'Save As'")) return -1;
+    if (!DocMayOverwrite(menuname)) return -1;
     return SaveMMenu(nullptr);
 }
 
 int MenuDocSaveAs(WindowHandle hwnd) {
     char name[256];
-    if (!ChooseMenu(hwnd, true, name, sizeof name)) return -1;
-    // The name is kept for Save: cut, it would save over some other file.
-    if (std::strlen(name) >= sizeof menuname) {
-        PlatPathTooLong(name, sizeof menuname - 1);
+    if (!ChooseMenu(hwnd, true, name, sizeof name) || !DocNameFits(name, sizeof menuname))
         return -1;
-    }
     if (SaveMMenu(name) != 0) return -1;
     CopyField(menuname, sizeof menuname, name);
     return 0;

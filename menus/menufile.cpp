@@ -2,8 +2,9 @@
 // The Menu Creator's menu in memory and the menu file: a few lines of words
 // separated by single spaces and ended by carriage returns, naming the
 // background picture, one hotspot a line, and the timeout script.
+#include "menus/menufile.h"
+
 #include "hotspot/menuread.h"
-#include "menus/menudoc.h"
 #include "menus/menued.h"
 #include "platform/files.h"
 
@@ -31,6 +32,7 @@ int menualtered = 0;
 static char partialname[sizeof menuname];
 static int partiallines = 0;
 static bool partialcut = false;
+static char partialnote[sizeof menuname + 128]; // what the last read could not take
 int menureadpartial = 0;
 int draggingbox = 0;
 MEDRAGRECT dragboxrect;
@@ -54,7 +56,7 @@ static void MERepaint(bool display, bool branchviewer) {
     if (branchviewer && cdibranchwnd) PlatInvalidateRect(cdibranchwnd, nullptr, false);
 }
 
-int StartMMenu() {
+int MenuFileAllocate() {
     if (!mmenublock) {
         mmenublock = new (std::nothrow) MMENU[MAXHOTSPOTS]();
         if (!mmenublock) return -1;
@@ -68,7 +70,6 @@ int StartMMenu() {
     timeoutreturn = 0;
     numhotspots = 0;
     CopyField(menuvideo, sizeof menuvideo, "");
-    MenuDocFresh();
     return 0;
 }
 
@@ -82,8 +83,7 @@ int EndMMenu() {
     return 0;
 }
 
-int NewMMenu(WindowHandle hwnd) {
-    if (!MenuDocMayReplace(hwnd)) return 0;
+void MenuFileClear() {
     CopyField(timeoutname, sizeof timeoutname, "");
     timeoutreturn = 0;
     numhotspots = 0;
@@ -91,15 +91,13 @@ int NewMMenu(WindowHandle hwnd) {
     CopyField(menuname, sizeof menuname, "");
     partialname[0] = '\0';
     menureadpartial = 0;
-    MenuDocFresh();
     MERepaint(true, true);
-    return 0;
 }
 
 // ---------------------------------------------------------------------------
 // Reading
 
-int LoadMMenu(const char* namept, long menusize) {
+int MenuFileRead(const char* namept, long menusize) {
     if (!namept || !mmenulinept[0]) return -1;
     // The name is kept for Save; cut, it would save over some other file.
     if (std::strlen(namept) >= sizeof menuname) {
@@ -169,19 +167,22 @@ int LoadMMenu(const char* namept, long menusize) {
     timeoutreturn = parsed.timeoutret;
     activehotspot = numhotspots > 0 ? 0 : -1;
     CopyField(menuname, sizeof menuname, namept);
-    MenuDocFresh();
     MERepaint(true, true);
     partialname[0] = '\0';
     menureadpartial = parsed.stop != MENUREAD_WHOLE;
+    partialnote[0] = '\0';
     if (menureadpartial) {
-        char note[sizeof menuname + 128];
-        MenuReadNote(&parsed, namept, note, sizeof note);
-        PlatMessageBox(nullptr, note, "Warning", MB_OK | MB_ICONEXCLAMATION);
+        MenuReadNote(&parsed, namept, partialnote, sizeof partialnote);
         CopyField(partialname, sizeof partialname, namept);
         partiallines = parsed.lines;
         partialcut = MenuReadCutFields(&parsed);
     }
     return 0;
+}
+
+void MenuFileTellPartial() {
+    if (partialnote[0]) PlatMessageBox(nullptr, partialnote, "Warning", MB_OK | MB_ICONEXCLAMATION);
+    partialnote[0] = '\0';
 }
 
 // ---------------------------------------------------------------------------
@@ -216,7 +217,7 @@ int MEFormatLine(int n, char* dest, size_t destsize) {
     return static_cast<int>(len);
 }
 
-int SaveMMenu(const char* namept) {
+int MenuFileWrite(const char* namept) {
     if (!namept) {
         if (menuname[0] == '\0') {
             PlatMessageBox(nullptr, "No name for menu, use 'Save As'", "Note", MB_OK);
@@ -259,7 +260,6 @@ int SaveMMenu(const char* namept) {
         PlatMessageBox(nullptr, "Error writing file", "Warning", MB_OK);
         return -1;
     }
-    MenuDocSaved();
     MERepaint(false, true);
     return 0;
 }

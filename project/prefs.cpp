@@ -182,3 +182,13 @@ int BrowseforFile(WindowHandle hwnd, void* hinst, const char* dirname, char* fil
     fd.flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
     return PlatGetSaveFileName(&fd) ? 1 : 0;
 }
+
+bool BrowseFromTarget(WindowHandle hwnd, const char* targetdir, const char* kind, bool save,
+                      char* name, int namesize) {
+    char dir[PATHBUFSIZE];
+    BrowseStartDir(targetdir, dir, sizeof dir);
+    char filter[64];
+    FormatField(filter, sizeof filter, "%s|*.*|", kind);
+    name[0] = '\0';
+    return BrowseforFile(hwnd, nullptr, dir, filter, name, namesize, save ? 1 : 0) != 0;
+}

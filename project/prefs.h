@@ -58,6 +58,11 @@ void MakeFilenameLower(char* filename);
 void BrowseStartDir(const char* targetdir, char* out, size_t outsize);
 int BrowseforFile(WindowHandle hwnd, void* hinst, const char* dirname, char* filterstr,
                   char* savename, int savesize, int loadorsave);
+// The Open (or Save As) dialog started in BrowseStartDir(targetdir), showing
+// every file under the filter's name kind ("Scripts"). name gets the chosen
+// path; false when cancelled.
+bool BrowseFromTarget(WindowHandle hwnd, const char* targetdir, const char* kind, bool save,
+                      char* name, int namesize);
 
 // Project files.
 extern int scriptdefdur;

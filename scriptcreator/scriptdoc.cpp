@@ -2,9 +2,9 @@
 // The Script Creator's script as a document: its edits and their history,
 // its comment lines, and the file commands that replace or write it.
 #include "scriptcreator/scriptdoc.h"
-#include "platform/files.h"
 
-#include "platform/history.h"
+#include "document/document.h"
+#include "platform/files.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
 #include "resources/app_res.h"
@@ -17,11 +17,8 @@
 #include <string>
 #include <utility>
 
-void (*scriptdochook)() = nullptr;
-
 namespace {
 
-DocHistory history;
 // The comment lines before each line, and after the last one as the final
 // entry: always scriptlinemax + 1 entries once Fit has run.
 ScriptComments comments(1);
@@ -48,10 +45,6 @@ void Fit() {
     comments.pop_back();
     comments.resize(want - 1);
     comments.push_back(std::move(after));
-}
-
-void Notify() {
-    if (scriptdochook) scriptdochook();
 }
 
 // A state as bytes: equal bytes, equal content.
@@ -117,27 +110,11 @@ DocHistory::View View() {
     return {scriptlinecur, scriptlinenum};
 }
 
-// What was just opened, saved or made new is the unaltered content.
-void Fresh() {
-    history.Reset(Snapshot());
-    scriptaltered = 0;
-    Notify();
-}
+DocRecord doc(&scriptaltered, {Snapshot, Restore, View});
 
 // A file dialog in the scripts directory; false when cancelled.
 bool ChooseScript(WindowHandle hwnd, bool save, char* name, int namesize) {
-    char dir[PATHBUFSIZE];
-    BrowseStartDir(theprefs.scrptpath, dir, sizeof dir);
-    char filter[] = "Scripts|*.*|";
-    name[0] = '\0';
-    return BrowseforFile(hwnd, hInstance, dir, filter, name, namesize, save ? 1 : 0) != 0;
-}
-
-// The name is kept for Save: cut, it would save over some other file.
-bool NameFits(const char* name) {
-    if (std::strlen(name) < sizeof scriptname) return true;
-    PlatPathTooLong(name, sizeof scriptname - 1);
-    return false;
+    return BrowseFromTarget(hwnd, theprefs.scrptpath, "Scripts", save, name, namesize);
 }
 
 int Write(const char* name) {
@@ -146,41 +123,38 @@ int Write(const char* name) {
 }
 
 void Written(const char* name) {
-    history.MarkSaved();
-    scriptaltered = 0;
+    doc.Saved();
     if (name) CopyField(scriptname, sizeof scriptname, name);
 }
 
-} // namespace
-
-// Yes saves it under a new name, and only a script that was saved (or given
-// up with No) may go.
-bool ScriptDocMayReplace(WindowHandle hwnd) {
-    if (!scriptaltered) return true;
-    const int answer = PlatMessageBox(nullptr, "Current script has been altered, save it now?",
-                                      "Warning", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-    if (answer == IDNO) return true;
-    if (answer != IDYES) return false;
+// Under a name of the user's choosing: false when cancelled or failed.
+bool SaveUnderNewName(WindowHandle hwnd) {
     char name[256];
-    if (!ChooseScript(hwnd, true, name, sizeof name) || !NameFits(name)) return false;
+    if (!ChooseScript(hwnd, true, name, sizeof name) || !DocNameFits(name, sizeof scriptname))
+        return false;
     if (Write(name) != 0) return false;
     Written(name);
     return true;
 }
 
+} // namespace
+
+DocRecord& ScriptDocRecord() {
+    return doc;
+}
+
 void ScriptDocBegin(const char* label) {
-    history.Begin(label, Snapshot(), View());
+    doc.Begin(label);
 }
 
 void ScriptDocCommit() {
     // The grid's refill recomputes the starts; the state kept is the one it shows.
     CorrectTimesByDuration();
-    scriptaltered = 1;
-    if (history.Commit(Snapshot(), View())) Notify();
+    doc.Commit(true);
 }
 
 void ScriptDocTouch() {
-    scriptaltered = 1;
+    doc.Touch();
 }
 
 void ScriptDocInsertLine(int at) {
@@ -245,41 +219,14 @@ const char* ScriptDocLineComment(int line) {
     return commentshown.c_str();
 }
 
-// Undo (back) or Redo.
-static int Walk(bool back) {
-    DocHistory::View view;
-    const std::string* state = history.Walk(back, &view);
-    if (!state) return -1;
-    Restore(*state, view);
-    scriptaltered = history.AtSaved() ? 0 : 1;
-    Notify();
-    return 0;
-}
-
-int ScriptDocUndo() {
-    return Walk(true);
-}
-
-int ScriptDocRedo() {
-    return Walk(false);
-}
-
-bool ScriptDocCanUndo() {
-    return history.CanUndo();
-}
-bool ScriptDocCanRedo() {
-    return history.CanRedo();
-}
-const char* ScriptDocUndoLabel() {
-    return history.UndoLabel().c_str();
-}
-const char* ScriptDocRedoLabel() {
-    return history.RedoLabel().c_str();
-}
-
 void ScriptDocDiscard() {
     Fit();
-    Fresh();
+    doc.Fresh();
+}
+
+bool ScriptDocMayReplace(WindowHandle hwnd) {
+    return doc.MayReplace(hwnd, "Current script has been altered, save it now?", MB_ICONEXCLAMATION,
+                          SaveUnderNewName);
 }
 
 int ScriptDocNew(WindowHandle hwnd) {
@@ -298,19 +245,18 @@ int ScriptDocNew(WindowHandle hwnd) {
     }
     CorrectTimesByDuration();
     UpdateScriptWindow();
-    Fresh();
+    doc.Fresh();
     return 0;
 }
 
 int ScriptDocOpen(WindowHandle hwnd) {
-    if (!ScriptDocMayReplace(hwnd)) return -1;
     char name[256];
-    if (!ChooseScript(hwnd, false, name, sizeof name)) return -1;
+    if (!ScriptDocMayReplace(hwnd) || !ChooseScript(hwnd, false, name, sizeof name)) return -1;
     return ScriptDocOpenFile(hwnd, name);
 }
 
 int ScriptDocOpenFile(WindowHandle hwnd, const char* name) {
-    if (!name || !Buffer() || !NameFits(name)) return -1;
+    if (!name || !Buffer() || !DocNameFits(name, sizeof scriptname)) return -1;
     // Read into a scratch buffer: a failed read keeps the script and its name.
     SCRIPTLINE* scratch = new (std::nothrow) SCRIPTLINE[SCRIPTRECORDS]();
     if (!scratch) {
@@ -347,7 +293,7 @@ int ScriptDocOpenFile(WindowHandle hwnd, const char* name) {
         PlatInvalidateRect(hwnd, nullptr, true);
         PlatCheckMenuItem(hwnd, IDM_COMPRESSED, iscompressed != 0);
     }
-    Fresh();
+    doc.Fresh();
     // What was read stays; the user is told what was not, and the first
     // save over the file asks before it drops those lines.
     ScriptOpenedInPart(name, &read);
@@ -355,18 +301,12 @@ int ScriptDocOpenFile(WindowHandle hwnd, const char* name) {
 }
 
 int ScriptDocSave() {
-    if (!scriptname[0]) {
-        PlatMessageBox(nullptr, "No name for script, use 'Save As'", "Note", MB_OK);
-        return -1;
-    }
+    if (!DocHasName(scriptname, "No name for script, use 'Save As'")) return -1;
     if (!Buffer() || !Buffer()[0].command[0]) {
         PlatMessageBox(nullptr, "Can't save empty script!", "Note", MB_OK);
         return -1;
     }
-    char ask[PATHBUFSIZE + 32];
-    FormatField(ask, sizeof ask, "OK to overwrite %s?", scriptname);
-    if (PlatMessageBox(nullptr, ask, "Warning", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
-        return -1;
+    if (!DocMayOverwrite(scriptname)) return -1;
     // Only a written file makes the script unaltered; otherwise Exit must
     // still ask.
     if (Write(scriptname) != 0) return -1;
@@ -375,10 +315,7 @@ int ScriptDocSave() {
 }
 
 int ScriptDocSaveAs(WindowHandle hwnd) {
-    char name[256];
-    if (!ChooseScript(hwnd, true, name, sizeof name) || !NameFits(name)) return -1;
-    if (Write(name) != 0) return -1;
-    Written(name);
+    if (!SaveUnderNewName(hwnd)) return -1;
     if (hwnd) PlatInvalidateRect(hwnd, nullptr, true);
     return 0;
 }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The script being edited as a document: the one place where the Script
 // Creator's script changes. Opening, a new script, every edit, saving and the
-// guard over a file read in part go through here; each edit is one step of an
-// edit history of whole snapshots, which Undo and Redo walk. scriptaltered is
-// written here only. The comment lines of the script's file are kept here,
+// guard over a file read in part go through here; each edit is one step of the
+// document's record (document/document.h), which Undo and Redo walk and which
+// alone writes scriptaltered. The comment lines of the script's file are kept here,
 // beside the records, since a 700-byte record has no room for them.
 #pragma once
 
+#include "document/document.h"
 #include "platform/platform.h"
 #include "script/script.h"
 
@@ -34,19 +35,11 @@ void ScriptDocPasteLine(int at);
 // The comment lines kept before line `line`, one per text line; "" for none.
 const char* ScriptDocLineComment(int line);
 
-// Undo and Redo restore the content, the current line and the scroll
-// position, and refill the grid. An undo or redo that lands on the content
-// last opened or saved clears scriptaltered; any other sets it. 0, or -1
-// when there was nothing to undo or redo.
-int ScriptDocUndo();
-int ScriptDocRedo();
-bool ScriptDocCanUndo();
-bool ScriptDocCanRedo();
-// The names of the edits ("Cut Line"), "" when there is none.
-const char* ScriptDocUndoLabel();
-const char* ScriptDocRedoLabel();
-// Called whenever what Undo and Redo would do has changed.
-extern void (*scriptdochook)();
+// The script's record: Undo and Redo (Walk) restore the content, the
+// current line and the scroll position, and refill the grid; its labels name
+// the edits ("Cut Line"); its hook hears of every change to what they would
+// do; Unsaved is work that would be lost with the script.
+DocRecord& ScriptDocRecord();
 
 // The file commands of the Script Creator. New and Open first offer to save
 // an altered script ("Current script has been altered, save it now?"). Each
@@ -56,7 +49,7 @@ int ScriptDocNew(WindowHandle hwnd);
 int ScriptDocOpen(WindowHandle hwnd); // through the Open dialog
 // A named file, with no question asked: ScriptDocMayReplace first.
 int ScriptDocOpenFile(WindowHandle hwnd, const char* name);
-// Before the script is replaced: false when the user kept it (Cancel, or a
+// Before the script is replaced, on unsaved work: false when the user kept it (Cancel, or a
 // save that was cancelled or failed).
 bool ScriptDocMayReplace(WindowHandle hwnd);
 int ScriptDocSave();

@@ -183,7 +183,7 @@ TEST_F(MenuDoc, UndoDuringADragCancelsItThenUndoes) {
         EXPECT_EQ(Content(), TWO) << d.name;
         EXPECT_EQ(activehotspot, 0) << d.name;
         EXPECT_EQ(draggingbox, 0) << d.name;
-        EXPECT_FALSE(MenuDocCanUndo()) << d.name;
+        EXPECT_FALSE(MenuDocRecord().CanUndo()) << d.name;
         EXPECT_EQ(Item(IDM_REDO), "&Redo Draw Hotspot\tCtrl+Y") << d.name;
         // Redo mid-drag: the same, the other way.
         Mouse(WM_LBUTTONDOWN, 250, 190);
@@ -338,7 +338,7 @@ TEST_F(MenuDoc, ReplacingUnsavedWorkAsksFirst) {
     Command(IDM_NEW);
     EXPECT_EQ(TakeBoxes(), Strings{ASK});
     EXPECT_EQ(std::string(menuname), other);
-    ASSERT_TRUE(MenuDocCanUndo());
+    ASSERT_TRUE(MenuDocRecord().CanUndo());
     Command(IDM_UNDO);
     EXPECT_EQ(Content(), ONE);
     Command(IDM_NEW); // back at the file's content: nothing to ask

@@ -281,7 +281,7 @@ TEST_F(ScriptDoc, TheHistoryKeepsItsStepsWithinItsMemory) {
     for (int i = 0; i < 300; ++i)
         TypeTime(DUR, 0, std::to_string(100 + i).c_str());
     int undone = 0;
-    while (ScriptDocCanUndo() && undone < 400) {
+    while (ScriptDocRecord().CanUndo() && undone < 400) {
         Command(IDM_UNDO);
         ++undone;
     }
@@ -321,6 +321,23 @@ TEST_F(ScriptDoc, NewAsksAboutAnAlteredScriptAsOpenDoes) {
     EXPECT_EQ(scriptlinemax, 0);
     EXPECT_EQ(ReadFileBytes(dir.file("kept.scr")),
               Line("00:00", "Cut", "/h0/b.cl8") + Line("03:00", "Fade Down", " 01:00") + "\r");
+}
+
+// The menu's rule too: the content decides, whatever the flag says.
+TEST_F(ScriptDoc, ContentNotAsSavedIsUnsavedWorkWithTheFlagDown) {
+    WriteFileBytes(dir.file("s.scr"), THREE);
+    Open(dir.file("s.scr"));
+    Current(0);
+    Command(IDM_CUT);
+    scriptaltered = 0;
+    driver.answers.push_back(IDCANCEL);
+    Command(IDM_NEW);
+    EXPECT_EQ(TakeBoxes(),
+              std::vector<std::string>{"Warning: Current script has been altered, save it now?"});
+    EXPECT_EQ(scriptlinemax, 2); // the cut script kept
+    Command(IDM_UNDO);
+    Command(IDM_NEW); // back at the file's content: nothing to ask
+    EXPECT_TRUE(TakeBoxes().empty());
 }
 
 TEST_F(ScriptDoc, AFileTheReaderRefusesIsNotOpenedAndSaysWhy) {

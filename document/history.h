@@ -58,8 +58,9 @@ class DocHistory {
     // The current state is what the file holds now.
     void MarkSaved() { saved = states.empty() ? std::string() : states[at]; }
     // Whether the current state is what was last opened or saved, however
-    // the history got there.
-    bool AtSaved() const { return !states.empty() && states[at] == saved; }
+    // the history got there. Before anything was opened there is nothing to
+    // lose, which counts as saved.
+    bool AtSaved() const { return states.empty() || states[at] == saved; }
 
     size_t Steps() const { return steps.size(); }
     size_t Bytes() const { return bytes; }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The edit history of whole snapshots (history.h).
-#include "platform/history.h"
+#include "document/history.h"
 
 #include "platform/textutil.h"
 
