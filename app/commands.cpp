@@ -194,10 +194,15 @@ void ShellCommand(WindowHandle hwnd, int id) {
         else
             MECutHotspot();
         break;
+    case IDM_NEWTITLE:
+        ShellNewTitle(hwnd);
+        break;
     case IDM_OPEN:
         // An opened or saved file goes first among the recent files.
-        if (script ? ScriptDocOpen(hwnd) == 0 : MenuDocOpen(hwnd) == 0)
+        if (script ? ScriptDocOpen(hwnd) == 0 : MenuDocOpen(hwnd) == 0) {
             ShellRecentAdd(hwnd, script ? scriptname : menuname);
+            ShellCheckProject(hwnd, script ? scriptname : menuname);
+        }
         break;
     case IDM_SAVE:
         if (script)

@@ -25,6 +25,7 @@ enum ModeRule {
 // never greyed.
 #define QV_MODE_COMMANDS(X)                                                                        \
     X(IDM_NEW, IN_SCRIPT | IN_MENU, MR_ITEM)                                                       \
+    X(IDM_NEWTITLE, IN_SCRIPT | IN_MENU, MR_ITEM)                                                  \
     X(IDM_OPEN, IN_SCRIPT | IN_MENU, MR_ITEM)                                                      \
     X(IDM_SAVE, IN_SCRIPT | IN_MENU, MR_ITEM)                                                      \
     X(IDM_SAVEAS, IN_SCRIPT | IN_MENU, MR_ITEM)                                                    \

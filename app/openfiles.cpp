@@ -49,16 +49,19 @@ int OpenOne(WindowHandle hwnd, ShellFileKind kind, const char* path) {
     switch (kind) {
     case ShellFileKind::Project:
         LoadProject(path, &theprefs);
+        if (std::strcmp(projectname, path) == 0) ShellProjectTaken(path);
         return 0;
     case ShellFileKind::Script:
         ShellSetMode(hwnd, IDM_SCRIPTCREATOR);
         if (!ScriptDocMayReplace(hwnd) || ScriptDocOpenFile(hwnd, path) != 0) return -1;
         ShellRecentAdd(hwnd, path);
+        ShellCheckProject(hwnd, path);
         return 0;
     case ShellFileKind::Menu:
         ShellSetMode(hwnd, IDM_MENUCREATOR);
         if (!MenuDocMayReplace(hwnd) || MenuDocOpenFile(path) != 0) return -1;
         ShellRecentAdd(hwnd, path);
+        ShellCheckProject(hwnd, path);
         return 0;
     case ShellFileKind::Picture:
         if (!ActualPlane || DisplayLoad(path, ActualPlane, 0, 0) != 0) {

@@ -90,6 +90,17 @@ int ShellOpenFiles(WindowHandle hwnd, const char* const* paths, int count);
 void ShellRecentLoad(WindowHandle hwnd);
 void ShellRecentAdd(WindowHandle hwnd, const char* path);
 void ShellRecentOpen(WindowHandle hwnd, int id);
+// File, New Title: a title made in a new directory the user names, its
+// project made the current one (offered as the default) and its start
+// script opened.
+void ShellNewTitle(WindowHandle hwnd);
+// After a script or menu opened: when no directory of the current project
+// holds it, offers its title's project, or says that its paths resolve
+// through the current one.
+void ShellCheckProject(WindowHandle hwnd, const char* path);
+// A project file became the current one: the Script bar and the display's
+// strip are drawn again through its mapping and it goes to the recent files.
+void ShellProjectTaken(const char* path);
 // The files of the command line, opened once the main window is up.
 extern const char* const* shellstartfiles;
 extern int shellstartcount;

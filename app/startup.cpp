@@ -10,6 +10,7 @@
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
+#include "project/prefdialog.h"
 #include "project/prefs.h"
 #include "project/progdir.h"
 #include "resources/app_res.h"
@@ -133,7 +134,9 @@ int ShellStart(char* why, size_t whysize) {
     CopyField(defpname, sizeof defpname, progdir);
     char prj[PATHBUFSIZE + 32];
     FormatField(prj, sizeof prj, "%sPROJECTS/DEFAULT.PRJ", defpname);
+    projectname[0] = '\0'; // a run before this one (the tests) loaded another
     LoadProject(prj, &theprefs);
+    prefprojecthook = ShellProjectTaken;
 
     ShellShowWindows();
     return 0;

@@ -77,6 +77,13 @@ void CliSetHome(const std::string& home);
 // loading showed a box, with the project's path in *path.
 int CliLoadProject(const std::string& named, ScriptedDriver* driver, std::string* path);
 
+// Without a project named on the command line: a file that lies outside
+// every directory the loaded table maps is seen through its title's
+// project (FindTitleProject), said on standard error. 0, or -1 when that
+// project did not load.
+int CliTitleProject(const char* cmdname, bool projectnamed, const std::string& file,
+                    ScriptedDriver* driver);
+
 // A path made absolute against the current directory, bytes kept. The
 // picture loader looks for the extension's dot from index 2 on (as titles'
 // paths need), so a bare "a.dyv" must reach it as "/cwd/a.dyv".

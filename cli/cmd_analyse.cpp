@@ -17,7 +17,11 @@ static const char ANALYSEHELP[] =
     "Analyses the script at the PC path SCRIPT and, unless --single is given,\n"
     "every script it reaches through branches, menu hotspots and menu timeouts.\n"
     "The path table comes from the project FILE (default DIR/PROJECTS/DEFAULT.PRJ\n"
-    "when it exists). The report is written to DIR/ANALYSIS.TXT (CR LF line\n"
+    "when it exists). Without --project, a SCRIPT that lies outside every\n"
+    "directory the default project maps is analysed through its title's\n"
+    "project: a .prj file in one of the four directories above SCRIPT whose\n"
+    "path table maps it (said on standard error). The report is written to DIR/ANALYSIS.TXT (CR LF "
+    "line\n"
     "ends) and printed on standard output with LF line ends. DIR defaults to\n"
     "the program directory: the directory of quorvane-cli when it holds\n"
     "QUOR.CL8, else $XDG_DATA_HOME/quorvane (~/.local/share/quorvane). Message\n"
@@ -49,6 +53,9 @@ int CliAnalyse(const CliArgv& args) {
     // The path table holds absolute directories, so a relative SCRIPT is
     // taken from the current directory.
     const std::string script = CliAbsolute(cli.Positional(0));
+    // A script of another title would quietly resolve through the default
+    // project's directories: its own title's project is used instead.
+    if (CliTitleProject("analyse", cli.IsSet("project"), script, driver) != 0) return 2;
     if (Analyse(script.c_str(), cli.IsSet("single") ? 1 : 0) != 0) return 2;
 
     std::string report = std::string(defpname) + "ANALYSIS.TXT";

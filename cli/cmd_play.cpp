@@ -50,7 +50,8 @@ static const char PLAYHELP[] =
     "  --home DIR          the program's directory (PLAYBK.TXT, vars.raw); default:\n"
     "                      the executable's directory when it holds QUOR.CL8, else\n"
     "                      $XDG_DATA_HOME/quorvane (~/.local/share/quorvane)\n"
-    "  --project FILE      project file; default DIR/PROJECTS/DEFAULT.PRJ if it exists\n"
+    "  --project FILE      project file; default DIR/PROJECTS/DEFAULT.PRJ if it exists,\n"
+    "                      or the title's project of a SCRIPT outside its directories\n"
     "  --at STEP:ACTION    just before step STEP (from 1): play, stop, move:X,Y,\n"
     "                      down:X,Y, up:X,Y, rdown:X,Y, rup:X,Y, click:X,Y (CD-i\n"
     "                      display window coordinates)\n"
@@ -357,6 +358,7 @@ int PlaySession::Open() {
         std::fprintf(stderr, "quorvane-cli play: project %s could not be loaded\n", prj.c_str());
         return 1;
     }
+    if (CliTitleProject("play", !req_.project.empty(), req_.script, driver_) != 0) return 1;
     if (AllocPlanes() != 0) {
         std::fprintf(stderr, "quorvane-cli play: out of memory\n");
         return 1;

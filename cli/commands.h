@@ -19,6 +19,7 @@
       "write CD-i ADPCM sound files from WAV, AIFF, FLAC...")                                      \
     X(info, CliInfo, FRONT, "list a CD-i picture file's chunks and interop problems")              \
     X(menu, CliMenu, ENGINE, "load a menu file, print its hotspots, optionally save it")           \
+    X(new_title, CliNewTitle, ENGINE, "make a title to start from: its tree, project and card")    \
     X(path, CliPath, ENGINE, "convert a path between target and PC form")                          \
     X(play, CliPlay, ENGINE, "plays a script headless and reports what it did")                    \
     X(print, CliPrint, ENGINE, "print a script or a menu file to PDF")                             \

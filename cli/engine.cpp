@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "project/prefs.h"
 #include "project/progdir.h"
+#include "project/titleproject.h"
 #include "quorvane_installdirs.h"
 #include "quorvane_version.h"
 
@@ -57,6 +58,17 @@ int CliLoadProject(const std::string& named, ScriptedDriver* driver, std::string
     size_t shown = driver->boxes.size();
     LoadProject(prj.c_str(), &theprefs);
     return driver->boxes.size() > shown ? -1 : 0;
+}
+
+int CliTitleProject(const char* cmdname, bool projectnamed, const std::string& file,
+                    ScriptedDriver* driver) {
+    char titleprj[PATHBUFSIZE];
+    const std::string abs = CliAbsolute(file);
+    if (projectnamed || ProjectMapsFile(&theprefs, abs.c_str()) ||
+        FindTitleProject(abs.c_str(), titleprj, sizeof titleprj) != 0)
+        return 0;
+    std::fprintf(stderr, "quorvane-cli %s: using the title's project %s\n", cmdname, titleprj);
+    return CliLoadProject(titleprj, driver, nullptr);
 }
 
 static int startargc = 0;

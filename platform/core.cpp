@@ -1084,6 +1084,7 @@ static bool FileDialog(bool save, PlatFileDialog* fd) {
     req.proposed = std::string(fd->file, strnlen(fd->file, static_cast<size_t>(fd->filesize)));
     req.flags = fd->flags;
     req.filterindex = fd->filterindex;
+    if (fd->title) req.title = fd->title;
     std::string chosen;
     if (!backend->FileDialog(req, &chosen) || chosen.empty()) return false;
     // A path that does not fit is refused rather than cut to another name.

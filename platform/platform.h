@@ -389,6 +389,7 @@ struct PlatFileDialog {
     int filetitlesize;
     const char* initialdir;
     unsigned flags;
+    const char* title; // null: "Open" or "Save As"
 };
 bool PlatGetOpenFileName(PlatFileDialog* fd); // false when cancelled
 bool PlatGetSaveFileName(PlatFileDialog* fd);
@@ -403,6 +404,7 @@ struct PlatFileDialogRequest {
     std::string proposed;
     unsigned flags;
     int filterindex = 1; // the filter shown first, from 1
+    std::string title;   // empty: "Open" or "Save As"
 };
 
 // ---------------------------------------------------------------------------

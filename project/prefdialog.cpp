@@ -4,6 +4,7 @@
 // box only drops what was typed since.
 #include "project/prefdialog.h"
 
+#include "platform/files.h"
 #include "platform/textutil.h"
 #include "resources/pref_res.h"
 #include "script/script.h"
@@ -118,7 +119,13 @@ static std::string WithProjectExtension(const char* name) {
 // Returns the chosen name with the extension rule applied, or "" when
 // cancelled.
 static std::string BrowseProject(WindowHandle dlg, int loadorsave) {
+    // The current project's directory: a title's project lies with the
+    // title, and loading the next one starts where the last one was.
     std::string dir = std::string(defpname) + "PROJECTS";
+    if (const char* slash = std::strrchr(projectname, '/'); slash && slash != projectname) {
+        const std::string own(projectname, static_cast<size_t>(slash - projectname));
+        if (PlatDirExists(own.c_str())) dir = own;
+    }
     char filter[] = "Projects |*.prj|";
     char name[128];
     name[0] = '\0';
@@ -126,6 +133,15 @@ static std::string BrowseProject(WindowHandle dlg, int loadorsave) {
         !name[0])
         return std::string();
     return WithProjectExtension(name);
+}
+
+void (*prefprojecthook)(const char* path) = nullptr;
+
+// After a project file became the current one: the shell shows the paths
+// through its mapping and lists it among the recent files.
+static void ProjectTaken(const std::string& name) {
+    if (name.empty() || name != projectname) return; // the load or save failed
+    if (prefprojecthook) prefprojecthook(projectname);
 }
 
 LResult DLG_PREFProc(WindowHandle hwndDlg, unsigned msg, WParam wparam, LParam lparam) {
@@ -156,7 +172,10 @@ LResult DLG_PREFProc(WindowHandle hwndDlg, unsigned msg, WParam wparam, LParam l
             // The typed values count even when the file dialog is cancelled.
             GetPrefVals(hwndDlg);
             std::string name = BrowseProject(hwndDlg, 1);
-            if (!name.empty()) SaveProject(name.c_str(), qvioprefpt);
+            if (!name.empty()) {
+                SaveProject(name.c_str(), qvioprefpt);
+                ProjectTaken(name);
+            }
             return 1;
         }
         case IDC_PREFLOAD: {
@@ -164,6 +183,7 @@ LResult DLG_PREFProc(WindowHandle hwndDlg, unsigned msg, WParam wparam, LParam l
             if (!name.empty()) {
                 LoadProject(name.c_str(), qvioprefpt);
                 FillPrefControls(hwndDlg);
+                ProjectTaken(name);
             }
             return 1;
         }

@@ -9,5 +9,8 @@
 // Runs "DLG_PREF" modally over passprefpt (which becomes qvioprefpt).
 void SetPreferences(WindowHandle hwndm, void* hinst, PREFSTR* passprefpt);
 LResult DLG_PREFProc(WindowHandle hwndDlg, unsigned msg, WParam wparam, LParam lparam);
+// Called with the project file's path after Load or Save as made it the
+// current project (the shell's repaint and recent files); null for none.
+extern void (*prefprojecthook)(const char* path);
 // Stores the dialog's boxes into qvioprefpt and scriptdefdur.
 void GetPrefVals(WindowHandle hwndDlg);

@@ -77,5 +77,9 @@ long FormatProject(const PREFSTR* prefpt, int defdur, char* out, long outsize);
 constexpr long PROJECTMAXFILE = 2048;  // the largest project file the reader takes
 constexpr long PROJECTTEXTSIZE = 4096; // the writer's buffer
 
+// The project file theprefs was last loaded from or saved as with success;
+// empty before any. Preferences' Load and Save as start in its directory.
+extern char projectname[PATHBUFSIZE];
+
 // The program's own directory with a trailing '/'.
 extern char defpname[256];

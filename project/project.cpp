@@ -12,6 +12,7 @@
 #include <vector>
 
 int scriptdefdur = 0;
+char projectname[PATHBUFSIZE] = "";
 
 namespace {
 
@@ -116,7 +117,10 @@ void LoadProject(const char* prjname, PREFSTR* prefpt) {
     }
     if (!prefpt) return;
     const char* problem = ParseLoadProject(data, len, prefpt);
-    if (problem) PlatMessageBox(nullptr, problem, WARNING, MB_OK);
+    if (problem)
+        PlatMessageBox(nullptr, problem, WARNING, MB_OK);
+    else if (prefpt == &theprefs)
+        CopyField(projectname, sizeof projectname, prjname);
 }
 
 long FormatProject(const PREFSTR* prefpt, int defdur, char* out, long outsize) {
@@ -176,4 +180,6 @@ void SaveProject(const char* prjname, PREFSTR* prefpt) {
     }
     if (PlatSaveCommit(s) != 0)
         PlatMessageBox(nullptr, "Can't write to project file!", title, MB_OK);
+    else if (prefpt == &theprefs)
+        CopyField(projectname, sizeof projectname, prjname);
 }

@@ -9,6 +9,7 @@ using M = PlatMenuKind;
 const PlatMenuItem kzmenuitems[] = {
     {M::Popup, 0, "&File"},
     {M::Item, IDM_NEW, "&New\tCtrl+N"},
+    {M::Item, IDM_NEWTITLE, "New &Title..."},
     {M::Item, IDM_OPEN, "&Open\tCtrl+O"},
     {M::Item, IDM_SAVE, "&Save\tCtrl+S"},
     {M::Item, IDM_SAVEAS, "Save &As...\tCtrl+A"},

@@ -39,6 +39,7 @@ constexpr int IDM_SOUND = 227;
 constexpr int IDM_UNDO = 228; // Alt+Backspace: Ctrl+Z is "Compressed"
 constexpr int IDM_REDO = 229;
 constexpr int IDM_PLAYER = 320; // Settings, Play as a Player
+constexpr int IDM_NEWTITLE = 330;
 constexpr int IDB_PLAYPAUSE = 500;
 constexpr int IDB_FRONT = 510;
 constexpr int IDB_BACK = 511;

@@ -519,7 +519,7 @@ TEST(CliManual, EveryOptionOfEveryHelpIsOnThePage) {
     };
     const std::string top = RunIn(dir, "CLI --help").out;
     std::vector<std::string> commands;
-    const std::regex row("\n  ([a-z]+) ");
+    const std::regex row("\n  ([a-z][a-z-]*) ");
     for (std::sregex_iterator it(top.begin(), top.end(), row), end; it != end; ++it)
         commands.push_back((*it)[1]);
     ASSERT_GE(commands.size(), 11u);
@@ -542,4 +542,32 @@ TEST(CliManual, EveryOptionOfEveryHelpIsOnThePage) {
         for (const std::string& o : onpage)
             EXPECT_TRUE(inhelp.count(o)) << c << " " << o << " is on the page, not in --help";
     }
+}
+
+// A new title plays and passes the analysis through its own project, never
+// through the default project's directories (which hold a TITLE.CL8 too).
+TEST(CliNewTitle, TheTitleAnalysesAndPlaysThroughItsOwnProject) {
+    TempDir dir;
+    const CliResult made = RunIn(dir, "CLI new-title D --name 'First Light'");
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, "project=" + dir.file("D/D.PRJ") +
+                            "\nscript=" + dir.file("D/h0/SCRIPTS/START.SCR") +
+                            "\ncard=" + dir.file("D/cd/PICS/TITLE.CL8") + "\n");
+    const std::string using_ = "using the title's project " + dir.file("D/D.PRJ") + "\n";
+    const CliResult analysed = RunIn(dir, "CLI analyse D/h0/SCRIPTS/START.SCR --home .");
+    EXPECT_EQ(analysed.status, 0) << analysed.out << analysed.err;
+    EXPECT_EQ(analysed.err, "quorvane-cli analyse: " + using_);
+    const CliResult played = RunIn(dir, "CLI play D/h0/SCRIPTS/START.SCR --steps 80 --home .");
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(played.out, "steps=80 frames=60 playing=1\n"); // waiting for the viewer
+    EXPECT_EQ(played.err, "quorvane-cli play: " + using_);
+
+    // Without its card the analysis finds the file missing in the title.
+    std::remove(dir.file("D/cd/PICS/TITLE.CL8").c_str());
+    EXPECT_EQ(RunIn(dir, "CLI analyse D/h0/SCRIPTS/START.SCR --home .").status, 1);
+    const CliResult again = RunIn(dir, "CLI new-title D");
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "New Title: Can't make a title in " + dir.file("D") +
+                             ": it is not an empty directory\n");
+    EXPECT_EQ(RunIn(dir, "CLI new-title").status, 2);
 }

@@ -56,7 +56,9 @@ bool Exists(const std::string& path) {
 
 PlatFileDialogWidget::PlatFileDialogWidget(const PlatFileDialogRequest& req, QWidget* parent)
     : QDialog(parent), request(req) {
-    setWindowTitle(req.save ? QStringLiteral("Save As") : QStringLiteral("Open"));
+    setWindowTitle(!req.title.empty() ? QString::fromUtf8(req.title.c_str())
+                   : req.save         ? QStringLiteral("Save As")
+                                      : QStringLiteral("Open"));
     auto* grid = new QGridLayout(this);
     auto* up = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogToParent), QString());
     up->setObjectName("upButton");

@@ -86,6 +86,9 @@ keys ctrl+o
 answer "Open" "$work/opened.scr"
 until_true 'grep -qs "opened.scr" "$XDG_CONFIG_HOME/Quorvane/Quorvane.conf"' \
     "Open in the Script Creator opened nothing"
+# It lies outside every directory the project maps, with no project of its
+# own beside it: a note says so.
+answer "Quorvane" ""
 
 # Preferences (a Script Creator item): Save as is the second button back
 # from the first box.
