@@ -282,6 +282,7 @@ void ShellCommand(WindowHandle hwnd, int id) {
         SetDyuv(hwnd, id);
         break;
     case IDB_PLAYPAUSE:
+    case IDM_PLAY:
         PlayPause(hwnd);
         break;
     case IDB_FRONT:
@@ -302,12 +303,14 @@ void ShellCommand(WindowHandle hwnd, int id) {
         MESetTimeout(hwnd);
         break;
     case IDB_VIEWLOG:
+    case IDM_VIEWLOG:
         if (!playingback) {
             PlatInvalidateRect(cdidispwnd, nullptr, false);
             ViewText(hwnd, "PLAYBK.TXT");
         }
         break;
     case IDB_STOP:
+    case IDM_STOP:
         if (playingback) PlaybkStop();
         break;
     case IDM_RECENT1 + 0:
@@ -322,6 +325,7 @@ void ShellCommand(WindowHandle hwnd, int id) {
         ShellRecentOpen(hwnd, id);
         break;
     case IDB_VIEWANALYSIS:
+    case IDM_VIEWANALYSIS:
         ViewText(hwnd, "ANALYSIS.TXT");
         break;
     default:

@@ -69,7 +69,7 @@ void CreateButtons(WindowHandle hwnd, const ButtonSpec (&specs)[N], WindowHandle
     for (size_t i = 0; i < N && i < MODEBUTTONS; ++i)
         into[i] = PlatCreateControl(hwnd, PlatControlKind::PushButton, specs[i].id, specs[i].text,
                                     specs[i].x, BUTTONY, specs[i].width, BUTTONHEIGHT,
-                                    WS_CHILD | WS_VISIBLE);
+                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP);
 }
 
 void RedrawAll(WindowHandle hwnd) {

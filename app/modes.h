@@ -50,7 +50,12 @@ enum ModeRule {
     X(IDM_RECENT1 + 5, IN_SCRIPT | IN_MENU, MR_ITEM)                                               \
     X(IDM_RECENT1 + 6, IN_SCRIPT | IN_MENU, MR_ITEM)                                               \
     X(IDM_RECENT1 + 7, IN_SCRIPT | IN_MENU, MR_ITEM)                                               \
-    X(IDB_VIDEO, IN_MENU, MR_COMMAND)
+    X(IDB_VIDEO, IN_MENU, MR_COMMAND)                                                              \
+    /* the Control Panel's buttons of a mode as menu items and keys */                             \
+    X(IDM_PLAY, IN_PLAYBACK, MR_ITEM)                                                              \
+    X(IDM_STOP, IN_PLAYBACK, MR_ITEM)                                                              \
+    X(IDM_VIEWLOG, IN_PLAYBACK, MR_ITEM)                                                           \
+    X(IDM_VIEWANALYSIS, IN_SCRIPT, MR_ITEM)
 
 struct MODECOMMAND {
     int id;

@@ -78,7 +78,7 @@ int ShellCreateWindows() {
                  {"Menu Cr.", IDM_MENUCREATOR, 550}};
     for (const auto& m : modes)
         if (!PlatCreateControl(hwndmain, PlatControlKind::PushButton, m.id, m.text, m.x, 21, 80, 20,
-                               WS_CHILD | WS_VISIBLE))
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP))
             return -1;
     return 0;
 }

@@ -57,6 +57,11 @@ const PlatMenuItem kzmenuitems[] = {
     {M::Item, IDM_MENUCREATOR, "&MenuCreator"},
     {M::Separator, 0, ""},
     {M::Item, IDM_COMPRESSED, "&Compressed\tCtrl+Z"},
+    {M::Separator, 0, ""},
+    {M::Item, IDM_PLAY, "Pla&y\tF5"},
+    {M::Item, IDM_STOP, "S&top\tShift+F5"},
+    {M::Item, IDM_VIEWLOG, "View &Log"},
+    {M::Item, IDM_VIEWANALYSIS, "View &Analysis"},
     {M::EndPopup, 0, ""},
     {M::Popup, 0, "&Analysis"},
     {M::Item, IDM_ANALYSEALL, "&Entire Application"},
@@ -88,6 +93,8 @@ const PlatAccel quoraccels[] = {
     {VK_F1, IDM_HELP},
     {ACCEL_ALT | VK_BACK, IDM_UNDO},
     {Ctrl('Y'), IDM_REDO},
+    {VK_F5, IDM_PLAY},
+    {ACCEL_SHIFT | VK_F5, IDM_STOP},
 };
 
 // The icon: a disc in the caption blue with a white hole and a red play mark,

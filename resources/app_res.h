@@ -38,6 +38,11 @@ constexpr int IDM_PREVIEWWINDOW = 226;
 constexpr int IDM_SOUND = 227;
 constexpr int IDM_UNDO = 228; // Alt+Backspace: Ctrl+Z is "Compressed"
 constexpr int IDM_REDO = 229;
+// The Control Panel's buttons as Mode menu items with keys of their own.
+constexpr int IDM_PLAY = 300; // F5, as II>
+constexpr int IDM_STOP = 301; // Shift+F5, as STOP
+constexpr int IDM_VIEWLOG = 302;
+constexpr int IDM_VIEWANALYSIS = 303;
 constexpr int IDM_PLAYER = 320; // Settings, Play as a Player
 constexpr int IDM_NEWTITLE = 330;
 constexpr int IDB_PLAYPAUSE = 500;

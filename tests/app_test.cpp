@@ -649,6 +649,51 @@ TEST_F(Shell, PlayButtonLoadsThenWarnsOverAlteredWorkThenToggles) {
     EXPECT_EQ(playingback, 0);
 }
 
+// The Control Panel's buttons from the Mode menu and the keyboard: each item
+// is enabled in its button's mode only, and does what the button does.
+TEST_F(Shell, ControlPanelButtonsAsModeMenuItemsAndKeys) {
+    const struct {
+        int mode;
+        Strings enabled;
+    } modes[] = {{IDM_PLAYBACK, {"Play", "Stop", "Log"}},
+                 {IDM_SCRIPTCREATOR, {"Analysis"}},
+                 {IDM_MENUCREATOR, {}}};
+    for (const auto& m : modes) {
+        Command(m.mode);
+        Strings enabled;
+        for (const auto& [id, name] :
+             {std::pair{IDM_PLAY, "Play"}, std::pair{IDM_STOP, "Stop"},
+              std::pair{IDM_VIEWLOG, "Log"}, std::pair{IDM_VIEWANALYSIS, "Analysis"}})
+            if (PlatIsMenuItemEnabled(hwndmain, id)) enabled.push_back(name);
+        EXPECT_EQ(enabled, m.enabled) << m.mode;
+    }
+
+    std::string script = ScriptFile("A.SCR", {"00:00\tCut\tX.CL8", "10:00\tCut\tX.CL8"});
+    WritePicFile(dir.file("X.CL8"), PicSolid(384, 280, 1, 1, 1));
+    CopyField(scriptname, sizeof scriptname, script.c_str());
+    Command(IDM_SCRIPTCREATOR);
+    EXPECT_TRUE(HeadlessKey(hwndmain, VK_F5)); // greyed here: taken, and nothing plays
+    EXPECT_EQ(playingback, 0);
+    WriteFileBytes(dir.file("ANALYSIS.TXT"), "report");
+    Command(IDM_VIEWANALYSIS);
+    ASSERT_NE(HeadlessLastTextViewer(), nullptr);
+    EXPECT_EQ(HeadlessLastTextViewer()->path, dir.file("ANALYSIS.TXT"));
+
+    // F5 is II>: it starts, then pauses; Shift+F5 is STOP.
+    Command(IDM_PLAYBACK);
+    EXPECT_TRUE(HeadlessKey(hwndmain, VK_F5));
+    EXPECT_EQ(playingback, 1);
+    EXPECT_EQ(playingstate, PBSTATE_PLAYING);
+    EXPECT_TRUE(HeadlessKey(hwndmain, VK_F5));
+    EXPECT_EQ(playingstate, PBSTATE_PAUSED);
+    EXPECT_TRUE(HeadlessKey(hwndmain, ACCEL_SHIFT | VK_F5));
+    EXPECT_EQ(playingback, 0);
+    WriteFileBytes(dir.file("PLAYBK.TXT"), "log");
+    Command(IDM_VIEWLOG);
+    EXPECT_EQ(HeadlessLastTextViewer()->path, dir.file("PLAYBK.TXT"));
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
 TEST_F(Shell, SettingsHelpAboutAndViewers) {
     const struct {
         int id, style;

@@ -1173,6 +1173,8 @@ class QtBackend : public PlatBackendImpl, public QObject {
             key = ACCEL_ALT | VK_BACK;
         else if (k == Qt::Key_F11)
             key = VK_F11;
+        else if (k == Qt::Key_F5)
+            key = (ke->modifiers() & Qt::ShiftModifier) ? ACCEL_SHIFT | VK_F5 : VK_F5;
         else if (k == Qt::Key_Escape)
             key = VK_ESCAPE;
         if (key < 0) return false;

@@ -396,6 +396,41 @@ TEST_F(AppQt, TabInTheGridWalksOnlyTheStartAndDurationBoxes) {
     EXPECT_TRUE(box(SEFIRSTID + 20)->focusPolicy() == Qt::ClickFocus);
 }
 
+// Tab leaves the grid for the Control Panel's buttons, the mode's own and
+// the three mode buttons, and comes round to the grid again; Space presses
+// the button that has the focus.
+TEST_F(AppQt, TabReachesTheControlPanelsButtons) {
+    Settle(30);
+    auto tab = [] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        Settle(10);
+    };
+    auto* endstart = WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, SEFIRSTID));
+    endstart->setFocus(Qt::MouseFocusReason); // the end row's start box
+    Settle(10);
+    QStringList buttons;
+    for (int i = 0; i < 40 && buttons.size() < 5; ++i) {
+        tab();
+        if (auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget()))
+            if (!buttons.contains(b->text())) buttons << b->text();
+    }
+    EXPECT_EQ(buttons,
+              (QStringList{"Compressed", "View Analysis", "Playback", "Script Cr.", "Menu Cr."}));
+    for (int i = 0; i < 40 && QApplication::focusWidget() != endstart; ++i)
+        tab();
+    EXPECT_EQ(QApplication::focusWidget(), endstart);
+
+    auto* playback = WidgetOf<QPushButton>(PlatGetDlgItem(hwndmain, IDM_PLAYBACK));
+    playback->setFocus(Qt::TabFocusReason);
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent space(t, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(playback, &space);
+    }
+    Settle(10);
+    EXPECT_EQ(mulMode, MODE_PLAYBACK);
+}
+
 } // namespace
 
 // A menu file dropped on the real window, as a file manager drops it, opens

@@ -9,27 +9,40 @@
 set -eu
 prog=${1:?usage: $0 QUORVANE_PROGRAM}
 
-if [ "${QUORVANE_XVFB_INSIDE:-}" != 1 ]; then
-    export QUORVANE_XVFB_INSIDE=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$@"
-fi
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane_keys.XXXXXX")
 pid=
+xpid=
 cleanup() {
     if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+    if [ -n "$xpid" ]; then kill "$xpid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work/home"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export QT_QPA_PLATFORM=xcb
-unset SESSION_MANAGER
 
 fail() {
     echo "filedialog_xvfb: $*" >&2
     exit 1
 }
+
+# A screen of its own whose number the server picks itself, so that test
+# runs side by side never share one (as picking a free number first would).
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
+xpid=$!
+i=0
+while [ ! -s "$work/display" ]; do
+    kill -0 "$xpid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    [ $i -lt 100 ] || fail "Xvfb gave no display number"
+    sleep 0.1
+    i=$((i + 1))
+done
+DISPLAY=:$(head -n 1 "$work/display")
+export DISPLAY
+mkdir -p "$work/home" "$work/run"
+chmod 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export QT_QPA_PLATFORM=xcb
+unset SESSION_MANAGER
 
 # Waits up to 15 s for a visible window whose title is exactly $1.
 window() {
