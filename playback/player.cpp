@@ -10,6 +10,7 @@
 #include "platform/textutil.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
+#include "playback/seek.h"
 #include "script/commands.h"
 #include "shellstate/appstate.h"
 
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 int pbplayer = 0;
 int pbhold = 0;
@@ -202,7 +204,34 @@ void PlayerScriptChanged() {
     pbhold = 0;
 }
 
+// What a checkpoint of playback keeps of player mode, so a seek lands in the
+// same hold, timeout and captions as playing there would.
+struct PlayerState {
+    int hold;
+    Timeout timeout;
+    std::vector<Caption> captions;
+    std::string frontname, backname;
+};
+
 void PlayerReset() {
+    static bool part = false;
+    if (!part) {
+        part = true;
+        PlaybkAddCheckpointPart(
+            &timeout, {[] {
+                           return std::shared_ptr<const void>(std::make_shared<const PlayerState>(
+                               PlayerState{pbhold, timeout, captions, frontname, backname}));
+                       },
+                       [](const std::shared_ptr<const void>& saved) {
+                           const auto* s = static_cast<const PlayerState*>(saved.get());
+                           if (!s) return;
+                           pbhold = s->hold;
+                           timeout = s->timeout;
+                           captions = s->captions;
+                           frontname = s->frontname;
+                           backname = s->backname;
+                       }});
+    }
     PlayerScriptChanged();
     timeout.armed = false;
     frontname.clear();

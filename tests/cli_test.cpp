@@ -571,3 +571,32 @@ TEST(CliNewTitle, TheTitleAnalysesAndPlaysThroughItsOwnProject) {
                              ": it is not an empty directory\n");
     EXPECT_EQ(RunIn(dir, "CLI new-title").status, 2);
 }
+
+// play --player: a menu with a timeout and no click branches to its timeout
+// script; without --player the same title waits, its log as it always was.
+TEST(CliPlayer, TheTimeoutRunsOnlyInPlayerMode) {
+    TempDir dir;
+    WriteFileBytes(dir.file("menu.mnu"), "VIDEO /\rREGION " + dir.file("hot.scr") +
+                                             " NO_RETURN D_RECT 0 40 768 560 4\rTIMEOUT " +
+                                             dir.file("idle.scr") + " NO_RETURN\r");
+    WriteFileBytes(dir.file("main.scr"), "0\tWait\t" + dir.file("menu.mnu") + " 00:05\r");
+    WriteFileBytes(dir.file("idle.scr"), "0\tSet_var\tA 7\r");
+    // From the script's first line to the closing block's first line.
+    auto body = [&] {
+        const std::string log = ReadFileBytes(dir.file("PLAYBK.TXT"));
+        const size_t from = log.find("Loaded script");
+        return log.substr(from, log.find("Playback stopped ") - from);
+    };
+    const CliResult player = RunIn(dir, "CLI play main.scr --home . --steps 20 --player");
+    EXPECT_EQ(player.status, 0) << player.err;
+    EXPECT_EQ(player.out, "Note: Playback finished.\nsteps=7 frames=0 playing=0\n");
+    EXPECT_EQ(body(), "Loaded script: main.scr\r\n00:00\tWait\t" + dir.file("menu.mnu") +
+                          "\t00:05\t\r\nTimeout of " + dir.file("menu.mnu") + ": branch to " +
+                          dir.file("idle.scr") + "\r\n\r\nLoaded script: " + dir.file("idle.scr") +
+                          "\r\n00:00\tSet_var\t\tA\t7\r\nEnd of script. Playback stopped.\r\n\r\n");
+    const CliResult preview = RunIn(dir, "CLI play main.scr --home . --steps 20");
+    EXPECT_EQ(preview.status, 0) << preview.err;
+    EXPECT_EQ(preview.out, "steps=20 frames=0 playing=1\n");
+    EXPECT_EQ(body(), "Loaded script: main.scr\r\n00:00\tWait\t" + dir.file("menu.mnu") +
+                          "\t00:05\t\r\n\r\n");
+}
