@@ -7,12 +7,14 @@
 
 #include "menus/menudoc.h"
 #include "picture/display.h"
+#include "picture/picinfo.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
 #include "resources/app_res.h"
 #include "scriptcreator/scriptdoc.h"
 #include "shellstate/appstate.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -45,9 +47,31 @@ std::string Absolute(const char* path) {
     return ec ? std::string(path) : p.lexically_normal().string();
 }
 
+// Draws the picture file at path into ActualPlane; "" or why not.
+std::string ShowPictureFile(const char* path) {
+    unsigned char* data = nullptr;
+    long size = 0;
+    bool toolarge = false;
+    errno = 0;
+    if (PlatReadWholeFile(path, MAXPICTUREFILE, &data, &size, &toolarge) != 0)
+        return toolarge ? "it is larger than any picture"
+               : errno  ? std::strerror(errno)
+                        : "it cannot be read";
+    std::string why;
+    if (DisplayDecode(data, size, ActualPlane, 0, 0) != 0) {
+        PicInfo info;
+        std::string error;
+        why = ReadPictureInfo(data, size, &info, &error) ? "its picture data cannot be decoded"
+                                                         : "not a picture file: " + error;
+    }
+    PlatFreeBlock(data);
+    return why;
+}
+
 int OpenOne(WindowHandle hwnd, ShellFileKind kind, const char* path) {
     switch (kind) {
     case ShellFileKind::Project:
+        if (!PlatOfferInterruptedSave(path)) return -1;
         LoadProject(path, &theprefs);
         if (std::strcmp(projectname, path) == 0) ShellProjectTaken(path);
         return 0;
@@ -63,15 +87,20 @@ int OpenOne(WindowHandle hwnd, ShellFileKind kind, const char* path) {
         ShellRecentAdd(hwnd, path);
         ShellCheckProject(hwnd, path);
         return 0;
-    case ShellFileKind::Picture:
-        if (!ActualPlane || DisplayLoad(path, ActualPlane, 0, 0) != 0) {
-            char text[PATHBUFSIZE + 64];
-            FormatField(text, sizeof text, "Can't show the picture %s", path);
+    case ShellFileKind::Picture: {
+        // Known by its content, so shown by its content: the file itself,
+        // whatever its name ends in (none, .rl3), without the substitutions
+        // the loader makes for a title's names.
+        std::string why = ActualPlane ? ShowPictureFile(path) : "out of memory";
+        if (!why.empty()) {
+            char text[2 * PATHBUFSIZE + 128];
+            FormatField(text, sizeof text, "Can't show the picture %s:\n%s", path, why.c_str());
             PlatMessageBox(nullptr, text, "Quorvane", MB_OK | MB_ICONEXCLAMATION);
             return -1;
         }
         PlatInvalidateRect(cdidispwnd, nullptr, false);
         return 0;
+    }
     default:
         return -1;
     }

@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <getopt.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,6 +152,16 @@ int CliUsage(const CliArgs& cli, const std::string& problem) {
     return 2;
 }
 
+int CliRefuseInterrupted(const CliArgs& cli, const std::string& file) {
+    std::string backup;
+    if (file.empty() || CliIsStdio(file) || cli.IsSet(CLIIGNOREINTERRUPTED.name) ||
+        !PlatInterruptedSave(file.c_str(), &backup))
+        return -1;
+    CliFail(file, "a save of it was interrupted; the earlier text is in " + backup +
+                      " (--ignore-interrupted-save opens it as it is)");
+    return 1;
+}
+
 std::string CliAbsolute(const std::string& path) {
     if (path.empty() || path[0] == '/' || CliIsStdio(path)) return path;
     char cwd[PATH_MAX];
@@ -178,8 +190,21 @@ bool CliReadStdin(long maxsize, std::string* data, std::string* why) {
     }
 }
 
+namespace {
+
+int stdouterrno = 0;     // why the last write to standard output failed
+bool stdouttold = false; // a failure of standard output was told
+
+} // namespace
+
 bool CliWriteStdout(const void* data, size_t size) {
-    return std::fwrite(data, 1, size, stdout) == size && std::fflush(stdout) == 0;
+    if (std::fwrite(data, 1, size, stdout) == size && std::fflush(stdout) == 0) return true;
+    stdouterrno = errno;
+    return false;
+}
+
+bool CliStdoutFailureTold() {
+    return stdouttold;
 }
 
 CliTempFile::~CliTempFile() {
@@ -221,7 +246,7 @@ bool CliTempFile::CopyToStdout(std::string* why) const {
         ok = std::fwrite(buf, 1, n, stdout) == n;
     std::fclose(f);
     if (!ok || std::fflush(stdout) != 0) {
-        *why = std::string("cannot write standard output: ") + std::strerror(errno);
+        *why = std::strerror(errno);
         return false;
     }
     return true;
@@ -242,14 +267,14 @@ bool CliReadInput(const std::string& name, long maxsize, std::string* data, std:
     return true;
 }
 
-bool CliInputPath(const char* cmd, const std::string& name, CliTempFile* temp, std::string* path) {
+bool CliInputPath(const std::string& name, CliTempFile* temp, std::string* path) {
     *path = name;
     if (!CliIsStdio(name)) return true;
     // Larger than any script, menu or project.
     constexpr long maxinput = 64L * 1024 * 1024;
     std::string data, why;
     if (!CliReadStdin(maxinput, &data, &why) || !temp->CreateWith(data, &why)) {
-        std::fprintf(stderr, "quorvane-cli %s: cannot read standard input: %s\n", cmd, why.c_str());
+        CliFail(name, why);
         return false;
     }
     *path = temp->path();
@@ -268,31 +293,6 @@ bool CliSaveOutput(const std::string& name, const void* data, long size) {
     return PlatSaveFile(name.c_str(), data, size) == 0;
 }
 
-std::string CliPictureProblem(const std::string& path) {
-    // Larger than any picture the loader reads.
-    constexpr long maxpicture = 64L * 1024 * 1024;
-    const size_t slash = path.rfind('/');
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (base.find('.') == std::string::npos || base.back() == '.')
-        return "no extension (the loader needs one, as in NAME.CL8)";
-    if (path.size() > 255)
-        return "path too long: " + std::to_string(path.size()) + " characters, at most 255";
-    unsigned char* data = nullptr;
-    long size = 0;
-    bool toolarge = false;
-    errno = 0;
-    if (PlatReadWholeFile(path.c_str(), maxpicture, &data, &size, &toolarge) != 0) {
-        if (toolarge) return "larger than any picture";
-        return errno ? std::strerror(errno) : "cannot be read";
-    }
-    PicInfo info;
-    std::string error;
-    const bool ok = ReadPictureInfo(data, size, &info, &error);
-    PlatFreeBlock(data);
-    if (!ok) return "not a picture file: " + error;
-    return "the picture data cannot be decoded";
-}
-
 namespace {
 
 // The file the loader opens for a name: one ending in .mmm or .qhy (either
@@ -305,6 +305,28 @@ std::string LoaderFileName(const std::string& path) {
         return path.substr(0, dot + 1) + "d";
     if (ext == "rl3" || ext == "RL3") return path.substr(0, dot + 1) + "cl4";
     return path;
+}
+
+// Whether a picture named on the command line is read as the file itself,
+// its coding taken from its header: a name without an extension the loader
+// can use (none, or .rl3, which the loader turns into the .cl4 beside it),
+// as the desktop's type detection and the image plugin take such files.
+// A name with a usable extension keeps the loader's substitutions.
+bool ReadByContent(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = base.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == base.size()) return true;
+    const std::string ext = base.substr(dot + 1);
+    return (ext == "rl3" || ext == "RL3") && PlatFileExists(path.c_str());
+}
+
+// Why bytes read whole are no picture the loader draws.
+std::string DecodeProblem(const unsigned char* data, long size) {
+    PicInfo info;
+    std::string error;
+    if (!ReadPictureInfo(data, size, &info, &error)) return "not a picture file: " + error;
+    return "the picture data cannot be decoded";
 }
 
 // The size the picture's first header gives, held to the plane's.
@@ -320,52 +342,138 @@ void PictureSize(const unsigned char* data, long size, int* width, int* height) 
     *height = h;
 }
 
+// Draws a picture file's bytes; false with the reason in *why.
+bool DecodeBytes(const std::string& bytes, unsigned char* plane, int x, int y, int* width,
+                 int* height, std::string* why) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const long size = static_cast<long>(bytes.size());
+    if (DisplayDecode(data, size, plane, x, y) != 0) {
+        *why = DecodeProblem(data, size);
+        return false;
+    }
+    if (width) PictureSize(data, size, width, height);
+    return true;
+}
+
 } // namespace
 
-int CliLoadPicture(const char* cmd, const std::string& picture, unsigned char* plane, int x, int y,
-                   int* width, int* height) {
-    // Larger than any picture the loader reads.
-    constexpr long maxpicture = 64L * 1024 * 1024;
+std::string CliPictureProblem(const std::string& path) {
+    if (path.size() > 255)
+        return "path too long: " + std::to_string(path.size()) + " characters, at most 255";
+    const size_t slash = path.rfind('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = base.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == base.size())
+        return "no extension (a title's pictures need one, as in NAME.CL8)";
+    std::string bytes, why;
+    if (!CliReadInput(LoaderFileName(path), MAXPICTUREFILE, &bytes, &why)) return why;
+    return DecodeProblem(reinterpret_cast<const unsigned char*>(bytes.data()),
+                         static_cast<long>(bytes.size()));
+}
+
+namespace {
+
+void Fail(const std::string& file, const char* stdioname, const std::string& reason) {
+    if (file.empty())
+        std::fprintf(stderr, "quorvane-cli: %s\n", reason.c_str());
+    else
+        std::fprintf(stderr, "quorvane-cli: %s: %s\n", CliIsStdio(file) ? stdioname : file.c_str(),
+                     reason.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void CliFail(const std::string& file, const std::string& reason) {
+    Fail(file, "standard input", reason);
+}
+
+void CliFailWrite(const std::string& file, const std::string& reason) {
+    Fail(file, "standard output", reason);
+    if (CliIsStdio(file)) stdouttold = true;
+}
+
+namespace {
+
+// How many entries of path's directory spell its last component in some
+// case: how the file layer's lookup of a missing name ends.
+int Spellings(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : path.substr(0, slash);
+    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* d = opendir(dir.c_str());
+    if (!d) return 0;
+    int n = 0;
+    while (const dirent* e = readdir(d))
+        n += strcasecmp(e->d_name, leaf.c_str()) == 0;
+    closedir(d);
+    return n;
+}
+
+} // namespace
+
+// Told without opening through the file layer, which would warn of a name
+// several files match a second time.
+std::string CliReadProblem(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        const int n = err == ENOENT ? Spellings(path) : 0;
+        if (n > 1) return "several files match the name";
+        if (n == 0) return std::strerror(err);
+        // One spelling in another case: the file layer's lookup finds it.
+        PlatFile* f = PlatOpenRead(path.c_str());
+        if (!f) return "cannot be read";
+        PlatClose(f);
+        return std::string();
+    }
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    close(fd);
+    return std::string();
+}
+
+std::string CliWriteProblem(const std::string& file) {
+    if (CliIsStdio(file))
+        return stdouterrno ? std::strerror(stdouterrno) : "it could not be written";
+    const char* why = PlatSaveFailure();
+    return why && *why ? why : "it could not be written";
+}
+
+int CliLoadPicture(const std::string& picture, unsigned char* plane, int x, int y, int* width,
+                   int* height) {
+    std::string bytes, why;
     if (CliIsStdio(picture)) {
-        std::string data, why;
-        if (!CliReadStdin(maxpicture, &data, &why)) {
-            std::fprintf(stderr, "quorvane-cli %s: cannot read standard input: %s\n", cmd,
-                         why.c_str());
-            return 1;
-        }
-        const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-        const long size = static_cast<long>(data.size());
-        if (DisplayDecode(bytes, size, plane, x, y) == 0) {
-            if (width) PictureSize(bytes, size, width, height);
+        if (CliReadStdin(MAXPICTUREFILE, &bytes, &why) &&
+            DecodeBytes(bytes, plane, x, y, width, height, &why))
             return 0;
-        }
-        PicInfo info;
-        std::string error = "the picture data cannot be decoded";
-        if (!ReadPictureInfo(bytes, size, &info, &why)) error = "not a picture file: " + why;
-        std::fprintf(stderr, "quorvane-cli %s: cannot load picture from standard input: %s\n", cmd,
-                     error.c_str());
+        CliFail(picture, why);
+        return 1;
+    }
+    const std::string path = CliAbsolute(picture);
+    if (ReadByContent(path)) {
+        if (CliReadInput(path, MAXPICTUREFILE, &bytes, &why) &&
+            DecodeBytes(bytes, plane, x, y, width, height, &why))
+            return 0;
+        CliFail(picture, why);
         return 1;
     }
     // The loader takes names of up to 255 characters; it refuses a longer
     // one rather than open what a cut name would name.
-    const std::string path = CliAbsolute(picture);
-    if (path.size() > 255) {
-        std::fprintf(stderr, "quorvane-cli %s: path too long: %lld characters, at most 255: %s\n",
-                     cmd, static_cast<long long>(path.size()), picture.c_str());
-        return 1;
-    }
-    if (DisplayLoad(path.c_str(), plane, x, y) != 0) {
-        std::fprintf(stderr, "quorvane-cli %s: cannot load picture %s: %s\n", cmd, picture.c_str(),
-                     CliPictureProblem(path).c_str());
+    if (path.size() > 255 || DisplayLoad(path.c_str(), plane, x, y) != 0) {
+        CliFail(picture, CliPictureProblem(path));
         return 1;
     }
     if (width) {
-        std::string data, why;
         *width = PLANEWIDTH;
         *height = PLANEHEIGHT;
-        if (CliReadInput(LoaderFileName(path), maxpicture, &data, &why))
-            PictureSize(reinterpret_cast<const unsigned char*>(data.data()),
-                        static_cast<long>(data.size()), width, height);
+        if (CliReadInput(LoaderFileName(path), MAXPICTUREFILE, &bytes, &why))
+            PictureSize(reinterpret_cast<const unsigned char*>(bytes.data()),
+                        static_cast<long>(bytes.size()), width, height);
     }
     return 0;
 }

@@ -77,6 +77,11 @@ void CliSetHome(const std::string& home);
 // loading showed a box, with the project's path in *path.
 int CliLoadProject(const std::string& named, ScriptedDriver* driver, std::string* path);
 
+// A file named as play names its SCRIPT: a target path (/h0/...) is taken
+// through the path table when it maps to a file that exists; any other name
+// is returned as it is (engine only).
+std::string CliTitleFile(const std::string& name);
+
 // Without a project named on the command line: a file that lies outside
 // every directory the loaded table maps is seen through its title's
 // project (FindTitleProject), said on standard error. 0, or -1 when that
@@ -88,6 +93,13 @@ int CliTitleProject(const char* cmdname, bool projectnamed, const std::string& f
 // picture loader looks for the extension's dot from index 2 on (as titles'
 // paths need), so a bare "a.dyv" must reach it as "/cwd/a.dyv".
 std::string CliAbsolute(const std::string& path);
+
+// A file a subcommand opens whose last save was interrupted (the save's
+// backup is beside it, cli's option --ignore-interrupted-save not given):
+// says so, and where the earlier text is, and gives 1; else -1 to go on.
+// The option belongs to every subcommand that opens a document.
+constexpr CliOption CLIIGNOREINTERRUPTED{"ignore-interrupted-save"};
+int CliRefuseInterrupted(const CliArgs& cli, const std::string& file);
 
 // "-" names standard input or output wherever a subcommand reads or writes
 // a file.
@@ -125,9 +137,8 @@ class CliTempFile {
 // maxsize bytes). False with the reason in *why.
 bool CliReadInput(const std::string& name, long maxsize, std::string* data, std::string* why);
 // A reader that takes a file name gets *path: name itself, or for "-" a
-// temporary file holding standard input. False after a message on
-// standard error ("quorvane-cli CMD: ...").
-bool CliInputPath(const char* cmd, const std::string& name, CliTempFile* temp, std::string* path);
+// temporary file holding standard input. False after telling why.
+bool CliInputPath(const std::string& name, CliTempFile* temp, std::string* path);
 
 // Writes data to the file named `name` through the file layer (whole or not
 // at all), or to standard output for "-". A device or a pipe named there
@@ -137,21 +148,44 @@ bool CliWriteOutput(const std::string& name, const void* data, long size);
 // replaced keeps its permissions).
 bool CliSaveOutput(const std::string& name, const void* data, long size);
 
-// Why the picture loader refused the file at path, as `info` tells it: "No
-// such file or directory", "no extension ...", "not a picture file: ...".
+// Every failure quorvane-cli tells has one form: "quorvane-cli: FILE: REASON"
+// on standard error, with the system's reason where there is one ("-" is
+// told as standard input); with an empty file, "quorvane-cli: REASON".
+// Wrong usage has its own (CliUsage).
+void CliFail(const std::string& file, const std::string& reason);
+// The same for a file written: "-" is told as standard output.
+void CliFailWrite(const std::string& file, const std::string& reason);
+// Why the file at path cannot be read ("No such file or directory", "Is a
+// directory", "not a regular file"), or "" when it can.
+std::string CliReadProblem(const std::string& path);
+// Why loading the file at path failed: CliReadProblem's reason when there
+// is one, else the text of the last message box shown since `shown` boxes,
+// else fallback.
+std::string CliLoadProblem(const std::string& path, const ScriptedDriver* driver, size_t shown,
+                           const char* fallback);
+// Why the last write of file failed: through the file layer, or to
+// standard output for "-".
+std::string CliWriteProblem(const std::string& file);
+// Whether a failure of standard output was told already (CliFailWrite).
+bool CliStdoutFailureTold();
+
+// Why the picture loader refused the file at path: "No such file or
+// directory", "no extension ...", "not a picture file: ...".
 std::string CliPictureProblem(const std::string& path);
 
 // Draws a CD-i picture file (or "-") into the plane at x,y, and gives the
 // picture's own size (held to the plane's) when width is set; 0, or 1 after
-// "quorvane-cli CMD: cannot load picture NAME: WHY". A relative name is made
-// absolute first.
-int CliLoadPicture(const char* cmd, const std::string& picture, unsigned char* plane, int x, int y,
-                   int* width, int* height);
+// telling why (CliFail). A relative name is made absolute first. A name
+// without an extension the loader can use (none, or .rl3) is read as the
+// file itself, its coding taken from its header.
+int CliLoadPicture(const std::string& picture, unsigned char* plane, int x, int y, int* width,
+                   int* height);
 // Whether a file is a menu (its first line begins with VIDEO).
 bool CliIsMenuFile(const std::string& path);
-// A menu's picture with its hotspots outlined (engine only). False when the
-// menu did not load, after its message.
-bool CliMenuPlane(const std::string& path, std::vector<unsigned char>* plane);
+// A menu's picture with its hotspots outlined (engine only). False, with
+// the reason in *why, when the menu did not load whole or its picture did
+// not load: a picture of some other menu is no thumbnail of it.
+bool CliMenuPlane(const std::string& path, std::vector<unsigned char>* plane, std::string* why);
 
 // Many files in one call: job(i) for every i below count, spread over
 // `workers` processes that each take the next file as they finish one (the

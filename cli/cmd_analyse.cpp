@@ -13,8 +13,10 @@
 
 static const char ANALYSEHELP[] =
     "usage: quorvane-cli analyse SCRIPT [--project FILE] [--home DIR] [--single]\n"
+    "                               [--ignore-interrupted-save]\n"
     "\n"
-    "Analyses the script at the PC path SCRIPT and, unless --single is given,\n"
+    "Analyses the script SCRIPT (a PC path or a target path such as\n"
+    "/h0/SCRIPTS/INTRO.SCR) and, unless --single is given,\n"
     "every script it reaches through branches, menu hotspots and menu timeouts.\n"
     "The path table comes from the project FILE (default DIR/PROJECTS/DEFAULT.PRJ\n"
     "when it exists). Without --project, a SCRIPT that lies outside every\n"
@@ -29,18 +31,25 @@ static const char ANALYSEHELP[] =
     "\n"
     "Exit status: 0 when the report counts no warnings, 1 when it counts any,\n"
     "2 when no report could be made (or on wrong usage, or when the project\n"
-    "FILE could not be loaded).\n";
+    "FILE could not be loaded).\n"
+    "\n"
+    "A file whose last save was interrupted (its backup .NAME.qvsave lies beside\n"
+    "it) is refused with exit status 1, saying where the earlier text is, unless\n"
+    "--ignore-interrupted-save is given.\n";
 
 int CliAnalyse(const CliArgv& args) {
     CliArgs cli("analyse", ANALYSEHELP);
-    if (int rc = CliParse(cli, args, {{"project", 0, true}, {"home", 0, true}, {"single"}}, 1, 1,
-                          "one SCRIPT expected");
+    if (int rc = CliParse(
+            cli, args, {{"project", 0, true}, {"home", 0, true}, {"single"}, CLIIGNOREINTERRUPTED},
+            1, 1, "one SCRIPT expected");
         rc >= 0)
         return rc;
     if (cli.Positional(0).empty()) return CliUsage(cli, "SCRIPT is empty");
     for (const char* o : {"project", "home"})
         if (cli.IsSet(o) && cli.Value(o).empty())
             return CliUsage(cli, std::string("--") + o + " is empty");
+    for (const std::string& f : {cli.Positional(0), cli.Value("project")})
+        if (int rc = CliRefuseInterrupted(cli, f); rc >= 0) return rc;
 
     CliSetHome(CliAbsolute(cli.Value("home")));
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
@@ -52,18 +61,22 @@ int CliAnalyse(const CliArgv& args) {
 
     // The path table holds absolute directories, so a relative SCRIPT is
     // taken from the current directory.
-    const std::string script = CliAbsolute(cli.Positional(0));
+    const std::string script = CliAbsolute(CliTitleFile(cli.Positional(0)));
     // A script of another title would quietly resolve through the default
     // project's directories: its own title's project is used instead.
     if (CliTitleProject("analyse", cli.IsSet("project"), script, driver) != 0) return 2;
-    if (Analyse(script.c_str(), cli.IsSet("single") ? 1 : 0) != 0) return 2;
+    if (Analyse(script.c_str(), cli.IsSet("single") ? 1 : 0) != 0) {
+        if (const std::string why = CliReadProblem(script); !why.empty())
+            CliFail(cli.Positional(0), why);
+        return 2;
+    }
 
     std::string report = std::string(defpname) + "ANALYSIS.TXT";
     unsigned char* data = nullptr;
     long size = 0;
     bool toolarge = false;
     if (PlatReadWholeFile(report.c_str(), 64L * 1024 * 1024, &data, &size, &toolarge) != 0) {
-        std::fprintf(stderr, "quorvane-cli analyse: cannot read %s\n", report.c_str());
+        CliFail(report, CliReadProblem(report).empty() ? "cannot be read" : CliReadProblem(report));
         return 2;
     }
     std::string text;

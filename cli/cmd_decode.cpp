@@ -45,8 +45,9 @@ static const char DECODEHELP[] =
     "is the worst of them.\n"
     "\n"
     "Names are substituted as in playback: one ending in .mmm or .qhy (either case)\n"
-    "opens the .d file of that name, one ending in .rl3 the .cl4 file; keep RL3\n"
-    "pictures under another extension.\n";
+    "opens the .d file of that name. A picture whose name has no extension, or\n"
+    "ends in .rl3 (when that file exists; else its .cl4, as in playback), is read\n"
+    "as the file itself, its coding taken from its header.\n";
 
 namespace {
 
@@ -124,11 +125,7 @@ int WritePlane(const DecodeOutput& out, const unsigned char* plane, const PlaneR
         return WritePlaneTo(path, out.format, plane, r, &why);
     };
     if (out.named ? CliWriteNamed(out.path, write) : write(out.path)) return 0;
-    if (why.empty())
-        std::fprintf(stderr, "quorvane-cli decode: cannot write %s\n", out.path.c_str());
-    else
-        std::fprintf(stderr, "quorvane-cli decode: cannot write %s (%s)\n", out.path.c_str(),
-                     why.c_str());
+    CliFailWrite(out.path, why.empty() ? CliWriteProblem(out.path) : why);
     return 1;
 }
 
@@ -199,8 +196,9 @@ int CliDecode(const CliArgv& args) {
         const std::string path = parser.Value("onto");
         std::string data, why;
         if (!CliReadInput(path, PLANESIZE, &data, &why) || data.size() != size_t(PLANESIZE)) {
-            std::fprintf(stderr, "quorvane-cli decode: %s is not a plane of %ld bytes\n",
-                         path.c_str(), PLANESIZE);
+            CliFail(path, why.empty() || why == "too large"
+                              ? "not a plane of " + std::to_string(PLANESIZE) + " bytes"
+                              : why);
             return 1;
         }
         std::copy(data.begin(), data.end(), onto.begin());
@@ -221,8 +219,8 @@ int CliDecode(const CliArgv& args) {
             auto [it, fresh] = claimed.emplace(named.path, k);
             if (!fresh) {
                 // Two pictures of one name: the second would overwrite the first.
-                std::fprintf(stderr, "quorvane-cli decode: %s: %s is already written for %s\n",
-                             pictures[k].c_str(), named.path.c_str(), pictures[it->second].c_str());
+                CliFail(pictures[k],
+                        named.path + " is already written for " + pictures[it->second]);
                 early[k] = 1;
             }
             jobs[k].push_back(named);
@@ -230,8 +228,7 @@ int CliDecode(const CliArgv& args) {
     }
     for (const DecodeOutput& o : outputs)
         if (!CliIsStdio(o.path) && CliIsDirectory(o.path) && !CliMakeDirectory(o.path)) {
-            std::fprintf(stderr, "quorvane-cli decode: cannot make the directory %s: %s\n",
-                         o.path.c_str(), std::strerror(errno));
+            CliFail(o.path, std::strerror(errno));
             return 1;
         }
 
@@ -241,8 +238,8 @@ int CliDecode(const CliArgv& args) {
         if (early[k]) return early[k];
         std::vector<unsigned char> plane(onto);
         int width = 0, height = 0;
-        const int rc = CliLoadPicture("decode", pictures[k], plane.data(), x, y,
-                                      crop ? &width : nullptr, &height);
+        const int rc =
+            CliLoadPicture(pictures[k], plane.data(), x, y, crop ? &width : nullptr, &height);
         if (rc != 0) return rc;
         PlaneRect rect;
         if (crop) {
@@ -254,8 +251,7 @@ int CliDecode(const CliArgv& args) {
             rect.height = static_cast<int>(std::max(
                 0LL, std::min(static_cast<long long>(y) + height, 0LL + PLANEHEIGHT) - rect.y));
             if (rect.width == 0 || rect.height == 0) {
-                std::fprintf(stderr, "quorvane-cli decode: %s lies off the plane\n",
-                             pictures[k].c_str());
+                CliFail(pictures[k], "lies off the plane");
                 return 1;
             }
         }

@@ -70,16 +70,15 @@ const char* CodingExtension(PicEncoding coding) {
 // One input to one CD-i picture file; 0, or 1 after its message.
 int EncodeOne(const std::string& inputname, const std::string& out, PicEncoding enc,
               PicLayout layout, bool named) {
-    const char* input = inputname.c_str();
     std::string bytes, why;
     if (!CliReadInput(inputname, MAXINPUT, &bytes, &why)) {
-        std::fprintf(stderr, "quorvane-cli encode: cannot read %s: %s\n", input, why.c_str());
+        CliFail(inputname, why);
         return 1;
     }
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const long size = static_cast<long>(bytes.size());
     if (CliIsPng(data, size) && !CliCheckPngChunks(data, size, &why)) {
-        std::fprintf(stderr, "quorvane-cli encode: %s is a damaged PNG: %s\n", input, why.c_str());
+        CliFail(inputname, "a damaged PNG: " + why);
         return 1;
     }
     RgbImage rgb;
@@ -87,7 +86,7 @@ int EncodeOne(const std::string& inputname, const std::string& out, PicEncoding 
     if (CliReadPng(data, size, PLANEWIDTH, PLANEHEIGHT, &rgb) != 1) {
         QImage img = QImage::fromData(data, static_cast<int>(size));
         if (img.isNull()) {
-            std::fprintf(stderr, "quorvane-cli encode: %s is not a picture Qt reads\n", input);
+            CliFail(inputname, "not a picture Qt reads");
             return 1;
         }
         img = img.convertToFormat(QImage::Format_RGB888);
@@ -104,15 +103,15 @@ int EncodeOne(const std::string& inputname, const std::string& out, PicEncoding 
     std::vector<uint8_t> file;
     std::string error;
     if (!EncodePicture(rgb, enc, &file, &error, layout)) {
-        std::fprintf(stderr, "quorvane-cli encode: %s: %s (it is %d x %d)\n", input, error.c_str(),
-                     rgb.width, rgb.height);
+        CliFail(inputname, error + " (it is " + std::to_string(rgb.width) + " x " +
+                               std::to_string(rgb.height) + ")");
         return 1;
     }
     auto save = [&](const std::string& path) {
         return CliSaveOutput(path, file.data(), static_cast<long>(file.size()));
     };
     if (!(named ? CliWriteNamed(out, save) : save(out))) {
-        std::fprintf(stderr, "quorvane-cli encode: cannot write %s\n", out.c_str());
+        CliFailWrite(out, CliWriteProblem(out));
         return 1;
     }
     return 0;
@@ -160,14 +159,12 @@ int CliEncode(const CliArgv& args) {
         auto [it, fresh] = claimed.emplace(outs.back(), k);
         if (!fresh) {
             // Two inputs of one name: the second would overwrite the first.
-            std::fprintf(stderr, "quorvane-cli encode: %s: %s is already written for %s\n",
-                         inputs[k].c_str(), outs.back().c_str(), inputs[it->second].c_str());
+            CliFail(inputs[k], outs.back() + " is already written for " + inputs[it->second]);
             early[k] = 1;
         }
     }
     if (!CliMakeDirectory(out)) {
-        std::fprintf(stderr, "quorvane-cli encode: cannot make the directory %s: %s\n", out.c_str(),
-                     std::strerror(errno));
+        CliFail(out, std::strerror(errno));
         return 1;
     }
     return CliRunBatch("encoded", inputs.size(), workers, [&](size_t k) {

@@ -63,13 +63,12 @@ constexpr long MAXINPUT = 1L << 30;
 int EncodeOne(const std::string& input, const std::string& out, const SoundJob& job, bool named) {
     std::string bytes, why;
     if (!CliReadInput(input, MAXINPUT, &bytes, &why)) {
-        std::fprintf(stderr, "quorvane-cli encode-sound: cannot read %s: %s\n", input.c_str(),
-                     why.c_str());
+        CliFail(input, why);
         return 1;
     }
     SoundInput in;
     if (!ReadSoundInput(bytes, SOUNDCLIP_MAXSECONDS, &in, &why)) {
-        std::fprintf(stderr, "quorvane-cli encode-sound: %s: %s\n", input.c_str(), why.c_str());
+        CliFail(input, why);
         return 1;
     }
     bytes.clear();
@@ -79,7 +78,7 @@ int EncodeOne(const std::string& input, const std::string& out, const SoundJob& 
     settings.sectorsize = job.sectorsize;
     std::vector<int16_t> pcm;
     if (!ConformSound(in, channels, settings.coding.rate, &pcm, &why)) {
-        std::fprintf(stderr, "quorvane-cli encode-sound: %s: %s\n", input.c_str(), why.c_str());
+        CliFail(input, why);
         return 1;
     }
     in = SoundInput();
@@ -88,14 +87,13 @@ int EncodeOne(const std::string& input, const std::string& out, const SoundJob& 
         return CliSaveOutput(path, file.data(), static_cast<long>(file.size()));
     };
     if (!(named ? CliWriteNamed(out, save) : save(out))) {
-        std::fprintf(stderr, "quorvane-cli encode-sound: cannot write %s\n", out.c_str());
+        CliFailWrite(out, CliWriteProblem(out));
         return 1;
     }
     if (job.report) {
         CdiAudio decoded;
         if (!CdiDecodeSectors(file.data(), file.size(), &decoded, &why)) {
-            std::fprintf(stderr, "quorvane-cli encode-sound: %s does not decode: %s\n", out.c_str(),
-                         why.c_str());
+            CliFailWrite(out, "does not decode: " + why);
             return 1;
         }
         FILE* to = CliIsStdio(out) ? stderr : stdout;
@@ -166,14 +164,12 @@ int CliEncodeSound(const CliArgv& args) {
         auto [it, fresh] = claimed.emplace(outs.back(), k);
         if (!fresh) {
             // Two inputs of one name: the second would overwrite the first.
-            std::fprintf(stderr, "quorvane-cli encode-sound: %s: %s is already written for %s\n",
-                         inputs[k].c_str(), outs.back().c_str(), inputs[it->second].c_str());
+            CliFail(inputs[k], outs.back() + " is already written for " + inputs[it->second]);
             early[k] = 1;
         }
     }
     if (!CliMakeDirectory(out)) {
-        std::fprintf(stderr, "quorvane-cli encode-sound: cannot make the directory %s: %s\n",
-                     out.c_str(), std::strerror(errno));
+        CliFail(out, std::strerror(errno));
         return 1;
     }
     return CliRunBatch("encoded", inputs.size(), workers, [&](size_t k) {

@@ -27,7 +27,7 @@ int CliInfo(const CliArgv& args) {
     const std::string path = cli.Positional(0);
     std::string bytes, why;
     if (!CliReadInput(path, MAXPICTURE, &bytes, &why)) {
-        std::fprintf(stderr, "quorvane-cli info: cannot read %s (%s)\n", path.c_str(), why.c_str());
+        CliFail(path, why);
         return 1;
     }
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -36,7 +36,7 @@ int CliInfo(const CliArgv& args) {
     std::string error;
     const bool ok = ReadPictureInfo(data, size, &info, &error);
     if (!ok) {
-        std::fprintf(stderr, "quorvane-cli info: %s: %s\n", path.c_str(), error.c_str());
+        CliFail(path, "not a picture file: " + error);
         return 1;
     }
 

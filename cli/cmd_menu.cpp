@@ -15,7 +15,7 @@
 #include <vector>
 
 static const char MENUHELP[] =
-    "usage: quorvane-cli menu FILE [--project P] [--save OUT]\n"
+    "usage: quorvane-cli menu FILE [--project P] [--save OUT] [--ignore-interrupted-save]\n"
     "\n"
     "Loads the menu FILE (at most 140700 bytes) with the path table of the\n"
     "project P (default: PROJECTS/DEFAULT.PRJ of the program directory, when\n"
@@ -24,34 +24,42 @@ static const char MENUHELP[] =
     "then timeout= and timeoutreturn=. With --save, writes the menu to OUT.\n"
     "FILE - reads standard input; --save - writes the menu to standard output\n"
     "in place of the listing.\n"
-    "Exit status 1 when loading or saving failed.\n";
+    "Exit status 1 when loading or saving failed.\n"
+    "\n"
+    "A file whose last save was interrupted (its backup .NAME.qvsave lies beside\n"
+    "it) is refused with exit status 1, saying where the earlier text is, unless\n"
+    "--ignore-interrupted-save is given.\n";
 
 int CliMenu(const CliArgv& args) {
     CliArgs cli("menu", MENUHELP);
-    if (int rc = CliParse(cli, args, {{"project", 0, true}, {"save", 0, true}}, 1, 1,
-                          "one FILE expected");
+    if (int rc =
+            CliParse(cli, args, {{"project", 0, true}, {"save", 0, true}, CLIIGNOREINTERRUPTED}, 1,
+                     1, "one FILE expected");
         rc >= 0)
         return rc;
     if (cli.IsSet("save") && cli.Value("save").empty()) return CliUsage(cli, "--save is empty");
     const std::string file = cli.Positional(0);
+    for (const std::string& f : {file, cli.Value("project")})
+        if (int rc = CliRefuseInterrupted(cli, f); rc >= 0) return rc;
     CliTempFile input, output;
     std::string path, why;
-    if (!CliInputPath("menu", file, &input, &path)) return 1;
+    if (!CliInputPath(file, &input, &path)) return 1;
     const bool savetostdout = cli.IsSet("save") && CliIsStdio(cli.Value("save"));
     if (savetostdout && !output.Create(&why)) {
-        std::fprintf(stderr, "quorvane-cli menu: %s\n", why.c_str());
+        CliFail("", why);
         return 1;
     }
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
 
     if (InitPrefs() != 0 || AllocPlanes() != 0 || StartMMenu() != 0) {
-        std::fprintf(stderr, "quorvane-cli menu: out of memory\n");
+        CliFail("", "out of memory");
         return 1;
     }
     int rc = 0;
     if (CliLoadProject(cli.Value("project"), driver, nullptr) != 0) rc = 1;
+    const size_t shown = driver->boxes.size();
     if (rc == 0 && LoadMMenu(path.c_str(), MENUFILEMAX) != 0) {
-        std::fprintf(stderr, "quorvane-cli menu: could not load %s\n", file.c_str());
+        CliFail(file, CliLoadProblem(path, driver, shown, "not a menu file"));
         rc = 1;
     }
     if (rc == 0 && !savetostdout) {
@@ -72,17 +80,16 @@ int CliMenu(const CliArgv& args) {
         // save would cut the file to what was read.
         if (menureadpartial) rc = 1;
         if (cli.IsSet("save") && menureadpartial) {
-            std::fprintf(stderr, "quorvane-cli menu: %s was read in part; %s is not written\n",
-                         file.c_str(), cli.Value("save").c_str());
+            CliFail(file, "read in part; " + cli.Value("save") + " is not written");
         } else if (cli.IsSet("save")) {
             const std::string out = cli.Value("save");
             const std::string target = savetostdout ? output.path() : out;
             PlatAllowDirectOutput(target.c_str());
             if (SaveMMenu(target.c_str()) != 0) {
-                std::fprintf(stderr, "quorvane-cli menu: could not save %s\n", out.c_str());
+                CliFailWrite(out, CliWriteProblem(out));
                 rc = 1;
             } else if (savetostdout && !output.CopyToStdout(&why)) {
-                std::fprintf(stderr, "quorvane-cli menu: %s\n", why.c_str());
+                CliFailWrite("-", why);
                 rc = 1;
             }
         }
@@ -95,14 +102,18 @@ int CliMenu(const CliArgv& args) {
 // The menu's picture as the Menu Creator shows it, with every hotspot's
 // outline drawn in: a light line with a dark one inside, seen on any
 // picture. The hotspots are in half plane pixels.
-bool CliMenuPlane(const std::string& path, std::vector<unsigned char>* plane) {
+bool CliMenuPlane(const std::string& path, std::vector<unsigned char>* plane, std::string* why) {
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
     if (AllocPlanes() != 0 || StartMMenu() != 0) {
         FreePlanes();
+        *why = "out of memory";
         return false;
     }
     CliLoadProject(std::string(), driver, nullptr);
-    const bool loaded = LoadMMenu(path.c_str(), MENUFILEMAX) == 0;
+    const size_t shown = driver->boxes.size();
+    // Every problem of a load that worked (its picture, a part read) is a box.
+    const bool loaded = LoadMMenu(path.c_str(), MENUFILEMAX) == 0 && driver->boxes.size() == shown;
+    if (!loaded) *why = CliLoadProblem(path, driver, shown, "not a menu file");
     if (loaded) {
         plane->assign(ActualPlane, ActualPlane + PLANESIZE);
         auto dot = [plane](int x, int y, unsigned char v) {

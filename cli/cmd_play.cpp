@@ -40,7 +40,8 @@ static const char PLAYHELP[] =
     "                         [--at STEP:ACTION]... [--snap STEP:OUT.png]... [--snap-raw "
     "STEP:OUT]...\n"
     "                         [--seed N] [--wait-lock] [--record OUT.mkv|OUT.mp4|OUT.webm]\n"
-    "                         [--no-sound] [--from TIME] [--player]\n"
+    "                         [--no-sound] [--ignore-interrupted-save] [--from TIME]\n"
+    "                         [--player]\n"
     "\n"
     "Starts playback of SCRIPT (a PC path or a target path) and plays it, running\n"
     "timer steps with the clock advancing MS milliseconds (default 33) before each,\n"
@@ -95,7 +96,11 @@ static const char PLAYHELP[] =
     "Prints 'steps=S frames=F playing=P' at the end. Exit status 1 when an \"Error\"\n"
     "message box was shown, the project could not be loaded, playback could not\n"
     "start, PLAYBK.TXT or vars.raw could not be written (\"Couldn't write ...\"), a\n"
-    "snapshot could not be written or the recording failed, 2 on wrong usage, else 0.\n";
+    "snapshot could not be written or the recording failed, 2 on wrong usage, else 0.\n"
+    "\n"
+    "A file whose last save was interrupted (its backup .NAME.qvsave lies beside\n"
+    "it) is refused with exit status 1, saying where the earlier text is, unless\n"
+    "--ignore-interrupted-save is given.\n";
 
 namespace {
 
@@ -192,7 +197,8 @@ int ParsePlay(const CliArgv& args, PlayRequest* req) {
                            {"record", 0, true},
                            {"no-sound"},
                            {"from", 0, true},
-                           {"player"}},
+                           {"player"},
+                           CLIIGNOREINTERRUPTED},
                           1, 1, "one SCRIPT expected");
         rc >= 0)
         return rc;
@@ -245,6 +251,8 @@ int ParsePlay(const CliArgv& args, PlayRequest* req) {
         req->seed = static_cast<uint32_t>(number);
     }
     req->script = cli.Positional(0);
+    for (const std::string& f : {req->script, cli.Value("project")})
+        if (int rc = CliRefuseInterrupted(cli, f); rc >= 0) return rc;
     req->home = cli.Value("home");
     req->waitlock = cli.IsSet("wait-lock");
     req->sound = !cli.IsSet("no-sound");
@@ -258,8 +266,7 @@ int ParsePlay(const CliArgv& args, PlayRequest* req) {
 void TellPictureFailed(const char* path) {
     static std::set<std::string> told;
     if (!told.insert(path).second) return;
-    std::fprintf(stderr, "quorvane-cli play: cannot load picture %s: %s\n", path,
-                 CliPictureProblem(path).c_str());
+    CliFail(path, CliPictureProblem(path));
 }
 
 // Ctrl+C (and SIGTERM, SIGHUP) during a recording: the first ends the
@@ -355,17 +362,17 @@ int PlaySession::Open() {
     // Without its path table no name of the title would map: nothing to play.
     std::string prj;
     if (CliLoadProject(req_.project, driver_, &prj) != 0) {
-        std::fprintf(stderr, "quorvane-cli play: project %s could not be loaded\n", prj.c_str());
+        CliFail(prj, "the project could not be loaded");
         return 1;
     }
     if (CliTitleProject("play", !req_.project.empty(), req_.script, driver_) != 0) return 1;
     if (AllocPlanes() != 0) {
-        std::fprintf(stderr, "quorvane-cli play: out of memory\n");
+        CliFail("", "out of memory");
         return 1;
     }
     planes_ = true;
     if (HeadlessPlayOpen() != 0) {
-        std::fprintf(stderr, "quorvane-cli play: cannot make the display windows\n");
+        std::fprintf(stderr, "quorvane-cli: cannot make the display windows\n");
         return 1;
     }
     windows_ = true;
@@ -376,18 +383,18 @@ int PlaySession::Open() {
     withsound_ = !req_.recordpath.empty() && req_.sound;
     if (withsound_) {
         sound_.onproblem = [](const std::string& what) {
-            std::fprintf(stderr, "quorvane-cli play: %s\n", what.c_str());
+            std::fprintf(stderr, "quorvane-cli: %s\n", what.c_str());
         };
         sound_.attach();
     }
     if (!req_.recordpath.empty()) {
         CatchStopSignals();
         if (!recorder_.open(req_.recordpath, withsound_ ? SoundEngine::Rate : 0)) {
-            std::fprintf(stderr, "quorvane-cli play: %s\n", recorder_.error().c_str());
+            std::fprintf(stderr, "quorvane-cli: %s\n", recorder_.error().c_str());
             return 1;
         }
         if (!recorder_.notice().empty())
-            std::fprintf(stderr, "quorvane-cli play: %s\n", recorder_.notice().c_str());
+            std::fprintf(stderr, "quorvane-cli: %s\n", recorder_.notice().c_str());
     }
     progress_ = !req_.recordpath.empty() && isatty(STDERR_FILENO);
     return 0;
@@ -398,7 +405,7 @@ void PlaySession::AfterStep(long step) {
         // As the Stop of the title: the log is closed and the variables
         // saved as at any other end.
         RunPlayAction(PlayAction{PlayAction::Stop, 0, 0, 0});
-        std::fprintf(stderr, "%squorvane-cli play: %s at step %ld; finishing the video\n",
+        std::fprintf(stderr, "%squorvane-cli: %s at step %ld; finishing the video\n",
                      progress_ ? "\n" : "", strsignal(stopsignal.load()), step);
         progress_ = false;
     }
@@ -408,7 +415,7 @@ void PlaySession::AfterStep(long step) {
     while (playingback && recorder_.isOpen() &&
            recorder_.framesWritten() < pbclockframes - clockfrom_)
         if (!recorder_.addFrame(ActualPlane)) {
-            std::fprintf(stderr, "%squorvane-cli play: %s\n", progress_ ? "\n" : "",
+            std::fprintf(stderr, "%squorvane-cli: %s\n", progress_ ? "\n" : "",
                          recorder_.error().c_str());
             recordfailed_ = true;
         }
@@ -416,14 +423,14 @@ void PlaySession::AfterStep(long step) {
     // of the playback clock; a pause is silence in both.
     if (withsound_ && recorder_.isOpen()) {
         if (sound_.heard() && !recorder_.soundHeard()) {
-            std::fprintf(stderr, "%squorvane-cli play: %s\n", progress_ ? "\n" : "",
+            std::fprintf(stderr, "%squorvane-cli: %s\n", progress_ ? "\n" : "",
                          recorder_.error().c_str());
             recordfailed_ = true;
         }
         samples_.clear();
         sound_.take(clockfrom_ + recorder_.framesWritten(), &samples_);
         if (!recorder_.addAudio(samples_.data(), static_cast<long>(samples_.size() / 2))) {
-            std::fprintf(stderr, "%squorvane-cli play: %s\n", progress_ ? "\n" : "",
+            std::fprintf(stderr, "%squorvane-cli: %s\n", progress_ ? "\n" : "",
                          recorder_.error().c_str());
             recordfailed_ = true;
         }
@@ -434,7 +441,7 @@ void PlaySession::AfterStep(long step) {
     auto sr = req_.snaps.equal_range(step);
     for (auto it = sr.first; it != sr.second; ++it)
         if (!WriteSnap(it->second)) {
-            std::fprintf(stderr, "quorvane-cli play: cannot write %s\n", it->second.path.c_str());
+            CliFailWrite(it->second.path, CliWriteProblem(it->second.path));
             snapfailed_ = true;
         }
     TakeTimedSnaps();
@@ -454,7 +461,7 @@ void PlaySession::TakeTimedSnaps() {
         if (t.taken || playedframestotal <= t.frame || !playingback) continue;
         t.taken = true;
         if (!WriteSnap(t.snap)) {
-            std::fprintf(stderr, "quorvane-cli play: cannot write %s\n", t.snap.path.c_str());
+            CliFailWrite(t.snap.path, CliWriteProblem(t.snap.path));
             snapfailed_ = true;
         }
     }
@@ -478,24 +485,20 @@ void PlaySession::Run() {
 int PlaySession::Report() {
     // A start that worked leaves playback on (no steps asked) or runs step 1.
     const bool startfailed = ran_ == 0 && !playingback;
-    if (startfailed)
-        std::fprintf(stderr, "quorvane-cli play: playback of %s did not start\n",
-                     req_.script.c_str());
+    if (startfailed) CliFail(req_.script, "playback did not start");
     for (const auto& [s, sn] : req_.snaps)
-        if (s > ran_)
-            std::fprintf(stderr, "quorvane-cli play: no step %ld ran for %s\n", s, sn.path.c_str());
+        if (s > ran_) CliFailWrite(sn.path, "no step " + std::to_string(s) + " ran");
     for (const TimedSnap& t : req_.timedsnaps)
         if (!t.taken) {
             char time[20];
             RenderTime(time, t.frame);
-            std::fprintf(stderr, "quorvane-cli play: the title's clock never reached %s for %s\n",
-                         time, t.snap.path.c_str());
+            CliFailWrite(t.snap.path, std::string("the title's clock never reached ") + time);
         }
     sound_.detach();
     if (recorder_.isOpen()) {
         const long frames = recorder_.framesWritten();
         if (!recorder_.finish()) {
-            std::fprintf(stderr, "%squorvane-cli play: %s\n", progress_ ? "\n" : "",
+            std::fprintf(stderr, "%squorvane-cli: %s\n", progress_ ? "\n" : "",
                          recorder_.error().c_str());
             recordfailed_ = true;
         } else if (progress_) {

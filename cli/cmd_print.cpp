@@ -5,6 +5,7 @@
 #include "platform/files.h"
 
 #include "app/print.h"
+#include "app/shell.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
@@ -62,28 +63,30 @@ int CliPrint(const CliArgv& args) {
     if (cli.Value("output").empty()) return CliUsage(cli, "-o OUT.pdf is needed");
     std::string file = cli.Positional(0);
     CliTempFile input;
-    if (!CliInputPath("print", file, &input, &file)) return 1;
+    if (!CliInputPath(file, &input, &file)) return 1;
     const std::string out = cli.Value("output");
     ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
     CliSetHome(cli.Value("home"));
 
     std::string prj;
     if (CliLoadProject(cli.Value("project"), driver, &prj) != 0) {
-        std::fprintf(stderr, "quorvane-cli print: project %s could not be loaded\n", prj.c_str());
+        CliFail(prj, "the project could not be loaded");
         return 1;
     }
     // A target path (/h0/...) is taken through the path table, as play does.
-    char mapped[256] = "";
-    if (ParsePathToPC(file.c_str(), mapped, theprefs.quopaths, theprefs.pcpaths) == 0 &&
-        std::strcmp(mapped, file.c_str()) != 0 && PlatFileExists(mapped))
-        file = mapped;
-    if (!PlatFileExists(file.c_str())) {
-        std::fprintf(stderr, "quorvane-cli print: cannot read %s\n", file.c_str());
+    file = CliTitleFile(file);
+    if (const std::string why = CliReadProblem(file); !why.empty()) {
+        CliFail(cli.Positional(0), why);
+        return 1;
+    }
+    // Its bytes may well read as a script of no lines.
+    if (ShellKindOfFile(file.c_str()) == ShellFileKind::Picture) {
+        CliFail(cli.Positional(0), "a CD-i picture, not a script or a menu");
         return 1;
     }
     std::unique_ptr<QGuiApplication> app = MakeGuiApplication();
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        std::fprintf(stderr, "quorvane-cli print: no fonts to print with\n");
+        CliFail("", "no fonts to print with");
         return 1;
     }
 
@@ -98,10 +101,14 @@ int CliPrint(const CliArgv& args) {
         writer.setTitle(QString::fromLocal8Bit(file.c_str()));
         if (menu) {
             // The Menu Creator shows the picture as it loads the menu.
-            if (AllocPlanes() != 0 || StartMMenu() != 0 ||
-                LoadMMenu(file.c_str(), MENUFILEMAX) != 0) {
-                std::fprintf(stderr, "quorvane-cli print: could not load the menu %s\n",
-                             file.c_str());
+            const size_t shown = driver->boxes.size();
+            const bool loaded = AllocPlanes() == 0 && StartMMenu() == 0 &&
+                                LoadMMenu(file.c_str(), MENUFILEMAX) == 0;
+            // Pages of a part of the menu would pass for the whole of it.
+            if (!loaded || menureadpartial) {
+                CliFail(cli.Positional(0),
+                        loaded ? "read in part; nothing is printed"
+                               : CliLoadProblem(file, driver, shown, "not a menu file"));
                 EndMMenu();
                 FreePlanes();
                 return 1;
@@ -112,9 +119,20 @@ int CliPrint(const CliArgv& args) {
         } else {
             std::vector<SCRIPTLINE> buf(SCRIPTRECORDS);
             std::memset(buf.data(), 0, buf.size() * sizeof(SCRIPTLINE));
-            if (LoadScript(file.c_str(), reinterpret_cast<char*>(buf.data()), SCRIPTBUFSIZE) != 0) {
-                std::fprintf(stderr, "quorvane-cli print: could not load the script %s\n",
-                             file.c_str());
+            const size_t shown = driver->boxes.size();
+            SCRIPTREAD read{};
+            if (LoadScriptRead(file.c_str(), reinterpret_cast<char*>(buf.data()), SCRIPTBUFSIZE,
+                               &read) != 0) {
+                CliFail(cli.Positional(0),
+                        CliLoadProblem(file, driver, shown, "not a script file"));
+                return 1;
+            }
+            // A picture, or any file that is no script, reads as a script
+            // of no lines; pages of a part would pass for the whole.
+            if (read.stop != SCRIPTREAD_WHOLE) {
+                char note[1024];
+                ScriptReadNote(&read, cli.Positional(0).c_str(), note, sizeof note);
+                CliFail("", std::string(note) + "; nothing is printed");
                 return 1;
             }
             int count = 0;
@@ -124,11 +142,11 @@ int CliPrint(const CliArgv& args) {
         }
     }
     if (pages < 0) {
-        std::fprintf(stderr, "quorvane-cli print: the pages could not be drawn\n");
+        CliFail("", "the pages could not be drawn");
         return 1;
     }
     if (!CliSaveOutput(out, pdf.constData(), static_cast<long>(pdf.size()))) {
-        std::fprintf(stderr, "quorvane-cli print: cannot write %s\n", out.c_str());
+        CliFailWrite(out, CliWriteProblem(out));
         return 1;
     }
     // Standard output may be the PDF itself.

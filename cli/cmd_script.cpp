@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "platform/files.h"
 
+#include "platform/headless/headless.h"
 #include "script/script.h"
 
 #include <cstdio>
@@ -36,7 +37,7 @@ static void PrintField(const char* slot, size_t size) {
 }
 
 static const char SCRIPTHELP[] =
-    "usage: quorvane-cli script FILE [--save OUT]\n"
+    "usage: quorvane-cli script FILE [--save OUT] [--ignore-interrupted-save]\n"
     "\n"
     "Loads the script FILE and prints one line per record, its seven fields\n"
     "(start, duration, command, filepath, filename, param1, param2) separated\n"
@@ -44,26 +45,37 @@ static const char SCRIPTHELP[] =
     "records to OUT afterwards, when the whole file was read. FILE - reads\n"
     "standard input; --save - writes the script to standard output in place of\n"
     "the listing. Exit status 0 when loading (and saving) worked; 1, with the\n"
-    "reason on standard error, also when only a part of the file was read.\n";
+    "reason on standard error, also when only a part of the file was read.\n"
+    "\n"
+    "A file whose last save was interrupted (its backup .NAME.qvsave lies beside\n"
+    "it) is refused with exit status 1, saying where the earlier text is, unless\n"
+    "--ignore-interrupted-save is given.\n";
 
 int CliScript(const CliArgv& args) {
     CliArgs cli("script", SCRIPTHELP);
-    if (int rc = CliParse(cli, args, {{"save", 0, true}}, 1, 1, "one FILE expected"); rc >= 0)
+    if (int rc = CliParse(cli, args, {{"save", 0, true}, CLIIGNOREINTERRUPTED}, 1, 1,
+                          "one FILE expected");
+        rc >= 0)
         return rc;
     if (cli.IsSet("save") && cli.Value("save").empty()) return CliUsage(cli, "--save is empty");
     const std::string file = cli.Positional(0);
+    if (int rc = CliRefuseInterrupted(cli, file); rc >= 0) return rc;
     CliTempFile input, output;
     std::string path, why;
-    if (!CliInputPath("script", file, &input, &path)) return 1;
+    if (!CliInputPath(file, &input, &path)) return 1;
     const bool savetostdout = cli.IsSet("save") && CliIsStdio(cli.Value("save"));
     char* buffer = static_cast<char*>(std::calloc(1, SCRIPTBUFSIZE));
     if (!buffer) {
-        std::fprintf(stderr, "quorvane-cli script: out of memory\n");
+        CliFail("", "out of memory");
         return 1;
     }
     SCRIPTREAD read{};
     ScriptComments comments; // written back with the lines by --save
+    const ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
+    const size_t shown = driver->boxes.size();
     int result = LoadScriptKeep(path.c_str(), buffer, SCRIPTBUFSIZE, &read, &comments);
+    // The loader's box names neither the program nor the file.
+    if (result != 0) CliFail(file, CliLoadProblem(path, driver, shown, "not a script file"));
     const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(buffer);
     int lines = 0;
     for (; lines < SCRIPTMAXLINES && recs[lines].start[0]; ++lines) {
@@ -92,14 +104,14 @@ int CliScript(const CliArgv& args) {
     } else if (partial) {
         char note[1024];
         ScriptReadNote(&read, file.c_str(), note, sizeof note);
-        std::fprintf(stderr, "quorvane-cli script: %s\n", note);
+        CliFail("", note);
     }
     int status = result == 0 && !partial ? 0 : 1;
     if (cli.IsSet("save")) {
         const std::string out = cli.Value("save");
         std::string target = out;
         if (savetostdout && !output.Create(&why)) {
-            std::fprintf(stderr, "quorvane-cli script: %s\n", why.c_str());
+            CliFail("", why);
             std::free(buffer);
             return 1;
         }
@@ -108,15 +120,14 @@ int CliScript(const CliArgv& args) {
         // What a failed or partial load left is a part of the script at
         // most; written out it would cut OUT, which may well be FILE itself.
         if (result != 0)
-            std::fprintf(stderr, "quorvane-cli script: %s did not load; %s is not written\n",
-                         file.c_str(), out.c_str());
+            CliFail(file, "did not load; " + out + " is not written");
         else if (partial)
-            std::fprintf(stderr, "quorvane-cli script: %s was read in part; %s is not written\n",
-                         file.c_str(), out.c_str());
-        else if (SaveScriptKept(target.c_str(), buffer, lines, &comments) != 0)
+            CliFail(file, "read in part; " + out + " is not written");
+        else if (SaveScriptKept(target.c_str(), buffer, lines, &comments) != 0) {
+            CliFailWrite(out, CliWriteProblem(out));
             status = 1;
-        else if (savetostdout && !output.CopyToStdout(&why)) {
-            std::fprintf(stderr, "quorvane-cli script: %s\n", why.c_str());
+        } else if (savetostdout && !output.CopyToStdout(&why)) {
+            CliFailWrite("-", why);
             status = 1;
         }
     }

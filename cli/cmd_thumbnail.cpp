@@ -24,9 +24,10 @@ static const char THUMBNAILHELP[] =
     "smaller than that keeps its size. A picture is shown at its own size, not\n"
     "as the whole plane; a menu is its picture with the outline of each\n"
     "hotspot. IN and OUT may be - for standard input and output (a menu must\n"
-    "be a file). Exit\n"
-    "status 0 when OUT was written, 1 when IN could not be read or OUT written,\n"
-    "2 on wrong usage.\n";
+    "be a file). A picture whose name has no extension (or .rl3) is read by its\n"
+    "header. Exit status 0 when OUT was written, 1 when IN could not be read\n"
+    "whole (a menu also when its picture did not load) or OUT written; then\n"
+    "OUT is not written. 2 on wrong usage.\n";
 
 namespace {
 
@@ -84,9 +85,13 @@ int CliThumbnail(const CliArgv& args) {
 #if QUORVANE_CLI_FRONT
         CliNeedEngine();
 #else
-        if (!CliMenuPlane(CliAbsolute(in), &plane)) return 1;
+        std::string why;
+        if (!CliMenuPlane(CliAbsolute(in), &plane, &why)) {
+            CliFail(in, why);
+            return 1;
+        }
 #endif
-    } else if (CliLoadPicture("thumbnail", in, plane.data(), 0, 0, &width, &height) != 0) {
+    } else if (CliLoadPicture(in, plane.data(), 0, 0, &width, &height) != 0) {
         return 1;
     }
     // The longer side becomes SIZE; never enlarged.
@@ -104,8 +109,7 @@ int CliThumbnail(const CliArgv& args) {
         Shrink(plane.data(), width, height, PLANEROWBYTES, tw, th);
     std::string why;
     if (!CliWritePng(out.c_str(), small.data(), tw, th, long(tw) * 3, &why)) {
-        std::fprintf(stderr, "quorvane-cli thumbnail: cannot write %s (%s)\n", out.c_str(),
-                     why.c_str());
+        CliFailWrite(out, why);
         return 1;
     }
     return 0;

@@ -60,6 +60,24 @@ int CliLoadProject(const std::string& named, ScriptedDriver* driver, std::string
     return driver->boxes.size() > shown ? -1 : 0;
 }
 
+std::string CliLoadProblem(const std::string& path, const ScriptedDriver* driver, size_t shown,
+                           const char* fallback) {
+    if (!CliIsStdio(path)) {
+        std::string why = CliReadProblem(path);
+        if (!why.empty()) return why;
+    }
+    if (driver && driver->boxes.size() > shown) return driver->boxes.back().text;
+    return fallback;
+}
+
+std::string CliTitleFile(const std::string& name) {
+    char mapped[PATHBUFSIZE] = "";
+    if (ParsePathToPC(name.c_str(), mapped, theprefs.quopaths, theprefs.pcpaths) == 0 &&
+        std::strcmp(mapped, name.c_str()) != 0 && PlatFileExists(mapped))
+        return mapped;
+    return name;
+}
+
 int CliTitleProject(const char* cmdname, bool projectnamed, const std::string& file,
                     ScriptedDriver* driver) {
     char titleprj[PATHBUFSIZE];

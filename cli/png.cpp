@@ -107,7 +107,7 @@ bool CliWritePng(const char* path, const unsigned char* bgr, int width, int heig
 
     const long size = static_cast<long>(p - png.get());
     if (!CliWriteOutput(path, png.get(), size)) {
-        *err = "cannot write the file";
+        *err = CliWriteProblem(path);
         return false;
     }
     return true;

@@ -144,6 +144,7 @@ int MenuDocOpen(WindowHandle hwnd) {
 }
 
 int MenuDocOpenFile(const char* name) {
+    if (!PlatOfferInterruptedSave(name)) return -1;
     const int r = LoadMMenu(name, MENUFILEMAX);
     Repaint();
     return r;

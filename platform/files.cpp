@@ -577,10 +577,17 @@ int MakeTemp(const std::string& dir, std::string* name) {
 
 // Removes the temporary files in dir whose writer is gone: those no process
 // holds the lock of. Once a process for each directory, before its first
-// save there: a scan of a large directory for each of thousands of outputs
+// save there (a process that forks the workers of a batch gives each its
+// own once): a scan of a large directory for each of thousands of outputs
 // would cost more than the outputs.
 void CleanLeftovers(const std::string& dir) {
+    // A forked worker is a run of its own.
     static std::vector<std::string> cleaned;
+    static pid_t cleaner = 0;
+    if (cleaner != getpid()) {
+        cleaned.clear();
+        cleaner = getpid();
+    }
     for (const std::string& d : cleaned)
         if (d == dir) return;
     cleaned.push_back(dir);
@@ -899,6 +906,24 @@ int PlatRestoreInterruptedSave(const char* path) {
     if (!ok) return -1;
     SyncDirOf(target);
     return 0;
+}
+
+bool PlatOfferInterruptedSave(const char* path) {
+    std::string backup;
+    if (!PlatInterruptedSave(path, &backup)) return true;
+    const std::string target = SavedFileOf(path);
+    const std::string text = "A save of " + target + " was interrupted. The earlier text is in " +
+                             backup + ".\n\nRestore the earlier text? What the file holds now " +
+                             "is kept as " + target + ".damaged.";
+    const int answer =
+        PlatMessageBox(nullptr, text.c_str(), "Warning", MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDNO) return true;
+    if (answer != IDYES) return false;
+    if (PlatRestoreInterruptedSave(path) == 0) return true;
+    const std::string failed =
+        "The earlier text could not be restored:\n" + std::string(PlatSaveFailure());
+    PlatMessageBox(nullptr, failed.c_str(), "Warning", MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 namespace {

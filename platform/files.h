@@ -103,6 +103,12 @@ bool PlatInterruptedSave(const char* path, std::string* backup);
 // removes the backup. 0, or -1 with the reason in PlatSaveFailure.
 int PlatRestoreInterruptedSave(const char* path);
 
+// Before the desktop opens a document: when a save of it was interrupted,
+// says so and where the earlier text is, and offers to restore it (Yes), to
+// open the file as it is (No) or not to open it (Cancel). False when it is
+// not to be opened (Cancel, or a restore that failed, with its box).
+bool PlatOfferInterruptedSave(const char* path);
+
 struct stat;
 // The permissions a file written under a name gets: those of the file it
 // replaces (old, from stat) less set-uid and set-gid, or those of any new

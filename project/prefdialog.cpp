@@ -180,7 +180,7 @@ LResult DLG_PREFProc(WindowHandle hwndDlg, unsigned msg, WParam wparam, LParam l
         }
         case IDC_PREFLOAD: {
             std::string name = BrowseProject(hwndDlg, 0);
-            if (!name.empty()) {
+            if (!name.empty() && PlatOfferInterruptedSave(name.c_str())) {
                 LoadProject(name.c_str(), qvioprefpt);
                 FillPrefControls(hwndDlg);
                 ProjectTaken(name);

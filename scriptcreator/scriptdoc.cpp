@@ -256,7 +256,9 @@ int ScriptDocOpen(WindowHandle hwnd) {
 }
 
 int ScriptDocOpenFile(WindowHandle hwnd, const char* name) {
-    if (!name || !Buffer() || !DocNameFits(name, sizeof scriptname)) return -1;
+    if (!name || !Buffer() || !DocNameFits(name, sizeof scriptname) ||
+        !PlatOfferInterruptedSave(name))
+        return -1;
     // Read into a scratch buffer: a failed read keeps the script and its name.
     SCRIPTLINE* scratch = new (std::nothrow) SCRIPTLINE[SCRIPTRECORDS]();
     if (!scratch) {

@@ -558,7 +558,9 @@ TEST_F(AnalysisTitle, CliWritesAndPrintsTheReport) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(
         run.err,
-        "Warning: Unable to open script\nQuorvane: Analysis: Error loading script for analysis!\n");
+        "Warning: Unable to open script\nQuorvane: Analysis: Error loading script for analysis!\n"
+        "quorvane-cli: " +
+            PC("/cd/SCRIPTS/none") + ": No such file or directory\n");
 
     EXPECT_EQ(RunCli("", err).status, 2);
     EXPECT_EQ(RunCli(PC("/cd/SCRIPTS/t") + " --project " + dir.file("none.prj"), err).status, 2);

@@ -894,6 +894,18 @@ TEST_F(Shell, FilesFromOutsideOpenByKindFirstOfEachKind) {
     EXPECT_EQ(ShellOpenFiles(hwndmain, rel, 1), 1);
     std::filesystem::current_path(was);
     EXPECT_EQ(std::string(scriptname), script);
+
+    // A picture is shown by its content whatever its name ends in (none,
+    // .rl3 with no .cl4 beside it).
+    WritePicFile(dir.file("noext"), PicSolid(8, 4, 200, 10, 30));
+    WritePicFile(dir.file("p.rl3"), PicSolid(8, 4, 30, 10, 200));
+    for (const auto& [name, pixel] : {std::pair{"noext", 0xC80A1Eu}, {"p.rl3", 0x1E0AC8u}}) {
+        const std::string path = dir.file(name);
+        const char* picture[] = {path.c_str()};
+        EXPECT_EQ(ShellOpenFiles(hwndmain, picture, 1), 1) << name;
+        EXPECT_EQ(PlanePixel(ActualPlane, 0, 0), pixel) << name;
+        EXPECT_TRUE(TakeBoxes().empty()) << name;
+    }
 }
 
 // The help, the menu and the manual page describe one program: every menu

@@ -60,7 +60,13 @@ TEST(CliConventions, Cases) {
     const std::string menu = "VIDEO /\rREGION /cd/a RETURN D_RECT 1 2 3 4 5\rTIMEOUT / NO_RETURN\r";
     WriteFileBytes(dir.file("m.mnu"), menu);
     WriteFileBytes(dir.file("bad.scr"), "00:00      \tCut      \t" + dir.file("text.cl8") + "\r");
+    WriteFileBytes(dir.file("part.mnu"), "VIDEO /\rREGION /cd/a RETURN D_RECT 1 2 3 4 5\r");
+    RunIn(dir, "mkdir -p h0/SCRIPTS && cp s.scr h0/SCRIPTS/S.SCR");
+    WriteFileBytes(dir.file("p.prj"), "KZPROJECTFILE\r\nTYPE=QUOAA\r\nVERSION 0.0\r\n;\r\n\r\n"
+                                      "PATHLIST:\r\n/h0/=" +
+                                          dir.file("h0/") + "\r\nend\r\nEND\r\n");
 
+    // No failing case may leave its output, o2.raw, behind.
     struct Case {
         const char* name;
         std::string cmd;
@@ -69,6 +75,7 @@ TEST(CliConventions, Cases) {
         std::string err;       // standard error holds this (exactly, when exacterr)
         bool exacterr = false;
     };
+    const std::string usage = "Try 'quorvane-cli --help'\n";
     const Case cases[] = {
         {"decode stdin to PNG on stdout", "CLI decode - --png - < pic.cl8", 0, PNGSIG, ""},
         {"decode raw to stdout", "CLI decode pic.cl8 --raw - | wc -c", 0, std::to_string(PLANESIZE),
@@ -98,24 +105,54 @@ TEST(CliConventions, Cases) {
         {"usage: flag with a value", "CLI play s.scr --wait-lock=yes", 2, "",
          "quorvane-cli play: '--wait-lock' takes no value\nTry 'quorvane-cli play --help'\n", true},
         {"usage: unknown command", "CLI frobnicate", 2, "",
-         "quorvane-cli: unknown command 'frobnicate'\nTry 'quorvane-cli --help'\n", true},
-        {"-- ends the options", "CLI decode -- --png", 1, "", "cannot load picture --png"},
+         "quorvane-cli: unknown command 'frobnicate'\n" + usage, true},
+        {"usage: a near command", "CLI plya s.scr", 2, "",
+         "quorvane-cli: unknown command 'plya'; did you mean 'play'?\n" + usage, true},
+        {"usage: an option for a command", "CLI --bogus", 2, "",
+         "quorvane-cli: unknown option '--bogus'\n" + usage, true},
+        {"help COMMAND", "CLI help play", 0, "usage: quorvane-cli play SCRIPT", "", true},
+        {"help of no command", "CLI help frobnicate", 2, "",
+         "quorvane-cli: unknown command 'frobnicate'\n" + usage, true},
+        {"--version after a command (engine)", "CLI play --version", 0, "quorvane-cli ", "", true},
+        {"--version after a command (front)", "CLI decode pic.cl8 --version", 0, "quorvane-cli ",
+         "", true},
+        {"-- ends the options", "CLI decode -- --png", 1, "",
+         "quorvane-cli: --png: No such file or directory\n", true},
         {"--opt=value", "CLI decode --style=greyscale pic.cl8 --raw=- | wc -c", 0,
          std::to_string(PLANESIZE), ""},
         {"full standard output (engine)", "CLI script s.scr > /dev/full", 1, "",
-         "quorvane-cli script: cannot write standard output: No space left on device\n", true},
+         "quorvane-cli: standard output: No space left on device\n", true},
         {"full standard output (front)", "CLI decode pic.cl8 --raw - > /dev/full", 1, "",
-         "cannot write -"},
+         "quorvane-cli: standard output: No space left on device\n", true},
+        {"why: a full disk (raw)", "CLI decode pic.cl8 --raw /dev/full", 1, "",
+         "quorvane-cli: /dev/full: No space left on device\n", true},
+        {"why: a full disk (PNG)", "CLI decode pic.cl8 --png /dev/full", 1, "",
+         "quorvane-cli: /dev/full: No space left on device\n", true},
         {"why: missing", "CLI decode none.cl8 --raw o2.raw", 1, "",
-         "quorvane-cli decode: cannot load picture none.cl8: No such file or directory\n", true},
+         "quorvane-cli: none.cl8: No such file or directory\n", true},
         {"why: not a picture", "CLI decode text.cl8 --raw o2.raw", 1, "",
-         "quorvane-cli decode: cannot load picture text.cl8: not a picture file: "},
-        {"why: no extension", "CLI decode noext --raw o2.raw", 1, "",
-         "quorvane-cli decode: cannot load picture noext: no extension"},
+         "quorvane-cli: text.cl8: not a picture file: "},
+        {"no extension: read by the header", "CLI decode noext --raw - | wc -c", 0,
+         std::to_string(PLANESIZE), "", true},
         {"why: play", "CLI play bad.scr --steps 2 --home .", 0, "",
-         "quorvane-cli play: cannot load picture " + dir.file("text.cl8") + ": not a picture file"},
+         "quorvane-cli: " + dir.file("text.cl8") + ": not a picture file"},
         {"why: stdin not a picture", "echo hello | CLI decode - --raw o2.raw", 1, "",
-         "cannot load picture from standard input: not a picture file: "},
+         "quorvane-cli: standard input: not a picture file: "},
+        {"why: a script named", "CLI script none.scr", 1, "",
+         "Warning: Unable to open script\nquorvane-cli: none.scr: No such file or directory\n",
+         true},
+        {"print: a picture is no script", "CLI print pic.cl8 -o o2.raw --home .", 1, "",
+         "quorvane-cli: pic.cl8: a CD-i picture, not a script or a menu\n"},
+        {"print: a file that is no script", "CLI print text.cl8 -o o2.raw --home .", 1, "",
+         "quorvane-cli: No line of text.cl8 was read: its first line is no script line; nothing "
+         "is printed\n"},
+        {"print: a menu read in part", "CLI print part.mnu -o o2.raw --home .", 1, "",
+         "quorvane-cli: part.mnu: read in part; nothing is printed\n"},
+        {"project from standard input", "CLI project - < p.prj", 0, "quopaths[0]=/h0/\n", "", true},
+        {"analyse takes a target path", "CLI analyse /h0/SCRIPTS/S.SCR --project p.prj --home .", 1,
+         "", "", true},
+        {"analyse of a missing script", "CLI analyse none.scr --home .", 2, "",
+         "quorvane-cli: none.scr: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         const CliResult r = RunIn(dir, c.cmd);
@@ -139,6 +176,10 @@ TEST(CliThumbnail, SizesAspectAndMenuOutlines) {
     WritePicFile(dir.file("tiny.cl8"), PicSolid(4, 2, 10, 20, 30));
     WriteFileBytes(dir.file("m.mnu"),
                    "VIDEO /\rREGION /cd/a RETURN D_RECT 100 100 300 300 5\rTIMEOUT / NO_RETURN\r");
+    // Named as the desktop may find them: by their content alone, and .rl3
+    // with no .cl4 beside it.
+    WriteFileBytes(dir.file("noext"), PicFileBytes(PicSolid(30, 10, 250, 0, 0)));
+    WriteFileBytes(dir.file("pic.rl3"), PicFileBytes(PicSolid(20, 40, 0, 250, 0)));
     const struct {
         std::string cmd;
         int width, height;
@@ -148,6 +189,9 @@ TEST(CliThumbnail, SizesAspectAndMenuOutlines) {
         {"CLI thumbnail tiny.cl8 t.png", 4, 2},
         {"CLI thumbnail -s 96 - t.png < wide.cl8", 96, 32},
         {"CLI thumbnail m.mnu t.png", 128, 93},
+        {"CLI thumbnail noext t.png", 30, 10},
+        {"CLI thumbnail pic.rl3 t.png", 20, 40},
+        {"CLI decode --crop pic.rl3 -o t.png", 20, 40},
         {"CLI decode --crop wide.cl8 --at 10,20 -o t.png", 300, 100},
         {"CLI decode --crop wide.cl8 --at 200,200 -o t.png", 184, 80},
     };
@@ -168,12 +212,26 @@ TEST(CliThumbnail, SizesAspectAndMenuOutlines) {
     EXPECT_EQ(qRed(menu.pixel(51, 100)), 0);
     EXPECT_EQ(qRed(menu.pixel(100, 100)), 0);
     EXPECT_EQ(qRed(menu.pixel(100, 50)), 255);
+    RunIn(dir, "CLI thumbnail noext t.png");
+    EXPECT_EQ(QImage(QString::fromStdString(dir.file("t.png"))).pixel(5, 5), qRgb(250, 0, 0));
+    RunIn(dir, "CLI thumbnail pic.rl3 t.png");
+    EXPECT_EQ(QImage(QString::fromStdString(dir.file("t.png"))).pixel(5, 5), qRgb(0, 250, 0));
+    // A menu whose picture is missing has no thumbnail: a black one would
+    // be cached as if it were the menu.
+    WriteFileBytes(dir.file("lost.mnu"), "VIDEO /cd/PICS/NONE.CL8\rREGION /cd/a RETURN D_RECT 1 2 "
+                                         "3 4 5\rTIMEOUT / NO_RETURN\r");
+    const CliResult lost = RunIn(dir, "CLI thumbnail lost.mnu t2.png");
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_NE(lost.err.find("quorvane-cli: lost.mnu: Couldn't load picture for menu"),
+              std::string::npos)
+        << lost.err;
+    EXPECT_FALSE(FileExistsExact(dir.file("t2.png")));
     // Wrong usage and a missing input.
     EXPECT_EQ(RunIn(dir, "CLI thumbnail -s 0 wide.cl8 t.png").status, 2);
     EXPECT_EQ(RunIn(dir, "CLI thumbnail wide.cl8").status, 2);
     const CliResult missing = RunIn(dir, "CLI thumbnail none.cl8 t2.png");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("cannot load picture none.cl8: No such file"), std::string::npos);
+    EXPECT_EQ(missing.err, "quorvane-cli: none.cl8: No such file or directory\n");
     EXPECT_FALSE(FileExistsExact(dir.file("t2.png")));
 }
 
@@ -229,6 +287,54 @@ TEST(CliNumbers, LimitsOfEveryNumber) {
     }
 }
 
+// A file whose in-place save was interrupted (its backup beside it) is
+// refused by every subcommand that opens it, saying where the earlier text
+// is, unless told to open it as it is.
+TEST(CliInterruptedSave, EveryOpenSaysSoUnlessTold) {
+    TempDir dir;
+    const std::string script = "00:00\tCut\t/cd/a.cl8\r";
+    const std::string menu = "VIDEO /\rREGION /cd/a RETURN D_RECT 1 2 3 4 5\rTIMEOUT / NO_RETURN\r";
+    WriteFileBytes(dir.file("s.scr"), script);
+    WriteFileBytes(dir.file(".s.scr.qvsave"), script);
+    WriteFileBytes(dir.file("m.mnu"), menu);
+    WriteFileBytes(dir.file(".m.mnu.qvsave"), menu);
+    WriteFileBytes(dir.file("ok.scr"), script);
+    const std::string project = "KZPROJECTFILE\r\nTYPE=QUOAA\r\nVERSION 0.0\r\n\r\nPATHLIST:\r\n"
+                                "/cd/=" +
+                                dir.path() +
+                                "\r\nend\r\n\r\nDEFAULTPATHS:\r\nend\r\n"
+                                "\r\nMPEG=ON\r\nDURATION=60\r\nEND\r\n";
+    RunIn(dir, "mkdir P");
+    WriteFileBytes(dir.file("P/q.prj"), project);
+    WriteFileBytes(dir.file("P/.q.prj.qvsave"), project);
+    const struct {
+        std::string args;
+        std::string file; // the one refused
+    } cases[] = {
+        {"script s.scr", "s.scr"},
+        {"menu m.mnu", "m.mnu"},
+        {"menu - --project P/q.prj < m.mnu", "P/q.prj"},
+        {"project P/q.prj", "P/q.prj"},
+        {"play s.scr --home . --steps 1", "s.scr"},
+        {"play ok.scr --home . --steps 1 --project P/q.prj", "P/q.prj"},
+        {"analyse s.scr --home .", "s.scr"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = RunIn(dir, "CLI " + c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        const std::string backup = dir.file(c.file.substr(0, c.file.rfind('/') + 1) + "." +
+                                            c.file.substr(c.file.rfind('/') + 1) + ".qvsave");
+        EXPECT_NE(
+            r.err.find(c.file + ": a save of it was interrupted; the earlier text is in " + backup),
+            std::string::npos)
+            << c.args << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+        const CliResult told = RunIn(dir, "CLI " + c.args + " --ignore-interrupted-save");
+        EXPECT_EQ(told.err.find("interrupted"), std::string::npos) << c.args << ": " << told.err;
+        EXPECT_NE(told.out, "") << c.args;
+    }
+}
+
 // Many pictures in one call: each output named after its input, each
 // failure told with its file, the exit status the worst; the outputs the
 // same bytes as one call per picture gives.
@@ -252,8 +358,8 @@ TEST(CliBatch, DecodeAndEncodeManyFiles) {
     }
     EXPECT_FALSE(FileExistsExact(dir.file("out/bad.png")));
     EXPECT_FALSE(FileExistsExact(dir.file("out/none.png")));
-    EXPECT_NE(r.err.find("cannot load picture bad.cl8: not a picture file"), std::string::npos);
-    EXPECT_NE(r.err.find("cannot load picture none.cl8: No such file"), std::string::npos);
+    EXPECT_NE(r.err.find("quorvane-cli: bad.cl8: not a picture file"), std::string::npos);
+    EXPECT_NE(r.err.find("quorvane-cli: none.cl8: No such file"), std::string::npos);
     EXPECT_EQ(RunIn(dir, "CLI decode b.dyv -o one.png").status, 0);
     EXPECT_EQ(ReadFileBytes(dir.file("one.png")), ReadFileBytes(dir.file("out/b.png")));
 
@@ -271,7 +377,7 @@ TEST(CliBatch, DecodeAndEncodeManyFiles) {
     EXPECT_TRUE(StartsWith(ReadFileBytes(dir.file("enc/a.cl8")), "FORM"));
     EXPECT_TRUE(StartsWith(ReadFileBytes(dir.file("enc/b.cl8")), "FORM"));
     EXPECT_FALSE(FileExistsExact(dir.file("enc/bad.cl8")));
-    EXPECT_NE(r.err.find("bad.cl8 is not a picture"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("quorvane-cli: bad.cl8: not a picture"), std::string::npos) << r.err;
     EXPECT_EQ(RunIn(dir, "CLI encode out/a.png out/b.png --coding dyuv -o x.dyv").status, 2);
     EXPECT_EQ(RunIn(dir, "CLI encode out/a.png out/b.png --coding dyuv -j 0 -o enc/").status, 2);
     EXPECT_EQ(RunIn(dir, "CLI encode out/a.png out/none.png --coding dyuv -j 1 -o enc/").status, 1);
@@ -485,7 +591,7 @@ TEST(CliEncode, RefusesAPngWithAWrongCrc) {
         WriteFileBytes(dir.file("bad.png"), bad);
         const CliResult r = RunIn(dir, "CLI encode bad.png --coding clut8 -o out.cl8");
         EXPECT_EQ(r.status, 1) << chunk;
-        EXPECT_NE(r.err.find("bad.png is a damaged PNG: chunk " + std::string(chunk) +
+        EXPECT_NE(r.err.find("quorvane-cli: bad.png: a damaged PNG: chunk " + std::string(chunk) +
                              " at offset " + std::to_string(at - 4) + ": wrong CRC"),
                   std::string::npos)
             << r.err;

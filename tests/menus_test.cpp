@@ -607,7 +607,7 @@ TEST_F(MenuFile, CliPrintsTheMenuAndSavesItBack) {
                            " were read: it has more than 256 hotspots\n"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find(" was read in part; "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("big.mnu: read in part; "), std::string::npos) << run.err;
     EXPECT_EQ(ReadFileBytes(Pc("MENUS/big.mnu")), big);
 }
 

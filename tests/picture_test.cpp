@@ -1075,8 +1075,8 @@ TEST(PictureCli, DecodeWritesOutputsAsTheyAre) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Warning: " + dir.file("ro.raw") +
                            " is read-only; it was not replaced\n"
-                           "quorvane-cli decode: cannot write " +
-                           dir.file("ro.raw") + "\n");
+                           "quorvane-cli: " +
+                           dir.file("ro.raw") + ": it is read-only\n");
     EXPECT_EQ(ReadFileBytes(dir.file("ro.raw")), "keep");
 
     // A name one character too long is refused with its length, though its
@@ -1088,8 +1088,7 @@ TEST(PictureCli, DecodeWritesOutputsAsTheyAre) {
     run =
         RunQuorvaneCli("decode '" + name + "X' --raw '" + dir.file("x.raw") + "'", dir.file("err"));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "quorvane-cli decode: path too long: 256 characters, at most 255: " + name + "X\n");
+    EXPECT_EQ(run.err, "quorvane-cli: " + name + "X: path too long: 256 characters, at most 255\n");
     EXPECT_FALSE(FileExistsExact(dir.file("x.raw")));
 }
 

@@ -463,7 +463,8 @@ TEST(ProjectCli, PrintsTheRecordAndConvertsPaths) {
 
     run = RunQuorvaneCli("project '" + dir.file("none.prj") + "'", err);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Warning!: Can't open project!\n");
+    EXPECT_EQ(run.err, "Warning!: Can't open project!\nquorvane-cli: " + dir.file("none.prj") +
+                           ": No such file or directory\n");
 
     struct Case {
         std::string args;
@@ -472,7 +473,7 @@ TEST(ProjectCli, PrintsTheRecordAndConvertsPaths) {
     } cases[] = {
         {"--to-pc /CD/Pics/A.DYV", 0, "/media/disc/Pics/A.DYV\n"},
         {"--to-os9 /TITLE/h0/scripts/Start.SCR", 0, "/h0/SCRIPTS/start.scr\n"},
-        {"--to-os9 /elsewhere/X.DYV", 0, "/elsEWHERE/x.dyv\n"}, // the empty entry 2
+        {"--to-os9 /elsewhere/X.DYV", 1, ""}, // only the empty entry 2 "matches"
         {"--to-pc /h0/" + std::string(300, 'a'), 1, ""},
         {"--to-pc --to-os9 /h0/a", 2, ""},
         {"/h0/a", 2, ""},

@@ -261,7 +261,7 @@ TEST_F(RecordSound, AFileThatCannotBePlayedIsSaidOnceOnStandardError) {
                                           " 0 0\r01:00\tOff\r");
     CliResult r = Record("T.SCR", 40, dir.file("t.mkv"));
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string said = "quorvane-cli play: Cannot play " + dir.file("none.wav");
+    const std::string said = "quorvane-cli: Cannot play " + dir.file("none.wav");
     ASSERT_NE(r.err.find(said), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(said, r.err.find(said) + 1), std::string::npos) << r.err;
     EXPECT_EQ(ReadFileBytes(dir.file("PLAYBK.TXT")).find("Cannot play"), std::string::npos);

@@ -737,7 +737,8 @@ TEST(ScriptCli, PrintsRecordsEscapedAndSaves) {
     run = RunQuorvaneCli("script '" + dir.file("none.scr") + "'", err);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "compressed=0 result=-1 lines=0\n");
-    EXPECT_EQ(run.err, "Warning: Unable to open script\n");
+    EXPECT_EQ(run.err, "Warning: Unable to open script\nquorvane-cli: " + dir.file("none.scr") +
+                           ": No such file or directory\n");
 
     // A load that failed saves nothing: not over the file itself, not over
     // another.
@@ -755,7 +756,8 @@ TEST(ScriptCli, PrintsRecordsEscapedAndSaves) {
     run = RunQuorvaneCli(
         "script '" + dir.file("in.scr") + "' --save '" + dir.file("no/dir/x.scr") + "'", err);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Warning: Error Saving script!\n");
+    EXPECT_EQ(run.err, "Warning: Error Saving script!\nquorvane-cli: " + dir.file("no/dir/x.scr") +
+                           ": No such file or directory\n");
 
     // A partial read is a failure that says why, and saves nothing: the
     // save would cut the file to the lines read.
@@ -780,8 +782,7 @@ TEST(ScriptCli, PrintsRecordsEscapedAndSaves) {
         run = RunQuorvaneCli("script '" + a + "' --save '" + a + "'", err);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(a + " was read in part; " + a + " is not written"),
-                  std::string::npos);
+        EXPECT_NE(run.err.find(a + ": read in part; " + a + " is not written"), std::string::npos);
         EXPECT_EQ(ReadFileBytes(a), c.text);
     }
 
@@ -798,7 +799,8 @@ TEST(ScriptCli, PrintsRecordsEscapedAndSaves) {
     run = RunQuorvaneCli("script '" + dir.file("twin.scr") + "'", err);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Warning: Several files match " + dir.file("twin.scr") +
-                           "\nWarning: Unable to open script\n");
+                           "\nWarning: Unable to open script\nquorvane-cli: " +
+                           dir.file("twin.scr") + ": several files match the name\n");
     run = RunQuorvaneCli(
         "script '" + dir.file("Twin.scr") + "' --save '" + dir.file("TWIN.scr") + "'", err);
     EXPECT_EQ(run.status, 0);

@@ -445,6 +445,44 @@ TEST_F(ScriptDoc, CutAndPasteMoveALineWithItsComments) {
                                     Line("00:00", "Cut", "/h0/a.cl8") + "\r");
 }
 
+// A script whose in-place save was interrupted: Open says so and where the
+// earlier text is, and offers it back. Yes restores it (the damaged text
+// kept beside), No opens the file as it is, Cancel opens nothing.
+TEST_F(ScriptDoc, OpenOffersTheEarlierTextOfAnInterruptedSave) {
+    const std::string earlier = Line("00:00", "Cut", "/h0/a.cl8") + "\r";
+    const std::string damaged = Line("00:00", "Cut", "/h0/new.cl8") + "\r";
+    const std::string file = dir.file("s.scr"), backup = dir.file(".s.scr.qvsave");
+    const struct {
+        int answer;
+        std::string opened; // "" when nothing is
+        bool restored;
+    } cases[] = {{IDCANCEL, "", false}, {IDNO, damaged, false}, {IDYES, earlier, true}};
+    for (const auto& c : cases) {
+        Command(IDM_NEW);
+        WriteFileBytes(file, damaged);
+        WriteFileBytes(backup, earlier);
+        const size_t before = driver.boxes.size();
+        driver.answers.push_back(c.answer);
+        Open(file);
+        ASSERT_EQ(driver.boxes.size(), before + 1) << c.answer;
+        EXPECT_EQ(driver.boxes[before].text,
+                  "A save of " + file + " was interrupted. The earlier text is in " + backup +
+                      ".\n\nRestore the earlier text? What the file holds now is kept as " + file +
+                      ".damaged.")
+            << c.answer;
+        EXPECT_EQ(scriptlinemax, c.opened.empty() ? 0 : 1) << c.answer;
+        if (!c.opened.empty()) {
+            EXPECT_EQ(SaveAs("shown.scr"), c.opened) << c.answer;
+        }
+        EXPECT_EQ(ReadFileBytes(file), c.restored ? earlier : damaged) << c.answer;
+        EXPECT_EQ(FileExistsExact(backup), !c.restored) << c.answer;
+        EXPECT_EQ(FileExistsExact(file + ".damaged"), c.restored) << c.answer;
+        if (c.restored) {
+            EXPECT_EQ(ReadFileBytes(file + ".damaged"), damaged);
+        }
+    }
+}
+
 TEST_F(ScriptDoc, PlaybackReadsACommentedScriptAsBefore) {
     WriteFileBytes(dir.file("c.scr"), COMMENTED);
     std::vector<SCRIPTLINE> a(SCRIPTRECORDS), b(SCRIPTRECORDS);
