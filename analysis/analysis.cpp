@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 ANITEM* anfirst = nullptr;
@@ -83,12 +84,19 @@ static const SCRIPTLINE* ANRecords() {
     return reinterpret_cast<const SCRIPTLINE*>(anscriptdata);
 }
 
+// What the file system said of each PC path this run: a title names the
+// same pictures thousands of times, and the answer does not change while
+// the analysis reads (it writes nothing into the title).
+static std::unordered_map<std::string, bool> anexists;
+
 // A target path that maps to no PC path cannot exist on the PC either.
 static bool ANExists(const std::string& target) {
     char pcpath[PATHBUFSIZE];
     if (ParsePathToPC(target.c_str(), pcpath, theprefs.quopaths, theprefs.pcpaths) != 0)
         return false;
-    return PlatCanRead(pcpath);
+    const auto [at, added] = anexists.try_emplace(pcpath, false);
+    if (added) at->second = PlatCanRead(pcpath);
+    return at->second;
 }
 
 static void ANMissing(const std::string& target) {
@@ -189,22 +197,60 @@ static void ANScanMenu(const std::string& target, long size) {
     if (menu.hastimeout && !timeout.empty() && ANIsScriptTarget(timeout)) ANList(timeout);
 }
 
+// Each menu file read this run, by PC path: a menu that several scripts
+// name is read once and checked for each of them. The bytes are kept up to
+// a bound, past which a menu is read again when named again.
+struct ANMenuFile {
+    enum { Missing, TooHuge, Unread, Read } state;
+    std::string bytes;
+};
+static std::unordered_map<std::string, ANMenuFile> anmenus;
+static size_t anmenubytes = 0;
+constexpr size_t ANMENUKEEP = 32u << 20;
+
+// The menu's state, and for one read its bytes in anmenudata.
+static int ANReadMenu(const char* pcpath, long* size) {
+    if (const auto at = anmenus.find(pcpath); at != anmenus.end()) {
+        *size = static_cast<long>(at->second.bytes.size());
+        std::memcpy(anmenudata, at->second.bytes.data(), at->second.bytes.size());
+        return at->second.state;
+    }
+    ANMenuFile m{ANMenuFile::Missing, {}};
+    *size = 0;
+    if (PlatFile* f = PlatOpenRead(pcpath)) {
+        const long n = PlatFileSize(f);
+        if (n > ANMENUMAXFILE) {
+            m.state = ANMenuFile::TooHuge;
+        } else {
+            const long got = n > 0 ? PlatRead(f, anmenudata, n) : 0;
+            m.state = n < 0 || got != n ? ANMenuFile::Unread : ANMenuFile::Read;
+            if (m.state == ANMenuFile::Read) *size = n;
+        }
+        PlatClose(f);
+    }
+    if (anmenubytes + static_cast<size_t>(*size) <= ANMENUKEEP) {
+        m.bytes.assign(anmenudata, static_cast<size_t>(*size));
+        anmenubytes += m.bytes.size();
+        anmenus.emplace(pcpath, std::move(m));
+        return anmenus.find(pcpath)->second.state;
+    }
+    return m.state;
+}
+
 static void ANCheckMenu(const std::string& target) {
     char pcpath[PATHBUFSIZE];
     if (ParsePathToPC(target.c_str(), pcpath, theprefs.quopaths, theprefs.pcpaths) != 0) return;
-    PlatFile* f = PlatOpenRead(pcpath);
-    if (!f) return; // reported as missing by the directory check, where it applies
-    long size = PlatFileSize(f);
-    if (size > ANMENUMAXFILE) {
-        PlatClose(f);
+    long size = 0;
+    const int state = ANReadMenu(pcpath, &size);
+    // A missing one is reported by the directory check, where it applies.
+    if (state == ANMenuFile::Missing) return;
+    if (state == ANMenuFile::TooHuge) {
         ANPrint("Menu too huge! (sure it's a menu?)");
         ++anwarno;
         return;
     }
-    long got = size > 0 ? PlatRead(f, anmenudata, size) : 0;
-    PlatClose(f);
     ANPrint("Menu: %s\n", target.c_str());
-    if (size < 0 || got != size) {
+    if (state == ANMenuFile::Unread) {
         ANPrint("Error parsing menu");
         ++anwarno;
         return;
@@ -322,6 +368,9 @@ static void ANReadNote() {
 }
 
 static void ANRelease() {
+    anexists.clear();
+    anmenus.clear();
+    anmenubytes = 0;
     anlistedfiles.clear();
     anlistednames.clear();
     anlast = nullptr;

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the Analysis of a whole title: quorvane-cli analyse as a process,
-// on generated titles of 100 and 1000 scripts of 50 lines, one menu for every
+// on generated titles of 1000 and 10,000 scripts of 50 lines, one menu for every
 // five scripts, the scripts naming their files in lower case where the title
 // holds them in upper case (as titles copied from discs do), and a fifth of
 // the pictures and some branch targets missing.
 //
-// Goal (tools/run-benchmarks prints it after the run): the title of 1000
-// scripts takes at most 12 times the time of the title of 100, and at most
-// 0.5 s.
+// Goal (tools/run-benchmarks prints it after the run): the title of 10,000
+// scripts takes at most 1 s, and at most 1.2 times ten times the time of the
+// title of 1000: the work grows with the title, no faster.
 #include "bench/process.h"
 
 #include <benchmark/benchmark.h>
@@ -121,8 +121,8 @@ void BM_CliAnalyse(benchmark::State& state) {
     state.SetLabel(std::to_string(state.range(0)) + " scripts");
 }
 BENCHMARK(BM_CliAnalyse)
-    ->Arg(100)
     ->Arg(1000)
+    ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)

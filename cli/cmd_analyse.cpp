@@ -65,7 +65,11 @@ int CliAnalyse(const CliArgv& args) {
     // A script of another title would quietly resolve through the default
     // project's directories: its own title's project is used instead.
     if (CliTitleProject("analyse", cli.IsSet("project"), script, driver) != 0) return 2;
-    if (Analyse(script.c_str(), cli.IsSet("single") ? 1 : 0) != 0) {
+    // The report's "in N second(s)" is the time the analysis took.
+    HeadlessFollowRealClock(true);
+    const int analysed = Analyse(script.c_str(), cli.IsSet("single") ? 1 : 0);
+    HeadlessFollowRealClock(false);
+    if (analysed != 0) {
         if (const std::string why = CliReadProblem(script); !why.empty())
             CliFail(cli.Positional(0), why);
         return 2;

@@ -250,11 +250,11 @@ bool PlatCanRead(const char* path) {
     if (found == DirLookup::Several) SeveralMatch(path);
     if (found != DirLookup::Found) return false;
     if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN) return false;
-    int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool regular = type == DT_REG || IsRegularFd(fd);
-    ::close(fd);
-    return regular;
+    // Whether an open would succeed, asked without one: a title's check of
+    // thousands of names would otherwise open each file it then opens again.
+    struct stat st;
+    if (type != DT_REG && (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) return false;
+    return faccessat(AT_FDCWD, real.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 // For the log and the report, which are written as they grow: the file is

@@ -37,7 +37,9 @@ void PlatEndListingPass();
 long PlatDirectoryListings(); // directories read so far, for tests and diagnostics
 
 PlatFile* PlatOpenRead(const char* path); // null on failure
-bool PlatCanRead(const char* path); // a regular file that opens for reading; counts as an open
+// A regular file that would open for reading (asked without opening it);
+// counts as an open for the fault switch.
+bool PlatCanRead(const char* path);
 PlatFile* PlatOpenWrite(const char* path);            // create or truncate; null on failure
 long PlatFileSize(PlatFile* f);                       // -1 on failure
 long PlatRead(PlatFile* f, void* buf, long n);        // bytes read

@@ -256,6 +256,31 @@ TEST_F(Analysis, OneFileUnderTwoSpellingsIsAnalysedOnce) {
                              Totals(0, 0, 0)));
 }
 
+// The file system is asked once a path a run: a picture named on every line
+// under two spellings gets one "Several files match" box, not one a line,
+// and is missing on every line; a menu two scripts name is checked for each.
+TEST_F(Analysis, EachPathIsLookedUpOnceARun) {
+    Put("/cd/SCRIPTS/a", ScriptText({WrittenLine("00:00", "Cut", "/cd/video/p.d"),
+                                     WrittenLine("05:00", "Cut", "/cd/video/p.d"),
+                                     WrittenLine("05:20", "Menu", "/cd/MENUS/m"),
+                                     WrittenLine("05:30", "Br_alwys_r", "/cd/SCRIPTS/b")}));
+    Put("/cd/SCRIPTS/b", ScriptText({WrittenLine("00:00", "Cut", "/cd/video/p.d"),
+                                     WrittenLine("00:10", "Menu", "/cd/MENUS/m")}));
+    Put("/cd/MENUS/m", MenuText({"VIDEO /", "REGION /cd/SCRIPTS/gone NO_RETURN D_RECT 0 0 9 9 16",
+                                 "TIMEOUT / NO_RETURN"}));
+    Put("/cd/video/P.D", "pic");
+    Put("/cd/video/p.D", "pic");
+
+    ASSERT_EQ(Analyse(PC("/cd/SCRIPTS/a").c_str(), 0), 0);
+    const std::string p = "Warning: /cd/video/p.d doesn't exist\n";
+    const std::string m = "Menu: /cd/MENUS/m\nWarning: /cd/SCRIPTS/gone doesn't exist\n";
+    EXPECT_EQ(Report(), CRLF(OPENING + "Analysis of entire project\n\nScript: /cd/SCRIPTS/a\n" + p +
+                             p + m + "\nScript: /cd/SCRIPTS/b\n" + p + m +
+                             "\nAnalyzed 2 script(s) in 0 second(s)\n" + Totals(0, 5, 0)));
+    ASSERT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(driver.boxes[0].text, "Several files match " + PC("/cd/video/p.d"));
+}
+
 class AnalysisTitle : public Analysis {
   protected:
     void SetUp() override {

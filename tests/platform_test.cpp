@@ -21,6 +21,7 @@
 #include <pwd.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -865,6 +866,22 @@ TEST(PlatformDriver, TickCountIsTheTestsClockAndWraps) {
     HeadlessSetTickCount(0xFFFFFFF0u);
     HeadlessAdvanceTicks(0x20);
     EXPECT_EQ(PlatGetTickCount(), 0x10u);
+}
+
+// For a report of how long work took: from where the clock stands, with the
+// real one, and still where it got to once let go.
+TEST(PlatformDriver, TickCountCanFollowTheRealClock) {
+    HeadlessSetTickCount(5000);
+    HeadlessFollowRealClock(true);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (PlatGetTickCount() == 5000u && std::chrono::steady_clock::now() < until) {
+    }
+    HeadlessFollowRealClock(false);
+    const uint32_t reached = PlatGetTickCount();
+    EXPECT_GT(reached, 5000u);
+    EXPECT_LT(reached, 7100u);
+    HeadlessAdvanceTicks(1);
+    EXPECT_EQ(PlatGetTickCount(), reached + 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QPdfWriter>
+#include <chrono>
 #include <map>
 #include <utility>
 
@@ -23,6 +24,16 @@ struct Timer {
 HeadlessDriver defaultdriver;
 HeadlessDriver* driver = &defaultdriver;
 uint32_t ticks = 0;
+// With the real clock followed, ticks is what the clock showed when it began.
+bool realclock = false;
+std::chrono::steady_clock::time_point realbase;
+
+uint32_t Ticks() {
+    if (!realclock) return ticks;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - realbase);
+    return ticks + static_cast<uint32_t>(ms.count());
+}
 std::vector<HeadlessPrintJob> printjobs;
 std::map<std::pair<PlatWindow*, int>, Timer> timers;
 std::vector<HeadlessViewer> viewers;
@@ -96,7 +107,7 @@ class HeadlessBackend : public PlatBackendImpl {
         return true;
     }
     void StopTimer(PlatWindow* w, int id) override { timers.erase({w, id}); }
-    uint32_t TickCount() override { return ticks; }
+    uint32_t TickCount() override { return Ticks(); }
     void ShowTextFile(PlatWindow* owner, const char* path, const char* title,
                       const std::string& text) override {
         // One window per title, as the Qt viewer keeps them.
@@ -149,6 +160,7 @@ class HeadlessBackend : public PlatBackendImpl {
 
 PlatBackendImpl* MakeHeadlessBackend() {
     ticks = 0;
+    realclock = false;
     recordops = true;
     keepimages = true;
     return new HeadlessBackend;
@@ -251,6 +263,11 @@ void HeadlessSetTickCount(uint32_t ms) {
 void HeadlessAdvanceTicks(uint32_t ms) {
     ticks += ms;
 } // unsigned: wraps at 2^32
+void HeadlessFollowRealClock(bool on) {
+    ticks = Ticks();
+    realclock = on;
+    realbase = std::chrono::steady_clock::now();
+}
 
 int HeadlessPump() {
     int total = 0;

@@ -95,6 +95,10 @@ HeadlessDriver* HeadlessGetDriver();
 // Clock.
 void HeadlessSetTickCount(uint32_t ms);
 void HeadlessAdvanceTicks(uint32_t ms);
+// For a program that reports how long work took (quorvane-cli analyse): the
+// tick count moves with the real clock from now on, from where it stands,
+// until turned off. The virtual clock's timers are not fired by it.
+void HeadlessFollowRealClock(bool on);
 
 // Queue and timers.
 // Delivers posted messages (each round only what was queued before it) and
