@@ -11,6 +11,7 @@
 #include "app/sound.h"
 
 #include "analysis/analysis.h"
+#include "checks/checks.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
 #include "picture/display.h"
@@ -60,7 +61,11 @@ void AnalyseCmd(int style) {
         PlatMessageBox(nullptr, problem, "Quorvane", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    Analyse(scriptname, style);
+    // The author checks read the saved title as the Analysis does.
+    if (style == 2)
+        AuthorChecksShow(scriptname);
+    else
+        Analyse(scriptname, style);
 }
 
 void Help(WindowHandle hwnd) {
@@ -264,6 +269,9 @@ void ShellCommand(WindowHandle hwnd, int id) {
     case IDM_ANALYSEALL:
     case IDM_ANALYSEONE:
         AnalyseCmd(id == IDM_ANALYSEALL ? 0 : 1);
+        break;
+    case IDM_AUTHORCHECKS:
+        AnalyseCmd(2);
         break;
     case IDM_HELP:
         Help(hwnd);

@@ -66,6 +66,8 @@ const PlatMenuItem kzmenuitems[] = {
     {M::Popup, 0, "&Analysis"},
     {M::Item, IDM_ANALYSEALL, "&Entire Application"},
     {M::Item, IDM_ANALYSEONE, "&This Script Only"},
+    {M::Separator, 0, ""},
+    {M::Item, IDM_AUTHORCHECKS, "Author &Checks..."},
     {M::EndPopup, 0, ""},
     {M::Popup, 0, "&Help"},
     {M::Item, IDM_HELP, "&Index\tF1"},

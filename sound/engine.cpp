@@ -65,6 +65,10 @@ std::vector<std::string> ChannelList(const std::string& files) {
 
 } // namespace
 
+std::vector<std::string> SoundChannelList(const std::string& files) {
+    return ChannelList(files);
+}
+
 SoundEngine::SoundEngine(int frame, int samplerate) : perframe(frame), mixer(samplerate) {}
 
 SoundEngine::~SoundEngine() {

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -705,4 +706,25 @@ TEST(CliPlayer, TheTimeoutRunsOnlyInPlayerMode) {
     EXPECT_EQ(preview.out, "steps=20 frames=0 playing=1\n");
     EXPECT_EQ(body(), "Loaded script: main.scr\r\n00:00\tWait\t" + dir.file("menu.mnu") +
                           "\t00:05\t\r\n\r\n");
+}
+
+// check: findings on standard output and in CHECKS.TXT, exit 1; a clean
+// title exits 0; a script that cannot be read exits 2.
+TEST(CliCheck, ExitStatusTellsWhetherAnythingWasFound) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("fine").c_str(), 0700), 0);
+    WriteFileBytes(dir.file("trap.scr"), "0\tCut\t" + dir.file("none.cl8") + "\r");
+    WriteFileBytes(dir.file("fine/fine.scr"), "0\tSet_var\tA 1\r");
+    const CliResult trap = RunIn(dir, "CLI check trap.scr --home .");
+    EXPECT_EQ(trap.status, 1) << trap.err;
+    const std::string line = dir.file("trap.scr") +
+                             ":1: the last line (Cut) changes the picture, " +
+                             "which is never seen: the last line has no duration [last-line]";
+    EXPECT_EQ(trap.out, line + "\n");
+    EXPECT_NE(ReadFileBytes(dir.file("CHECKS.TXT")).find(line + "\r\n"), std::string::npos);
+    EXPECT_FALSE(FileExistsExact(dir.file("ANALYSIS.TXT")));
+    const CliResult fine = RunIn(dir, "CLI check fine/fine.scr --home .");
+    EXPECT_EQ(fine.status, 0) << fine.err;
+    EXPECT_EQ(fine.out, "");
+    EXPECT_EQ(RunIn(dir, "CLI check none.scr --home .").status, 2);
 }
