@@ -6,6 +6,7 @@
 #include "app/preview.h"
 
 #include "menus/menued.h"
+#include "menus/menukeys.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/pbmenu.h"
@@ -132,7 +133,17 @@ LResult cdiWndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam
         return 0;
     case WM_LBUTTONDOWN:
         if (mulMode == MODE_PLAYBACK) PlaybkButton(hwnd, msg, wparam, lparam);
-        if (mulMode == MODE_MENU) MenuEdLButtonDown(hwnd, msg, wparam, lparam);
+        if (mulMode == MODE_MENU) {
+            MenuEdEndNudge();
+            // The Menu Creator's keys go where the mouse works.
+            PlatSetFocus(hwnd);
+            MenuEdLButtonDown(hwnd, msg, wparam, lparam);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        return MenuEdKey(static_cast<int>(LoWord(wparam)), HiWord(wparam)) ? 1 : 0;
+    case WM_TIMER:
+        if (wparam == NUDGETIMER) MenuEdEndNudge();
         return 0;
     case WM_LBUTTONUP:
         if (mulMode == MODE_PLAYBACK) PlaybkButton(hwnd, msg, wparam, lparam);

@@ -6,6 +6,7 @@
 
 #include "app/modes.h"
 #include "app/playermode.h"
+#include "app/playfrom.h"
 #include "app/preview.h"
 #include "app/print.h"
 #include "app/sound.h"
@@ -14,6 +15,7 @@
 #include "checks/checks.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
+#include "menus/menukeys.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
@@ -252,6 +254,9 @@ void ShellCommand(WindowHandle hwnd, int id) {
     case IDM_COPY:
         ScriptCopy();
         break;
+    case IDM_DUPLICATE:
+        MEDuplicateHotspot();
+        break;
     case IDM_PASTE:
         ScriptPaste();
         break;
@@ -265,6 +270,9 @@ void ShellCommand(WindowHandle hwnd, int id) {
         break;
     case IDM_PREFERENCES:
         SetPreferences(hwnd, hInstance, &theprefs);
+        break;
+    case IDM_PLAYFROMLINE:
+        ShellPlayFromLine(hwnd);
         break;
     case IDM_ANALYSEALL:
     case IDM_ANALYSEONE:

@@ -9,6 +9,7 @@
 #include "app/sound.h"
 
 #include "menus/menued.h"
+#include "menus/menukeys.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
@@ -238,7 +239,17 @@ void ShellSetMode(WindowHandle hwnd, int id) {
 }
 
 LResult WndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
+    // Arrow presses on a hotspot are one edit until anything else reaches
+    // the menu.
+    if (msg == WM_COMMAND || msg == WM_CLOSE || msg == WM_DROPFILES || msg == WM_SHELLOPENSTART)
+        MenuEdEndNudge();
     switch (msg) {
+    case WM_KEYDOWN: {
+        const int vk = static_cast<int>(LoWord(wparam));
+        if (mulMode == MODE_MENU) return MenuEdKey(vk, HiWord(wparam)) ? 1 : 0;
+        auto* box = reinterpret_cast<WindowHandle>(lparam);
+        return box && ScriptBoxKey(box, vk) ? 1 : 0;
+    }
     case WM_CREATE:
         OnCreate(hwnd);
         return 0;

@@ -36,6 +36,7 @@ enum ModeRule {
     X(IDM_UNDO, IN_SCRIPT | IN_MENU, MR_ITEM)                                                      \
     X(IDM_REDO, IN_SCRIPT | IN_MENU, MR_ITEM)                                                      \
     X(IDM_COPY, IN_SCRIPT, MR_ITEM)                                                                \
+    X(IDM_DUPLICATE, IN_MENU, MR_ITEM)                                                             \
     X(IDM_PASTE, IN_SCRIPT, MR_ITEM)                                                               \
     X(IDM_INSERTBLANK, IN_SCRIPT, MR_ITEM)                                                         \
     X(IDM_PREFERENCES, IN_SCRIPT, MR_ITEM)                                                         \
@@ -43,6 +44,7 @@ enum ModeRule {
     X(IDM_ANALYSEALL, IN_SCRIPT, MR_GREYED)                                                        \
     X(IDM_ANALYSEONE, IN_SCRIPT, MR_GREYED)                                                        \
     X(IDM_AUTHORCHECKS, IN_SCRIPT, MR_GREYED)                                                      \
+    X(IDM_PLAYFROMLINE, IN_SCRIPT, MR_ITEM)                                                        \
     X(IDM_RECENT1 + 0, IN_SCRIPT | IN_MENU, MR_ITEM) /* the recent files open as Open does */      \
     X(IDM_RECENT1 + 1, IN_SCRIPT | IN_MENU, MR_ITEM)                                               \
     X(IDM_RECENT1 + 2, IN_SCRIPT | IN_MENU, MR_ITEM)                                               \

@@ -27,6 +27,7 @@ SoundEngine engine(SoundEngine::LivePerFrame);
 // middle of one has what plays then.
 SoundEngine recordengine(SoundEngine::RecordingPerFrame);
 bool recording = false;
+bool waitforfiles = false;
 std::vector<int16_t> buffer;
 
 void Open() {
@@ -44,6 +45,10 @@ void Open() {
 
 void Listen(bool installed) {
     if (installed) {
+        // The output never holds the frame clock: sound not read yet is
+        // silence. A recording waits for its sound, to be exact.
+        engine.setWaiting(waitforfiles);
+        recordengine.setWaiting(waitforfiles || recording);
         // The engines listen whether Sound is on or not, so that turning it
         // on finds them where the title is.
         engine.onproblem = [](const std::string& what) {
@@ -145,6 +150,7 @@ long ShellSoundRecordingStart() {
     buffer.clear();
     recordengine.take(from, &buffer);
     recording = true;
+    recordengine.setWaiting(true);
     return from;
 }
 
@@ -158,4 +164,11 @@ bool ShellSoundRecordingHeard() {
 
 void ShellSoundRecordingEnd() {
     recording = false;
+    recordengine.setWaiting(waitforfiles);
+}
+
+void ShellSoundWaitForFiles(bool on) {
+    waitforfiles = on;
+    engine.setWaiting(on);
+    recordengine.setWaiting(on || recording);
 }

@@ -55,3 +55,6 @@ long ShellSoundRecordingStart();
 void ShellSoundRecordingTake(long frame, std::vector<int16_t>* out);
 bool ShellSoundRecordingHeard();
 void ShellSoundRecordingEnd();
+// The output's sound exact rather than on time: the steps wait for sound
+// files to be read (tests, measurements). Off by default.
+void ShellSoundWaitForFiles(bool on);

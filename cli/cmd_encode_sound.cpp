@@ -3,7 +3,7 @@
 #include "cli/commands.h"
 
 #include "sound/adpcmenc.h"
-#include "sound/clip.h"
+#include "sound/decoder.h"
 #include "sound/soundin.h"
 
 #include <cerrno>

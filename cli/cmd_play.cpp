@@ -15,6 +15,7 @@
 #include "project/prefs.h"
 #include "script/script.h"
 #include "shellstate/appstate.h"
+#include "sound/clip.h"
 #include "sound/engine.h"
 #include "video/recorder.h"
 
@@ -291,7 +292,11 @@ void CatchStopSignals() {
             int sig = 0;
             if (sigwait(&set, &sig) != 0) continue;
             int none = 0;
-            if (stopsignal.compare_exchange_strong(none, sig)) continue;
+            if (stopsignal.compare_exchange_strong(none, sig)) {
+                // The step under way finishes without waiting for any file.
+                SoundStopWaiting();
+                continue;
+            }
             PlatRemoveTempFiles();
             _exit(128 + sig);
         }

@@ -383,6 +383,18 @@ bool CoreUserKey(WindowHandle top, int key) {
     return false;
 }
 
+bool CoreUserKeyDown(WindowHandle top, int vk, unsigned mods) {
+    top = CoreTopLevel(top);
+    if (!CoreLive(top)) return false;
+    WindowHandle focus = PlatGetFocus();
+    if (!CoreLive(focus) || CoreTopLevel(focus) != top) focus = top;
+    WindowHandle to = focus->iscontrol ? focus->parent : focus;
+    if (!CoreLive(to) || !to->proc) return false;
+    const WParam wp = MakeWParam(static_cast<unsigned>(vk), mods);
+    return PlatSendMessage(to, WM_KEYDOWN, wp,
+                           focus->iscontrol ? reinterpret_cast<LParam>(focus) : 0) != 0;
+}
+
 void CoreUserClose(WindowHandle w) {
     if (!CoreLive(w)) return;
     PlatSendMessage(w, WM_CLOSE, 0, 0);

@@ -171,6 +171,9 @@ void CoreUserDoubleClick(WindowHandle control, int index);
 void CoreUserScroll(WindowHandle bar, unsigned code, int pos);
 void CoreUserMouse(WindowHandle w, unsigned msg, int x, int y, WParam keys);
 bool CoreUserKey(WindowHandle top, int key); // true when an accelerator took it
+// A key no accelerator took, pressed in top: WM_KEYDOWN as platform.h says.
+// True when the procedure took it.
+bool CoreUserKeyDown(WindowHandle top, int vk, unsigned mods);
 void CoreUserClose(WindowHandle w);
 // Files dropped on a top-level window: WM_DROPFILES when it takes them.
 // False when it does not.

@@ -5,6 +5,8 @@
 // empty lines, indented or column-aligned blocks kept as they are laid out.
 #include "platform/helptext.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <cstddef>
 #include <string>
@@ -68,7 +70,8 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// "FILES IN THE PROGRAM DIRECTORY" -> "Files in the Program Directory".
+// "FILES IN THE PROGRAM DIRECTORY" -> "Files in the Program Directory". A
+// word the heading spells in mixed case keeps its spelling ("CD-i").
 std::string TitleCase(const std::string& s) {
     static const char* const small[] = {"a", "an", "and", "in", "of", "on", "or", "the", "to"};
     std::string out, word;
@@ -84,15 +87,32 @@ std::string TitleCase(const std::string& s) {
         out += word;
         word.clear();
     };
-    for (char c : Lower(s)) {
-        if (c == ' ') {
+    std::string spelled; // the word as the heading has it
+    auto end = [&] {
+        const bool upper = std::any_of(spelled.begin(), spelled.end(), [](char c) {
+            return std::isupper(static_cast<unsigned char>(c));
+        });
+        const bool lower = std::any_of(spelled.begin(), spelled.end(), [](char c) {
+            return std::islower(static_cast<unsigned char>(c));
+        });
+        if (upper && lower) {
+            out += spelled;
+            word.clear();
+        } else {
             put();
+        }
+        spelled.clear();
+    };
+    for (char c : s) {
+        if (c == ' ') {
+            end();
             out += c;
         } else {
-            word += c;
+            spelled += c;
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
     }
-    put();
+    end();
     return out;
 }
 

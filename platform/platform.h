@@ -78,6 +78,12 @@ constexpr int GetYLParam(LParam lp) {
 constexpr unsigned WM_CREATE = 0x0001;
 constexpr unsigned WM_DESTROY = 0x0002;
 constexpr unsigned WM_SETFOCUS = 0x0007;
+// A key the accelerators did not take, to the window with the focus, or for
+// a control with the focus to its parent: wParam the key (VK_UP...) low and
+// the modifiers held (MK_SHIFT, MK_CONTROL) high; lParam the control, or
+// null. Non-zero from the procedure takes the key; otherwise the control
+// handles it as ever.
+constexpr unsigned WM_KEYDOWN = 0x0100;
 constexpr unsigned WM_KILLFOCUS = 0x0008;
 constexpr unsigned WM_PAINT = 0x000F;
 constexpr unsigned WM_CLOSE = 0x0010; // also a dialog's close box
@@ -281,11 +287,19 @@ constexpr int VK_ESCAPE = 0x1B;
 constexpr int VK_F1 = 0x70;
 constexpr int VK_F5 = 0x74;
 constexpr int VK_F11 = 0x7A;
+// Keys that WM_KEYDOWN brings (besides VK_RETURN and VK_ESCAPE).
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+constexpr int VK_DELETE = 0x2E;
 constexpr int VK_BACK = 0x108; // Backspace, apart from Ctrl+H
 // With Alt held: added to the key.
 constexpr int ACCEL_ALT = 0x10000;
-// With Shift held (for keys that have no shifted character: F5).
+// With Shift held (for keys that have no shifted character: F5); Ctrl, for
+// a key that is no letter.
 constexpr int ACCEL_SHIFT = 0x20000;
+constexpr int ACCEL_CTRL = 0x40000;
 struct PlatAccel {
     int key;
     int cmd;

@@ -120,8 +120,39 @@ void PlaybkSetScriptRead(const SCRIPTREAD& read) {
     pbread = read;
 }
 
+// The script that plays from other bytes than its file, and that file.
+static char standinname[PBNAMESIZE];
+static char standinfile[PBNAMESIZE];
+
+// The PC path of a script name, mapped as start and branch map it.
+static void PbPcName(const char* name, char* out, size_t outsize) {
+    char pcname[PBNAMESIZE];
+    if (ParsePathToPC(name, pcname, theprefs.quopaths, theprefs.pcpaths) == 0)
+        CopyField(out, outsize, pcname);
+    else
+        CopyField(out, outsize, name);
+}
+
+void PlaybkSetStandIn(const char* name, const char* file) {
+    standinname[0] = standinfile[0] = '\0';
+    if (!name || !file || std::strlen(name) >= sizeof standinname ||
+        std::strlen(file) >= sizeof standinfile)
+        return;
+    PbPcName(name, standinname, sizeof standinname);
+    CopyField(standinfile, sizeof standinfile, file);
+}
+
+bool PlaybkSameScript(const char* one, const char* other) {
+    if (!one || !other || !one[0]) return false;
+    char a[PBNAMESIZE], b[PBNAMESIZE];
+    PbPcName(one, a, sizeof a);
+    PbPcName(other, b, sizeof b);
+    return std::strcmp(a, b) == 0;
+}
+
 static int PbLoadInto(const char* name) {
     int keep = iscompressed;
+    if (standinname[0] && std::strcmp(name, standinname) == 0) name = standinfile;
     int r = LoadScriptRead(name, pbscript, SCRIPTBUFSIZE, &pbread);
     iscompressed = keep;
     return r;
@@ -230,6 +261,7 @@ int PlaybkStop() {
     PbClearPlanes();
     PlayerReset();
     pbmenuname[0] = '\0';
+    standinname[0] = standinfile[0] = '\0';
     playingback = 0;
     PlaybkSetTitle("Playback - stopped");
     PlaybkRepaintDisplay();

@@ -74,6 +74,15 @@ int Playbkinterrupt(); // 0, or -1 when the step stopped playback on an error
 // (Playbkinterrupt's result). Running ahead calls it without a clock.
 int PlaybkStepFrames(uint32_t n);
 
+// A script that plays from another file than its own, the Script Creator's
+// unsaved content: until the stop, every load of the script `name` (a
+// target or PC path) by the start, a branch or a return reads `file`
+// instead, while the log and the titles name the script. Set it after a
+// stop and before the start; null clears it.
+void PlaybkSetStandIn(const char* name, const char* file);
+// Whether two names (target or PC paths) name the same script.
+bool PlaybkSameScript(const char* one, const char* other);
+
 // Switches to another script. target is a target path or a PC path;
 // wantreturn makes the current script the return point, resuming at
 // resumeline. Hotspot clicks call this with resumeline = pbline. Returns 0,

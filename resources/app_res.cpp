@@ -35,6 +35,7 @@ const PlatMenuItem kzmenuitems[] = {
     {M::Item, IDM_CUT, "C&ut\tCtrl+X"},
     {M::Item, IDM_COPY, "&Copy\tCtrl+C"},
     {M::Item, IDM_PASTE, "&Paste\tCtrl+V"},
+    {M::Item, IDM_DUPLICATE, "&Duplicate Hotspot\tCtrl+D"},
     {M::Separator, 0, ""},
     {M::Item, IDM_INSERTBLANK, "&Insert Blank\tCtrl+B"},
     {M::EndPopup, 0, ""},
@@ -62,6 +63,7 @@ const PlatMenuItem kzmenuitems[] = {
     {M::Item, IDM_STOP, "S&top\tShift+F5"},
     {M::Item, IDM_VIEWLOG, "View &Log"},
     {M::Item, IDM_VIEWANALYSIS, "View &Analysis"},
+    {M::Item, IDM_PLAYFROMLINE, "Play From &Line\tCtrl+F5"},
     {M::EndPopup, 0, ""},
     {M::Popup, 0, "&Analysis"},
     {M::Item, IDM_ANALYSEALL, "&Entire Application"},
@@ -95,8 +97,10 @@ const PlatAccel quoraccels[] = {
     {VK_F1, IDM_HELP},
     {ACCEL_ALT | VK_BACK, IDM_UNDO},
     {Ctrl('Y'), IDM_REDO},
+    {Ctrl('D'), IDM_DUPLICATE},
     {VK_F5, IDM_PLAY},
     {ACCEL_SHIFT | VK_F5, IDM_STOP},
+    {ACCEL_CTRL | VK_F5, IDM_PLAYFROMLINE},
 };
 
 // The icon: a disc in the caption blue with a white hole and a red play mark,

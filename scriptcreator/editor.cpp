@@ -427,6 +427,38 @@ int NewScript(SCRIPTLINE* destpt, WindowHandle hwnd) {
     return ScriptDocNew(hwnd);
 }
 
+bool ScriptBoxKey(WindowHandle box, int vk) {
+    if (mulMode != MODE_SCRIPT || !box) return false;
+    const int id = PlatGetDlgCtrlID(box);
+    if (id < SEFIRSTID || id > SELASTID) return false;
+    const int column = (id - SEFIRSTID) / 10, row = (id - SEFIRSTID) % 10;
+    if (row >= SEROWS || (column != COLSTART && column != COLDURATION) || Box(column, row) != box)
+        return false;
+    const int k = scriptlinenum + row;
+    if (vk == VK_ESCAPE) {
+        const SCRIPTLINE* rec = k < scriptlinemax ? scriptlinept[k] : nullptr;
+        const char* shown = rec ? (column == COLSTART ? rec->start : rec->duration)
+                            : k == scriptlinemax && column == COLSTART ? "END"
+                                                                       : "";
+        PlatSetWindowText(box, shown);
+        return true;
+    }
+    if (vk != VK_UP && vk != VK_DOWN) return false;
+    // The end row is the last a box can go to.
+    const int target = k + (vk == VK_UP ? -1 : 1);
+    if (target < 0 || target > scriptlinemax) return true;
+    int to = target - scriptlinenum;
+    if (to < 0 || to >= SEROWS) {
+        // Leaving the box stores it before the grid moves under it.
+        if (cdidispwnd) PlatSetFocus(cdidispwnd);
+        ChangeScriptLine(vk == VK_UP ? -1 : 1);
+        to = target - scriptlinenum;
+        if (to < 0 || to >= SEROWS) return true;
+    }
+    PlatSetFocus(Box(column, to));
+    return true;
+}
+
 void ScriptFlushBox() {
     WindowHandle focus = PlatGetFocus();
     for (int row = 0; row < SEROWS && focus; ++row)

@@ -34,6 +34,12 @@ LResult ScriptProc(WindowHandle hdlg, unsigned msg, WParam wparam, LParam lparam
 // the save was cancelled or failed).
 int NewScript(SCRIPTLINE* destpt, WindowHandle hwnd);
 
+// Keys of the start and duration boxes, beside Enter: Up and Down move to
+// the same box of the line above or below (storing this one as leaving it
+// does, and scrolling at the grid's edge), Escape puts back the box's text
+// as the script holds it, with no edit. True when the key was taken.
+bool ScriptBoxKey(WindowHandle box, int vk);
+
 // A start or duration box that holds the focus and a typed text not yet
 // stored: stored now, as leaving the box would, so that Undo takes it back.
 void ScriptFlushBox();

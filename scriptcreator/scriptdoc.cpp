@@ -302,6 +302,10 @@ int ScriptDocOpenFile(WindowHandle hwnd, const char* name) {
     return 0;
 }
 
+int ScriptDocWriteCopy(const char* name) {
+    return Write(name);
+}
+
 int ScriptDocSave() {
     if (!DocHasName(scriptname, "No name for script, use 'Save As'")) return -1;
     if (!Buffer() || !Buffer()[0].command[0]) {

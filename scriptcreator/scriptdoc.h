@@ -54,5 +54,9 @@ int ScriptDocOpenFile(WindowHandle hwnd, const char* name);
 bool ScriptDocMayReplace(WindowHandle hwnd);
 int ScriptDocSave();
 int ScriptDocSaveAs(WindowHandle hwnd);
+// Writes what the grid holds, as Save would write it, to the file `name`
+// without asking and without making it the saved content: playing an
+// unsaved script. 0, or -1 when it could not be written.
+int ScriptDocWriteCopy(const char* name);
 // At start-up: whatever the buffer holds is the unaltered content.
 void ScriptDocDiscard();

@@ -81,65 +81,84 @@ bool CdiParseCoding(uint8_t coding, CdiCoding* out) {
     return true;
 }
 
-bool CdiLooksLikeSectors(const uint8_t* data, size_t size) {
-    if (size >= CDI_SECTOR_RAW && size % CDI_SECTOR_RAW == 0 && std::memcmp(data, sync, 12) == 0)
+namespace {
+
+// An audio sector says so in its subheader, which is written twice.
+bool IsAudioSubheader(const uint8_t* sh) {
+    return std::memcmp(sh, sh + 4, 4) == 0 && (sh[2] & SM_AUDIO) != 0 && (sh[2] & SM_FORM2) != 0;
+}
+
+} // namespace
+
+bool CdiSectorLayout(const uint8_t* head, size_t headsize, size_t filesize, CdiLayout* out) {
+    if (filesize >= CDI_SECTOR_RAW && filesize % CDI_SECTOR_RAW == 0 && headsize >= 12 &&
+        std::memcmp(head, sync, 12) == 0) {
+        *out = {CDI_SECTOR_RAW, 16};
         return true;
-    if (size >= CDI_SECTOR_FORM2 && size % CDI_SECTOR_FORM2 == 0) {
-        // A subheader is written twice; an audio sector says so in it.
-        return std::memcmp(data, data + 4, 4) == 0 && (data[2] & SM_AUDIO) != 0 &&
-               (data[2] & SM_FORM2) != 0;
     }
+    if (filesize < CDI_SECTOR_FORM2 || filesize % CDI_SECTOR_FORM2 != 0) return false;
+    // Sectors from the subheader on: the first may hold video or data of an
+    // interleaved file, so an audio sector among the first few will do, as
+    // long as the first is a sector at all (its subheader written twice).
+    if (headsize < 8 || std::memcmp(head, head + 4, 4) != 0) return false;
+    for (size_t at = 0; at + 8 <= headsize && at < CDI_LAYOUT_SCAN * CDI_SECTOR_FORM2;
+         at += CDI_SECTOR_FORM2)
+        if (IsAudioSubheader(head + at)) {
+            *out = {CDI_SECTOR_FORM2, 0};
+            return true;
+        }
     return false;
+}
+
+bool CdiLooksLikeSectors(const uint8_t* data, size_t size) {
+    CdiLayout layout;
+    return CdiSectorLayout(data, size, size, &layout);
+}
+
+int CdiDecodeSector(const uint8_t* sh, CdiSectorReader* reader, int16_t* out, std::string* why) {
+    if ((sh[2] & SM_AUDIO) == 0 || (sh[2] & SM_FORM2) == 0) return 0;
+    if (reader->channel >= 0 && sh[1] != reader->channel) return 0;
+    CdiCoding c;
+    if (!CdiParseCoding(sh[3], &c)) {
+        *why = "sector " + std::to_string(reader->sector) + " has a reserved audio coding";
+        return -1;
+    }
+    if (reader->channel < 0) {
+        reader->channel = sh[1];
+        reader->coding = c;
+    } else if (c.rate != reader->coding.rate || c.stereo != reader->coding.stereo) {
+        *why = "the audio coding changes at sector " + std::to_string(reader->sector);
+        return -1;
+    }
+    int n = 0;
+    const uint8_t* groups = sh + 8;
+    for (int g = 0; g < CDI_GROUPS_PER_SECTOR; ++g)
+        n += CdiDecodeSoundGroup(groups + g * CDI_SOUNDGROUP, c.bits, c.stereo, &reader->state,
+                                 out + n);
+    return n;
 }
 
 bool CdiDecodeSectors(const uint8_t* data, size_t size, CdiAudio* out, std::string* why) {
     *out = CdiAudio();
-    size_t sector, sub;
-    if (size >= CDI_SECTOR_RAW && size % CDI_SECTOR_RAW == 0 && std::memcmp(data, sync, 12) == 0) {
-        sector = CDI_SECTOR_RAW;
-        sub = 16;
-    } else if (size >= CDI_SECTOR_FORM2 && size % CDI_SECTOR_FORM2 == 0) {
-        sector = CDI_SECTOR_FORM2;
-        sub = 0;
-    } else {
+    CdiLayout layout;
+    if (!CdiSectorLayout(data, size, size, &layout)) {
         *why = "not a file of CD-i sectors";
         return false;
     }
-    CdiAdpcmState state;
-    CdiCoding first;
-    int channel = -1;
-    int16_t pcm[224];
-    for (size_t at = 0; at + sector <= size; at += sector) {
-        const uint8_t* sh = data + at + sub;
-        const uint8_t submode = sh[2];
-        if ((submode & SM_AUDIO) == 0 || (submode & SM_FORM2) == 0) continue;
-        if (channel >= 0 && sh[1] != channel) continue;
-        CdiCoding c;
-        if (!CdiParseCoding(sh[3], &c)) {
-            *why = "sector " + std::to_string(at / sector) + " has a reserved audio coding";
-            return false;
-        }
-        if (channel < 0) {
-            channel = sh[1];
-            first = c;
-            out->rate = c.rate;
-            out->channels = c.stereo ? 2 : 1;
-        } else if (c.rate != first.rate || c.stereo != first.stereo) {
-            *why = "the audio coding changes at sector " + std::to_string(at / sector);
-            return false;
-        }
-        const uint8_t* groups = sh + 8;
-        for (int g = 0; g < CDI_GROUPS_PER_SECTOR; ++g) {
-            const int n =
-                CdiDecodeSoundGroup(groups + g * CDI_SOUNDGROUP, c.bits, c.stereo, &state, pcm);
-            out->samples.insert(out->samples.end(), pcm, pcm + n);
-        }
+    CdiSectorReader reader;
+    int16_t pcm[CDI_SECTOR_SAMPLES];
+    for (size_t at = 0; at + layout.sector <= size; at += layout.sector, ++reader.sector) {
+        const int n = CdiDecodeSector(data + at + layout.subheader, &reader, pcm, why);
+        if (n < 0) return false;
+        out->samples.insert(out->samples.end(), pcm, pcm + n);
     }
-    if (channel < 0) {
+    if (reader.channel < 0) {
         *why = "no audio sector";
         return false;
     }
-    out->clipped = state.clipped;
+    out->rate = reader.coding.rate;
+    out->channels = reader.coding.stereo ? 2 : 1;
+    out->clipped = reader.state.clipped;
     return true;
 }
 

@@ -51,10 +51,36 @@ struct CdiCoding {
 // False for a reserved value in any of the byte's fields.
 bool CdiParseCoding(uint8_t coding, CdiCoding* out);
 
-// A whole file of audio sectors, 2352 bytes each (with sync and header) or
-// 2336 (from the subheader on), told apart by their size and the sync
-// pattern. Sectors that are not audio, and audio of another channel than the
-// first audio sector's, are skipped.
+// A file of audio sectors, 2352 bytes each (with sync and header) or 2336
+// (from the subheader on), told apart by their size and the sync pattern.
+// Sectors that are not audio, and audio of another channel than the first
+// audio sector's, are skipped, so an interleaved file plays its sound.
+struct CdiLayout {
+    size_t sector = 0;    // bytes a sector
+    size_t subheader = 0; // where its subheader starts
+};
+// How far into a file of 2336-byte sectors the first audio sector is looked
+// for.
+constexpr size_t CDI_LAYOUT_SCAN = 64;
+// From the first bytes of a file (up to CDI_LAYOUT_SCAN sectors) and its size.
+bool CdiSectorLayout(const uint8_t* head, size_t headsize, size_t filesize, CdiLayout* out);
+
+// Decoding sector by sector: the prediction state and the channel and
+// coding the first audio sector set.
+constexpr int CDI_SECTOR_SAMPLES = CDI_GROUPS_PER_SECTOR * 224;
+struct CdiSectorReader {
+    CdiAdpcmState state;
+    int channel = -1;
+    CdiCoding coding;
+    long sector = 0; // the sector's number, for messages; the caller counts
+};
+// The samples of a sector given by its subheader (interleaved as the coding
+// says, at most CDI_SECTOR_SAMPLES), 0 for a sector that is skipped, -1 with
+// *why set for a coding that is reserved or differs from the first.
+int CdiDecodeSector(const uint8_t* subheader, CdiSectorReader* reader, int16_t* out,
+                    std::string* why);
+
+// A whole file of them.
 struct CdiAudio {
     int rate = 0;
     int channels = 0;

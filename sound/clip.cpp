@@ -1,133 +1,343 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading sound files into clips (clip.h).
+// Clips and the sound worker (clip.h).
 #include "sound/clip.h"
 
-#include "sound/adpcm.h"
-
-#include <samplerate.h>
-#include <sndfile.h>
+#include "sound/decoder.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <chrono>
+#include <cmath>
+#include <thread>
 
 namespace {
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f) {
-        *why = "cannot be opened";
-        return false;
-    }
-    // Sectors of the longest clip taken, at the densest coding.
-    const long limit = SOUNDCLIP_MAXSECONDS * 75L * CDI_SECTOR_RAW;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
-        bytes->insert(bytes->end(), buf, buf + n);
-        if (static_cast<long>(bytes->size()) > limit) {
-            *why = "is too long";
-            return false;
-        }
-    }
-    if (std::ferror(f.get())) {
-        *why = "cannot be read";
-        return false;
-    }
-    return true;
-}
+// Frames of a piece the worker reads at a time and keeps.
+constexpr long CHUNK = 8192;
 
-// The first bytes of a file, to tell CD-i sectors from what libsndfile reads.
-bool StartsLikeSectors(const std::string& path, std::vector<uint8_t>* whole, std::string* why) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f) return false;
-    uint8_t head[16];
-    const size_t n = std::fread(head, 1, sizeof head, f.get());
-    if (n < 8) return false;
-    std::fseek(f.get(), 0, SEEK_END);
-    const long size = std::ftell(f.get());
-    if (size <= 0) return false;
-    static const uint8_t sync[12] = {0,    0xff, 0xff, 0xff, 0xff, 0xff,
-                                     0xff, 0xff, 0xff, 0xff, 0xff, 0};
-    const bool raw = size % CDI_SECTOR_RAW == 0 && n >= 12 && std::equal(sync, sync + 12, head);
-    const bool form2 = size % CDI_SECTOR_FORM2 == 0 && std::equal(head, head + 4, head + 4) &&
-                       (head[2] & 0x24) == 0x24;
-    if (!raw && !form2) return false;
-    return ReadWhole(path, whole, why) || !why->empty();
+std::atomic<double> lead{2.0};
+std::atomic<long> kept{0};
+std::atomic<bool> nowaiting{false};
+thread_local long waitshere = 0;
+
+long LeadChunks(int rate) {
+    return static_cast<long>(std::ceil(lead.load() * rate / CHUNK)) + 1;
 }
 
 } // namespace
 
-bool MakeSoundClip(const std::vector<float>& interleaved, int channels, int sourcerate, int rate,
-                   SoundClip* clip, std::string* why) {
-    *clip = SoundClip();
-    clip->sourcerate = sourcerate;
-    if (channels < 1 || sourcerate <= 0) {
-        *why = "has no sound";
+// One thread for every clip of a file: it opens them, and reads each ahead
+// of its players, one chunk at a time round the clips, so a clip that is
+// needed now never waits long behind one being read far ahead.
+class SoundWorker {
+  public:
+    static SoundWorker& Get() {
+        // Never destroyed: the thread may still be reading when the program
+        // ends.
+        static SoundWorker* w = new SoundWorker;
+        return *w;
+    }
+    void add(const std::shared_ptr<SoundClip>& c) {
+        std::lock_guard<std::mutex> l(m);
+        clips.push_back(c);
+        kicked = true;
+        wake.notify_one();
+    }
+    void kick() {
+        std::lock_guard<std::mutex> l(m);
+        kicked = true;
+        wake.notify_one();
+    }
+
+  private:
+    SoundWorker() {
+        std::thread([this] { run(); }).detach();
+    }
+    void run() {
+        for (;;) {
+            std::vector<std::shared_ptr<SoundClip>> now;
+            {
+                std::lock_guard<std::mutex> l(m);
+                clips.erase(
+                    std::remove_if(clips.begin(), clips.end(),
+                                   [](const std::weak_ptr<SoundClip>& w) { return w.expired(); }),
+                    clips.end());
+                for (const auto& w : clips)
+                    if (auto c = w.lock()) now.push_back(c);
+            }
+            bool did = false;
+            for (const auto& c : now)
+                did = work(*c) || did;
+            now.clear();
+            if (did) continue;
+            std::unique_lock<std::mutex> l(m);
+            // Players move on without telling: a look every few frames.
+            wake.wait_for(l, std::chrono::milliseconds(20), [this] { return kicked; });
+            kicked = false;
+        }
+    }
+
+    // The chunks a clip's players want: the lead from each place.
+    static bool Wanted(const std::vector<std::pair<long, long>>& ranges, long k) {
+        for (const auto& [from, to] : ranges)
+            if (k >= from && k < to) return true;
         return false;
     }
-    const size_t frames = interleaved.size() / channels;
-    std::vector<float> stereo(frames * 2);
-    for (size_t i = 0; i < frames; ++i) {
-        // Mono plays on both sides; beyond two channels the first two are taken.
-        stereo[2 * i] = interleaved[i * channels];
-        stereo[2 * i + 1] = interleaved[i * channels + (channels > 1 ? 1 : 0)];
-    }
-    if (sourcerate == rate || frames == 0) {
-        clip->frames = std::move(stereo);
+
+    // One step of work on a clip; false when it has none.
+    bool work(SoundClip& c) {
+        if (!c.decoder) {
+            {
+                std::lock_guard<std::mutex> l(c.m);
+                if (c.st != SoundClip::Opening) return false;
+            }
+            // Open, and the first chunk read: a file whose header is fine
+            // but which decodes to nothing has no sound to play.
+            auto d = std::make_unique<SoundDecoder>();
+            std::string why;
+            bool ok = d->open(c.path, c.rate, &why);
+            auto first = std::make_shared<std::vector<float>>();
+            if (ok) {
+                first->resize(static_cast<size_t>(CHUNK) * 2);
+                const long n = d->read(first->data(), CHUNK);
+                first->resize(static_cast<size_t>(n) * 2);
+                ok = n > 0;
+                if (!ok) why = "has no sound";
+            }
+            std::lock_guard<std::mutex> l(c.m);
+            if (ok) {
+                const long n = static_cast<long>(first->size() / 2);
+                if (n < CHUNK) c.total = n;
+                kept += n;
+                c.chunks[0] = std::move(first);
+                c.decoder = std::move(d);
+                c.filerate = c.decoder->sourceRate();
+                c.st = SoundClip::Playable;
+            } else {
+                c.st = SoundClip::Failed;
+                c.why = why;
+            }
+            c.changed.notify_all();
+            return true;
+        }
+        std::vector<std::pair<long, long>> ranges;
+        long missing = -1;
+        {
+            std::lock_guard<std::mutex> l(c.m);
+            if (c.st != SoundClip::Playable) return false;
+            const long ahead = LeadChunks(c.rate);
+            c.cursors.erase(std::remove_if(c.cursors.begin(), c.cursors.end(),
+                                           [](const std::weak_ptr<SoundClip::Cursor>& w) {
+                                               return w.expired();
+                                           }),
+                            c.cursors.end());
+            for (const auto& w : c.cursors) {
+                auto cur = w.lock();
+                if (!cur) continue;
+                const long own = cur->ahead.load();
+                const long chunks = own < 0 ? ahead : own / CHUNK + 1;
+                const long p = std::max(0L, cur->pos.load()) / CHUNK;
+                ranges.emplace_back(p, p + chunks);
+                const long pin = cur->pin.load();
+                if (pin >= 0) ranges.emplace_back(pin / CHUNK, pin / CHUNK + chunks);
+            }
+            const long last = c.total >= 0 ? (c.total + CHUNK - 1) / CHUNK : -1;
+            for (auto it = c.chunks.begin(); it != c.chunks.end();) {
+                if (Wanted(ranges, it->first)) {
+                    ++it;
+                } else {
+                    kept -= static_cast<long>(it->second->size() / 2);
+                    it = c.chunks.erase(it);
+                }
+            }
+            for (const auto& [from, to] : ranges)
+                for (long k = from; k < to && (last < 0 || k < last); ++k)
+                    if (!c.chunks.count(k) && (missing < 0 || k < missing)) {
+                        missing = k;
+                        break;
+                    }
+        }
+        if (missing < 0) return false;
+        SoundDecoder& d = *c.decoder;
+        // Always read from the file's start on, never seeking, so that a
+        // chunk is the same samples however it was come to.
+        if (d.position() > static_cast<long long>(missing) * CHUNK && !d.rewind()) {
+            std::lock_guard<std::mutex> l(c.m);
+            c.total = static_cast<long>(d.position());
+            c.changed.notify_all();
+            return true;
+        }
+        const long k = static_cast<long>(d.position() / CHUNK);
+        auto buf = std::make_shared<std::vector<float>>(static_cast<size_t>(CHUNK) * 2);
+        const long n = d.read(buf->data(), CHUNK);
+        buf->resize(static_cast<size_t>(n) * 2);
+        std::lock_guard<std::mutex> l(c.m);
+        if (n < CHUNK) c.total = k * CHUNK + n;
+        if (n > 0 && (k == missing || Wanted(ranges, k))) {
+            kept += n;
+            c.chunks[k] = std::move(buf);
+        }
+        c.changed.notify_all();
         return true;
     }
-    const double ratio = static_cast<double>(rate) / sourcerate;
-    std::vector<float> out((static_cast<size_t>(frames * ratio) + 64) * 2);
-    SRC_DATA d{};
-    d.data_in = stereo.data();
-    d.input_frames = static_cast<long>(frames);
-    d.data_out = out.data();
-    d.output_frames = static_cast<long>(out.size() / 2);
-    d.src_ratio = ratio;
-    const int err = src_simple(&d, SRC_SINC_FASTEST, 2);
-    if (err != 0) {
-        *why = std::string("cannot be resampled (") + src_strerror(err) + ")";
-        return false;
-    }
-    out.resize(static_cast<size_t>(d.output_frames_gen) * 2);
-    clip->frames = std::move(out);
-    return true;
+
+    std::mutex m;
+    std::condition_variable wake;
+    bool kicked = false;
+    std::vector<std::weak_ptr<SoundClip>> clips;
+};
+
+std::shared_ptr<SoundClip> SoundClip::FromSamples(std::vector<float> stereo, int sourcerate) {
+    std::shared_ptr<SoundClip> c(new SoundClip);
+    c->total = static_cast<long>(stereo.size() / 2);
+    c->whole = std::make_shared<const std::vector<float>>(std::move(stereo));
+    c->filerate = sourcerate;
+    c->st = Playable;
+    return c;
 }
 
-bool LoadSoundClip(const std::string& path, int rate, SoundClip* clip, std::string* why) {
-    why->clear();
-    std::vector<uint8_t> bytes;
-    if (StartsLikeSectors(path, &bytes, why)) {
-        if (!why->empty()) return false;
-        CdiAudio audio;
-        std::string reason;
-        if (!CdiDecodeSectors(bytes.data(), bytes.size(), &audio, &reason)) {
-            *why = "is not CD-i audio: " + reason;
-            return false;
+SoundClip::~SoundClip() {
+    for (const auto& [k, chunk] : chunks)
+        kept -= static_cast<long>(chunk->size() / 2);
+}
+
+SoundClip::State SoundClip::state(std::string* reason) const {
+    std::lock_guard<std::mutex> l(m);
+    if (reason) *reason = why;
+    return st;
+}
+
+void SoundClip::waitOpen() const {
+    std::unique_lock<std::mutex> l(m);
+    while (st == Opening && !nowaiting) {
+        ++waitshere;
+        changed.wait_for(l, std::chrono::milliseconds(50));
+    }
+}
+
+int SoundClip::sourceRate() const {
+    std::lock_guard<std::mutex> l(m);
+    return filerate;
+}
+
+long SoundClip::length() const {
+    std::lock_guard<std::mutex> l(m);
+    return total;
+}
+
+std::shared_ptr<SoundClip::Cursor> SoundClip::follow() const {
+    auto cur = std::make_shared<Cursor>();
+    if (whole) return cur;
+    std::lock_guard<std::mutex> l(m);
+    cursors.push_back(cur);
+    return cur;
+}
+
+SoundClip::Piece SoundClip::fetch(long pos, bool wait, Cursor* cursor) const {
+    Piece p;
+    if (pos < 0) pos = 0;
+    if (whole) {
+        const long n = static_cast<long>(whole->size() / 2);
+        if (pos >= n) {
+            p.end = true;
+            return p;
         }
-        std::vector<float> f(audio.samples.size());
-        for (size_t i = 0; i < f.size(); ++i)
-            f[i] = audio.samples[i] / 32768.0f;
-        return MakeSoundClip(f, audio.channels, audio.rate, rate, clip, why);
+        p.chunk = whole;
+        p.at = whole->data() + 2 * pos;
+        p.count = n - pos;
+        return p;
     }
-    SF_INFO info{};
-    SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
-    if (!sf) {
-        *why = std::string("cannot be decoded (") + sf_strerror(nullptr) + ")";
-        return false;
+    std::unique_lock<std::mutex> l(m);
+    for (;;) {
+        if (st == Failed || (total >= 0 && pos >= total)) {
+            p.end = true;
+            return p;
+        }
+        auto it = chunks.find(pos / CHUNK);
+        if (it != chunks.end()) {
+            const long off = pos % CHUNK;
+            const long n = static_cast<long>(it->second->size() / 2);
+            if (off < n) {
+                p.chunk = it->second;
+                p.at = it->second->data() + 2 * off;
+                p.count = n - off;
+                return p;
+            }
+        }
+        if (!wait || nowaiting) return p;
+        ++waitshere;
+        if (cursor) cursor->pos = pos;
+        l.unlock();
+        SoundWorker::Get().kick();
+        l.lock();
+        changed.wait_for(l, std::chrono::milliseconds(50));
     }
-    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> hold(sf, sf_close);
-    if (info.channels < 1 || info.samplerate <= 0) {
-        *why = "has no sound";
-        return false;
+}
+
+namespace {
+
+struct Cached {
+    std::shared_ptr<SoundClip> clip;
+    long long mtimens = 0, size = 0;
+    unsigned long used = 0;
+};
+
+// Clips kept for reuse while nothing plays them: each holds its file open
+// and no samples.
+constexpr size_t CACHEMAX = 64;
+
+std::mutex cachelock;
+
+std::map<std::string, Cached>& Cache() {
+    static auto* cache = new std::map<std::string, Cached>;
+    return *cache;
+}
+
+} // namespace
+
+std::shared_ptr<SoundClip> SoundClipOfFile(const std::string& path, int rate, long long mtimens,
+                                           long long size) {
+    std::lock_guard<std::mutex> l(cachelock);
+    static unsigned long uses = 0;
+    auto& cache = Cache();
+    const std::string key = std::to_string(rate) + ":" + path;
+    auto found = cache.find(key);
+    if (found != cache.end() && found->second.mtimens == mtimens && found->second.size == size) {
+        found->second.used = ++uses;
+        return found->second.clip;
     }
-    if (info.frames > static_cast<sf_count_t>(SOUNDCLIP_MAXSECONDS) * info.samplerate) {
-        *why = "is too long";
-        return false;
+    std::shared_ptr<SoundClip> c(new SoundClip);
+    c->path = path;
+    c->rate = rate;
+    cache[key] = Cached{c, mtimens, size, ++uses};
+    if (cache.size() > CACHEMAX) {
+        auto oldest = cache.end();
+        for (auto it = cache.begin(); it != cache.end(); ++it)
+            if (it->second.clip.use_count() == 1 &&
+                (oldest == cache.end() || it->second.used < oldest->second.used))
+                oldest = it;
+        if (oldest != cache.end()) cache.erase(oldest);
     }
-    std::vector<float> samples(static_cast<size_t>(info.frames) * info.channels);
-    const sf_count_t got = sf_readf_float(sf, samples.data(), info.frames);
-    samples.resize(static_cast<size_t>(got < 0 ? 0 : got) * info.channels);
-    return MakeSoundClip(samples, info.channels, info.samplerate, rate, clip, why);
+    SoundWorker::Get().add(c);
+    return c;
+}
+
+void SoundSetLead(double seconds) {
+    lead = std::clamp(seconds, 0.1, 600.0);
+    SoundWorker::Get().kick();
+}
+
+double SoundLead() {
+    return lead.load();
+}
+
+long SoundFramesKept() {
+    return kept.load();
+}
+
+long SoundWaitsOnThisThread() {
+    return waitshere;
+}
+
+void SoundStopWaiting() {
+    nowaiting = true;
 }

@@ -2,9 +2,11 @@
 // The sound engine (engine.h).
 #include "sound/engine.h"
 
+#include "platform/files.h"
 #include "playback/playbk.h"
 #include "project/prefs.h"
 #include "script/commands.h"
+#include "sound/decoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,6 +65,27 @@ std::vector<std::string> ChannelList(const std::string& files) {
     return names;
 }
 
+// What a Play or Loop line plays: its files, and the timecodes of its inset
+// and duration. A channel list whose channel 0 is empty begins with a comma,
+// which the script reader takes for a parameter rather than a path: the list
+// is then the first parameter and the inset the second, and the duration,
+// the third, is not kept (so the files play to their end).
+struct Playing {
+    std::string files;
+    const char* inset;
+    const char* duration;
+};
+Playing PlayingOf(const SCRIPTLINE* l) {
+    Playing p{Field(l->filepath, sizeof l->filepath) + Field(l->filename, sizeof l->filename),
+              l->param1, l->param2};
+    if (p.files.empty() && l->param1[0] == ',') {
+        p.files = Field(l->param1, sizeof l->param1);
+        p.inset = l->param2;
+        p.duration = "";
+    }
+    return p;
+}
+
 } // namespace
 
 std::vector<std::string> SoundChannelList(const std::string& files) {
@@ -92,36 +115,62 @@ void SoundEngine::start() {
     rendered = taken = 0;
     queue.clear();
     anyaudio = false;
-    // Files that could not be played are tried again; decoded ones stay.
-    for (auto it = clips.begin(); it != clips.end();)
-        it = it->second.clip ? std::next(it) : clips.erase(it);
     said.clear();
+    opening.clear();
     loadedscript.clear();
     preload();
 }
 
+void SoundEngine::setWaiting(bool on) {
+    waiting = on;
+}
+
 void SoundEngine::preload() {
-    // Decoding a file takes time a timer step does not have: the files of
-    // the script's Play and Loop lines are read when it is loaded.
+    // The files of the script's Play and Loop lines are opened, and read
+    // from the lines' insets on, by the worker when the script is loaded,
+    // so that their sound is there when a line is reached.
     if (!pbscript || std::strncmp(loadedscript.c_str(), pbscriptname, PBNAMESIZE) == 0) return;
     loadedscript.assign(pbscriptname, strnlen(pbscriptname, PBNAMESIZE));
+    pins.clear();
     const SCRIPTLINE* recs = reinterpret_cast<const SCRIPTLINE*>(pbscript);
     for (int i = 0; i < SCRIPTRECORDS && recs[i].start[0]; ++i) {
         const int kw = FindScriptKeyword(recs[i].command);
         if (kw != KW_PLAY && kw != KW_LOOP) continue;
-        const std::string files = Field(recs[i].filepath, sizeof recs[i].filepath) +
-                                  Field(recs[i].filename, sizeof recs[i].filename);
-        if (kw == KW_LOOP) {
-            if (!files.empty()) clipFor(files);
-        } else {
-            for (const std::string& name : ChannelList(files))
-                clipFor(name);
+        const Playing p = PlayingOf(&recs[i]);
+        std::vector<std::string> names;
+        if (kw == KW_LOOP && !p.files.empty()) names.push_back(p.files);
+        if (kw == KW_PLAY) names = ChannelList(p.files);
+        for (const std::string& name : names) {
+            const auto clip = clipFor(name);
+            if (!clip) continue;
+            auto pin = clip->follow();
+            pin->pos = Samples(p.inset);
+            pin->ahead = PreloadAhead * mixer.rate() / 30;
+            pins.push_back(std::move(pin));
         }
     }
 }
 
+void SoundEngine::sayFailures() {
+    for (auto it = opening.begin(); it != opening.end();) {
+        std::string why;
+        const SoundClip::State st = it->second->state(&why);
+        if (st == SoundClip::Opening) {
+            ++it;
+            continue;
+        }
+        if (st == SoundClip::Failed) tell(it->first, why);
+        it = opening.erase(it);
+    }
+}
+
+void SoundEngine::tell(const std::string& target, const std::string& why) {
+    if (said.insert(target).second && onproblem) onproblem("Cannot play " + target + ": " + why);
+}
+
 void SoundEngine::step(long frames, bool advancing, int playedtotal) {
     preload(); // after a branch or a return
+    sayFailures();
     stepclock = frameclock;
     steptotal = playedtotal;
     if (frames <= 0) return;
@@ -147,7 +196,7 @@ void SoundEngine::renderTo(long long sample) {
     const long n = static_cast<long>(sample - rendered);
     const size_t at = queue.size();
     queue.resize(at + static_cast<size_t>(n) * 2);
-    mixer.render(queue.data() + at, n);
+    mixer.render(queue.data() + at, n, waiting);
     rendered = sample;
 }
 
@@ -176,40 +225,37 @@ std::shared_ptr<const SoundClip> SoundEngine::clipFor(const std::string& target)
     if (target.size() < sizeof pc &&
         ParsePathToPC(target.c_str(), pc, theprefs.quopaths, theprefs.pcpaths) == 0)
         path = pc;
-    // A file decoded before is taken again while it has not changed: a
-    // title's music would cost its decoding at every playback otherwise.
+    // Titles copied from discs have upper-case names that scripts write in
+    // lower case.
+    char real[PBNAMESIZE];
+    if (PlatResolvePath(path.c_str(), real, sizeof real) == 0) path = real;
+    // Only a look at the name here: a pipe, a device or a directory is
+    // refused at once, and the file is opened and read by the worker.
     struct stat info {};
-    const bool exists = stat(path.c_str(), &info) == 0;
-    auto found = clips.find(path);
-    if (found != clips.end()) {
-        const Cached& c = found->second;
-        if (!c.clip || (exists && c.mtime == info.st_mtim.tv_sec &&
-                        c.mtimens == info.st_mtim.tv_nsec && c.size == info.st_size))
-            return c.clip;
-        cachedframes -= c.clip->length();
-        clips.erase(found);
+    if (stat(path.c_str(), &info) != 0) {
+        tell(target, path + " cannot be opened");
+        return nullptr;
     }
-    auto clip = std::make_shared<SoundClip>();
+    if (!S_ISREG(info.st_mode)) {
+        tell(target, path + (S_ISDIR(info.st_mode) ? " is a directory" : " is not a file"));
+        return nullptr;
+    }
+    auto clip =
+        SoundClipOfFile(path, mixer.rate(),
+                        info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec, info.st_size);
+    if (waiting) clip->waitOpen();
     std::string why;
-    Cached c;
-    if (exists && LoadSoundClip(path, mixer.rate(), clip.get(), &why)) {
-        c.clip = clip;
-        c.mtime = info.st_mtim.tv_sec;
-        c.mtimens = info.st_mtim.tv_nsec;
-        c.size = info.st_size;
-        // What is kept stays within ten minutes of sound.
-        if (cachedframes + clip->length() > 10L * 60 * mixer.rate()) {
-            for (auto it = clips.begin(); it != clips.end();)
-                it = it->second.clip ? clips.erase(it) : std::next(it);
-            cachedframes = 0;
-        }
-        cachedframes += clip->length();
-    } else if (said.insert(target).second && onproblem) {
-        onproblem("Cannot play " + target + ": " + path + " " +
-                  (exists ? why : std::string("cannot be opened")));
+    switch (clip->state(&why)) {
+    case SoundClip::Failed:
+        tell(target, path + " " + why);
+        return nullptr;
+    case SoundClip::Opening:
+        opening.emplace_back(target, clip);
+        break;
+    case SoundClip::Playable:
+        break;
     }
-    clips[path] = c;
-    return c.clip;
+    return clip;
 }
 
 void SoundEngine::line(const SCRIPTLINE* l, int playedtotal) {
@@ -218,23 +264,23 @@ void SoundEngine::line(const SCRIPTLINE* l, int playedtotal) {
         kw != KW_VOLUME && kw != KW_MASTERVOL)
         return;
     anyaudio = true;
+    preload(); // a branch in this step
     // The line takes effect at the frame of this step at which it runs.
     const long at = std::min(frameclock, stepclock + std::max(0, playedtotal - steptotal));
     renderTo(static_cast<long long>(at) * perframe);
     // A channel list or a file: the line's file path and name together.
-    const std::string files =
-        Field(l->filepath, sizeof l->filepath) + Field(l->filename, sizeof l->filename);
+    const Playing p = PlayingOf(l);
     switch (kw) {
     case KW_PLAY: {
         std::vector<std::shared_ptr<const SoundClip>> chosen;
-        for (const std::string& name : ChannelList(files))
+        for (const std::string& name : ChannelList(p.files))
             chosen.push_back(clipFor(name));
-        mixer.play(chosen, Samples(l->param1), Samples(l->param2));
+        mixer.play(chosen, Samples(p.inset), Samples(p.duration));
         break;
     }
     case KW_LOOP:
-        mixer.loop(files.empty() ? nullptr : clipFor(files), Samples(l->param1),
-                   Samples(l->param2));
+        mixer.loop(p.files.empty() ? nullptr : clipFor(p.files), Samples(p.inset),
+                   Samples(p.duration));
         break;
     case KW_STOP:
         mixer.stop();

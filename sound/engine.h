@@ -62,6 +62,12 @@ class SoundEngine {
     void line(const SCRIPTLINE* line, int playedtotal);
     void stopped();
 
+    // Waiting (the default): a file's sound not read yet is waited for, so
+    // the sound is exact whatever the machine's speed (recordings, tests).
+    // Not waiting: it is silence, and the engine never holds its caller
+    // (the desktop's output, on the thread of the frame clock).
+    void setWaiting(bool on);
+
     int perFrame() const { return perframe; }
     int rate() const { return mixer.rate(); }
 
@@ -75,13 +81,17 @@ class SoundEngine {
     long long taken = 0;    // of them, handed out; the rest is queued
     std::vector<int16_t> queue;
     bool anyaudio = false;
-    struct Cached {
-        std::shared_ptr<const SoundClip> clip; // null: could not be played
-        long long mtime = 0, mtimens = 0, size = 0;
-    };
-    std::map<std::string, Cached> clips; // by PC path
-    long cachedframes = 0;
-    std::set<std::string> said;
+    bool waiting = true;
+    std::set<std::string> said; // targets
+    // Files the worker is still opening, to say so if they fail.
+    std::vector<std::pair<std::string, std::shared_ptr<SoundClip>>> opening;
+    // Where the script's lines start their files, kept ready from there.
+    std::vector<std::shared_ptr<SoundClip::Cursor>> pins;
+    // Frames of sound kept ready at each line's inset before it is reached:
+    // the worker reads the rest of the lead as soon as the line plays.
+    static constexpr int PreloadAhead = 10;
+    void sayFailures();
+    void tell(const std::string& target, const std::string& why);
 
     std::string loadedscript; // the script whose files preload has read
     void preload();

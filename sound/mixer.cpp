@@ -3,6 +3,7 @@
 #include "sound/mixer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 double SoundMixer::Gain(double atten) {
@@ -21,32 +22,70 @@ void SoundMixer::reset() {
     gain = 1;
 }
 
+void SoundMixer::start(const std::shared_ptr<const SoundClip>& clip, long inset, long duration,
+                       bool loop) {
+    if (!clip) return;
+    Voice v;
+    v.clip = clip;
+    v.pos = std::max(0L, inset);
+    v.end = duration > 0 ? v.pos + duration : LONG_MAX;
+    if (loop) v.loopstart = v.pos;
+    v.cursor = clip->follow();
+    v.cursor->pos = v.pos;
+    v.cursor->pin = v.loopstart;
+    voices.push_back(std::move(v));
+}
+
 void SoundMixer::play(const std::vector<std::shared_ptr<const SoundClip>>& clips, long inset,
                       long duration) {
     voices.clear();
     pauseleft = 0;
-    inset = std::max(0L, inset);
-    for (const auto& c : clips) {
-        if (!c) continue;
-        Voice v;
-        v.clip = c;
-        v.pos = inset;
-        v.end = duration > 0 ? std::min(c->length(), inset + duration) : c->length();
-        if (v.pos < v.end) voices.push_back(v);
-    }
+    for (const auto& c : clips)
+        start(c, inset, duration, false);
 }
 
 void SoundMixer::loop(std::shared_ptr<const SoundClip> clip, long inset, long duration) {
     voices.clear();
     pauseleft = 0;
-    if (!clip) return;
-    inset = std::max(0L, inset);
-    Voice v;
-    v.clip = clip;
-    v.pos = inset;
-    v.loopstart = inset;
-    v.end = duration > 0 ? std::min(clip->length(), inset + duration) : clip->length();
-    if (v.pos < v.end) voices.push_back(v);
+    start(clip, inset, duration, true);
+}
+
+bool SoundMixer::next(Voice& v, bool wait, float* l, float* r) {
+    for (int again = 0; again < 3; ++again) {
+        if (v.pos >= v.end) {
+            // A loop that has played something goes back; one that has not
+            // (an empty span) ends.
+            if (v.loopstart < 0 || v.pos == v.loopstart) return false;
+            v.pos = v.loopstart;
+            v.silent = 0;
+        }
+        if (v.silent > 0) {
+            v.silent -= 1;
+            v.pos += 1;
+            return true;
+        }
+        if (!v.piece.at || v.pos < v.piecefrom || v.pos >= v.piecefrom + v.piece.count) {
+            v.piece = v.clip->fetch(v.pos, wait, v.cursor.get());
+            v.piecefrom = v.pos;
+            if (v.piece.end) {
+                // The clip is shorter than the span asked for: its end is
+                // the span's.
+                v.end = v.pos;
+                continue;
+            }
+            if (!v.piece.at) {
+                // Not read yet: silence for a while, in time, then a look.
+                v.silent = 480;
+                continue;
+            }
+        }
+        const float* f = v.piece.at + 2 * (v.pos - v.piecefrom);
+        *l += f[0];
+        *r += f[1];
+        v.pos += 1;
+        return true;
+    }
+    return false;
 }
 
 void SoundMixer::stop() {
@@ -68,7 +107,7 @@ void SoundMixer::mastervol(int atten) {
     master = std::clamp(atten, 0, ATTEN_SILENT);
 }
 
-void SoundMixer::render(int16_t* out, long frames) {
+void SoundMixer::render(int16_t* out, long frames, bool wait) {
     for (long i = 0; i < frames; ++i) {
         // The attenuators move with time, also while paused or silent.
         if (rampleft > 0) {
@@ -80,16 +119,15 @@ void SoundMixer::render(int16_t* out, long frames) {
         if (pauseleft > 0) {
             pauseleft -= 1;
         } else if (!voices.empty()) {
+            bool ended = false;
             for (Voice& v : voices) {
-                if (v.pos >= v.end) continue;
-                l += v.clip->frames[2 * v.pos];
-                r += v.clip->frames[2 * v.pos + 1];
-                v.pos += 1;
-                if (v.pos >= v.end && v.loopstart >= 0) v.pos = v.loopstart;
+                v.done = !next(v, wait, &l, &r);
+                ended = ended || v.done;
             }
-            voices.erase(std::remove_if(voices.begin(), voices.end(),
-                                        [](const Voice& v) { return v.pos >= v.end; }),
-                         voices.end());
+            if (ended)
+                voices.erase(std::remove_if(voices.begin(), voices.end(),
+                                            [](const Voice& v) { return v.done; }),
+                             voices.end());
             if (level + master != gainatten) {
                 gainatten = level + master;
                 gain = static_cast<float>(Gain(gainatten));
@@ -102,4 +140,7 @@ void SoundMixer::render(int16_t* out, long frames) {
         out[2 * i + 1] =
             static_cast<int16_t>(std::clamp(std::lround(r * 32768.0f), -32768L, 32767L));
     }
+    // Where the worker reads ahead from.
+    for (Voice& v : voices)
+        v.cursor->pos = v.pos;
 }

@@ -39,8 +39,10 @@ class SoundMixer {
 
     // True while something is playing or paused to go on.
     bool active() const { return !voices.empty(); }
-    // frames stereo samples, left and right, into out.
-    void render(int16_t* out, long frames);
+    // frames stereo samples, left and right, into out. With wait, a clip's
+    // samples not read yet are waited for; without, they are silence, and
+    // the clip plays on in time.
+    void render(int16_t* out, long frames, bool wait = true);
 
     // The gain of an attenuation.
     static double Gain(double atten);
@@ -48,10 +50,19 @@ class SoundMixer {
   private:
     struct Voice {
         std::shared_ptr<const SoundClip> clip;
+        std::shared_ptr<SoundClip::Cursor> cursor;
         long pos = 0;
-        long end = 0;        // first sample not played
+        long end = 0;        // first sample not played (the clip may end sooner)
         long loopstart = -1; // a loop goes back here at end
+        SoundClip::Piece piece;
+        long piecefrom = 0; // the frame at piece.at
+        long silent = 0;    // frames still to play as silence (not read yet)
+        bool done = false;
     };
+    // Voices that do not end at once (an inset past a clip's end does).
+    void start(const std::shared_ptr<const SoundClip>& clip, long inset, long duration, bool loop);
+    // The voice's next frame into l, r; false when it has ended.
+    bool next(Voice& v, bool wait, float* l, float* r);
     int samplerate;
     std::vector<Voice> voices;
     long pauseleft = 0;

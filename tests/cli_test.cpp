@@ -629,7 +629,7 @@ TEST(CliManual, EveryOptionOfEveryHelpIsOnThePage) {
     const std::regex row("\n  ([a-z][a-z-]*) ");
     for (std::sregex_iterator it(top.begin(), top.end(), row), end; it != end; ++it)
         commands.push_back((*it)[1]);
-    ASSERT_GE(commands.size(), 11u);
+    ASSERT_GE(commands.size(), 12u);
     // A command's part of the page: from its entry (.BI "NAME ...) to the
     // next command's or the next section.
     std::map<std::string, size_t> starts;

@@ -1646,6 +1646,9 @@ TEST(HelpText, PagesOfThePlainHelp) {
                              "ANALYSIS\n--------\n\nAnalysis, This Script Only.\n";
     const std::string html = PlatHelpToHtml(text);
     EXPECT_EQ(PlatHelpTopics(text), (std::vector<std::string>{"Script Creator", "Analysis"}));
+    // A word a heading spells in mixed case keeps its spelling.
+    EXPECT_EQ(PlatHelpTopics("H\n=\n\nMAKING CD-i SOUND\n-----------------\n\nSome.\n"),
+              (std::vector<std::string>{"Making CD-i Sound"}));
     for (const char* want :
          {"<h1><a name=\"index\"></a>My Help</h1>",
           // The introduction, linked, before the index.

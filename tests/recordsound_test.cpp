@@ -7,6 +7,7 @@
 #include "playback/playbk.h"
 #include "project/prefs.h"
 #include "sound/engine.h"
+#include "support/flacfile.h"
 #include "support/pb_fixture.h"
 #include "support/picfile.h"
 
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 extern "C" {
@@ -253,6 +255,29 @@ TEST_F(RecordSound, APauseIsSilenceAndAfterItPictureAndSoundAreTogetherToTheSamp
             EXPECT_EQ(filepos, 20L * 1600);
         }
     }
+}
+
+TEST_F(RecordSound, ADamagedHeaderOrAPipeIsSaidAndTheRecordingGoesOn) {
+    ASSERT_TRUE(WriteFlacFile(dir.file("good.flac"), 48000, std::vector<int16_t>(4800, 1000)));
+    WriteFileBytes(dir.file("huge.flac"),
+                   LyingFlac(ReadFileBytes(dir.file("good.flac")), 655350, 8, 1180000000));
+    WriteFileBytes(dir.file("slow.flac"),
+                   LyingFlac(ReadFileBytes(dir.file("good.flac")), 1, 1, 4800));
+    ASSERT_EQ(mkfifo(dir.file("fifo.wav").c_str(), 0600), 0);
+    WriteFileBytes(dir.file("T.SCR"),
+                   "00:00\tPlay\t" + dir.file("huge.flac") + " 0 0\r00:01\tPlay\t" +
+                       dir.file("slow.flac") + " 0 0\r00:02\tPlay\t" + dir.file("fifo.wav") +
+                       " 0 0\r00:03\tPlay\t" + dir.file("good.flac") + " 0 0\r01:00\tOff\r");
+    CliResult r = Record("T.SCR", 40, dir.file("t.mkv"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* said : {"huge.flac has no sound", "slow.flac cannot be resampled from 1 Hz",
+                             "fifo.wav is not a file"})
+        EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    const Decoded got = Decode(dir.file("t.mkv"));
+    // The title ends at 01:00, and the sound with it.
+    ASSERT_EQ(got.videolit.size(), 30u);
+    ASSERT_EQ(got.sound.size(), 30u * 1600 * 2);
+    EXPECT_EQ(got.sound[2 * (3 * 1600 + 10)], 1000);
 }
 
 TEST_F(RecordSound, AFileThatCannotBePlayedIsSaidOnceOnStandardError) {

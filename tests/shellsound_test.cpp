@@ -44,11 +44,13 @@ class ShellSound : public ShellFixture {
   public:
     void SetUp() override {
         ShellFixture::SetUp();
+        ShellSoundWaitForFiles(true);
         ShellSetSoundSink(&sink);
     }
     void TearDown() override {
         PlaybkStop();
         ShellSetSoundSink(nullptr);
+        ShellSoundWaitForFiles(false);
         if (!ShellSoundOn()) ShellSoundToggle(hwndmain);
         ShellFixture::TearDown();
     }

@@ -5,8 +5,12 @@
 #include "playback/playbk.h"
 #include "sound/adpcm.h"
 #include "sound/clip.h"
+#include "sound/decoder.h"
 #include "sound/engine.h"
+#include "support/flacfile.h"
 #include "support/pb_fixture.h"
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -119,7 +123,11 @@ TEST(CdiAdpcm, SectorsOfEachLevelDecodeWithTheirSubheadersCoding) {
         addraw(datasector.data());
         for (size_t s = 0; s < form2.size(); s += CDI_SECTOR_FORM2)
             addraw(form2.data() + s);
-        for (const std::vector<uint8_t>* file : {&form2, &raw}) {
+        // Sectors from the subheader on that begin with the data sector, as
+        // an interleaved file does.
+        std::vector<uint8_t> interleaved = datasector;
+        interleaved.insert(interleaved.end(), form2.begin(), form2.end());
+        for (const std::vector<uint8_t>* file : {&form2, &raw, &interleaved}) {
             ASSERT_TRUE(CdiLooksLikeSectors(file->data(), file->size()));
             CdiAudio audio;
             std::string why;
@@ -137,6 +145,22 @@ TEST(CdiAdpcm, SectorsOfEachLevelDecodeWithTheirSubheadersCoding) {
     std::string why;
     EXPECT_FALSE(CdiDecodeSectors(bad.data(), bad.size(), &audio, &why));
     EXPECT_NE(why.find("reserved"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Sound files
+
+// The first frames of a file as the worker reads them, from its start.
+std::vector<float> DecodeFirst(const std::string& path, long frames) {
+    SoundDecoder d;
+    std::string why;
+    std::vector<float> all(2 * static_cast<size_t>(frames));
+    if (!d.open(path, SoundEngine::Rate, &why)) return {};
+    long got = 0, n;
+    while (got < frames && (n = d.read(all.data() + 2 * got, std::min(8192L, frames - got))) > 0)
+        got += n;
+    all.resize(2 * static_cast<size_t>(got));
+    return all;
 }
 
 // ---------------------------------------------------------------------------
@@ -312,17 +336,107 @@ TEST_F(Sound, CdiAudioFilesPlayResampledToTheMixersRate) {
         pcm[i] = (i / 50) % 2 ? 4096 * 3 : -4096 * 3;
     const std::vector<uint8_t> file = CdiEncodeFilter0(pcm, {false, 18900, 4}, 0);
     WriteFileBytes(dir.file("sq.aud"), std::string(file.begin(), file.end()));
-    SoundClip clip;
+    SoundDecoder decoder;
     std::string why;
-    ASSERT_TRUE(LoadSoundClip(dir.file("sq.aud"), SoundEngine::Rate, &clip, &why)) << why;
-    EXPECT_EQ(clip.sourcerate, 18900);
+    ASSERT_TRUE(decoder.open(dir.file("sq.aud"), SoundEngine::Rate, &why)) << why;
+    EXPECT_EQ(decoder.sourceRate(), 18900);
+    std::vector<float> frames(2 * 60000);
+    frames.resize(2 * static_cast<size_t>(decoder.read(frames.data(), 60000)));
     // The file holds whole sectors of 4032 samples: 5 of them.
-    EXPECT_NEAR(clip.length(), 5 * 4032 * 48000.0 / 18900, 2);
+    EXPECT_NEAR(frames.size() / 2.0, 5 * 4032 * 48000.0 / 18900, 2);
     // The middle of a half wave keeps its level.
-    EXPECT_NEAR(clip.frames[2 * static_cast<long>(75 * 48000.0 / 18900)], 12288 / 32768.0, 0.02);
+    EXPECT_NEAR(frames[2 * static_cast<long>(75 * 48000.0 / 18900)], 12288 / 32768.0, 0.02);
     const std::vector<int16_t> out = Run({"0 Play /cd/sq.aud 0 0", "900 Off"}, 3);
     EXPECT_TRUE(problems.empty());
     EXPECT_NEAR(Left(out, static_cast<long>(75 * 48000.0 / 18900)), 12288, 600);
+}
+
+TEST_F(Sound, FilesThatCannotBePlayedEndWithAMessageNeverAnAbortOrAHang) {
+    std::vector<int16_t> tone(4800);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<int16_t>(10000 * std::sin(0.05 * static_cast<double>(i)));
+    ASSERT_TRUE(WriteFlacFile(dir.file("good.flac"), 48000, tone));
+    const std::string flac = ReadFileBytes(dir.file("good.flac"));
+    WriteFileBytes(dir.file("huge.flac"), LyingFlac(flac, 655350, 8, 1180000000));
+    WriteFileBytes(dir.file("slow.flac"), LyingFlac(flac, 1, 1, 4800));
+    ASSERT_EQ(mkfifo(dir.file("fifo.wav").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(dir.file("dir.wav").c_str(), 0700), 0);
+    struct Case {
+        const char* file;
+        const char* said; // the end of the message
+    } cases[] = {
+        {"/cd/huge.flac", "huge.flac has no sound"},
+        {"/cd/slow.flac", "slow.flac cannot be resampled from 1 Hz"},
+        {"/cd/fifo.wav", "fifo.wav is not a file"},
+        {"/cd/dir.wav", "dir.wav is a directory"},
+        {"/dev/zero", "/dev/zero is not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        problems.clear();
+        const std::vector<int16_t> out = Run(
+            {"0 Play " + std::string(c.file) + " 0 0", "1 Play /cd/good.flac 0 0", "900 Off"}, 3);
+        ASSERT_EQ(problems.size(), 1u);
+        const std::string want = std::string("Cannot play ") + c.file + ": ";
+        EXPECT_EQ(problems[0].rfind(want, 0), 0u) << problems[0];
+        EXPECT_EQ(problems[0].substr(problems[0].size() - std::strlen(c.said)), c.said)
+            << problems[0];
+        // Silence where it would have played, and the next file plays.
+        for (long i = 0; i < PF; ++i)
+            ASSERT_EQ(Left(out, i), 0) << i;
+        EXPECT_EQ(Left(out, PF + 100), tone[100]) << (problems.size() > 1 ? problems[1] : "");
+        PlaybkStop();
+    }
+    // Nothing sized from the lying header.
+    EXPECT_LT(SoundFramesKept(), 10L * SoundEngine::Rate);
+}
+
+TEST_F(Sound, ABranchToALongFileNeverReadsOrWaitsOnThePlayingThreadAndKeepsOnlyTheLead) {
+    // Five minutes at 44.1 kHz: resampled as it plays.
+    std::vector<int16_t> wave(44100L * 300);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] =
+            static_cast<int16_t>(((i / 100) % 2 ? 1 : -1) * (1000 + static_cast<int>(i / 44100)));
+    ASSERT_TRUE(WriteFlacFile(dir.file("long.flac"), 44100, wave));
+    Script("b.scr", {"0 Play /cd/long.flac 0 0", "9000 Off"});
+    // The output's engine: it never holds the frame clock.
+    engine.setWaiting(false);
+    const long long decoded = SoundFramesDecodedOnThisThread();
+    const long waits = SoundWaitsOnThisThread();
+    ASSERT_EQ(StartAndPlay(Script("s.scr", {"0 Off", "3 Br_alwys_nr /cd/b.scr", "9000 Off"})), 0);
+    Steps(30);
+    std::vector<int16_t> out;
+    engine.take(engine.clock(), &out);
+    EXPECT_EQ(SoundFramesDecodedOnThisThread(), decoded);
+    EXPECT_EQ(SoundWaitsOnThisThread(), waits);
+    // Waiting from here on, the sound is the file's, read in order, at the
+    // place of the playback clock; and what is kept is the lead, not the
+    // five minutes.
+    engine.setWaiting(true);
+    const std::vector<float> whole = DecodeFirst(dir.file("long.flac"), 30L * SoundEngine::Rate);
+    ASSERT_EQ(whole.size(), 2u * 30 * SoundEngine::Rate);
+    long most = 0;
+    for (int k = 0; k < 20; ++k) {
+        Steps(30);
+        out.clear();
+        engine.take(engine.clock(), &out);
+        most = std::max(most, SoundFramesKept());
+    }
+    // The branch step's frame passes on the clock; b.scr's frame 0 is 4.
+    const long at = (engine.clock() - 4 - 1) * PF;
+    for (long i = 0; i < PF; ++i)
+        ASSERT_EQ(Left(out, static_cast<long>(out.size() / 2) - PF + i),
+                  std::lround(whole[2 * (at + i)] * 32768.0f))
+            << i;
+    EXPECT_LT(most, static_cast<long>((SoundLead() + 1) * SoundEngine::Rate));
+}
+
+TEST_F(Sound, APlayWhoseFirstChannelIsEmptyPlaysTheChannelsItNamesFromItsInset) {
+    // As the Play dialog writes it with channel 0 left empty.
+    const std::vector<int16_t> out = Run({"0 Play ,/cd/t.wav,/cd/c.wav 00:02 00:01", "900 Off"}, 3);
+    EXPECT_TRUE(problems.empty());
+    for (long i = 0; i < 3L * PF; ++i)
+        ASSERT_EQ(Left(out, i), std::min(32767, FileLeft(i + 2 * PF) + 16384)) << i;
 }
 
 } // namespace

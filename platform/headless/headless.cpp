@@ -355,6 +355,13 @@ bool HeadlessKey(WindowHandle top, int key) {
     return CoreUserKey(top, key);
 }
 
+bool HeadlessKeyDown(WindowHandle top, int vk, unsigned mods) {
+    // As the Qt backend: of these keys only Return and Escape can be
+    // accelerators.
+    if ((vk == VK_RETURN || vk == VK_ESCAPE) && CoreUserKey(top, vk)) return true;
+    return CoreUserKeyDown(top, vk, mods);
+}
+
 void HeadlessCloseBox(WindowHandle w) {
     CoreUserClose(w);
 }

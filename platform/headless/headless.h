@@ -120,6 +120,10 @@ void HeadlessScroll(WindowHandle bar, unsigned code, int pos);
 void HeadlessMouse(WindowHandle hwnd, unsigned msg, int x, int y, WParam extra = 0);
 // Through the accelerators first: true when one of them took the key.
 bool HeadlessKey(WindowHandle toplevel, int key);
+// A key as a person presses it: the accelerators first, then WM_KEYDOWN to
+// the focus (platform.h), with the modifiers held (MK_SHIFT, MK_CONTROL).
+// True when either took it.
+bool HeadlessKeyDown(WindowHandle toplevel, int vk, unsigned mods = 0);
 void HeadlessCloseBox(WindowHandle hwnd);
 // Local files dropped on a top-level window; false when it takes no files.
 bool HeadlessDropFiles(WindowHandle hwnd, const std::vector<std::string>& paths);

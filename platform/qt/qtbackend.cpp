@@ -318,6 +318,11 @@ QWidget* MakeEdit(PlatWindow* c, QWidget* parent) {
     le->setFrame((c->style & ES_NOBORDER) == 0);
     if (c->style & ES_RIGHT) le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     le->setReadOnly((c->style & ES_READONLY) != 0);
+    // A read-only box of a plain window acts on a click (the script
+    // editor's open the Command dialog): a right click is that click and
+    // nothing more, no edit menu left open behind the dialog.
+    if ((c->style & ES_READONLY) && c->parent && !c->parent->isdialog)
+        le->setContextMenuPolicy(Qt::NoContextMenu);
     QObject::connect(le, &QLineEdit::textEdited, [c](const QString& t) {
         if (!suppressinput && CoreLive(c)) CoreUserText(c, ToBytes(t).c_str());
     });
@@ -1173,12 +1178,44 @@ class QtBackend : public PlatBackendImpl, public QObject {
             key = ACCEL_ALT | VK_BACK;
         else if (k == Qt::Key_F11)
             key = VK_F11;
+        else if (k == Qt::Key_F5 && (ke->modifiers() & Qt::ControlModifier))
+            key = ACCEL_CTRL | VK_F5;
         else if (k == Qt::Key_F5)
             key = (ke->modifiers() & Qt::ShiftModifier) ? ACCEL_SHIFT | VK_F5 : VK_F5;
         else if (k == Qt::Key_Escape)
             key = VK_ESCAPE;
-        if (key < 0) return false;
-        return CoreUserKey(top, key);
+        if (key >= 0 && CoreUserKey(top, key)) return true;
+        // The keys a procedure may take, once a press: the filter sees a key
+        // again for each parent the focus widget passes it on to.
+        QWidget* first = QApplication::focusWidget();
+        if (first ? wd != first : wd != win) return false;
+        int vk = -1;
+        switch (k) {
+        case Qt::Key_Up:
+            vk = VK_UP;
+            break;
+        case Qt::Key_Down:
+            vk = VK_DOWN;
+            break;
+        case Qt::Key_Left:
+            vk = VK_LEFT;
+            break;
+        case Qt::Key_Right:
+            vk = VK_RIGHT;
+            break;
+        case Qt::Key_Delete:
+            vk = VK_DELETE;
+            break;
+        case Qt::Key_Escape:
+            vk = VK_ESCAPE;
+            break;
+        default:
+            return false;
+        }
+        unsigned mods = 0;
+        if (ke->modifiers() & Qt::ShiftModifier) mods |= MK_SHIFT;
+        if (ke->modifiers() & Qt::ControlModifier) mods |= MK_CONTROL;
+        return CoreUserKeyDown(top, vk, mods);
     }
 
     std::unordered_map<PlatWindow*, Entry> entries;

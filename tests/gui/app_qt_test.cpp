@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <cstdlib>
@@ -394,6 +395,36 @@ TEST_F(AppQt, TabInTheGridWalksOnlyTheStartAndDurationBoxes) {
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(scriptlinemax, 2);
     EXPECT_TRUE(box(SEFIRSTID + 20)->focusPolicy() == Qt::ClickFocus);
+}
+
+// Up and Down in the real boxes store the box and go to the same box of the
+// line below or above; Escape puts back what the box showed. A right click
+// on a read-only box opens nothing but what a click opens.
+TEST_F(AppQt, GridUpDownAndEscapeInTheRealBoxes) {
+    WriteFileBytes(dir.file("THREE.SCR"), "00:00\tCut\t/h0/RED.CL8\r01:00\tOff\r02:00\tOff\r");
+    ASSERT_EQ(ScriptDocOpenFile(hwndmain, dir.file("THREE.SCR").c_str()), 0);
+    Settle(30);
+    auto box = [](int id) { return WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, id)); };
+    auto press = [](int key) {
+        QKeyEvent ev(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &ev);
+        Settle(30);
+    };
+    Click(box(SEFIRSTID + 10)); // the duration of line 0
+    Settle(30);
+    box(SEFIRSTID + 10)->selectAll();
+    QTest::keyClicks(box(SEFIRSTID + 10), "2:00");
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), box(SEFIRSTID + 11));
+    EXPECT_STREQ(scriptbuffer[0].duration, "02:00");
+    EXPECT_STREQ(scriptbuffer[1].start, "02:00");
+    press(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), box(SEFIRSTID + 10));
+    QTest::keyClicks(box(SEFIRSTID + 10), "99");
+    press(Qt::Key_Escape);
+    EXPECT_EQ(box(SEFIRSTID + 10)->text(), "02:00");
+    EXPECT_EQ(QApplication::focusWidget(), box(SEFIRSTID + 10));
+    EXPECT_EQ(box(SEFIRSTID + 20)->contextMenuPolicy(), Qt::NoContextMenu);
 }
 
 // Tab leaves the grid for the Control Panel's buttons, the mode's own and

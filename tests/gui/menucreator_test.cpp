@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -346,6 +347,42 @@ TEST_F(MenuCreatorQt, PropertiesAndTimeoutThroughTheRealDialogs) {
     });
     MESetTimeout(hwndmain);
     EXPECT_STREQ(timeoutname, "/cd/SCRIPTS/idle");
+}
+
+// The keys a person presses over the real display: the arrows move the
+// selected hotspot and a run of them is one step to undo; Ctrl+D copies it;
+// Delete cuts it.
+TEST_F(MenuCreatorQt, KeysMoveDuplicateAndCutTheSelectedHotspot) {
+    QWidget* cdi = ClientWidget(cdidispwnd);
+    ASSERT_NE(cdi, nullptr);
+    Drag(cdi, 30, 50, 150, 140);
+    ASSERT_EQ(numhotspots, 1);
+    auto rect = [](int i) {
+        const MMENU* r = mmenulinept[i];
+        return std::vector<int>{r->xpos1, r->ypos1, r->xpos2, r->ypos2};
+    };
+    ASSERT_EQ(rect(0), (std::vector<int>{60, 60, 300, 240}));
+    auto press = [cdi](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : cdi->window();
+        QKeyEvent ev(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(to, &ev);
+        Settle();
+    };
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(rect(0), (std::vector<int>{64, 80, 304, 260}));
+    press(Qt::Key_D, Qt::ControlModifier); // ends the run of arrows first
+    ASSERT_EQ(numhotspots, 2);
+    EXPECT_EQ(rect(0), (std::vector<int>{80, 96, 320, 276}));
+    EXPECT_EQ(activehotspot, 0);
+    press(Qt::Key_Backspace, Qt::AltModifier); // Undo: the copy goes
+    EXPECT_EQ(numhotspots, 1);
+    press(Qt::Key_Backspace, Qt::AltModifier); // Undo: the three presses at once
+    EXPECT_EQ(rect(0), (std::vector<int>{60, 60, 300, 240}));
+    activehotspot = 0;
+    press(Qt::Key_Delete);
+    EXPECT_EQ(numhotspots, 0);
 }
 
 } // namespace

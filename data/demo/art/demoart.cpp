@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // demoart: draws every picture of the demo title as a PNG, with its labels
-// and captions in the DejaVu fonts, and writes the title's theme sound. The
-// pictures are then encoded into CD-i picture files by quorvane-cli encode
-// (data/demo/encode.cmake); pictures.txt in the output folder says which file
+// and captions in the DejaVu fonts. The pictures are then encoded into CD-i picture files by
+// quorvane-cli encode (data/demo/encode.cmake); pictures.txt in the output folder says which file
 // becomes which picture in which coding.
 //
-// usage: demoart PNGDIR SOUNDFILE
+// usage: demoart PNGDIR
 //
 // RL3 pictures are named .RL: the loader opens a name ending in .RL3 as the
 // .CL4 file of that name.
@@ -412,8 +411,8 @@ std::vector<Picture> Pictures() {
          [=](QPainter& p) {
              TourCard(p, 9, Motif::Sun, QColor(250, 150, 40), QColor(120, 30, 90),
                       QColor(255, 245, 150), QStringLiteral("Fade down, fade up"),
-                      QStringLiteral("Listen: a chime rings, fades away, and stops as the "
-                                     "picture goes off"));
+                      QStringLiteral("Listen: a chime in level A sound (8 bits at 37.8 kHz) "
+                                     "rings, fades away, and stops as the picture goes off"));
          }},
         {"TOUREND.CL4", "clut4", W, H,
          [=](QPainter& p) {
@@ -452,48 +451,11 @@ int CountColours(const QImage& img) {
     return static_cast<int>(seen.size());
 }
 
-// Half a second of a soft two-note chime, 8-bit mono at 8000 Hz.
-bool WriteSound(const char* path) {
-    const int rate = 8000, n = rate / 2;
-    QByteArray pcm;
-    for (int i = 0; i < n; ++i) {
-        const double t = double(i) / rate;
-        const double f = i < n / 2 ? 523.25 : 659.25;
-        const double env = std::exp(-4.0 * std::fmod(t, 0.25));
-        pcm.append(static_cast<char>(
-            128 + std::lround(90 * env * std::sin(2 * std::numbers::pi * f * t))));
-    }
-    QByteArray wav;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            wav.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto u16 = [&](uint16_t v) {
-        wav.append(static_cast<char>(v & 0xFF));
-        wav.append(static_cast<char>(v >> 8));
-    };
-    wav.append("RIFF");
-    u32(36 + static_cast<uint32_t>(pcm.size()));
-    wav.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate);
-    u16(1);
-    u16(8);
-    wav.append("data");
-    u32(static_cast<uint32_t>(pcm.size()));
-    wav.append(pcm);
-    QFile f(QString::fromLocal8Bit(path));
-    return f.open(QIODevice::WriteOnly) && f.write(wav) == wav.size();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: demoart PNGDIR SOUNDFILE\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: demoart PNGDIR\n");
         return 2;
     }
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -536,10 +498,6 @@ int main(int argc, char** argv) {
             return 1;
         }
         out << pic.file << ' ' << pic.coding << '\n';
-    }
-    if (!WriteSound(argv[2])) {
-        std::fprintf(stderr, "demoart: cannot write %s\n", argv[2]);
-        return 1;
     }
     return status;
 }

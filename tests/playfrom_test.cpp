@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Play From Line: the Script Creator's content, saved or not, played from
+// the start of its current line, with everything before it as a play from
+// the start leaves it, and the user's file untouched.
+#include "app/playfrom.h"
+#include "app/shell.h"
+#include "picture/display.h"
+#include "playback/playbk.h"
+#include "resources/app_res.h"
+#include "scriptcreator/scriptdoc.h"
+#include "shellstate/appstate.h"
+#include "support/picfile.h"
+#include "support/shell_fixture.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+uint32_t Pixel(const unsigned char* plane, int x, int y) {
+    const unsigned char* p = plane + y * PLANEROWBYTES + x * 3;
+    return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+}
+
+class PlayFrom : public ShellFixture {
+  protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        WritePicFile(dir.file("R.CL8"), PicSolid(384, 280, 200, 0, 0));
+        WritePicFile(dir.file("G.CL8"), PicSolid(384, 280, 0, 200, 0));
+        WritePicFile(dir.file("B.CL8"), PicSolid(384, 280, 0, 0, 200));
+        ScriptFile("SUB.SCR", {"00:00\tAdd_var\tS 5", "00:10\tCut\t/h0/B.CL8"});
+        script = ScriptFile("A.SCR", {"00:00\tCut\t/h0/R.CL8", "01:00\tBr_alwys_r\t/h0/SUB.SCR",
+                                      "01:00\tSet_var\tA 2", "02:00\tDissolve\t/h0/G.CL8 00:20",
+                                      "03:00\tCut\t/h0/R.CL8", "04:00\tOff"});
+        saved = ReadFileBytes(script);
+        driver.files = {script};
+        Command(IDM_OPEN);
+        ASSERT_EQ(scriptlinemax, 6);
+    }
+    void TearDown() override {
+        PlaybkStop();
+        ShellFixture::TearDown();
+    }
+    // One timer step of 33 ms.
+    void Step() {
+        tick += 33;
+        HeadlessSetTickCount(tick);
+        HeadlessFireTimer(hwndmain, 1);
+    }
+    std::string script, saved;
+    uint32_t tick = 100000;
+};
+
+TEST_F(PlayFrom, PlaysTheUnsavedGridFromTheCurrentLine) {
+    // An edit not saved: the line at 03:00 cuts to blue.
+    ScriptDocBegin("Edit Line");
+    std::strcpy(scriptlinept[4]->filename, "B.CL8");
+    ScriptDocCommit();
+    ASSERT_EQ(scriptaltered, 1);
+    scriptlinecur = 4;
+    HeadlessSetTickCount(tick);
+    Command(IDM_PLAYFROMLINE);
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_EQ(mulMode, MODE_PLAYBACK);
+    ASSERT_EQ(playingback, 1);
+    EXPECT_EQ(playingstate, PBSTATE_PLAYING);
+    // Where a play from the start is at 03:00: back from the called script
+    // (its variable set), past the dissolve to green, the line not yet run.
+    EXPECT_EQ(std::string(pbscriptname), script);
+    EXPECT_EQ(playedframes, 90);
+    EXPECT_EQ(pbline, 4);
+    EXPECT_STREQ(pbretname, "");
+    EXPECT_EQ(pbvars[0], 2);
+    EXPECT_EQ(pbvars['S' - 'A'], 5);
+    EXPECT_EQ(Pixel(ActualPlane, 20, 20), 0x00C800u);
+    EXPECT_STREQ(pbcditext, "Playback - Script /h0/A.SCR");
+    Step();
+    EXPECT_EQ(Pixel(ActualPlane, 20, 20), 0x0000C8u) << "the unsaved line plays";
+    // The user's file and the script's state are as they were.
+    EXPECT_EQ(ReadFileBytes(script), saved);
+    EXPECT_EQ(std::string(scriptname), script);
+    EXPECT_EQ(scriptaltered, 1);
+    // The log is that of a play from the start.
+    const std::string log = ReadFileBytes(dir.file("PLAYBK.TXT"));
+    EXPECT_NE(log.find("Loaded script: " + script), std::string::npos);
+    EXPECT_NE(log.find("Returned to script: " + script), std::string::npos);
+    EXPECT_NE(log.find("03:00\tCut\t/h0/B.CL8"), std::string::npos);
+}
+
+TEST_F(PlayFrom, CtrlF5OnlyInTheScriptCreatorAndNeverOnAnEmptyGrid) {
+    scriptlinecur = 3;
+    HeadlessSetTickCount(tick);
+    EXPECT_TRUE(HeadlessKey(hwndmain, ACCEL_CTRL | VK_F5));
+    EXPECT_EQ(mulMode, MODE_PLAYBACK);
+    EXPECT_EQ(playedframes, 60);
+    EXPECT_FALSE(PlatIsMenuItemEnabled(hwndmain, IDM_PLAYFROMLINE));
+    Command(IDM_PLAYFROMLINE);
+    EXPECT_EQ(playedframes, 60) << "no second start in Playback mode";
+
+    Command(IDM_SCRIPTCREATOR);
+    EXPECT_TRUE(PlatIsMenuItemEnabled(hwndmain, IDM_PLAYFROMLINE));
+    ScriptDocNew(hwndmain);
+    TakeBoxes();
+    ASSERT_EQ(scriptlinemax, 0);
+    Command(IDM_PLAYFROMLINE);
+    EXPECT_EQ(TakeBoxes(), Strings{"Note: The script has no line to play from."});
+    EXPECT_EQ(playingback, 0);
+    EXPECT_EQ(mulMode, MODE_SCRIPT);
+}
+
+TEST_F(PlayFrom, ANeverSavedScriptPlaysUnderItsOwnName) {
+    ScriptDocNew(hwndmain);
+    TakeBoxes();
+    ScriptDocBegin("Add Line");
+    ScriptDocInsertLine(0);
+    std::strcpy(scriptlinept[0]->start, "00:00");
+    std::strcpy(scriptlinept[0]->duration, "00:20");
+    std::strcpy(scriptlinept[0]->command, "Cut");
+    std::strcpy(scriptlinept[0]->filepath, "/h0/");
+    std::strcpy(scriptlinept[0]->filename, "G.CL8");
+    ScriptDocInsertLine(1);
+    std::strcpy(scriptlinept[1]->start, "00:20");
+    std::strcpy(scriptlinept[1]->command, "Off");
+    ScriptDocCommit();
+    scriptlinecur = 1;
+    HeadlessSetTickCount(tick);
+    Command(IDM_PLAYFROMLINE);
+    EXPECT_TRUE(TakeBoxes().empty());
+    ASSERT_EQ(playingback, 1);
+    EXPECT_EQ(playedframes, 20);
+    EXPECT_EQ(Pixel(ActualPlane, 20, 20), 0x00C800u);
+    EXPECT_STREQ(scriptname, "");
+}
+
+} // namespace
