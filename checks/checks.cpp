@@ -13,7 +13,7 @@
 #include "project/prefs.h"
 #include "script/commands.h"
 #include "script/script.h"
-#include "sound/clip.h"
+#include "sound/decoder.h"
 #include "sound/engine.h"
 
 #include <algorithm>
@@ -294,13 +294,18 @@ void Walk::CheckSound(const Script& s, int line, const SCRIPTLINE& l, int kw) {
         if (name.empty()) continue;
         auto it = soundlength_.find(name);
         if (it == soundlength_.end()) {
-            SoundClip clip;
+            SoundDecoder decoder;
             std::string why;
             long frames = -1;
-            if (LoadSoundClip(ToPC(name), MEASURERATE, &clip, &why))
-                frames = clip.length() * FPS / MEASURERATE;
-            else
+            if (decoder.open(ToPC(name), MEASURERATE, &why)) {
+                std::vector<float> block(2 * 4096);
+                long long total = 0;
+                for (long got; (got = decoder.read(block.data(), 4096)) > 0;)
+                    total += got;
+                frames = static_cast<long>(total * FPS / MEASURERATE);
+            } else {
                 Add(CHK_SOUNDFILE, s.target, line, name + " cannot be played: " + why);
+            }
             it = soundlength_.emplace(name, frames).first;
         }
         longest = std::max(longest, it->second);
@@ -365,8 +370,8 @@ void Walk::CheckScript(size_t index) {
             bool closed = false;
             for (size_t m = n + 1; m < s.lines.size() && !closed; ++m) {
                 const int k = FindScriptKeyword(FIELD(s.lines[m], command).c_str());
-                closed = k == KW_WAIT || k == KW_MENU_OFF || k == KW_BR_ALWYS_NR ||
-                         k == KW_BR_ALWYS_R;
+                closed =
+                    k == KW_WAIT || k == KW_MENU_OFF || k == KW_BR_ALWYS_NR || k == KW_BR_ALWYS_R;
             }
             if (!closed)
                 Add(CHK_MENUNOWAIT, s.target, line,
