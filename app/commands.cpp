@@ -179,7 +179,16 @@ void ShellUndoItems() {
     }
 }
 
+static void Dispatch(WindowHandle hwnd, int id);
+
 void ShellCommand(WindowHandle hwnd, int id) {
+    Dispatch(hwnd, id);
+    // Play, stop and the mode switches change what the grid shows of a
+    // playback.
+    ShellShowPlayingLine();
+}
+
+static void Dispatch(WindowHandle hwnd, int id) {
     const int mode = mulMode;
     // A command outside its modes does nothing (its menu item is greyed).
     if (!CommandWorksIn(id, mode)) return;
@@ -234,8 +243,7 @@ void ShellCommand(WindowHandle hwnd, int id) {
         (script ? ScriptDocRecord() : MenuDocRecord()).Walk(id == IDM_UNDO);
         break;
     case IDM_PRINT:
-        // Greyed in Playback mode: there is nothing of its own to print.
-        if (PlatIsMenuItemEnabled(hwnd, IDM_PRINT)) PrintCommand(hwnd, mode);
+        PrintCommand(hwnd, mode);
         break;
     case IDM_PREVIEWWINDOW:
         if (PreviewOpen() != 0)

@@ -3,6 +3,8 @@
 // mode-specific buttons and the switching between the three modes.
 #include "app/shell.h"
 
+#include "app/playfrom.h"
+
 #include "app/modes.h"
 #include "app/playermode.h"
 #include "app/preview.h"
@@ -272,6 +274,7 @@ LResult WndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
     case WM_TIMER:
         if (wparam == 1 && mulMode == MODE_PLAYBACK) {
             if (Playbkinterrupt() != 0) PlatKillTimer(hwnd, 1);
+            ShellShowPlayingLine();
             ShellSoundStep();
             PreviewFrame();
         }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Which command works in which mode: the one table that the menu's greying
-// (ShellSetMode), the dispatch (ShellCommand) and Print read.
+// (ShellSetMode) and the dispatch (ShellCommand) read.
 #pragma once
 
 #include "resources/app_res.h"

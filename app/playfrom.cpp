@@ -7,6 +7,7 @@
 #include "playback/seek.h"
 #include "resources/app_res.h"
 #include "script/script.h"
+#include "scriptcreator/editor.h"
 #include "scriptcreator/scriptdoc.h"
 #include "shellstate/appstate.h"
 
@@ -49,6 +50,14 @@ const char* ShellPlayFromFile() {
     return CopyPath().c_str();
 }
 
+void ShellShowPlayingLine() {
+    int line = -1;
+    if (playingback && mulMode == MODE_PLAYBACK &&
+        PlaybkSameScript(pbscriptname, scriptname[0] ? scriptname : UNSAVEDNAME))
+        line = pbline > 0 ? pbline - 1 : 0;
+    ScriptShowPlaying(line);
+}
+
 int ShellPlayFromLine(WindowHandle hwnd) {
     if (scriptlinemax <= 0 || !scriptlinept[0]) {
         PlatMessageBox(nullptr, "The script has no line to play from.", "Note", MB_OK);
@@ -84,5 +93,6 @@ int ShellPlayFromLine(WindowHandle hwnd) {
             },
             frame + EXTRASTEPS, PBWAITS_PASS);
     }
+    ShellShowPlayingLine();
     return 0;
 }

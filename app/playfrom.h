@@ -10,5 +10,9 @@
 // The command: switches to Playback mode and plays. 0, or -1 when nothing
 // could be played (with the reason shown).
 int ShellPlayFromLine(WindowHandle hwnd);
+// Marks in the Script Creator's grid the line playback is at while the
+// grid holds the running script, and shows none otherwise. After every
+// timer step and command.
+void ShellShowPlayingLine();
 // The copy of the grid's content it plays from (removed at exit).
 const char* ShellPlayFromFile();

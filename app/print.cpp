@@ -2,13 +2,12 @@
 // Printing scripts and menus (see print.h).
 #include "app/print.h"
 
-#include "app/modes.h"
-
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "printout/printout.h"
 #include "project/prefs.h"
+#include "shellstate/appstate.h"
 
 #include <cstring>
 #include <vector>
@@ -83,7 +82,6 @@ int Render(QPagedPaintDevice* device, void* context) {
 } // namespace
 
 void PrintCommand(WindowHandle hwnd, int mode) {
-    if (!CommandWorksIn(IDM_PRINT, mode)) return;
     PrintJob job{mode, {}};
     if (mode == MODE_SCRIPT)
         for (int i = 0; i < scriptlinemax && i < SCRIPTMAXLINES; ++i)

@@ -24,5 +24,7 @@ int PrintScriptOn(QPagedPaintDevice* device, const SCRIPTLINE* lines, int count,
 // through the path table; the number of pages, or -1.
 int PrintMenuOn(QPagedPaintDevice* device, const char* pcpath);
 
-// Command 107 in the Script Creator (MODE_SCRIPT) or the Menu Creator (MODE_MENU).
+// Command 107 in the Script Creator (MODE_SCRIPT) or the Menu Creator
+// (MODE_MENU); ShellCommand's mode check keeps it out of the other modes
+// (QV_MODE_COMMANDS, app/modes.h), as the menu's greying does.
 void PrintCommand(WindowHandle hwnd, int mode);

@@ -131,7 +131,7 @@ void BM_DissolveLevel(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * PLANESIZE);
     state.SetLabel(PlaybkMixLevelName(level));
 }
-BENCHMARK(BM_DissolveLevel)->DenseRange(PBMIX_SCALAR, PBMIX_AVX512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DissolveLevel)->DenseRange(PBMIX_SCALAR, PBMIX_AVX2)->Unit(benchmark::kMicrosecond);
 
 // The floors alone: one plane copied (what a composition at rest does), and
 // the read-two-write-one pass.

@@ -203,10 +203,6 @@ bool CoreLive(WindowHandle w) {
     return w && live.count(w) != 0;
 }
 
-const std::vector<PlatWindow*>& CoreWindows() {
-    return windows;
-}
-
 WindowHandle CoreTopLevel(WindowHandle w) {
     if (!CoreLive(w)) return nullptr;
     while (w->parent)
@@ -694,6 +690,16 @@ void PlatSetToolTip(WindowHandle w, const char* text) {
     if (w->tooltip == t) return;
     w->tooltip = t;
     Changed(w, PlatChange::ToolTip);
+}
+
+void PlatSetHighlight(WindowHandle w, bool on) {
+    if (!CoreLive(w) || w->highlight == on) return;
+    w->highlight = on;
+    Changed(w, PlatChange::Highlight);
+}
+
+bool PlatIsHighlighted(WindowHandle w) {
+    return CoreLive(w) && w->highlight;
 }
 
 int PlatGetToolTip(WindowHandle w, char* buf, int bufsize) {

@@ -37,6 +37,7 @@ struct PlatWindow {
     PlatRect rect{0, 0, 0, 0}; // in the parent's client coordinates (screen for top level)
     std::string text;
     std::string tooltip;
+    bool highlight = false; // an edit box marked as the one that matters now
     int check = 0;
     std::vector<std::string> items;
     int cursel = -1;
@@ -85,6 +86,7 @@ enum class PlatChange {
     Limit,
     Columns, // a multi-column list's column width
     ToolTip,
+    Highlight,
 };
 
 // A backend shows the records and runs what waits for a person. The core calls
@@ -149,8 +151,7 @@ void PlatRegisterBackend(PlatBackend kind, PlatBackendMaker make, PlatBackendRel
 
 // Core services the backends use.
 PlatBackendImpl* CoreBackend();
-bool CoreLive(WindowHandle w);                 // a record that is not destroyed
-const std::vector<PlatWindow*>& CoreWindows(); // every record, in creation order
+bool CoreLive(WindowHandle w); // a record that is not destroyed
 WindowHandle CoreTopLevel(WindowHandle w);
 bool CoreShown(WindowHandle w); // visible with every ancestor
 // Delivers posted messages; returns how many.
@@ -184,7 +185,6 @@ void CoreEnsureImage(WindowHandle w);
 // Drawing contexts (draw.cpp).
 DrawContext* CoreMakeDC(WindowHandle w, bool paint);
 void CoreFreeDC(DrawContext* dc);
-WindowHandle CoreDCWindow(DrawContext* dc);
 void CoreFillImage(WindowHandle w, Colour c);
 // Turns a deferred bitmap into the image's pixels. Everything that reads the
 // image or draws on it outside PlatDrawBitmap calls this first.

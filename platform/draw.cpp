@@ -260,10 +260,6 @@ void CoreFreeDC(DrawContext* dc) {
     delete dc;
 }
 
-WindowHandle CoreDCWindow(DrawContext* dc) {
-    return dc && livedcs.count(dc) ? dc->w : nullptr;
-}
-
 void CoreFillImage(WindowHandle w, Colour c) {
     if (!CoreLive(w) || w->image.isNull() || !Rasterises()) return;
     w->pending = false; // the fill covers it
@@ -289,12 +285,6 @@ void PlatSelectPen(DrawContext* dc, PenStyle style, int width, Colour colour) {
 
 void PlatSelectNullBrush(DrawContext* dc) {
     if (Usable(dc)) dc->nullbrush = true;
-}
-
-void PlatSelectSolidBrush(DrawContext* dc, Colour colour) {
-    if (!Usable(dc)) return;
-    dc->nullbrush = false;
-    dc->brush = colour;
 }
 
 RasterOp PlatSetROP2(DrawContext* dc, RasterOp op) {

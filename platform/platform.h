@@ -217,7 +217,11 @@ WindowHandle PlatCreateControl(WindowHandle parent, PlatControlKind kind, int id
 void PlatSetWindowText(WindowHandle hwnd, const char* text);
 // The text shown when the mouse rests over a window; "" for none.
 void PlatSetToolTip(WindowHandle hwnd, const char* text);
-int PlatGetToolTip(WindowHandle hwnd, char* buf, int bufsize);    // length copied
+int PlatGetToolTip(WindowHandle hwnd, char* buf, int bufsize); // length copied
+// An edit box shown in the selection's colours, as the one that matters now
+// (the line playback is at); its text and input stay as they are.
+void PlatSetHighlight(WindowHandle hwnd, bool on);
+bool PlatIsHighlighted(WindowHandle hwnd);
 int PlatGetWindowText(WindowHandle hwnd, char* buf, int bufsize); // length copied
 void PlatSetDlgItemText(WindowHandle dlg, int id, const char* text);
 int PlatGetDlgItemText(WindowHandle dlg, int id, char* buf, int bufsize);
@@ -449,8 +453,7 @@ enum class RasterOp { CopyPen, Not }; // Not inverts the pixels under the pen
 enum class BkMode { Opaque, Transparent };
 
 void PlatSelectPen(DrawContext* dc, PenStyle style, int width, Colour colour);
-void PlatSelectNullBrush(DrawContext* dc); // outlines are drawn with no fill
-void PlatSelectSolidBrush(DrawContext* dc, Colour colour);
+void PlatSelectNullBrush(DrawContext* dc);          // outlines are drawn with no fill
 RasterOp PlatSetROP2(DrawContext* dc, RasterOp op); // returns the previous one
 void PlatMoveTo(DrawContext* dc, int x, int y);
 void PlatLineTo(DrawContext* dc, int x, int y); // the end point itself is not drawn

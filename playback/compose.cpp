@@ -127,30 +127,10 @@ static void DissolveScalar(unsigned char* __restrict dst, const unsigned char* _
 }
 
 #ifdef QV_HAVE_X86
-// Each vector routine mixes the whole multiples of its width and leaves the
+// The vector routine mixes the whole multiples of its width and leaves the
 // rest to the plain loop. The two parts of a byte add up to at most 255
 // because the weights do not exceed 100 together (checked by the caller), so
 // the saturating pack never saturates.
-
-__attribute__((target("sse2"))) static long DissolveSse2(unsigned char* dst,
-                                                         const unsigned char* front,
-                                                         const unsigned char* back, long n, int wf,
-                                                         int wb) {
-    const __m128i mf = _mm_set1_epi16(static_cast<short>(DissolveMul(static_cast<unsigned>(wf))));
-    const __m128i mb = _mm_set1_epi16(static_cast<short>(DissolveMul(static_cast<unsigned>(wb))));
-    const __m128i zero = _mm_setzero_si128();
-    long i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(front + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(back + i));
-        const __m128i lo = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(f, zero), mf),
-                                         _mm_mulhi_epu16(_mm_unpacklo_epi8(b, zero), mb));
-        const __m128i hi = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(f, zero), mf),
-                                         _mm_mulhi_epu16(_mm_unpackhi_epi8(b, zero), mb));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
-    }
-    return i;
-}
 
 // Unpacking and packing both work within 128-bit lanes, so the bytes come
 // back in their own order.
@@ -176,28 +156,6 @@ __attribute__((target("avx2"))) static long DissolveAvx2(unsigned char* dst,
     return i;
 }
 
-__attribute__((target("avx512f,avx512bw"))) static long DissolveAvx512(unsigned char* dst,
-                                                                       const unsigned char* front,
-                                                                       const unsigned char* back,
-                                                                       long n, int wf, int wb) {
-    const __m512i mf =
-        _mm512_set1_epi16(static_cast<short>(DissolveMul(static_cast<unsigned>(wf))));
-    const __m512i mb =
-        _mm512_set1_epi16(static_cast<short>(DissolveMul(static_cast<unsigned>(wb))));
-    const __m512i zero = _mm512_setzero_si512();
-    long i = 0;
-    for (; i + 64 <= n; i += 64) {
-        const __m512i f = _mm512_loadu_si512(front + i);
-        const __m512i b = _mm512_loadu_si512(back + i);
-        const __m512i lo = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_unpacklo_epi8(f, zero), mf),
-                                            _mm512_mulhi_epu16(_mm512_unpacklo_epi8(b, zero), mb));
-        const __m512i hi = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_unpackhi_epi8(f, zero), mf),
-                                            _mm512_mulhi_epu16(_mm512_unpackhi_epi8(b, zero), mb));
-        _mm512_storeu_si512(dst + i, _mm512_packus_epi16(lo, hi));
-    }
-    return i;
-}
-
 #endif
 
 static int CpuHas(int level) {
@@ -205,12 +163,8 @@ static int CpuHas(int level) {
     switch (level) {
     case PBMIX_SCALAR:
         return 1;
-    case PBMIX_SSE2:
-        return __builtin_cpu_supports("sse2") ? 1 : 0;
     case PBMIX_AVX2:
         return __builtin_cpu_supports("avx2") ? 1 : 0;
-    case PBMIX_AVX512:
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") ? 1 : 0;
     default:
         return 0;
     }
@@ -220,7 +174,7 @@ static int CpuHas(int level) {
 }
 
 static int BestLevel() {
-    for (int level = PBMIX_AVX512; level > PBMIX_SCALAR; --level)
+    for (int level = PBMIX_AVX2; level > PBMIX_SCALAR; --level)
         if (CpuHas(level)) return level;
     return PBMIX_SCALAR;
 }
@@ -254,12 +208,8 @@ const char* PlaybkMixLevelName(int level) {
     switch (level) {
     case PBMIX_SCALAR:
         return "scalar";
-    case PBMIX_SSE2:
-        return "sse2";
     case PBMIX_AVX2:
         return "avx2";
-    case PBMIX_AVX512:
-        return "avx512";
     default:
         return "?";
     }
@@ -276,14 +226,8 @@ void PlaybkDissolve(unsigned char* dst, const unsigned char* front, const unsign
 #ifdef QV_HAVE_X86
     if (wf < 100 && wb < 100 && wf + wb <= 100) {
         switch (MixLevel()) {
-        case PBMIX_AVX512:
-            done = DissolveAvx512(dst, front, back, n, wf, wb);
-            break;
         case PBMIX_AVX2:
             done = DissolveAvx2(dst, front, back, n, wf, wb);
-            break;
-        case PBMIX_SSE2:
-            done = DissolveSse2(dst, front, back, n, wf, wb);
             break;
         default:
             break;

@@ -55,14 +55,13 @@ void PlaybkComposeDrop();
 void PlaybkDissolve(unsigned char* dst, const unsigned char* front, const unsigned char* back,
                     long n, int wf, int wb);
 
-// The instructions that mix a dissolve and split a wipe: the plain loop or
-// one of the vector sets. The widest the processor has is used unless a
-// caller (a test holding one against another, a benchmark) sets a level.
-// Every level gives the same bytes.
+// The instructions that mix a dissolve: the plain loop, or AVX2, which
+// reaches the floor of reading two planes and writing one; SSE2 stayed 1.7
+// times above it, and no wider set is on the machines this runs on. AVX2 is used where the
+// processor has it unless a caller (a test holding one against the other, a benchmark) sets a
+// level. Every level gives the same bytes.
 constexpr int PBMIX_SCALAR = 0;
-constexpr int PBMIX_SSE2 = 1;
-constexpr int PBMIX_AVX2 = 2;
-constexpr int PBMIX_AVX512 = 3;
+constexpr int PBMIX_AVX2 = 1;
 int PlaybkMixLevelSupported(int level); // 1 when this processor can run it
 // 0, or -1 (nothing changed) when the processor lacks it; a negative level
 // goes back to the widest.

@@ -272,8 +272,52 @@ int CreateScriptWindow(WindowHandle hwnd, SCRIPTLINE* mymempt) {
     return 0;
 }
 
+// The line of the grid that playback is at, -1 while it shows none.
+static int playingline = -1;
+
+static void MarkRow(int row) {
+    for (int r = 0; r < SEROWS; ++r)
+        for (int col = 0; col < SECOLUMNS; ++col)
+            PlatSetHighlight(Box(col, r), r == row);
+}
+
+void ScriptShowPlaying(int line) {
+    if (!edithwnd[0]) return;
+    if (line >= scriptlinemax) line = scriptlinemax - 1;
+    if (line == playingline) return;
+    playingline = line;
+    if (line < 0) {
+        MarkRow(-1);
+        UpdateScriptWindow();
+        return;
+    }
+    // Into view, the grid otherwise left where the author had it.
+    if (line < scriptlinenum || line >= scriptlinenum + SEROWS - 1) {
+        int top = line - SEROWS / 2;
+        if (top > scriptlinemax - 6) top = scriptlinemax - 6;
+        if (top < 0) top = 0;
+        scriptlinenum = top;
+    }
+    for (int row = 0; row < SEROWS; ++row)
+        FillRow(row, scriptlinenum + row);
+    PlatSetScrollPos(edithwnd[SEHANDLES - 1], scriptlinenum, true);
+    MarkRow(line - scriptlinenum);
+}
+
+int ScriptPlayingLine() {
+    return playingline;
+}
+
 void UpdateScriptWindow() {
     if (!edithwnd[0]) return;
+    if (playingline >= 0 && mulMode == MODE_PLAYBACK) {
+        const int line = playingline;
+        playingline = -1;
+        ScriptShowPlaying(line);
+        return;
+    }
+    playingline = -1;
+    MarkRow(-1);
     if (mulMode != MODE_SCRIPT) {
         for (int row = 0; row < SEROWS; ++row)
             SetRow(row, "", "", "", "", "", "");

@@ -26,6 +26,11 @@ extern WindowHandle edithwnd[SEHANDLES];
 // Script Creator's buffer. 0, or -1 when a control could not be made.
 int CreateScriptWindow(WindowHandle hwnd, SCRIPTLINE* mymempt);
 void UpdateScriptWindow();
+// During playback of the grid's script: its rows show again, scrolled so
+// that `line` is in view and marked; -1 blanks them as Playback mode does.
+// Nothing in the grid can be changed from there.
+void ScriptShowPlaying(int line);
+int ScriptPlayingLine(); // the line marked, -1 for none
 void ChangeScriptLine(int linenum);
 void EditScript(WindowHandle hwnd, int lineid);
 LResult ScriptProc(WindowHandle hdlg, unsigned msg, WParam wparam, LParam lparam);

@@ -287,7 +287,7 @@ TEST_F(ComposeTest, FullLengthWipesMoveOneLineAFrameBorderToBorderInBothDirectio
 // Every mixing level this processor runs, the plain loop first.
 std::vector<int> MixLevels() {
     std::vector<int> levels;
-    for (int level = PBMIX_SCALAR; level <= PBMIX_AVX512; ++level)
+    for (int level = PBMIX_SCALAR; level <= PBMIX_AVX2; ++level)
         if (PlaybkMixLevelSupported(level)) levels.push_back(level);
     return levels;
 }
@@ -390,7 +390,7 @@ TEST_F(MixLevelTest, ColumnSplitsAgreeOnEveryLevelAtEveryEdge) {
 
 TEST_F(MixLevelTest, ALevelTheProcessorLacksIsRefused) {
     const int before = PlaybkGetMixLevel();
-    EXPECT_EQ(PlaybkSetMixLevel(PBMIX_AVX512 + 1), -1);
+    EXPECT_EQ(PlaybkSetMixLevel(PBMIX_AVX2 + 1), -1);
     EXPECT_EQ(PlaybkGetMixLevel(), before);
     EXPECT_EQ(PlaybkMixLevelSupported(PBMIX_SCALAR), 1);
 }

@@ -7,6 +7,7 @@
 #include "picture/display.h"
 #include "playback/playbk.h"
 #include "resources/app_res.h"
+#include "scriptcreator/editor.h"
 #include "scriptcreator/scriptdoc.h"
 #include "shellstate/appstate.h"
 #include "support/picfile.h"
@@ -89,6 +90,41 @@ TEST_F(PlayFrom, PlaysTheUnsavedGridFromTheCurrentLine) {
     EXPECT_NE(log.find("Loaded script: " + script), std::string::npos);
     EXPECT_NE(log.find("Returned to script: " + script), std::string::npos);
     EXPECT_NE(log.find("03:00\tCut\t/h0/B.CL8"), std::string::npos);
+}
+
+// Where playback is: the grid shows the running script again with its
+// line marked, only while the grid holds that script.
+TEST_F(PlayFrom, TheGridMarksTheLinePlaybackIsAt) {
+    auto marked = [this] {
+        std::vector<int> rows;
+        for (int r = 0; r < 7; ++r)
+            if (PlatIsHighlighted(Box(0, r)) && PlatIsHighlighted(Box(5, r))) rows.push_back(r);
+        return rows;
+    };
+    scriptlinecur = 1;
+    HeadlessSetTickCount(tick);
+    Command(IDM_PLAYFROMLINE);
+    ASSERT_EQ(playedframes, 30);
+    EXPECT_EQ(ScriptPlayingLine(), 0) << "the last line that ran";
+    EXPECT_EQ(BoxText(2, 0), "Cut");
+    EXPECT_EQ(marked(), std::vector<int>{0});
+    Step(); // the branch: the called script is not the grid's
+    EXPECT_EQ(ScriptPlayingLine(), -1);
+    EXPECT_EQ(BoxText(2, 1), "");
+    EXPECT_TRUE(marked().empty());
+    for (int i = 0; i < 20 && !PlaybkSameScript(pbscriptname, script.c_str()); ++i)
+        Step();
+    Step();
+    EXPECT_EQ(ScriptPlayingLine(), 2) << "back after the branch line";
+    EXPECT_EQ(BoxText(2, 2), "Set_var");
+    EXPECT_EQ(marked(), std::vector<int>{2});
+    Command(IDB_STOP);
+    EXPECT_EQ(ScriptPlayingLine(), -1);
+    EXPECT_EQ(BoxText(2, 0), "");
+    EXPECT_TRUE(marked().empty());
+    Command(IDM_SCRIPTCREATOR);
+    EXPECT_EQ(BoxText(2, 0), "Cut");
+    EXPECT_TRUE(marked().empty());
 }
 
 TEST_F(PlayFrom, CtrlF5OnlyInTheScriptCreatorAndNeverOnAnEmptyGrid) {

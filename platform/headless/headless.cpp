@@ -250,9 +250,6 @@ void HeadlessClearPrintJobs() {
 void HeadlessSetDriver(HeadlessDriver* d) {
     driver = d ? d : &defaultdriver;
 }
-HeadlessDriver* HeadlessGetDriver() {
-    return driver;
-}
 
 // ---------------------------------------------------------------------------
 // Clock, queue, timers
@@ -400,12 +397,6 @@ void HeadlessRecordDrawing(bool on) {
 
 void HeadlessKeepImages(bool on) {
     keepimages = on;
-}
-
-bool HeadlessSaveImage(WindowHandle w, const char* pngpath) {
-    CoreSettleImage(w);
-    if (!CoreLive(w) || w->image.isNull() || !pngpath) return false;
-    return w->image.save(QString::fromLocal8Bit(pngpath), "PNG");
 }
 
 const HeadlessViewer* HeadlessLastTextViewer() {

@@ -87,12 +87,9 @@ class ScriptedDriver : public HeadlessDriver {
 
 void HeadlessSetDriver(HeadlessDriver* driver); // null: the default driver
 
-// PlatRunMessageLoop runs on a virtual clock: it pumps the queue, then moves
-// the clock to the next timer due and fires it, until the quit message. With
-// no message and no timer left it returns -1 instead of waiting forever.
-HeadlessDriver* HeadlessGetDriver();
-
-// Clock.
+// Clock. PlatRunMessageLoop runs on a virtual clock: it pumps the queue, then
+// moves the clock to the next timer due and fires it, until the quit message.
+// With no message and no timer left it returns -1 instead of waiting forever.
 void HeadlessSetTickCount(uint32_t ms);
 void HeadlessAdvanceTicks(uint32_t ms);
 // For a program that reports how long work took (quorvane-cli analyse): the
@@ -142,8 +139,6 @@ void HeadlessKeepImages(bool on);
 const std::vector<DrawOp>& HeadlessDrawOps(WindowHandle hwnd);
 void HeadlessClearDrawOps(WindowHandle hwnd);
 Colour HeadlessPixel(WindowHandle hwnd, int x, int y); // of the window's rendered image
-// Writes the rendered image of a window as a PNG (for a look at a failure).
-bool HeadlessSaveImage(WindowHandle hwnd, const char* pngpath);
 
 // What the text viewer and the help window were asked to show.
 struct HeadlessViewer {

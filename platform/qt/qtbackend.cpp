@@ -584,9 +584,10 @@ class QtBackend : public PlatBackendImpl, public QObject {
     }
 
     void SyncAll(PlatWindow* w) {
-        for (PlatChange ch : {PlatChange::Text, PlatChange::Check, PlatChange::Enabled,
-                              PlatChange::Items, PlatChange::Selection, PlatChange::Scroll,
-                              PlatChange::Limit, PlatChange::Columns, PlatChange::ToolTip})
+        for (PlatChange ch :
+             {PlatChange::Text, PlatChange::Check, PlatChange::Enabled, PlatChange::Items,
+              PlatChange::Selection, PlatChange::Scroll, PlatChange::Limit, PlatChange::Columns,
+              PlatChange::ToolTip, PlatChange::Highlight})
             Changed(w, ch);
     }
 
@@ -712,6 +713,18 @@ class QtBackend : public PlatBackendImpl, public QObject {
         case PlatChange::ToolTip:
             wd->setToolTip(FromBytes(w->tooltip));
             break;
+        case PlatChange::Highlight: {
+            // The selection's colours of the widget's own palette, so the
+            // mark follows the desktop's theme.
+            QPalette pal = wd->palette();
+            const QPalette plain = QApplication::palette(wd);
+            pal.setColor(QPalette::Base, w->highlight ? plain.color(QPalette::Highlight)
+                                                      : plain.color(QPalette::Base));
+            pal.setColor(QPalette::Text, w->highlight ? plain.color(QPalette::HighlightedText)
+                                                      : plain.color(QPalette::Text));
+            wd->setPalette(pal);
+            break;
+        }
         case PlatChange::Columns:
             if (auto* lw = qobject_cast<QListWidget*>(wd); lw && (w->style & LBS_MULTICOLUMN)) {
                 // A column as wide as the core says, a row as high as the font.
