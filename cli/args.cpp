@@ -462,9 +462,18 @@ int CliLoadPicture(const std::string& picture, unsigned char* plane, int x, int 
         CliFail(picture, why);
         return 1;
     }
-    // The loader takes names of up to 255 characters; it refuses a longer
-    // one rather than open what a cut name would name.
-    if (path.size() > 255 || DisplayLoad(path.c_str(), plane, x, y) != 0) {
+    // The title's loader keeps a path in 255 characters, as a disc's are;
+    // a longer one here is read as the loader reads, the file system then
+    // the judge of what is too long (a name of more than 255, a path of more
+    // than 4096).
+    if (path.size() > 255) {
+        if (CliReadInput(LoaderFileName(path), MAXPICTUREFILE, &bytes, &why) &&
+            DecodeBytes(bytes, plane, x, y, width, height, &why))
+            return 0;
+        CliFail(picture, why);
+        return 1;
+    }
+    if (DisplayLoad(path.c_str(), plane, x, y) != 0) {
         CliFail(picture, CliPictureProblem(path));
         return 1;
     }

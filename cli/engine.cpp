@@ -27,7 +27,14 @@ static ScriptedDriver clidriver;
 ScriptedDriver* CliInstallDriver(CliBoxStream stream) {
     FILE* out = stream == CliBoxStream::Stdout ? stdout : stderr;
     clidriver.onbox = [out](const HeadlessMessageBox& box) {
-        std::fprintf(out, "%s: %s\n", box.title.c_str(), box.text.c_str());
+        // A failed save's box ends with the system's reason, which the
+        // subcommand tells in its own failure line: said once.
+        std::string text = box.text;
+        const std::string why = std::string("\n") + PlatSaveFailure();
+        if (why.size() > 1 && text.size() > why.size() &&
+            text.compare(text.size() - why.size(), why.size(), why) == 0)
+            text.erase(text.size() - why.size());
+        std::fprintf(out, "%s: %s\n", box.title.c_str(), text.c_str());
         std::fflush(out);
     };
     HeadlessSetDriver(&clidriver);

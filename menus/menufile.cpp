@@ -243,7 +243,7 @@ int MenuFileWrite(const char* namept) {
     // all of it is on the disc: a failed save keeps the previous menu.
     PlatSave* s = PlatSaveBegin(namept);
     if (!s) {
-        PlatMessageBox(nullptr, "Unable to open file", "Warning", MB_OK);
+        PlatSaveFailedBox("Unable to open file");
         return -1;
     }
     char line[MENULINEMAX];
@@ -252,12 +252,12 @@ int MenuFileWrite(const char* namept) {
         if (len < 0) break;
         if (PlatSaveWrite(s, line, len) != len) {
             PlatSaveAbort(s);
-            PlatMessageBox(nullptr, "Error writing file", "Warning", MB_OK);
+            PlatSaveFailedBox("Error writing file");
             return -1;
         }
     }
     if (PlatSaveCommit(s) != 0) {
-        PlatMessageBox(nullptr, "Error writing file", "Warning", MB_OK);
+        PlatSaveFailedBox("Error writing file");
         return -1;
     }
     MERepaint(false, true);

@@ -495,6 +495,12 @@ const char* PlatSaveFailure() {
     return savefailure.c_str();
 }
 
+void PlatSaveFailedBox(const char* text) {
+    std::string t = text;
+    if (!savefailure.empty()) t += "\n" + savefailure;
+    PlatMessageBox(nullptr, t.c_str(), "Warning", MB_OK);
+}
+
 // ---------------------------------------------------------------------------
 // Safe save: a temporary file beside the target, every write checked, synced,
 // then renamed over the old file. Any failure removes the temporary file. A
@@ -745,6 +751,7 @@ long PlatSaveWrite(PlatSave* s, const void* buf, long n) {
     if (s->failed) return -1;
     if (n == 0) return 0;
     if (PlatFaultShouldFail(PlatFault::Write)) {
+        SaveFailed("it could not be written");
         s->failed = true;
         return -1;
     }

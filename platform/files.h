@@ -77,6 +77,9 @@ void PlatSaveAbort(PlatSave* s); // drop the temporary file
 // Why the last PlatSaveBegin or PlatSaveCommit failed, in a few words
 // ("it is read-only", "it is a directory", "No space left on device", ...).
 const char* PlatSaveFailure();
+// The box of a failed save: text ("Error Saving script!"), and on the line
+// below it the reason (PlatSaveFailure) where there is one.
+void PlatSaveFailedBox(const char* text);
 // Whole-buffer convenience: 0, or -1 with the old file untouched.
 int PlatSaveFile(const char* path, const void* data, long size);
 // The same for an output the program makes again whenever asked (a decoded

@@ -675,7 +675,7 @@ int SaveScriptKept(const char* namept, const char* srcpt, int lines,
     if (namept && !ConfirmOverPartial(namept)) return -1;
     PlatSave* s = namept ? PlatSaveBegin(namept) : nullptr;
     if (!s) {
-        PlatMessageBox(nullptr, "Error Saving script!", "Warning", MB_OK);
+        PlatSaveFailedBox("Error Saving script!");
         return -1;
     }
     char text[SCRIPTLINESIZE + 16];
@@ -701,11 +701,11 @@ int SaveScriptKept(const char* namept, const char* srcpt, int lines,
     }
     if (!ok) {
         PlatSaveAbort(s);
-        PlatMessageBox(nullptr, "Error Saving script!", "Warning", MB_OK);
+        PlatSaveFailedBox("Error Saving script!");
         return -1;
     }
     if (PlatSaveCommit(s) != 0) {
-        PlatMessageBox(nullptr, "Error Saving script!", "Warning", MB_OK);
+        PlatSaveFailedBox("Error Saving script!");
         return -1;
     }
     return 0;

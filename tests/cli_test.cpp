@@ -236,6 +236,37 @@ TEST(CliThumbnail, SizesAspectAndMenuOutlines) {
     EXPECT_FALSE(FileExistsExact(dir.file("t2.png")));
 }
 
+// Only a name is held to 255 bytes, not a whole path: a picture deep in
+// directories decodes, a name too long is the system's refusal.
+TEST(CliNames, LongPathsLoadLongNamesAreRefused) {
+    TempDir dir;
+    std::string deep;
+    for (int i = 0; i < 6; ++i)
+        deep += std::string(60, char('a' + i)) + "/";
+    ASSERT_EQ(RunIn(dir, "mkdir -p " + deep).status, 0);
+    WritePicFile(dir.file(deep + "p.cl8"), PicSolid(4, 2, 200, 100, 50));
+    EXPECT_GT(dir.file(deep + "p.cl8").size(), 255u);
+    const std::string name = std::string(256, 'n') + ".cl8";
+    const struct {
+        std::string args;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"decode " + deep + "p.cl8 --raw - | wc -c", 0, ""},
+        {"decode --crop " + deep + "p.cl8 -o t.png", 0, ""},
+        {"thumbnail " + deep + "p.cl8 t.png", 0, ""},
+        {"decode " + name + " --raw o", 1, "File name too long"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = RunIn(dir, "CLI " + c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_EQ(r.err.find("too long: "), std::string::npos) << c.args << ": " << r.err;
+    }
+    EXPECT_EQ(RunIn(dir, "CLI decode " + deep + "p.cl8 --raw - | wc -c").out,
+              std::to_string(PLANESIZE) + "\n");
+}
+
 // Every number typed is read whole and held to its limits: the last value
 // inside works, the first outside and one no machine word holds are wrong
 // usage (status 2, the option named on the first line), never an abort.

@@ -433,7 +433,9 @@ TEST_F(MenuFile, SaveWithoutAnyNameAsksForSaveAs) {
 TEST_F(MenuFile, SaveIntoAMissingDirectoryReportsIt) {
     menualtered = 1;
     EXPECT_EQ(SaveMMenu(Pc("NODIR/x.mnu").c_str()), -1);
-    EXPECT_EQ(MenuBoxes(driver), std::vector<std::string>{"Warning: Unable to open file"});
+    // The reason on the line below the box's own text.
+    EXPECT_EQ(MenuBoxes(driver),
+              std::vector<std::string>{"Warning: Unable to open file\nNo such file or directory"});
     EXPECT_EQ(menualtered, 1);
 }
 
@@ -451,8 +453,10 @@ TEST_F(MenuFile, EveryFaultOfASaveKeepsThePreviousFile) {
         },
         [&](int n) {
             EXPECT_EQ(MenuBoxes(driver),
-                      std::vector<std::string>{n == 1 ? "Warning: Unable to open file"
-                                                      : "Warning: Error writing file"});
+                      std::vector<std::string>{n == 1 ? "Warning: Unable to open file\nit could "
+                                                        "not be opened"
+                                                      : "Warning: Error writing file\nit could "
+                                                        "not be written"});
             EXPECT_EQ(ReadFileBytes(path), kExample);
             EXPECT_EQ(menualtered, 1);
             EXPECT_EQ(StrayFiles(Pc("MENUS/"), {"keep.mnu"}), "");

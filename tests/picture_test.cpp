@@ -1079,17 +1079,18 @@ TEST(PictureCli, DecodeWritesOutputsAsTheyAre) {
                            dir.file("ro.raw") + ": it is read-only\n");
     EXPECT_EQ(ReadFileBytes(dir.file("ro.raw")), "keep");
 
-    // A name one character too long is refused with its length, though its
-    // first 255 characters name a picture.
+    // A path past 255 characters is read whole, never cut: its first 255
+    // characters name another picture, which is not the one drawn.
     std::string name = dir.path();
     name += std::string(255 - name.size() - 4, 'p') + ".cl8";
     WritePicFile(name, PicSolid(2, 2, 1, 2, 3));
-    WritePicFile(name + "X", PicSolid(2, 2, 1, 2, 3));
+    WritePicFile(name + "X", PicSolid(2, 2, 200, 100, 50));
     run =
         RunQuorvaneCli("decode '" + name + "X' --raw '" + dir.file("x.raw") + "'", dir.file("err"));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "quorvane-cli: " + name + "X: path too long: 256 characters, at most 255\n");
-    EXPECT_FALSE(FileExistsExact(dir.file("x.raw")));
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string raw = ReadFileBytes(dir.file("x.raw"));
+    ASSERT_EQ(raw.size(), size_t(PLANESIZE));
+    EXPECT_EQ(static_cast<unsigned char>(raw[2]), 200); // red, of the longer name's picture
 }
 
 TEST(PictureCli, DecodeFailuresAndUsage) {

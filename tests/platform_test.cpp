@@ -248,7 +248,11 @@ TEST(PlatformFiles, EveryFaultOfASaveKeepsTheOldFile) {
             EXPECT_EQ(ReadFileBytes(p), "precious");
             EXPECT_EQ(StrayFiles(t.path(), {"keep.prj"}), "");
             ASSERT_EQ(d.boxes.size(), 1u);
-            EXPECT_EQ(d.boxes[0].text, "Error Saving script!");
+            // The reason below: injected failures have a few words of their own.
+            const std::string& text = d.boxes[0].text;
+            EXPECT_TRUE(text == "Error Saving script!\nit could not be opened" ||
+                        text == "Error Saving script!\nit could not be written")
+                << text;
         });
     EXPECT_GE(scriptfaults, 3);
     EXPECT_TRUE(d.boxes.empty());
@@ -660,6 +664,33 @@ TEST(PlatformFiles, SignalDuringASaveRemovesItsTemporaryFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 7);
     EXPECT_EQ(StrayFiles(t.path(), {}), "");
+}
+
+// Temporary files a killed writer left: the next process that saves into the
+// directory removes those nobody holds, and keeps the one a writer still
+// holds, a name that only looks alike, and a save's backup.
+TEST(PlatformFiles, LeftoverTemporaryFilesOfGoneWritersAreRemoved) {
+    TempDir t;
+    for (const char* name :
+         {".qvGone01", ".qvgone02", ".qvHeld01", ".qvshort", ".qv-dash-1", ".doc.scr.qvsave"})
+        WriteFileBytes(t.file(name), "left");
+    const int held = open(t.file(".qvHeld01").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    // A process of its own: this one has cleaned directories before.
+    const pid_t pid = fork();
+    if (pid == 0) _exit(PlatSaveFile(t.file("doc.scr").c_str(), "new", 3) == 0 ? 0 : 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<std::string> left;
+    for (const char* name :
+         {".qvGone01", ".qvgone02", ".qvHeld01", ".qvshort", ".qv-dash-1", ".doc.scr.qvsave"})
+        if (FileExistsExact(t.file(name))) left.push_back(name);
+    EXPECT_EQ(left,
+              (std::vector<std::string>{".qvHeld01", ".qvshort", ".qv-dash-1", ".doc.scr.qvsave"}));
+    EXPECT_EQ(ReadFileBytes(t.file("doc.scr")), "new");
+    close(held);
 }
 
 // The exact name wins; among other spellings only a single one is taken.

@@ -643,20 +643,36 @@ TEST(ScriptFile, SaveScriptFailuresLeaveTheOldFile) {
 
     EXPECT_EQ(SaveScript(dir.file("no/such/dir.scr").c_str(), buf.data(), 3), -1);
     EXPECT_EQ(boxes.count(), 2u);
-    EXPECT_EQ(boxes.last(), "Warning: Error Saving script!");
+    EXPECT_EQ(boxes.last(), "Warning: Error Saving script!\nNo such file or directory");
 
     // Every step that can fail: the open, each line, the trailer, the rename.
     size_t before = boxes.count();
     const int faults = FaultSweep(
         PlatFault::Any, false, [&] { SaveScript(path.c_str(), buf.data(), 3); },
-        [&](int) {
+        [&](int n) {
             EXPECT_EQ(boxes.count(), ++before);
-            EXPECT_EQ(boxes.last(), "Warning: Error Saving script!");
+            EXPECT_EQ(boxes.last(),
+                      std::string("Warning: Error Saving script!\n") +
+                          (n == 1 ? "it could not be opened" : "it could not be written"));
             EXPECT_EQ(ReadFileBytes(path), "old contents\r");
             EXPECT_EQ(StrayFiles(dir.path(), {"keep.scr"}), "");
         });
     EXPECT_EQ(faults, 6);
     EXPECT_NE(ReadFileBytes(path), "old contents\r");
+    // Each failure with the system's reason on the line below, once.
+    ASSERT_EQ(symlink("loop", dir.file("loop").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/full", dir.file("full.scr").c_str()), 0);
+    const struct {
+        const char* name;
+        const char* reason;
+    } reasons[] = {{"loop", "it names a loop of symbolic links"},
+                   {"full.scr", "it is not a regular file"},
+                   {"none/x.scr", "No such file or directory"}};
+    for (const auto& r : reasons) {
+        EXPECT_EQ(SaveScript(dir.file(r.name).c_str(), buf.data(), 3), -1);
+        EXPECT_EQ(boxes.last(), std::string("Warning: Error Saving script!\n") + r.reason)
+            << r.name;
+    }
 }
 
 } // namespace

@@ -184,6 +184,47 @@ TEST(Record, EveryFaultKeepsTheOldFile) {
     EXPECT_EQ(ReadFileBytes(out).compare(0, 4, "\x1a\x45\xdf\xa3"), 0);
 }
 
+// A device that fills up: the system's reason, said once.
+TEST(Record, AFullDeviceGivesItsReason) {
+    ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";
+    TempDir t;
+    const std::string out = t.file("take.mkv");
+    ASSERT_EQ(symlink("/dev/full", out.c_str()), 0);
+    PlatAllowDirectOutput(out.c_str());
+    auto planes = RandomPlanes(2);
+    VideoRecorder rec;
+    bool ok = rec.open(out);
+    for (int i = 0; ok && i < 60; ++i)
+        ok = rec.addFrame(planes[i % 2].data());
+    ok = ok && rec.finish();
+    EXPECT_FALSE(ok);
+    const std::string reason = "No space left on device";
+    const size_t at = rec.error().find(reason);
+    EXPECT_NE(at, std::string::npos) << rec.error();
+    EXPECT_EQ(rec.error().find(reason, at + 1), std::string::npos) << rec.error();
+}
+
+// Stopped before its first frame, even with sound given: no file, and the
+// reason; an old video of that name stays.
+TEST(Record, NoFrameKeepsNoFile) {
+    ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";
+    TempDir t;
+    const std::vector<int16_t> sound(2 * 1600, 100);
+    for (const char* name : {"take.mkv", "take.mp4", "old.webm"}) {
+        const std::string out = t.file(name);
+        if (name[0] == 'o') WriteFileBytes(out, "the old take");
+        VideoRecorder rec;
+        ASSERT_TRUE(rec.open(out, 48000)) << rec.error();
+        ASSERT_TRUE(rec.soundHeard()) << rec.error();
+        ASSERT_TRUE(rec.addAudio(sound.data(), 1600)) << rec.error();
+        EXPECT_FALSE(rec.finish()) << name;
+        EXPECT_EQ(rec.error(), "Nothing was recorded to " + out +
+                                   ": the recording ended before its first frame");
+    }
+    EXPECT_EQ(Entries(t.path()), std::vector<std::string>{"old.webm"});
+    EXPECT_EQ(ReadFileBytes(t.file("old.webm")), "the old take");
+}
+
 // The temporary name is short: a name of 255 bytes records.
 TEST(Record, LongestNameRecords) {
     ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";

@@ -162,6 +162,13 @@ bool VideoRecorder::soundHeard() {
 
 bool VideoRecorder::finish() {
     if (!backend) return false;
+    if (backend->frames() == 0) {
+        // A video without a picture is no video: some players refuse it, and
+        // a sound stream alone would pass for one.
+        err = "Nothing was recorded to " + path_ + ": the recording ended before its first frame";
+        abandon();
+        return false;
+    }
     bool done = backend->finish(&err);
     backend.reset();
     if (done && PlatSaveCommit(save) != 0) {

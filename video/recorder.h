@@ -53,6 +53,7 @@ class VideoRecorder {
     // False (recording abandoned, error() set) when encoding or writing fails.
     bool addFrame(const uint8_t* bgr);
     // Flushes the encoder, closes the file and renames it to the chosen name.
+    // A recording without a frame keeps nothing: false, error() saying so.
     bool finish();
     // Stops without keeping anything.
     void abandon();

@@ -45,8 +45,11 @@ using WriteBuffer = uint8_t*;
 // The container's bytes go to the output the recorder was given.
 int WriteOut(void* opaque, WriteBuffer buf, int size) {
     auto* out = static_cast<const RecordingOutput*>(opaque);
+    // The system's own reason ("No space left on device") travels up.
+    errno = 0;
     long n = out->write(out->context, buf, size);
-    return n == size ? size : AVERROR(EIO);
+    const int why = errno ? errno : EIO;
+    return n == size ? size : AVERROR(why);
 }
 
 int64_t SeekOut(void* opaque, int64_t offset, int whence) {
