@@ -46,6 +46,7 @@ constexpr int IDM_VIEWANALYSIS = 303;
 constexpr int IDM_PLAYER = 320;       // Settings, Play as a Player
 constexpr int IDM_AUTHORCHECKS = 321; // Analysis, Author Checks
 constexpr int IDM_PLAYFROMLINE = 310; // the Script Creator's content from its current line
+constexpr int IDM_TIMELINE = 311;     // the Timeline window
 constexpr int IDM_NEWTITLE = 330;
 constexpr int IDM_DUPLICATE = 331; // the Menu Creator's Ctrl+D
 constexpr int IDB_PLAYPAUSE = 500;
