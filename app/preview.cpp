@@ -8,6 +8,7 @@
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
+#include "playback/player.h"
 #include "resources/app_res.h"
 #include "shellstate/appstate.h"
 #include "sound/engine.h"
@@ -90,7 +91,7 @@ void Paint(WindowHandle hwnd) {
         if (b.right > b.left && b.bottom > b.top) PlatFillRect(dc, &b, PlatRGB(0, 0, 0));
     if (ActualPlane && l.width > 0 && l.height > 0) {
         PlatRect dest{l.x, l.y, l.x + l.width, l.y + l.height};
-        PlatDrawBitmapScaled(dc, &dest, ActualPlane, PLANEWIDTH, PLANEHEIGHT, !sharp);
+        PlatDrawBitmapScaled(dc, &dest, PlaybkScreenPlane(), PLANEWIDTH, PLANEHEIGHT, !sharp);
     }
     PlatEndPaint(hwnd, dc);
 }
@@ -279,14 +280,24 @@ int PreviewOpen() {
                 h = room * PLANEHEIGHT / PLANEWIDTH;
             }
             x = right >= left ? main.right + 8 : main.left - 8 - w;
+            y = std::clamp(main.top, 0, std::max(0, sh - h));
         } else {
-            // No room beside it: the plane's own size, at the screen's edge
-            // on the roomier side, over as little of it as can be.
+            // No room beside it: the plane's own size below it or above it
+            // (past its menu bar and a frame's title), else at the screen's
+            // edge on the roomier side, over as little of it as can be.
             w = PLANEWIDTH;
             h = PLANEHEIGHT;
-            x = right >= left ? std::max(0, sw - w) : 0;
+            const int gap = 40;
+            x = std::clamp(main.left, 0, std::max(0, sw - w));
+            if (main.bottom + gap + h <= sh) {
+                y = main.bottom + gap;
+            } else if (main.top - gap - h >= 0) {
+                y = main.top - gap - h;
+            } else {
+                x = right >= left ? std::max(0, sw - w) : 0;
+                y = std::clamp(main.top, 0, std::max(0, sh - h));
+            }
         }
-        y = std::clamp(main.top, 0, std::max(0, sh - h));
     }
     // Where it was last, when that is still on the screen.
     int place[4];
