@@ -4,6 +4,7 @@
 #include "app/shell.h"
 
 #include "app/playfrom.h"
+#include "app/reload.h"
 
 #include "app/modes.h"
 #include "app/preview.h"
@@ -151,6 +152,7 @@ void OnCreate(WindowHandle hwnd) {
     PlatEnableMenuItem(hwnd, IDM_UNDO, false);
     PlatEnableMenuItem(hwnd, IDM_REDO, false);
     ShellSoundInit(hwnd);
+    ShellReloadInit(hwnd);
     for (int i = 0; i < MODEBUTTONS; ++i)
         pbhwnd[i] = mehwnd[i] = nullptr;
     PlatPostMessage(hwnd, WM_COMMAND, IDM_SCRIPTCREATOR, 0);
@@ -273,6 +275,7 @@ LResult WndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
         if (wparam == 1 && mulMode == MODE_PLAYBACK) {
             if (Playbkinterrupt() != 0) PlatKillTimer(hwnd, 1);
             ShellShowPlayingLine();
+            ShellReloadStep();
             ShellSoundStep();
             PreviewFrame();
         }

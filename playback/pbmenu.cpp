@@ -49,6 +49,7 @@ int PBParseMMenu(const unsigned char* data, long size, MMENU* menu, int* numhots
 
 int PBLoadMMenu(const char* mnuname) {
     if (!pbmenu || !mnuname) return -1;
+    PlaybkNoteFileRead(mnuname);
     PlatFile* f = PlatOpenRead(mnuname);
     if (!f) return -1;
     const long size = PlatFileSize(f);
