@@ -5,6 +5,7 @@
 #include "platform/files.h"
 
 #include "app/modes.h"
+#include "app/playermode.h"
 #include "app/playfrom.h"
 #include "app/preview.h"
 #include "app/print.h"
@@ -13,6 +14,7 @@
 #include "app/timelinewnd.h"
 
 #include "analysis/analysis.h"
+#include "checks/checks.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
 #include "menus/menukeys.h"
@@ -63,7 +65,11 @@ void AnalyseCmd(int style) {
         PlatMessageBox(nullptr, problem, "Quorvane", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    Analyse(scriptname, style);
+    // The author checks read the saved title as the Analysis does.
+    if (style == 2)
+        AuthorChecksShow(scriptname);
+    else
+        Analyse(scriptname, style);
 }
 
 void Help(WindowHandle hwnd) {
@@ -114,6 +120,7 @@ void PlayPause(WindowHandle hwnd) {
                            "Warning", WARN);
             return;
         }
+        ShellPlayerApply();
         if (PlaybkStart(hwnd, scriptname) != 0) {
             PlatMessageBox(nullptr, "Couldn't start playback...", "Warning",
                            MB_OK | MB_ICONINFORMATION);
@@ -245,6 +252,12 @@ static void Dispatch(WindowHandle hwnd, int id) {
             PlatMessageBox(hwnd, "The preview window could not be opened.", "Quorvane",
                            MB_OK | MB_ICONWARNING);
         break;
+    case IDM_RECORDPREVIEW:
+        if (!PreviewRecording()) PreviewChooseRecording();
+        break;
+    case IDM_STOPRECORDING:
+        PreviewStopRecording();
+        break;
     case IDM_TIMELINE:
         if (TimelineOpen() != 0)
             PlatMessageBox(hwnd, "The timeline window could not be opened.", "Quorvane",
@@ -255,6 +268,9 @@ static void Dispatch(WindowHandle hwnd, int id) {
         break;
     case IDM_SOUND:
         ShellSoundToggle(hwnd);
+        break;
+    case IDM_PLAYER:
+        ShellPlayerToggle(hwnd);
         break;
     case IDM_EXIT:
         Exit(hwnd);
@@ -285,6 +301,9 @@ static void Dispatch(WindowHandle hwnd, int id) {
     case IDM_ANALYSEALL:
     case IDM_ANALYSEONE:
         AnalyseCmd(id == IDM_ANALYSEALL ? 0 : 1);
+        break;
+    case IDM_AUTHORCHECKS:
+        AnalyseCmd(2);
         break;
     case IDM_HELP:
         Help(hwnd);

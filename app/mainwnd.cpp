@@ -7,6 +7,7 @@
 #include "app/reload.h"
 
 #include "app/modes.h"
+#include "app/playermode.h"
 #include "app/preview.h"
 #include "app/sound.h"
 
@@ -153,6 +154,7 @@ void OnCreate(WindowHandle hwnd) {
     PlatEnableMenuItem(hwnd, IDM_REDO, false);
     ShellSoundInit(hwnd);
     ShellReloadInit(hwnd);
+    ShellPlayerInit(hwnd);
     for (int i = 0; i < MODEBUTTONS; ++i)
         pbhwnd[i] = mehwnd[i] = nullptr;
     PlatPostMessage(hwnd, WM_COMMAND, IDM_SCRIPTCREATOR, 0);

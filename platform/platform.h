@@ -509,6 +509,13 @@ void PlatSetAppIcon(const uint32_t* pixels, int size);
 void PlatSetFullScreen(WindowHandle hwnd, bool fullscreen);
 bool PlatIsFullScreen(WindowHandle hwnd);
 
+// The pointer while it is over hwnd: a picture of width x height pixels
+// (blue, green, red, alpha bytes, rows from the top, at most 256 x 256; its
+// top-left the hot spot), or the arrow for null. PlatSetPointerPos moves the
+// pointer to (x, y) of hwnd's client area.
+void PlatSetPointerImage(WindowHandle hwnd, const unsigned char* bgra, int width, int height);
+void PlatSetPointerPos(WindowHandle hwnd, int x, int y);
+
 // A pop-up menu at (x, y) of hwnd's client area. Returns the chosen item's
 // id, or 0 when the menu was dismissed. An item with id 0 is a separator.
 struct PlatPopupItem {
@@ -532,9 +539,9 @@ void PlatSetSettingText(const char* key, const char* value);
 // dialog. render draws the pages on the device it is given and returns the
 // number of pages, or -1. PlatPrint returns 0 when the pages were printed, 1
 // when the user closed the preview without printing, -1 when printing failed.
-// pdfname is the file name (no directory) the print dialog proposes for
-// printing to a PDF file, in the current directory or the documents
-// directory; null for "print.pdf".
+// pdfname is the file the print dialog proposes for printing to a PDF file:
+// in its own directory when it has one that can be written, else in the
+// current directory or the documents directory; null for "print.pdf".
 class QPagedPaintDevice;
 using PlatPrintRender = int (*)(QPagedPaintDevice* device, void* context);
 int PlatPrint(WindowHandle owner, const char* title, PlatPrintRender render, void* context,

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -40,6 +41,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintPreviewDialog>
@@ -256,6 +258,15 @@ class Frame : public QWidget {
         QTimer::singleShot(0, this, [self, files] {
             if (self && CoreLive(self->rec)) CoreUserDropFiles(self->rec, files);
         });
+    }
+    // The user moved the frame: the record's place follows, its size kept.
+    void moveEvent(QMoveEvent*) override {
+        if (suppressinput || !CoreLive(rec) || isFullScreen()) return;
+        const int w = rec->rect.right - rec->rect.left, h = rec->rect.bottom - rec->rect.top;
+        rec->rect.left = x();
+        rec->rect.top = y();
+        rec->rect.right = rec->rect.left + w;
+        rec->rect.bottom = rec->rect.top + h;
     }
     void resizeEvent(QResizeEvent*) override {
         Layout();
@@ -1152,6 +1163,21 @@ class QtBackend : public PlatBackendImpl, public QObject {
     void AcceptFilesChanged(PlatWindow* w) override {
         if (QWidget* fr = FrameOf(w)) fr->setAcceptDrops(w->acceptfiles);
     }
+    void PointerChanged(PlatWindow* w, bool moved) override {
+        QWidget* wd = WidgetOf(w);
+        if (!wd) return;
+        if (moved) {
+            QCursor::setPos(wd->mapToGlobal(QPoint(w->pointerx, w->pointery)));
+            return;
+        }
+        if (w->pointerw <= 0) {
+            wd->unsetCursor();
+            return;
+        }
+        QImage img(w->pointerbgra.data(), w->pointerw, w->pointerh, w->pointerw * 4,
+                   QImage::Format_ARGB32);
+        wd->setCursor(QCursor(QPixmap::fromImage(img.copy()), 0, 0));
+    }
     void FullScreenChanged(PlatWindow* w) override {
         QWidget* fr = FrameOf(w);
         if (!fr) return;
@@ -1198,10 +1224,14 @@ class QtBackend : public PlatBackendImpl, public QObject {
         // home directory. Where there is no printer, printing to a file is
         // all there is: the file is proposed in the current directory when
         // it can be written there, else in the documents directory.
-        const QString name = QString::fromUtf8(pdfname);
+        // A name with a directory proposes the file there (the title's
+        // folder) when it can be written.
+        const QFileInfo proposed(QString::fromUtf8(pdfname));
+        const QString name = proposed.fileName();
         printer.setDocName(name);
         if (QPrinterInfo::availablePrinters().isEmpty()) {
-            QString dir = QDir::currentPath();
+            QString dir = proposed.isAbsolute() ? proposed.absolutePath() : QDir::currentPath();
+            if (!QFileInfo(dir).isWritable()) dir = QDir::currentPath();
             if (!QFileInfo(dir).isWritable())
                 dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
             printer.setOutputFileName(QDir(dir).filePath(name));
