@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "quorvane_version.h"
 
+#include <QTimer>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -134,8 +135,13 @@ int main(int argc, char** argv) {
     // A start that quits at once has nobody to answer a box: each one is
     // written to stderr and answered as if closed.
     if (shellquitafterstart) PlatSetMessageSink(TellBox);
+    // The output, and the libraries its module loads, a moment after the
+    // main window is up and painted: the window does not wait for them, and
+    // the output is still open and running well before anyone could start a
+    // playback. A start that quits at once never loads them.
+    constexpr int SoundAfterStartMs = 300;
     const std::unique_ptr<SoundSink> sound = NewQtSoundSink();
-    ShellSetSoundSink(sound.get());
+    QTimer::singleShot(SoundAfterStartMs, [&sound] { ShellSetSoundSink(sound.get()); });
     const int code = WinMain();
     ShellSetSoundSink(nullptr);
     PlatShutdown();

@@ -37,8 +37,10 @@ class SoundSink {
 
 // The output to use; null, the default, for none.
 void ShellSetSoundSink(SoundSink* sink);
-// Qt Multimedia's output, from app/audio/, which only the desktop program
-// links (quorvane-cli and the tests play no sound).
+// Qt Multimedia's output: the module quorvane-audio (app/audio/qt/) makes it
+// with this function, and only the desktop program loads it (quorvane-cli
+// and the tests play no sound), on the output's first use.
+#define QUORVANE_SOUND_ENTRY "QuorvaneNewSoundSink"
 std::unique_ptr<SoundSink> NewQtSoundSink();
 // The menu item's check from the settings (on by default), and the command.
 void ShellSoundInit(WindowHandle hwnd);

@@ -3,59 +3,24 @@
 // encoding module on the first recording and hands the work to it.
 #include "video/recorder.h"
 #include "platform/files.h"
+#include "platform/module.h"
 
 #include "video/backend.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 #include <string>
 
 namespace {
 
 using Entry = RecordingBackend* (*)();
 
-// Loads the module once, kept for the life of the program: where it is
-// installed relative to the program, else where this build made it. Null
-// with *why set when neither loads.
+// Loaded once, kept for the life of the program; a failure is not tried
+// again either.
 Entry LoadEntry(std::string* why) {
-    static Entry entry = nullptr;
+    static const PlatModule module = {QUORVANE_RECORD_MODULE_NAME,  QUORVANE_RECORD_MODULE_FROM_BIN,
+                                      QUORVANE_RECORD_MODULE_BUILT, QUORVANE_RECORD_BUILD_DIR,
+                                      QUORVANE_RECORDING_ENTRY,     "recording"};
     static std::string failure;
-    if (entry || !failure.empty()) {
-        *why = failure;
-        return entry;
-    }
-    // Never a path relative to the working directory, and the build's own
-    // module only for a program that runs from the build: code would load
-    // from wherever the user happens to be, or from a directory someone
-    // else may create on an installed system.
-    char dir[PATH_MAX];
-    PlatExecutableDir(dir, sizeof dir);
-    const std::string programdir = dir[0] == '/' ? dir : "";
-    const std::string builddir = QUORVANE_RECORD_BUILD_DIR;
-    const bool inbuild = programdir.compare(0, builddir.size(), builddir) == 0;
-    const std::string candidates[] = {
-        programdir.empty() ? std::string() : programdir + QUORVANE_RECORD_MODULE_FROM_BIN,
-        inbuild ? std::string(QUORVANE_RECORD_MODULE_BUILT) : std::string()};
-    for (const std::string& path : candidates) {
-        if (path.empty() || path[0] != '/' || access(path.c_str(), F_OK) != 0) continue;
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* e = dlerror();
-            failure = e ? e : path;
-            continue;
-        }
-        entry = reinterpret_cast<Entry>(dlsym(handle, QUORVANE_RECORDING_ENTRY));
-        if (entry) {
-            failure.clear();
-            break;
-        }
-        failure = path + " is not a recording module";
-        dlclose(handle);
-    }
-    if (!entry && failure.empty())
-        failure = "the module " QUORVANE_RECORD_MODULE_NAME " is missing";
+    static const Entry entry = reinterpret_cast<Entry>(PlatLoadModule(module, &failure));
     *why = failure;
     return entry;
 }

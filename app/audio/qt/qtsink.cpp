@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace {
@@ -221,6 +222,7 @@ class QtSoundSink final : public SoundSink {
 
 } // namespace
 
-std::unique_ptr<SoundSink> NewQtSoundSink() {
-    return std::make_unique<QtSoundSink>();
+// The module's one entry (QUORVANE_SOUND_ENTRY); null when out of memory.
+extern "C" __attribute__((visibility("default"))) SoundSink* QuorvaneNewSoundSink() {
+    return new (std::nothrow) QtSoundSink();
 }
