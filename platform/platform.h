@@ -218,6 +218,11 @@ void PlatSetWindowText(WindowHandle hwnd, const char* text);
 // The text shown when the mouse rests over a window; "" for none.
 void PlatSetToolTip(WindowHandle hwnd, const char* text);
 int PlatGetToolTip(WindowHandle hwnd, char* buf, int bufsize); // length copied
+// A window's status line: a passing message along its foot (the sound's
+// state), shown for a few seconds by a backend with a screen; "" clears it.
+// The record keeps the last text.
+void PlatSetStatusText(WindowHandle hwnd, const char* text);
+int PlatGetStatusText(WindowHandle hwnd, char* buf, int bufsize); // length copied
 // An edit box shown in the selection's colours, as the one that matters now
 // (the line playback is at); its text and input stay as they are.
 void PlatSetHighlight(WindowHandle hwnd, bool on);
