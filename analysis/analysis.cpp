@@ -321,6 +321,30 @@ void ANCheckExists() {
     }
 }
 
+void ANLineWarnings(const SCRIPTLINE* recs, int lines, const unsigned char* cut,
+                    unsigned char* out) {
+    // Files are looked at afresh: they may have changed since the last look.
+    anexists.clear();
+    for (int i = 0; i < lines; ++i) {
+        const SCRIPTLINE& rec = recs[i];
+        out[i] = 0;
+        const std::string dir = Slot(rec.filepath);
+        const std::string target = dir + Slot(rec.filename);
+        const bool iscut = cut && (cut[i] & SCRIPTCUT_NAME) != 0;
+        const bool named = dir.size() >= 4 && dir[0] == '/' && dir[3] == '/';
+        const bool branch = ANClass(Slot(rec.command)) == AC_BRANCH && ANIsScriptTarget(target);
+        if ((named || branch) && (iscut || !ANExists(target))) out[i] |= ANLINE_MISSING;
+        if (i == 0 || !ANCheckMatch(Slot(rec.command).c_str()) ||
+            !ANCheckMatch(Slot(recs[i - 1].command).c_str()))
+            continue;
+        const long ta = ParseTime(Slot(recs[i - 1].start).c_str());
+        const long tb = ParseTime(Slot(rec.start).c_str());
+        if (ta >= 0 && tb >= 0 && static_cast<long long>(tb) - ta < ANMINFRAMES)
+            out[i] |= ANLINE_TOOCLOSE;
+    }
+    anexists.clear();
+}
+
 void ANCheckTiming() {
     if (!anscriptdata) return;
     if (aniscomp) {

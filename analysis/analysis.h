@@ -41,5 +41,16 @@ ANITEM* ANAdd(ANITEM* passlistpt, const char* script);
 int ANFreeAll(ANITEM* listpt);
 void ANCheckExists();
 void ANCheckTiming();
+// What the Analysis would say of each line of a script, without a report:
+// out[i] gets ANLINE_TOOCLOSE when line i changes the picture fewer than
+// ANMINFRAMES frames after the line before it did, ANLINE_MISSING when the
+// file or script it names by a target path does not exist (or its name was
+// cut by the read: cut may be null). recs holds `lines` records.
+constexpr unsigned char ANLINE_TOOCLOSE = 1;
+constexpr unsigned char ANLINE_MISSING = 2;
+struct SCRIPTLINE;
+void ANLineWarnings(const SCRIPTLINE* recs, int lines, const unsigned char* cut,
+                    unsigned char* out);
+
 // 1 when the command name is one of the picture-changing commands.
 int ANCheckMatch(const char* matchpt);

@@ -3,6 +3,8 @@
 // playback or the Menu Creator) and the Branch Viewer (the menu in use).
 #include "app/shell.h"
 
+#include "app/playfrom.h"
+
 #include "app/preview.h"
 
 #include "menus/menued.h"
@@ -11,6 +13,7 @@
 #include "platform/textutil.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
+#include "playback/seek.h"
 #include "shellstate/appstate.h"
 
 uint16_t mxpos = 0, mypos = 0;
@@ -121,6 +124,15 @@ void PaintBranch(WindowHandle hwnd) {
 
 } // namespace
 
+// Left and Right seek the playback a second back or on, ten with Shift.
+static LResult SeekKey(int vk, unsigned mods) {
+    if (!playingback || (vk != VK_LEFT && vk != VK_RIGHT)) return 0;
+    const long by = (mods & MK_SHIFT) ? 300 : 30;
+    PlaybkSeek(playedframestotal + (vk == VK_LEFT ? -by : by));
+    ShellShowPlayingLine();
+    return 1;
+}
+
 LResult cdiWndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
     switch (msg) {
     case WM_PAINT:
@@ -131,7 +143,11 @@ LResult cdiWndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam
         OnMouseMove(hwnd, msg, wparam, lparam);
         return 0;
     case WM_LBUTTONDOWN:
-        if (mulMode == MODE_PLAYBACK) PlaybkButton(hwnd, msg, wparam, lparam);
+        if (mulMode == MODE_PLAYBACK) {
+            // Its keys (seeking) go where the title is watched.
+            PlatSetFocus(hwnd);
+            PlaybkButton(hwnd, msg, wparam, lparam);
+        }
         if (mulMode == MODE_MENU) {
             MenuEdEndNudge();
             // The Menu Creator's keys go where the mouse works.
@@ -140,6 +156,8 @@ LResult cdiWndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam
         }
         return 0;
     case WM_KEYDOWN:
+        if (mulMode == MODE_PLAYBACK)
+            return SeekKey(static_cast<int>(LoWord(wparam)), HiWord(wparam));
         return MenuEdKey(static_cast<int>(LoWord(wparam)), HiWord(wparam)) ? 1 : 0;
     case WM_TIMER:
         if (wparam == NUDGETIMER) MenuEdEndNudge();

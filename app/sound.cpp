@@ -22,8 +22,9 @@ bool on = true;
 bool opened = false;
 bool missing = false; // the output would not open or went: tried again
 int sincetry = 0;
-// The desktop's clock counts 33 ms a frame.
-SoundEngine engine(SoundEngine::LivePerFrame);
+// What the output plays for frame N is what a recording carries for it:
+// 1600 samples, which the output stretches to the desktop's 33 ms.
+SoundEngine engine(SoundEngine::RecordingPerFrame);
 // A recording's clock is 1600 samples a frame; this one runs beside the
 // output's from the start of each playback, so a recording begun in the
 // middle of one has what plays then.
@@ -140,7 +141,8 @@ void ShellSoundStep() {
         // where the title is.
         return;
     }
-    if (!buffer.empty() && !sink->write(buffer.data(), static_cast<long>(buffer.size() / 2))) {
+    if (!buffer.empty() &&
+        !sink->write(buffer.data(), static_cast<long>(buffer.size() / 2), engine.perFrame())) {
         opened = false;
         missing = true;
         sincetry = 0;

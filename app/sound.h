@@ -21,10 +21,13 @@ class SoundSink {
     // When the sound is turned on and at each playback's start; false with
     // *why set when no output can play. An output already open stays so.
     virtual bool open(int rate, std::string* why) = 0;
-    // The samples of the frames that have just passed on the playback clock;
-    // false when the output has gone (the device was removed, the sound
-    // server went away): it is closed then, and the shell opens it again.
-    virtual bool write(const int16_t* lr, long frames) = 0;
+    // The samples of the frames that have just passed on the playback clock:
+    // those a recording carries for them, perframe a frame (the recording's
+    // 1600 at 48 kHz), to be heard in the frames' time on the desktop (33 ms
+    // each). False when the output has gone (the device was removed, the
+    // sound server went away): it is closed then, and the shell opens it
+    // again.
+    virtual bool write(const int16_t* lr, long frames, long perframe) = 0;
     // Silence at once (the stop), until the next open; the output may stay
     // open, playing silence.
     virtual void close() = 0;

@@ -11,6 +11,7 @@
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
+#include "playback/seek.h"
 #include "project/prefdialog.h"
 #include "project/prefs.h"
 #include "project/progdir.h"
@@ -132,6 +133,8 @@ int ShellStart(char* why, size_t whysize) {
     LoadProject(prj, &theprefs);
     prefprojecthook = ShellProjectTaken;
 
+    // Seeks in Playback mode restore the nearest of them.
+    PlaybkKeepCheckpoints(true);
     ShellShowWindows();
     return 0;
 }

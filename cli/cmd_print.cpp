@@ -12,8 +12,10 @@
 #include "project/prefs.h"
 #include "script/script.h"
 
+#include "cli/guiapp.h"
 #include <QBuffer>
 #include <QByteArray>
+
 #include <QGuiApplication>
 #include <QPdfWriter>
 #include <cstdio>
@@ -38,20 +40,6 @@ static const char PRINTHELP[] =
     "FILE - reads standard input, -o - writes the PDF to standard output (the\n"
     "summary line then goes to standard error). Exit status 1 when FILE could\n"
     "not be read or OUT could not be written.\n";
-
-namespace {
-
-// Text needs fonts, and fonts a GUI application; the offscreen platform
-// gives one without a display.
-std::unique_ptr<QGuiApplication> MakeGuiApplication() {
-    if (QCoreApplication::instance()) return nullptr;
-    static int argc = 3;
-    static char a0[] = "quorvane-cli", a1[] = "-platform", a2[] = "offscreen";
-    static char* argv[] = {a0, a1, a2, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
-
-} // namespace
 
 int CliPrint(const CliArgv& args) {
     CliArgs cli("print", PRINTHELP);
@@ -84,7 +72,7 @@ int CliPrint(const CliArgv& args) {
         CliFail(cli.Positional(0), "a CD-i picture, not a script or a menu");
         return 1;
     }
-    std::unique_ptr<QGuiApplication> app = MakeGuiApplication();
+    std::unique_ptr<QGuiApplication> app = CliMakeGuiApplication();
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         CliFail("", "no fonts to print with");
         return 1;

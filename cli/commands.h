@@ -25,7 +25,8 @@
     X(print, CliPrint, ENGINE, "print a script or a menu file to PDF")                             \
     X(project, CliProject, ENGINE, "load a project file and print its settings")                   \
     X(script, CliScript, ENGINE, "load a script file and print its records")                       \
-    X(thumbnail, CliThumbnail, FRONT, "a small PNG of a CD-i picture or a menu")
+    X(thumbnail, CliThumbnail, FRONT, "a small PNG of a CD-i picture or a menu")                   \
+    X(timeline, CliTimeline, ENGINE, "draw a script as a timeline, to SVG or PNG")
 
 #define QUORVANE_CLI_DECLARE(name, function, where, summary) int function(const CliArgv& args);
 QUORVANE_CLI_COMMANDS(QUORVANE_CLI_DECLARE)

@@ -26,10 +26,10 @@
 class SoundEngine {
   public:
     // A recording's video has 30 frames a second, one for each frame of the
-    // playback clock; the desktop's clock is 33 ms a frame.
+    // playback clock; the desktop's output plays the same samples, stretched
+    // to its 33 ms a frame.
     static constexpr int Rate = 48000;
     static constexpr int RecordingPerFrame = Rate / 30;
-    static constexpr int LivePerFrame = Rate * 33 / 1000;
 
     explicit SoundEngine(int perframe, int rate = Rate);
     ~SoundEngine(); // detaches

@@ -9,6 +9,7 @@
 //
 // QUORVANE_GOLDEN_UPDATE=1 rewrites the pictures from what the runs produce;
 // a picture that does not match is written beside it as NAME.actual.png.
+#include "sound/adpcm.h"
 #include "support/testutil.h"
 
 #include <QImage>
@@ -211,6 +212,32 @@ TEST(DemoTitleMenus, OpenInTheMenuCreatorWithTheirPictures) {
                            tmp.file("err.txt"));
         EXPECT_EQ(run.status, 0) << m << ": " << run.err;
         EXPECT_EQ(run.err, "") << m;
+    }
+}
+
+// The theme under the title card and the menu is at least 20 seconds of
+// level B stereo, the tour's chime level A mono, as the fade card says.
+TEST(DemoTitleSound, TheThemeIsLevelBAndTheChimeLevelA) {
+    struct Case {
+        const char* file;
+        uint8_t coding; // the subheader's: level and channels
+        int channels;
+        double seconds;
+    };
+    for (const Case& c : {Case{"THEME.AUD", 0x01, 2, 20}, Case{"CHIME.AUD", 0x10, 1, 1.5}}) {
+        const std::string bytes =
+            ReadFileBytes(std::string(QUORVANE_SOURCE_DIR) + "/data/demo/cd/AUDIO/" + c.file);
+        ASSERT_GT(bytes.size(), size_t(CDI_SECTOR_RAW)) << c.file;
+        EXPECT_EQ(uint8_t(bytes[16 + 3]), c.coding) << c.file;
+        CdiAudio audio;
+        std::string why;
+        ASSERT_TRUE(CdiDecodeSectors(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                     &audio, &why))
+            << c.file << ": " << why;
+        EXPECT_EQ(audio.rate, 37800) << c.file;
+        EXPECT_EQ(audio.channels, c.channels) << c.file;
+        EXPECT_GE(double(audio.samples.size()) / c.channels / audio.rate, c.seconds) << c.file;
+        EXPECT_EQ(audio.clipped, 0) << c.file;
     }
 }
 

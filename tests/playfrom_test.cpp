@@ -127,6 +127,28 @@ TEST_F(PlayFrom, TheGridMarksTheLinePlaybackIsAt) {
     EXPECT_TRUE(marked().empty());
 }
 
+// Left and Right on the CD-i display seek a second, Shift ten.
+TEST_F(PlayFrom, ArrowKeysOnTheDisplaySeek) {
+    scriptlinecur = 4;
+    HeadlessSetTickCount(tick);
+    Command(IDM_PLAYFROMLINE);
+    ASSERT_EQ(playedframestotal, 90 + 10) << "with the called script's ten frames";
+    PlatSetFocus(cdidispwnd);
+    EXPECT_TRUE(HeadlessKeyDown(hwndmain, VK_LEFT));
+    EXPECT_EQ(playedframestotal, 70);
+    EXPECT_EQ(playedframes, 60);
+    EXPECT_EQ(Pixel(ActualPlane, 20, 20), 0x0000C8u) << "the called script's picture";
+    EXPECT_TRUE(HeadlessKeyDown(hwndmain, VK_LEFT, MK_SHIFT));
+    EXPECT_EQ(playedframestotal, 0);
+    EXPECT_EQ(Pixel(ActualPlane, 20, 20), 0u);
+    EXPECT_TRUE(HeadlessKeyDown(hwndmain, VK_RIGHT));
+    EXPECT_EQ(playedframestotal, 30);
+    EXPECT_EQ(Pixel(ActualPlane, 20, 20), 0xC80000u);
+    EXPECT_TRUE(HeadlessKeyDown(hwndmain, VK_RIGHT, MK_SHIFT));
+    EXPECT_EQ(playingback, 0) << "past the end: the title ends";
+    EXPECT_EQ(TakeBoxes(), Strings{"Note: Playback finished."});
+}
+
 TEST_F(PlayFrom, CtrlF5OnlyInTheScriptCreatorAndNeverOnAnEmptyGrid) {
     scriptlinecur = 3;
     HeadlessSetTickCount(tick);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Settings, "Sound" in the desktop program: with an audio output installed,
-// each timer step hands it the frames that passed (33 ms of samples each),
+// each timer step hands it the frames that passed (a recording's 1600 samples each),
 // a file that cannot be played goes to its status line, the stop silences
 // it, and the item's check is kept with the settings.
 #include "app/preview.h"
@@ -31,7 +31,8 @@ struct FakeSink : SoundSink {
         if (!alive) *why = "no audio output device";
         return alive;
     }
-    bool write(const int16_t* lr, long frames) override {
+    bool write(const int16_t* lr, long frames, long perframe) override {
+        EXPECT_EQ(perframe, SoundEngine::RecordingPerFrame);
         if (!alive) return false;
         heard.insert(heard.end(), lr, lr + 2 * frames);
         return true;
@@ -89,10 +90,11 @@ TEST_F(ShellSound, TimerStepsPlayTheMixThroughTheOutputUntilTheStop) {
                              "00:02\tPlay\t/cd/t.wav 0 0", "10:00\tOff"});
     Play(script, 10);
     EXPECT_EQ(sink.opens, 2);
-    // 1584 samples for each 33 ms frame; the third line starts the file again.
-    ASSERT_EQ(sink.heard.size(), 10u * SoundEngine::LivePerFrame * 2);
-    for (long i = 0; i < 10L * SoundEngine::LivePerFrame; ++i) {
-        const long pos = i < 1584 ? i : i < 2 * 1584 ? -1 : i - 2 * 1584;
+    // For each frame what a recording carries for it (1600 samples), which
+    // the output plays in its 33 ms; the third line starts the file again.
+    ASSERT_EQ(sink.heard.size(), 10u * SoundEngine::RecordingPerFrame * 2);
+    for (long i = 0; i < 10L * SoundEngine::RecordingPerFrame; ++i) {
+        const long pos = i < 1600 ? i : i < 2 * 1600 ? -1 : i - 2 * 1600;
         ASSERT_EQ(sink.heard[2 * i], pos < 0 ? 0 : wav[pos]) << i;
     }
     ASSERT_EQ(sink.said.size(), 1u);
@@ -117,7 +119,7 @@ TEST_F(ShellSound, TheSettingTurnsTheSoundOffAndIsKept) {
     EXPECT_TRUE(PlatIsMenuItemChecked(hwndmain, IDM_SOUND));
     EXPECT_EQ(PlatGetSetting("playback/sound", 0), 1);
     Play(ScriptFile("s.scr", {"00:00\tPlay\t/cd/t.wav 0 0", "10:00\tOff"}), 5);
-    EXPECT_EQ(sink.heard.size(), 5u * SoundEngine::LivePerFrame * 2);
+    EXPECT_EQ(sink.heard.size(), 5u * SoundEngine::RecordingPerFrame * 2);
 }
 
 TEST_F(ShellSound, AnOutputThatGoesIsOpenedAgainAndPlaysWhereTheTitleIs) {
@@ -125,7 +127,7 @@ TEST_F(ShellSound, AnOutputThatGoesIsOpenedAgainAndPlaysWhereTheTitleIs) {
     for (int i = 0; i < 48000 * 10; ++i)
         wav.push_back(static_cast<int16_t>(1 + i % 20000));
     WriteWavFile(dir.file("t.wav"), 48000, 1, wav);
-    const long pf = SoundEngine::LivePerFrame;
+    const long pf = SoundEngine::RecordingPerFrame;
     Play(ScriptFile("s.scr", {"00:00\tPlay\t/cd/t.wav 0 0", "10:00\tOff"}), 5);
     ASSERT_EQ(sink.heard.size(), 5u * pf * 2);
     sink.alive = false; // unplugged
@@ -162,7 +164,7 @@ TEST_F(ShellSound, SoundTurnedOnDuringAPlaybackStartsWhereTheTitleIs) {
         wav.push_back(static_cast<int16_t>(1 + i % 20000));
     WriteWavFile(dir.file("t.wav"), 48000, 1, wav);
     Command(IDM_SOUND); // off
-    const long pf = SoundEngine::LivePerFrame;
+    const long pf = SoundEngine::RecordingPerFrame;
     Play(ScriptFile("s.scr", {"00:00\tPlay\t/cd/t.wav 0 0", "10:00\tOff"}), 8);
     EXPECT_TRUE(sink.heard.empty());
     Command(IDM_SOUND); // on

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program's audio output on Qt Multimedia, kept to the playback
-// clock: each timer step writes the frames that passed, and the output never
-// holds more than a few frames, so sound and pictures stay together however
-// the sound card's clock runs against the system's.
+// clock: each timer step writes the frames that passed, the recording's
+// samples of them stretched to the 33 ms the desktop's frame lasts, and the
+// output never holds more than a few frames, so sound and pictures stay
+// together however the sound card's clock runs against the system's.
+#include "app/audio/stretch.h"
 #include "app/sound.h"
 
 #include <QAudioDevice>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -103,7 +106,7 @@ class QtSoundSink final : public SoundSink {
         return true;
     }
 
-    bool write(const int16_t* lr, long frames) override {
+    bool write(const int16_t* lr, long recorded, long perframe) override {
         if (!sink) return false;
         // A device removed, or the sound server gone, stops the stream with
         // an error, and a stream once stopped so never plays again: it goes,
@@ -114,8 +117,16 @@ class QtSoundSink final : public SoundSink {
             openrate = 0;
             return false;
         }
-        source.pending.append(reinterpret_cast<const char*>(lr),
-                              static_cast<qsizetype>(frames) * 4);
+        // The recording's frames, in the output's 33 ms each.
+        if (!stretch || perframe != stretchfrom) {
+            stretchfrom = perframe;
+            stretch = std::make_unique<FrameStretch>(openrate, static_cast<int>(perframe),
+                                                     bytesperframe / 4);
+        }
+        stretched.clear();
+        stretch->push(lr, recorded, &stretched);
+        source.pending.append(reinterpret_cast<const char*>(stretched.data()),
+                              static_cast<qsizetype>(stretched.size()) * 2);
         // Everything written and not yet played is how far the sound is
         // behind the pictures. Its least value over five seconds of steps is
         // the output's own delay; the second five seconds of a playback fix
@@ -147,6 +158,7 @@ class QtSoundSink final : public SoundSink {
     // The stream goes on, silent; the next playback measures its delay anew.
     void close() override {
         source.pending.clear();
+        if (stretch) stretch->reset();
         windows = 0;
         windowsteps = 0;
     }
@@ -158,6 +170,9 @@ class QtSoundSink final : public SoundSink {
 
   private:
     PullSource source;
+    std::unique_ptr<FrameStretch> stretch;
+    long stretchfrom = 0;
+    std::vector<int16_t> stretched;
     QMediaDevices devices;
     bool watching = false;
     bool lost = false; // the device opened is no longer listed
