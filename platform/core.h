@@ -37,7 +37,7 @@ struct PlatWindow {
     PlatRect rect{0, 0, 0, 0}; // in the parent's client coordinates (screen for top level)
     std::string text;
     std::string tooltip;
-    std::string status; // a window's status line: a passing message, "" for none
+    std::string status;     // a window's status line: a passing message, "" for none
     bool highlight = false; // an edit box marked as the one that matters now
     int check = 0;
     std::vector<std::string> items;

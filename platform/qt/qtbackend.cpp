@@ -584,8 +584,8 @@ class QtBackend : public PlatBackendImpl, public QObject {
     // Over the foot of the window, gone after a while. A child of the
     // window's widget: it goes when the window goes.
     static void ShowStatus(QWidget* window, const QString& text) {
-        auto* line = window->findChild<QLabel*>(QStringLiteral("statusline"),
-                                                Qt::FindDirectChildrenOnly);
+        auto* line =
+            window->findChild<QLabel*>(QStringLiteral("statusline"), Qt::FindDirectChildrenOnly);
         if (text.isEmpty()) {
             if (line) line->hide();
             return;
