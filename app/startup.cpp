@@ -5,6 +5,7 @@
 #include "platform/files.h"
 
 #include "app/preview.h"
+#include "app/timelinewnd.h"
 
 #include "menus/menudoc.h"
 #include "menus/menued.h"
@@ -68,6 +69,8 @@ int ShellCreateWindows() {
     cdibranchwnd = PlatCreateWindow(cdibranchWinname, cdibranchWinname, WS_CHILD, BRANCHX, BRANCHY,
                                     BRANCHWIDTH, BRANCHHEIGHT, hwndmain, 2);
     if (!cdidispwnd || !cdibranchwnd) return -1;
+    // Its window text is the class's; the caption it paints names it.
+    PlatSetAccessibleName(cdidispwnd, "CD-i Display");
     static const struct {
         const char* text;
         int id, x;
@@ -151,6 +154,7 @@ void ShellCloseWindows() {
 
 int ShellShutdown(int code) {
     PreviewClose();
+    TimelineClose();
     ShellCloseWindows();
     for (auto& p : scriptlinept)
         p = nullptr;

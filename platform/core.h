@@ -38,6 +38,7 @@ struct PlatWindow {
     std::string text;
     std::string tooltip;
     std::string status;     // a window's status line: a passing message, "" for none
+    std::string accname;    // for screen readers; "" when a label names it
     bool highlight = false; // an edit box marked as the one that matters now
     int check = 0;
     std::vector<std::string> items;
@@ -82,6 +83,7 @@ enum class PlatChange {
     Limit,
     Columns, // a multi-column list's column width
     ToolTip,
+    AccessibleName,
     Highlight,
     Status, // a window's status line
 };
