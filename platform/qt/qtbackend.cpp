@@ -609,782 +609,780 @@ class QtBackend : public PlatBackendImpl, public QObject {
         line->show();
         line->raise();
         line->findChild<QTimer*>(QStringLiteral("statushide"))->start(8000);
-        // A name of its own for a control; a combo box's edit line reads as the
-        // box.
-        static void Name(QWidget * wd, const QString& name) {
-            wd->setAccessibleName(name);
-            if (auto* combo = qobject_cast<QComboBox*>(wd); combo && combo->lineEdit())
-                combo->lineEdit()->setAccessibleName(name);
-        }
+    }
 
-        // In a dialog the label just before a box in the template names it: the
-        // label's mnemonic moves to the box, and a screen reader reads the label
-        // as the box's name. So does the radio button or check box a box follows
-        // ("If variable [ ]"). A text of punctuation alone ("=") names nothing.
-        void NameByLabel(PlatWindow * c, QWidget * wd) {
-            switch (c->kind) {
-            case PlatControlKind::Edit:
-            case PlatControlKind::ListBox:
-            case PlatControlKind::ComboDropDown:
-            case PlatControlKind::ComboDropList:
-                break;
-            default:
-                return;
-            }
-            const std::vector<PlatWindow*>& kin = c->parent->children;
-            auto at = std::find(kin.begin(), kin.end(), c);
-            if (at == kin.begin() || at == kin.end()) return;
-            PlatWindow* prev = *(at - 1);
-            switch (prev->kind) {
-            case PlatControlKind::Static:
-            case PlatControlKind::RadioButton:
-            case PlatControlKind::AutoRadioButton:
-            case PlatControlKind::CheckBox:
-            case PlatControlKind::AutoCheckBox:
-                break;
-            default:
-                return;
-            }
-            const QString text = FromBytes(prev->text).remove(QLatin1Char('&')).simplified();
-            if (!std::any_of(text.begin(), text.end(),
-                             [](QChar ch) { return ch.isLetterOrNumber(); }))
-                return;
-            auto* label = qobject_cast<QLabel*>(FrameOf(prev));
-            if (label) label->setBuddy(wd);
-            // Qt reads a line edit by its buddy label; a list and a combo box
-            // (which reads as its value) only by a name set on them.
-            if (!label || !qobject_cast<QLineEdit*>(wd)) Name(wd, text);
-        }
+    // A name of its own for a control; a combo box's edit line reads as the
+    // box.
+    static void Name(QWidget* wd, const QString& name) {
+        wd->setAccessibleName(name);
+        if (auto* combo = qobject_cast<QComboBox*>(wd); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(name);
+    }
 
-        void SyncAll(PlatWindow * w) {
-            for (PlatChange ch :
-                 {PlatChange::Text, PlatChange::Check, PlatChange::Enabled, PlatChange::Items,
-                  PlatChange::Selection, PlatChange::Scroll, PlatChange::Limit, PlatChange::Columns,
-                  PlatChange::ToolTip, PlatChange::AccessibleName, PlatChange::Highlight})
-                Changed(w, ch);
+    // In a dialog the label just before a box in the template names it: the
+    // label's mnemonic moves to the box, and a screen reader reads the label
+    // as the box's name. So does the radio button or check box a box follows
+    // ("If variable [ ]"). A text of punctuation alone ("=") names nothing.
+    void NameByLabel(PlatWindow* c, QWidget* wd) {
+        switch (c->kind) {
+        case PlatControlKind::Edit:
+        case PlatControlKind::ListBox:
+        case PlatControlKind::ComboDropDown:
+        case PlatControlKind::ComboDropList:
+            break;
+        default:
+            return;
         }
-
-        void Destroyed(PlatWindow * w) override {
-            for (auto it = timers.begin(); it != timers.end();) {
-                if (it->first.first == w) {
-                    it->second->stop();
-                    it->second->deleteLater();
-                    it = timers.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-            auto it = entries.find(w);
-            if (it == entries.end()) return;
-            QWidget* wd = it->second.widget;
-            entries.erase(it);
-            if (!wd) return;
-            Guard g;
-            wd->hide();
-            wd->setProperty(kRecProp, QVariant());
-            wd->deleteLater();
+        const std::vector<PlatWindow*>& kin = c->parent->children;
+        auto at = std::find(kin.begin(), kin.end(), c);
+        if (at == kin.begin() || at == kin.end()) return;
+        PlatWindow* prev = *(at - 1);
+        switch (prev->kind) {
+        case PlatControlKind::Static:
+        case PlatControlKind::RadioButton:
+        case PlatControlKind::AutoRadioButton:
+        case PlatControlKind::CheckBox:
+        case PlatControlKind::AutoCheckBox:
+            break;
+        default:
+            return;
         }
+        const QString text = FromBytes(prev->text).remove(QLatin1Char('&')).simplified();
+        if (!std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isLetterOrNumber(); }))
+            return;
+        auto* label = qobject_cast<QLabel*>(FrameOf(prev));
+        if (label) label->setBuddy(wd);
+        // Qt reads a line edit by its buddy label; a list and a combo box
+        // (which reads as its value) only by a name set on them.
+        if (!label || !qobject_cast<QLineEdit*>(wd)) Name(wd, text);
+    }
 
-        void Changed(PlatWindow * w, PlatChange what) override {
-            auto it = entries.find(w);
-            if (it == entries.end()) return;
-            QWidget* wd = it->second.widget;
-            Guard g;
-            QSignalBlocker block(wd);
-            switch (what) {
-            case PlatChange::Text:
-                if (!w->iscontrol) {
-                    if (!w->parent || w->isdialog) {
-                        wd->setWindowTitle(FromBytes(w->text));
-                        // The drawn client area reads as the window it fills.
-                        if (auto* fr = dynamic_cast<Frame*>(wd); fr && fr->canvas)
-                            fr->canvas->setAccessibleName(FromBytes(w->text));
-                    }
-                    // A window inside another (the CD-i display) is read by its
-                    // title, which it never shows as a frame would.
-                    else if (w->accname.empty())
-                        wd->setAccessibleName(FromBytes(w->text));
-                } else if (auto* le = qobject_cast<QLineEdit*>(wd)) {
-                    if (le->text() != FromBytes(w->text)) {
-                        le->setText(FromBytes(w->text));
-                        // A text the program puts into a box shows from its start,
-                        // not scrolled to its end, unless someone is typing there.
-                        if (!le->hasFocus()) le->setCursorPosition(0);
-                    }
-                } else if (auto* b = qobject_cast<QAbstractButton*>(wd)) {
-                    b->setText(FromBytes(w->text));
-                } else if (auto* l = qobject_cast<QLabel*>(wd)) {
-                    l->setText(LabelText(w->text));
-                } else if (auto* gb = qobject_cast<QGroupBox*>(wd)) {
-                    gb->setTitle(FromBytes(w->text));
-                } else if (auto* cb = qobject_cast<QComboBox*>(wd)) {
-                    if (cb->isEditable()) {
-                        QSignalBlocker b2(cb->lineEdit());
-                        if (cb->currentText() != FromBytes(w->text))
-                            cb->setEditText(FromBytes(w->text));
-                    }
-                }
-                break;
-            case PlatChange::Check:
-                if (auto* b = qobject_cast<QAbstractButton*>(wd)) {
-                    if (b->isCheckable()) b->setChecked(w->check != 0);
-                }
-                break;
-            case PlatChange::Enabled:
-                wd->setEnabled(w->enabled);
-                break;
-            case PlatChange::Visible:
-                if (!w->isdialog) wd->setVisible(w->visible);
-                break;
-            case PlatChange::Geometry: {
-                int wdt = w->rect.right - w->rect.left, ht = w->rect.bottom - w->rect.top;
-                if (auto* fr = dynamic_cast<Frame*>(wd)) {
-                    fr->move(w->rect.left, w->rect.top);
-                    fr->resize(wdt, ht + fr->MenuHeight());
-                    fr->Layout();
-                } else if (w->isdialog) {
-                    wd->setFixedSize(std::max(1, wdt), std::max(1, ht));
-                } else {
-                    if (qobject_cast<QComboBox*>(wd))
-                        ht = std::min(ht, std::max(wd->sizeHint().height(), 1));
-                    wd->setGeometry(w->rect.left, w->rect.top, wdt, ht);
-                }
-                break;
-            }
-            case PlatChange::Items:
-                if (auto* lw = qobject_cast<QListWidget*>(wd)) {
-                    // One item added (the usual change) goes in at its place;
-                    // anything else rebuilds the list.
-                    int n = lw->count();
-                    if (static_cast<size_t>(n) + 1 == w->items.size()) {
-                        int at = 0;
-                        while (at < n &&
-                               lw->item(at)->text() == FromBytes(w->items[static_cast<size_t>(at)]))
-                            ++at;
-                        lw->insertItem(at, FromBytes(w->items[static_cast<size_t>(at)]));
-                    } else {
-                        lw->clear();
-                        for (const auto& s : w->items)
-                            lw->addItem(FromBytes(s));
-                    }
-                    lw->setCurrentRow(w->cursel);
-                } else if (auto* cb = qobject_cast<QComboBox*>(wd)) {
-                    cb->clear();
-                    for (const auto& s : w->items)
-                        cb->addItem(FromBytes(s));
-                    cb->setCurrentIndex(w->cursel);
-                    if (cb->isEditable()) cb->setEditText(FromBytes(w->text));
-                }
-                break;
-            case PlatChange::Selection:
-                if (auto* lw = qobject_cast<QListWidget*>(wd)) {
-                    lw->setCurrentRow(w->cursel);
-                    if (w->cursel < 0) lw->clearSelection();
-                } else if (auto* cb = qobject_cast<QComboBox*>(wd)) {
-                    cb->setCurrentIndex(w->cursel);
-                    if (cb->isEditable()) cb->setEditText(FromBytes(w->text));
-                }
-                break;
-            case PlatChange::Scroll:
-                if (auto* sb = qobject_cast<QScrollBar*>(wd)) {
-                    sb->setRange(w->scrollmin, w->scrollmax);
-                    if (!inscroll) sb->setSliderPosition(w->scrollpos);
-                    if (!inscroll) sb->setValue(w->scrollpos);
-                }
-                break;
-            case PlatChange::AccessibleName:
-                // None of its own: the label's, or the window's title, stays.
-                if (!w->accname.empty()) Name(wd, FromBytes(w->accname));
-                break;
-            case PlatChange::ToolTip:
-                wd->setToolTip(FromBytes(w->tooltip));
-                break;
-            case PlatChange::Status:
-                ShowStatus(it->second.client ? it->second.client : wd, FromBytes(w->status));
-                break;
-            case PlatChange::Highlight: {
-                // The selection's colours of the widget's own palette, so the
-                // mark follows the desktop's theme.
-                QPalette pal = wd->palette();
-                const QPalette plain = QApplication::palette(wd);
-                pal.setColor(QPalette::Base, w->highlight ? plain.color(QPalette::Highlight)
-                                                          : plain.color(QPalette::Base));
-                pal.setColor(QPalette::Text, w->highlight ? plain.color(QPalette::HighlightedText)
-                                                          : plain.color(QPalette::Text));
-                wd->setPalette(pal);
-                break;
-            }
-            case PlatChange::Columns:
-                if (auto* lw = qobject_cast<QListWidget*>(wd); lw && (w->style & LBS_MULTICOLUMN)) {
-                    // A column as wide as the core says, a row as high as the font.
-                    if (w->columnwidth > 0)
-                        lw->setGridSize(QSize(w->columnwidth, lw->fontMetrics().height() + 4));
-                    else
-                        lw->setGridSize(QSize());
-                }
-                break;
-            case PlatChange::Limit:
-                if (auto* le = qobject_cast<QLineEdit*>(wd))
-                    le->setMaxLength(w->limit > 0 ? w->limit : 32767);
-                else if (auto* cb = qobject_cast<QComboBox*>(wd); cb && cb->lineEdit())
-                    cb->lineEdit()->setMaxLength(w->limit > 0 ? w->limit : 32767);
-                break;
+    void SyncAll(PlatWindow* w) {
+        for (PlatChange ch :
+             {PlatChange::Text, PlatChange::Check, PlatChange::Enabled, PlatChange::Items,
+              PlatChange::Selection, PlatChange::Scroll, PlatChange::Limit, PlatChange::Columns,
+              PlatChange::ToolTip, PlatChange::AccessibleName, PlatChange::Highlight})
+            Changed(w, ch);
+    }
+
+    void Destroyed(PlatWindow* w) override {
+        for (auto it = timers.begin(); it != timers.end();) {
+            if (it->first.first == w) {
+                it->second->stop();
+                it->second->deleteLater();
+                it = timers.erase(it);
+            } else {
+                ++it;
             }
         }
+        auto it = entries.find(w);
+        if (it == entries.end()) return;
+        QWidget* wd = it->second.widget;
+        entries.erase(it);
+        if (!wd) return;
+        Guard g;
+        wd->hide();
+        wd->setProperty(kRecProp, QVariant());
+        wd->deleteLater();
+    }
 
-        void MenuChanged(PlatWindow * w) override {
-            auto it = entries.find(w);
-            if (it == entries.end()) return;
-            auto* fr = dynamic_cast<Frame*>(it->second.widget);
-            if (!fr) return;
-            Entry& e = it->second;
-            if (e.builtmenu != w->menu) {
-                Guard g;
-                delete fr->menubar;
-                fr->menubar = nullptr;
-                e.actions.clear();
-                e.menuorder.clear();
-                e.builtmenu = w->menu;
-                if (w->menu && w->menu->items) {
-                    fr->menubar = new QMenuBar(fr);
-                    std::vector<QMenu*> stack;
-                    for (int i = 0; i < w->menu->count; ++i) {
-                        const PlatMenuItem& m = w->menu->items[i];
-                        QString text = m.text ? QString::fromLatin1(m.text) : QString();
-                        switch (m.kind) {
-                        case PlatMenuKind::Popup: {
-                            QMenu* sub = stack.empty() ? fr->menubar->addMenu(text)
-                                                       : stack.back()->addMenu(text);
-                            stack.push_back(sub);
-                            break;
-                        }
-                        case PlatMenuKind::EndPopup:
-                            if (!stack.empty()) stack.pop_back();
-                            break;
-                        case PlatMenuKind::Separator:
-                            if (!stack.empty())
-                                e.menuorder[stack.back()].push_back(stack.back()->addSeparator());
-                            else
-                                fr->menubar->addSeparator();
-                            break;
-                        case PlatMenuKind::Item: {
-                            QAction* a = stack.empty() ? fr->menubar->addAction(QString())
-                                                       : stack.back()->addAction(QString());
-                            if (!stack.empty()) e.menuorder[stack.back()].push_back(a);
-                            int id = m.id;
-                            QPointer<QAction> self(a);
-                            QObject::connect(a, &QAction::triggered, [w, id, self] {
-                                if (CoreLive(w)) CoreUserMenu(w, id);
-                                // Qt toggles a checkable item on its own; the mark
-                                // is the program's, so show the record again.
-                                if (self && CoreLive(w)) SyncAction(w, id, self);
-                            });
-                            a->setProperty("qvtext", text);
-                            SetItemText(a, text);
-                            e.actions[id] = a;
-                            break;
-                        }
-                        }
-                    }
-                    fr->menubar->show();
+    void Changed(PlatWindow* w, PlatChange what) override {
+        auto it = entries.find(w);
+        if (it == entries.end()) return;
+        QWidget* wd = it->second.widget;
+        Guard g;
+        QSignalBlocker block(wd);
+        switch (what) {
+        case PlatChange::Text:
+            if (!w->iscontrol) {
+                if (!w->parent || w->isdialog) {
+                    wd->setWindowTitle(FromBytes(w->text));
+                    // The drawn client area reads as the window it fills.
+                    if (auto* fr = dynamic_cast<Frame*>(wd); fr && fr->canvas)
+                        fr->canvas->setAccessibleName(FromBytes(w->text));
                 }
-                int client = w->rect.bottom - w->rect.top;
-                fr->resize(w->rect.right - w->rect.left, client + fr->MenuHeight());
+                // A window inside another (the CD-i display) is read by its
+                // title, which it never shows as a frame would.
+                else if (w->accname.empty())
+                    wd->setAccessibleName(FromBytes(w->text));
+            } else if (auto* le = qobject_cast<QLineEdit*>(wd)) {
+                if (le->text() != FromBytes(w->text)) {
+                    le->setText(FromBytes(w->text));
+                    // A text the program puts into a box shows from its start,
+                    // not scrolled to its end, unless someone is typing there.
+                    if (!le->hasFocus()) le->setCursorPosition(0);
+                }
+            } else if (auto* b = qobject_cast<QAbstractButton*>(wd)) {
+                b->setText(FromBytes(w->text));
+            } else if (auto* l = qobject_cast<QLabel*>(wd)) {
+                l->setText(LabelText(w->text));
+            } else if (auto* gb = qobject_cast<QGroupBox*>(wd)) {
+                gb->setTitle(FromBytes(w->text));
+            } else if (auto* cb = qobject_cast<QComboBox*>(wd)) {
+                if (cb->isEditable()) {
+                    QSignalBlocker b2(cb->lineEdit());
+                    if (cb->currentText() != FromBytes(w->text))
+                        cb->setEditText(FromBytes(w->text));
+                }
+            }
+            break;
+        case PlatChange::Check:
+            if (auto* b = qobject_cast<QAbstractButton*>(wd)) {
+                if (b->isCheckable()) b->setChecked(w->check != 0);
+            }
+            break;
+        case PlatChange::Enabled:
+            wd->setEnabled(w->enabled);
+            break;
+        case PlatChange::Visible:
+            if (!w->isdialog) wd->setVisible(w->visible);
+            break;
+        case PlatChange::Geometry: {
+            int wdt = w->rect.right - w->rect.left, ht = w->rect.bottom - w->rect.top;
+            if (auto* fr = dynamic_cast<Frame*>(wd)) {
+                fr->move(w->rect.left, w->rect.top);
+                fr->resize(wdt, ht + fr->MenuHeight());
                 fr->Layout();
+            } else if (w->isdialog) {
+                wd->setFixedSize(std::max(1, wdt), std::max(1, ht));
+            } else {
+                if (qobject_cast<QComboBox*>(wd))
+                    ht = std::min(ht, std::max(wd->sizeHint().height(), 1));
+                wd->setGeometry(w->rect.left, w->rect.top, wdt, ht);
             }
-            for (auto& [id, a] : e.actions)
-                SyncAction(w, id, a);
-            ListShownItems(e);
+            break;
         }
-
-        // A hidden action is still a child a screen reader lists (an empty
-        // recent file), so a menu holds only the items it shows, in their order.
-        static void ListShownItems(Entry & e) {
-            for (auto& [menu, order] : e.menuorder) {
-                QList<QAction*> shown;
-                for (QAction* a : order)
-                    if (a->isVisible()) shown << a;
-                if (menu->actions() == shown) continue;
-                for (QAction* a : menu->actions())
-                    menu->removeAction(a);
-                menu->addActions(shown);
+        case PlatChange::Items:
+            if (auto* lw = qobject_cast<QListWidget*>(wd)) {
+                // One item added (the usual change) goes in at its place;
+                // anything else rebuilds the list.
+                int n = lw->count();
+                if (static_cast<size_t>(n) + 1 == w->items.size()) {
+                    int at = 0;
+                    while (at < n &&
+                           lw->item(at)->text() == FromBytes(w->items[static_cast<size_t>(at)]))
+                        ++at;
+                    lw->insertItem(at, FromBytes(w->items[static_cast<size_t>(at)]));
+                } else {
+                    lw->clear();
+                    for (const auto& s : w->items)
+                        lw->addItem(FromBytes(s));
+                }
+                lw->setCurrentRow(w->cursel);
+            } else if (auto* cb = qobject_cast<QComboBox*>(wd)) {
+                cb->clear();
+                for (const auto& s : w->items)
+                    cb->addItem(FromBytes(s));
+                cb->setCurrentIndex(w->cursel);
+                if (cb->isEditable()) cb->setEditText(FromBytes(w->text));
             }
-        }
-
-        // An item's text is its name and, after a tab, its key. The key shows as
-        // the action's shortcut, in the widget context: only the accelerator
-        // table, never Qt's shortcut map, acts on it in the window.
-        static void SetItemText(QAction * a, const QString& text) {
-            const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-            const QString name = tab < 0 ? text : text.left(tab);
-            const QKeySequence key =
-                tab < 0 ? QKeySequence()
-                        : QKeySequence::fromString(text.mid(tab + 1), QKeySequence::PortableText);
-            if (a->text() != name) a->setText(name);
-            if (a->shortcut() != key) {
-                a->setShortcutContext(Qt::WidgetShortcut);
-                a->setShortcut(key);
+            break;
+        case PlatChange::Selection:
+            if (auto* lw = qobject_cast<QListWidget*>(wd)) {
+                lw->setCurrentRow(w->cursel);
+                if (w->cursel < 0) lw->clearSelection();
+            } else if (auto* cb = qobject_cast<QComboBox*>(wd)) {
+                cb->setCurrentIndex(w->cursel);
+                if (cb->isEditable()) cb->setEditText(FromBytes(w->text));
             }
+            break;
+        case PlatChange::Scroll:
+            if (auto* sb = qobject_cast<QScrollBar*>(wd)) {
+                sb->setRange(w->scrollmin, w->scrollmax);
+                if (!inscroll) sb->setSliderPosition(w->scrollpos);
+                if (!inscroll) sb->setValue(w->scrollpos);
+            }
+            break;
+        case PlatChange::AccessibleName:
+            // None of its own: the label's, or the window's title, stays.
+            if (!w->accname.empty()) Name(wd, FromBytes(w->accname));
+            break;
+        case PlatChange::ToolTip:
+            wd->setToolTip(FromBytes(w->tooltip));
+            break;
+        case PlatChange::Status:
+            ShowStatus(it->second.client ? it->second.client : wd, FromBytes(w->status));
+            break;
+        case PlatChange::Highlight: {
+            // The selection's colours of the widget's own palette, so the
+            // mark follows the desktop's theme.
+            QPalette pal = wd->palette();
+            const QPalette plain = QApplication::palette(wd);
+            pal.setColor(QPalette::Base, w->highlight ? plain.color(QPalette::Highlight)
+                                                      : plain.color(QPalette::Base));
+            pal.setColor(QPalette::Text, w->highlight ? plain.color(QPalette::HighlightedText)
+                                                      : plain.color(QPalette::Text));
+            wd->setPalette(pal);
+            break;
         }
-
-        // Only a checked item is checkable, so an unchecked one shows no empty box.
-        static void SyncAction(PlatWindow * w, int id, QAction* a) {
-            auto st = w->menustate.find(id);
-            if (st == w->menustate.end()) return;
-            QSignalBlocker b(a);
-            a->setCheckable(st->second.checked);
-            a->setChecked(st->second.checked);
-            a->setEnabled(st->second.enabled);
-            a->setVisible(st->second.visible);
-            const QString text = st->second.hastext ? QString::fromLatin1(st->second.text)
-                                                    : a->property("qvtext").toString();
-            SetItemText(a, text);
+        case PlatChange::Columns:
+            if (auto* lw = qobject_cast<QListWidget*>(wd); lw && (w->style & LBS_MULTICOLUMN)) {
+                // A column as wide as the core says, a row as high as the font.
+                if (w->columnwidth > 0)
+                    lw->setGridSize(QSize(w->columnwidth, lw->fontMetrics().height() + 4));
+                else
+                    lw->setGridSize(QSize());
+            }
+            break;
+        case PlatChange::Limit:
+            if (auto* le = qobject_cast<QLineEdit*>(wd))
+                le->setMaxLength(w->limit > 0 ? w->limit : 32767);
+            else if (auto* cb = qobject_cast<QComboBox*>(wd); cb && cb->lineEdit())
+                cb->lineEdit()->setMaxLength(w->limit > 0 ? w->limit : 32767);
+            break;
         }
+    }
 
-        void FocusChanged(PlatWindow * w) override {
+    void MenuChanged(PlatWindow* w) override {
+        auto it = entries.find(w);
+        if (it == entries.end()) return;
+        auto* fr = dynamic_cast<Frame*>(it->second.widget);
+        if (!fr) return;
+        Entry& e = it->second;
+        if (e.builtmenu != w->menu) {
             Guard g;
-            QWidget* wd = w ? FrameOf(w) : nullptr;
-            if (!wd || !w->iscontrol) {
-                // The focus went to a window of ours or nowhere: no widget keeps
-                // taking keys the core no longer sends to it.
-                if (QWidget* fw = QApplication::focusWidget(); fw && RecOf(fw)) fw->clearFocus();
-                return;
+            delete fr->menubar;
+            fr->menubar = nullptr;
+            e.actions.clear();
+            e.menuorder.clear();
+            e.builtmenu = w->menu;
+            if (w->menu && w->menu->items) {
+                fr->menubar = new QMenuBar(fr);
+                std::vector<QMenu*> stack;
+                for (int i = 0; i < w->menu->count; ++i) {
+                    const PlatMenuItem& m = w->menu->items[i];
+                    QString text = m.text ? QString::fromLatin1(m.text) : QString();
+                    switch (m.kind) {
+                    case PlatMenuKind::Popup: {
+                        QMenu* sub = stack.empty() ? fr->menubar->addMenu(text)
+                                                   : stack.back()->addMenu(text);
+                        stack.push_back(sub);
+                        break;
+                    }
+                    case PlatMenuKind::EndPopup:
+                        if (!stack.empty()) stack.pop_back();
+                        break;
+                    case PlatMenuKind::Separator:
+                        if (!stack.empty())
+                            e.menuorder[stack.back()].push_back(stack.back()->addSeparator());
+                        else
+                            fr->menubar->addSeparator();
+                        break;
+                    case PlatMenuKind::Item: {
+                        QAction* a = stack.empty() ? fr->menubar->addAction(QString())
+                                                   : stack.back()->addAction(QString());
+                        if (!stack.empty()) e.menuorder[stack.back()].push_back(a);
+                        int id = m.id;
+                        QPointer<QAction> self(a);
+                        QObject::connect(a, &QAction::triggered, [w, id, self] {
+                            if (CoreLive(w)) CoreUserMenu(w, id);
+                            // Qt toggles a checkable item on its own; the mark
+                            // is the program's, so show the record again.
+                            if (self && CoreLive(w)) SyncAction(w, id, self);
+                        });
+                        a->setProperty("qvtext", text);
+                        SetItemText(a, text);
+                        e.actions[id] = a;
+                        break;
+                    }
+                    }
+                }
+                fr->menubar->show();
             }
-            if (QWidget* top = wd->window()) top->activateWindow();
-            wd->setFocus(Qt::OtherFocusReason);
+            int client = w->rect.bottom - w->rect.top;
+            fr->resize(w->rect.right - w->rect.left, client + fr->MenuHeight());
+            fr->Layout();
         }
+        for (auto& [id, a] : e.actions)
+            SyncAction(w, id, a);
+        ListShownItems(e);
+    }
 
-        void Invalidated(PlatWindow * w) override {
-            if (QWidget* wd = WidgetOf(w)) {
-                wd->update();
-                ShowBeforeTheTickEnds(wd);
-            }
+    // A hidden action is still a child a screen reader lists (an empty
+    // recent file), so a menu holds only the items it shows, in their order.
+    static void ListShownItems(Entry& e) {
+        for (auto& [menu, order] : e.menuorder) {
+            QList<QAction*> shown;
+            for (QAction* a : order)
+                if (a->isVisible()) shown << a;
+            if (menu->actions() == shown) continue;
+            for (QAction* a : menu->actions())
+                menu->removeAction(a);
+            menu->addActions(shown);
         }
-        void ImageChanged(PlatWindow * w) override {
-            auto* c = dynamic_cast<Canvas*>(WidgetOf(w));
-            if (c && !c->inpaint) {
-                c->update();
-                ShowBeforeTheTickEnds(c);
-            }
-        }
+    }
 
-        // What a timer tick draws (a playback frame, the preview of it) is
-        // painted and put on the screen before the tick returns, rather than
-        // whenever the event loop next gets to the update: a frame shown late
-        // by one turn of the loop can land in the next tick, beside the next
-        // frame, and the one between is never seen.
-        void ShowBeforeTheTickEnds(QWidget * wd) {
-            if (ticking == 0) return;
-            for (const QPointer<QWidget>& p : toshow)
-                if (p == wd) return;
-            toshow.emplace_back(wd);
+    // An item's text is its name and, after a tab, its key. The key shows as
+    // the action's shortcut, in the widget context: only the accelerator
+    // table, never Qt's shortcut map, acts on it in the window.
+    static void SetItemText(QAction* a, const QString& text) {
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        const QString name = tab < 0 ? text : text.left(tab);
+        const QKeySequence key =
+            tab < 0 ? QKeySequence()
+                    : QKeySequence::fromString(text.mid(tab + 1), QKeySequence::PortableText);
+        if (a->text() != name) a->setText(name);
+        if (a->shortcut() != key) {
+            a->setShortcutContext(Qt::WidgetShortcut);
+            a->setShortcut(key);
         }
-        void ShowWhatTheTickDrew() {
-            // A window painted here may invalidate another (the display, the
-            // preview that mirrors it): a few rounds, and the rest is left to
-            // the event loop.
-            for (int round = 0; round < 4 && !toshow.empty(); ++round) {
-                std::vector<QPointer<QWidget>> now;
-                now.swap(toshow);
-                for (const QPointer<QWidget>& p : now)
-                    if (p && p->isVisible()) p->repaint();
-            }
-            toshow.clear();
-        }
-        void Tick(PlatWindow * w, int id) {
-            if (!CoreLive(w)) return;
-            ++ticking;
-            PlatSendMessage(w, WM_TIMER, static_cast<WParam>(id), 0);
-            if (ticking == 1) ShowWhatTheTickDrew();
-            --ticking;
-        }
+    }
 
-        void MessagePosted() override {
-            if (drainpending) return;
-            drainpending = true;
-            QMetaObject::invokeMethod(
-                qApp,
-                [this] {
-                    drainpending = false;
-                    CoreDeliverPosted();
-                    if (CorePostedPending()) MessagePosted();
-                },
-                Qt::QueuedConnection);
-        }
+    // Only a checked item is checkable, so an unchecked one shows no empty box.
+    static void SyncAction(PlatWindow* w, int id, QAction* a) {
+        auto st = w->menustate.find(id);
+        if (st == w->menustate.end()) return;
+        QSignalBlocker b(a);
+        a->setCheckable(st->second.checked);
+        a->setChecked(st->second.checked);
+        a->setEnabled(st->second.enabled);
+        a->setVisible(st->second.visible);
+        const QString text = st->second.hastext ? QString::fromLatin1(st->second.text)
+                                                : a->property("qvtext").toString();
+        SetItemText(a, text);
+    }
 
-        int RunMessageLoop() override {
-            int code = 0;
-            if (CoreQuit(&code)) return code;
-            QEventLoop loop;
-            loops.push_back(&loop);
-            int rc = loop.exec();
-            loops.pop_back();
-            return rc;
+    void FocusChanged(PlatWindow* w) override {
+        Guard g;
+        QWidget* wd = w ? FrameOf(w) : nullptr;
+        if (!wd || !w->iscontrol) {
+            // The focus went to a window of ours or nowhere: no widget keeps
+            // taking keys the core no longer sends to it.
+            if (QWidget* fw = QApplication::focusWidget(); fw && RecOf(fw)) fw->clearFocus();
+            return;
         }
-        void QuitPosted(int code) override {
-            if (!loops.empty()) loops.back()->exit(code);
-        }
+        if (QWidget* top = wd->window()) top->activateWindow();
+        wd->setFocus(Qt::OtherFocusReason);
+    }
 
-        int MessageBox(PlatWindow * owner, const char* text, const char* title, unsigned flags)
-            override {
-            QWidget* parent = owner ? FrameOf(CoreTopLevel(owner)) : nullptr;
-            if (QWidget* modal = QApplication::activeModalWidget()) parent = modal;
-            QMessageBox box(parent);
-            box.setWindowTitle(QString::fromLatin1(title));
-            box.setTextFormat(Qt::PlainText); // a "<" in a path is no markup
-            box.setText(QString::fromLatin1(text));
-            switch (flags & MB_ICONMASK) {
-            case MB_ICONHAND:
-                box.setIcon(QMessageBox::Critical);
-                break;
-            case MB_ICONQUESTION:
-                box.setIcon(QMessageBox::Question);
-                break;
-            case MB_ICONEXCLAMATION:
-                box.setIcon(QMessageBox::Warning);
-                break;
-            case MB_ICONINFORMATION:
-                box.setIcon(QMessageBox::Information);
-                break;
-            default:
-                break;
-            }
-            switch (flags & MB_BUTTONMASK) {
-            case MB_OKCANCEL:
-                box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-                box.setEscapeButton(QMessageBox::Cancel);
-                break;
-            case MB_YESNOCANCEL:
-                box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-                box.setEscapeButton(QMessageBox::Cancel);
-                break;
-            case MB_YESNO:
-                box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-                box.setEscapeButton(QMessageBox::No);
-                break;
-            default:
-                box.setStandardButtons(QMessageBox::Ok);
-                box.setEscapeButton(QMessageBox::Ok);
-                break;
-            }
-            int r = box.exec();
-            switch (r) {
-            case QMessageBox::Ok:
-                return IDOK;
-            case QMessageBox::Yes:
-                return IDYES;
-            case QMessageBox::No:
-                return IDNO;
-            default:
-                return IDCANCEL;
-            }
+    void Invalidated(PlatWindow* w) override {
+        if (QWidget* wd = WidgetOf(w)) {
+            wd->update();
+            ShowBeforeTheTickEnds(wd);
         }
+    }
+    void ImageChanged(PlatWindow* w) override {
+        auto* c = dynamic_cast<Canvas*>(WidgetOf(w));
+        if (c && !c->inpaint) {
+            c->update();
+            ShowBeforeTheTickEnds(c);
+        }
+    }
 
-        bool FileDialog(const PlatFileDialogRequest& req, std::string* chosen) override {
-            QWidget* parent = req.owner ? FrameOf(CoreTopLevel(req.owner)) : nullptr;
-            PlatFileDialogWidget fd(req, parent);
-            if (fd.exec() != QDialog::Accepted || fd.chosen().empty()) return false;
-            *chosen = fd.chosen();
-            return true;
+    // What a timer tick draws (a playback frame, the preview of it) is
+    // painted and put on the screen before the tick returns, rather than
+    // whenever the event loop next gets to the update: a frame shown late
+    // by one turn of the loop can land in the next tick, beside the next
+    // frame, and the one between is never seen.
+    void ShowBeforeTheTickEnds(QWidget* wd) {
+        if (ticking == 0) return;
+        for (const QPointer<QWidget>& p : toshow)
+            if (p == wd) return;
+        toshow.emplace_back(wd);
+    }
+    void ShowWhatTheTickDrew() {
+        // A window painted here may invalidate another (the display, the
+        // preview that mirrors it): a few rounds, and the rest is left to
+        // the event loop.
+        for (int round = 0; round < 4 && !toshow.empty(); ++round) {
+            std::vector<QPointer<QWidget>> now;
+            now.swap(toshow);
+            for (const QPointer<QWidget>& p : now)
+                if (p && p->isVisible()) p->repaint();
         }
+        toshow.clear();
+    }
+    void Tick(PlatWindow* w, int id) {
+        if (!CoreLive(w)) return;
+        ++ticking;
+        PlatSendMessage(w, WM_TIMER, static_cast<WParam>(id), 0);
+        if (ticking == 1) ShowWhatTheTickDrew();
+        --ticking;
+    }
 
-        void RunDialog(PlatWindow * dlg) override {
-            auto* d = dynamic_cast<Dialog*>(FrameOf(dlg));
-            if (!d) {
-                PlatEndDialog(dlg, -1);
-                return;
-            }
-            QEventLoop loop;
-            d->loop = &loop;
-            d->setWindowModality(Qt::ApplicationModal);
-            d->show();
-            d->raise();
-            d->activateWindow();
-            if (PlatWindow* f = PlatGetFocus(); f && CoreTopLevel(f) == dlg) FocusChanged(f);
-            if (CoreLive(dlg) && !dlg->dialogended) loop.exec();
-            if (auto* still = dynamic_cast<Dialog*>(FrameOf(dlg))) still->loop = nullptr;
-        }
-        void DialogEnded(PlatWindow * dlg) override {
-            if (auto* d = dynamic_cast<Dialog*>(FrameOf(dlg))) {
-                if (d->loop) d->loop->quit();
-            }
-        }
+    void MessagePosted() override {
+        if (drainpending) return;
+        drainpending = true;
+        QMetaObject::invokeMethod(
+            qApp,
+            [this] {
+                drainpending = false;
+                CoreDeliverPosted();
+                if (CorePostedPending()) MessagePosted();
+            },
+            Qt::QueuedConnection);
+    }
 
-        bool StartTimer(PlatWindow * w, int id, unsigned ms) override {
-            if (ms > static_cast<unsigned>(INT_MAX)) return false;
-            QTimer*& t = timers[{w, id}];
-            if (!t) {
-                t = new QTimer;
-                // A coarse timer may fire a millisecond or two early; the frame
-                // clock counts whole 33 ms frames, so an early tick would count
-                // none and the next two.
-                t->setTimerType(Qt::PreciseTimer);
-                t->setSingleShot(true);
-                QTimer* self = t;
-                QObject::connect(t, &QTimer::timeout, [this, self, w, id] {
-                    Rearm(self);
-                    Tick(w, id);
-                });
-            }
-            const int interval = std::max(1, static_cast<int>(ms));
-            t->setProperty(kGridStart, QVariant::fromValue(Now()));
-            t->setProperty(kGridStep, interval);
-            t->start(interval + 1);
-            return t->isActive();
-        }
-        // The ticks keep to the grid of whole intervals from the start, a
-        // millisecond after each point, however late one of them ran: a
-        // repeating timer that ran late starts a new grid from then, which may
-        // fall just before the frame clock's points, where every small delay
-        // makes a tick count no frame and the next one two.
-        static constexpr const char* kGridStart = "quorvane_gridstart";
-        static constexpr const char* kGridStep = "quorvane_gridstep";
-        static qint64 Now() {
-            return std::chrono::duration_cast<std::chrono::microseconds>(
-                       std::chrono::steady_clock::now().time_since_epoch())
-                .count();
-        }
-        static void Rearm(QTimer * t) {
-            const qint64 start = t->property(kGridStart).value<qint64>();
-            const qint64 step = t->property(kGridStep).toInt() * qint64{1000};
-            const qint64 now = Now();
-            const qint64 next = start + ((now - start) / step + 1) * step + 1000;
-            t->start(static_cast<int>((next - now + 999) / 1000));
-        }
-        void StopTimer(PlatWindow * w, int id) override {
-            auto it = timers.find({w, id});
-            if (it == timers.end()) return;
-            // It may be this timer's own message being handled.
-            it->second->stop();
-            it->second->deleteLater();
-            timers.erase(it);
-        }
-        uint32_t TickCount() override {
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now().time_since_epoch());
-            return static_cast<uint32_t>(static_cast<uint64_t>(ms.count()));
-        }
+    int RunMessageLoop() override {
+        int code = 0;
+        if (CoreQuit(&code)) return code;
+        QEventLoop loop;
+        loops.push_back(&loop);
+        int rc = loop.exec();
+        loops.pop_back();
+        return rc;
+    }
+    void QuitPosted(int code) override {
+        if (!loops.empty()) loops.back()->exit(code);
+    }
 
-        void ShowTextFile(PlatWindow * owner, const char* path, const char* title,
-                          const std::string& text) override {
-            (void)path;
-            viewers.ShowText(owner ? FrameOf(CoreTopLevel(owner)) : nullptr,
-                             QString::fromLatin1(title), FromBytes(text));
+    int MessageBox(PlatWindow* owner, const char* text, const char* title,
+                   unsigned flags) override {
+        QWidget* parent = owner ? FrameOf(CoreTopLevel(owner)) : nullptr;
+        if (QWidget* modal = QApplication::activeModalWidget()) parent = modal;
+        QMessageBox box(parent);
+        box.setWindowTitle(QString::fromLatin1(title));
+        box.setTextFormat(Qt::PlainText); // a "<" in a path is no markup
+        box.setText(QString::fromLatin1(text));
+        switch (flags & MB_ICONMASK) {
+        case MB_ICONHAND:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONEXCLAMATION:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONINFORMATION:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
         }
-        void ShowHelp(PlatWindow * owner, const char* title, const char* text) override {
-            viewers.ShowHelp(owner ? FrameOf(CoreTopLevel(owner)) : nullptr,
-                             QString::fromLatin1(title), text);
+        switch (flags & MB_BUTTONMASK) {
+        case MB_OKCANCEL:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+        case MB_YESNOCANCEL:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+        case MB_YESNO:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setEscapeButton(QMessageBox::No);
+            break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+            box.setEscapeButton(QMessageBox::Ok);
+            break;
         }
-        bool RecordsOps() const override {
+        int r = box.exec();
+        switch (r) {
+        case QMessageBox::Ok:
+            return IDOK;
+        case QMessageBox::Yes:
+            return IDYES;
+        case QMessageBox::No:
+            return IDNO;
+        default:
+            return IDCANCEL;
+        }
+    }
+
+    bool FileDialog(const PlatFileDialogRequest& req, std::string* chosen) override {
+        QWidget* parent = req.owner ? FrameOf(CoreTopLevel(req.owner)) : nullptr;
+        PlatFileDialogWidget fd(req, parent);
+        if (fd.exec() != QDialog::Accepted || fd.chosen().empty()) return false;
+        *chosen = fd.chosen();
+        return true;
+    }
+
+    void RunDialog(PlatWindow* dlg) override {
+        auto* d = dynamic_cast<Dialog*>(FrameOf(dlg));
+        if (!d) {
+            PlatEndDialog(dlg, -1);
+            return;
+        }
+        QEventLoop loop;
+        d->loop = &loop;
+        d->setWindowModality(Qt::ApplicationModal);
+        d->show();
+        d->raise();
+        d->activateWindow();
+        if (PlatWindow* f = PlatGetFocus(); f && CoreTopLevel(f) == dlg) FocusChanged(f);
+        if (CoreLive(dlg) && !dlg->dialogended) loop.exec();
+        if (auto* still = dynamic_cast<Dialog*>(FrameOf(dlg))) still->loop = nullptr;
+    }
+    void DialogEnded(PlatWindow* dlg) override {
+        if (auto* d = dynamic_cast<Dialog*>(FrameOf(dlg))) {
+            if (d->loop) d->loop->quit();
+        }
+    }
+
+    bool StartTimer(PlatWindow* w, int id, unsigned ms) override {
+        if (ms > static_cast<unsigned>(INT_MAX)) return false;
+        QTimer*& t = timers[{w, id}];
+        if (!t) {
+            t = new QTimer;
+            // A coarse timer may fire a millisecond or two early; the frame
+            // clock counts whole 33 ms frames, so an early tick would count
+            // none and the next two.
+            t->setTimerType(Qt::PreciseTimer);
+            t->setSingleShot(true);
+            QTimer* self = t;
+            QObject::connect(t, &QTimer::timeout, [this, self, w, id] {
+                Rearm(self);
+                Tick(w, id);
+            });
+        }
+        const int interval = std::max(1, static_cast<int>(ms));
+        t->setProperty(kGridStart, QVariant::fromValue(Now()));
+        t->setProperty(kGridStep, interval);
+        t->start(interval + 1);
+        return t->isActive();
+    }
+    // The ticks keep to the grid of whole intervals from the start, a
+    // millisecond after each point, however late one of them ran: a
+    // repeating timer that ran late starts a new grid from then, which may
+    // fall just before the frame clock's points, where every small delay
+    // makes a tick count no frame and the next one two.
+    static constexpr const char* kGridStart = "quorvane_gridstart";
+    static constexpr const char* kGridStep = "quorvane_gridstep";
+    static qint64 Now() {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    static void Rearm(QTimer* t) {
+        const qint64 start = t->property(kGridStart).value<qint64>();
+        const qint64 step = t->property(kGridStep).toInt() * qint64{1000};
+        const qint64 now = Now();
+        const qint64 next = start + ((now - start) / step + 1) * step + 1000;
+        t->start(static_cast<int>((next - now + 999) / 1000));
+    }
+    void StopTimer(PlatWindow* w, int id) override {
+        auto it = timers.find({w, id});
+        if (it == timers.end()) return;
+        // It may be this timer's own message being handled.
+        it->second->stop();
+        it->second->deleteLater();
+        timers.erase(it);
+    }
+    uint32_t TickCount() override {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+        return static_cast<uint32_t>(static_cast<uint64_t>(ms.count()));
+    }
+
+    void ShowTextFile(PlatWindow* owner, const char* path, const char* title,
+                      const std::string& text) override {
+        (void)path;
+        viewers.ShowText(owner ? FrameOf(CoreTopLevel(owner)) : nullptr, QString::fromLatin1(title),
+                         FromBytes(text));
+    }
+    void ShowHelp(PlatWindow* owner, const char* title, const char* text) override {
+        viewers.ShowHelp(owner ? FrameOf(CoreTopLevel(owner)) : nullptr, QString::fromLatin1(title),
+                         text);
+    }
+    bool RecordsOps() const override { return false; }
+
+    void AcceptFilesChanged(PlatWindow* w) override {
+        if (QWidget* fr = FrameOf(w)) fr->setAcceptDrops(w->acceptfiles);
+    }
+    void FullScreenChanged(PlatWindow* w) override {
+        QWidget* fr = FrameOf(w);
+        if (!fr) return;
+        // Without a window manager the full-screen state alone changes
+        // nothing, so the frame is also given the screen's geometry.
+        if (w->fullscreen) {
+            fr->setProperty("quorvaneNormalGeometry", fr->geometry());
+            if (QScreen* s = fr->screen()) fr->setGeometry(s->geometry());
+            fr->showFullScreen();
+        } else {
+            fr->showNormal();
+            QVariant g = fr->property("quorvaneNormalGeometry");
+            if (g.isValid()) fr->setGeometry(g.toRect());
+        }
+    }
+    int PopupMenu(PlatWindow* owner, const std::vector<PlatPopupItem>& items, int x,
+                  int y) override {
+        QWidget* wd = WidgetOf(owner);
+        if (!wd) return 0;
+        QMenu menu(wd);
+        std::map<QAction*, int> ids;
+        for (const PlatPopupItem& it : items) {
+            if (it.id == 0) {
+                menu.addSeparator();
+                continue;
+            }
+            QAction* a = menu.addAction(FromBytes(it.text ? it.text : ""));
+            a->setEnabled(it.enabled);
+            if (it.checked) {
+                a->setCheckable(true);
+                a->setChecked(true);
+            }
+            ids[a] = it.id;
+        }
+        QAction* chosen = menu.exec(wd->mapToGlobal(QPoint(x, y)));
+        auto found = ids.find(chosen);
+        return found == ids.end() ? 0 : found->second;
+    }
+    int Print(PlatWindow* owner, const char* title, const char* pdfname, PlatPrintRender render,
+              void* context) override {
+        QPrinter printer(QPrinter::HighResolution);
+        // The print dialog makes its proposed PDF file of the document's
+        // name, in the current directory (within the home directory) or the
+        // home directory. Where there is no printer, printing to a file is
+        // all there is: the file is proposed in the current directory when
+        // it can be written there, else in the documents directory.
+        const QString name = QString::fromUtf8(pdfname);
+        printer.setDocName(name);
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            QString dir = QDir::currentPath();
+            if (!QFileInfo(dir).isWritable())
+                dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            printer.setOutputFileName(QDir(dir).filePath(name));
+        }
+        QWidget* parent = owner ? FrameOf(CoreTopLevel(owner)) : nullptr;
+        QPrintPreviewDialog preview(&printer, parent);
+        preview.setWindowTitle(QString::fromUtf8(title));
+        int pages = 0;
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
+                         [&](QPrinter* p) { pages = render(p, context); });
+        if (preview.exec() != QDialog::Accepted) return 1;
+        return pages < 0 || printer.printerState() == QPrinter::Error ? -1 : 0;
+    }
+    int GetSetting(const std::string& key, int fallback) override {
+        QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
+        bool ok = false;
+        int v = s.value(QString::fromStdString(key), fallback).toInt(&ok);
+        return ok ? v : fallback;
+    }
+    bool GetSettingText(const std::string& key, std::string* value) override {
+        QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
+        const QVariant v = s.value(QString::fromStdString(key));
+        if (!v.isValid()) return false;
+        // Kept as bytes: a file name need not be UTF-8.
+        *value = v.toByteArray().toStdString();
+        return true;
+    }
+    void SetSettingText(const std::string& key, const std::string& value) override {
+        QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
+        s.setValue(QString::fromStdString(key), QByteArray::fromStdString(value));
+    }
+    void SetSetting(const std::string& key, int value) override {
+        QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
+        s.setValue(QString::fromStdString(key), value);
+    }
+
+    void ScreenSize(int* width, int* height) override {
+        if (QScreen* s = QGuiApplication::primaryScreen()) {
+            *width = s->geometry().width();
+            *height = s->geometry().height();
+        }
+    }
+
+    // Accelerators: before any widget sees the key, for the top-level window
+    // that holds the focus. A message box or file dialog over that window is
+    // a window of its own: its keys stay its own, as in any modal loop.
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() != QEvent::KeyPress || suppressinput) return false;
+        auto* ke = static_cast<QKeyEvent*>(ev);
+        auto* wd = qobject_cast<QWidget*>(obj);
+        if (!wd) return false;
+        QWidget* win = wd->window();
+        if (!win || !win->property(kRecProp).isValid()) return false;
+        PlatWindow* top = CoreTopLevel(RecOf(win));
+        if (!top || !top->accel) return false;
+        int key = -1;
+        int k = ke->key();
+        if ((ke->modifiers() & Qt::ControlModifier) && k >= Qt::Key_A && k <= Qt::Key_Z)
+            key = k - Qt::Key_A + 1;
+        else if (k == Qt::Key_Return || k == Qt::Key_Enter)
+            key = VK_RETURN;
+        else if (k == Qt::Key_F1)
+            key = VK_F1;
+        else if (k == Qt::Key_Backspace && (ke->modifiers() & Qt::AltModifier))
+            key = ACCEL_ALT | VK_BACK;
+        else if (k == Qt::Key_F11)
+            key = VK_F11;
+        else if (k == Qt::Key_F5 && (ke->modifiers() & Qt::ControlModifier))
+            key = ACCEL_CTRL | VK_F5;
+        else if (k == Qt::Key_F5)
+            key = (ke->modifiers() & Qt::ShiftModifier) ? ACCEL_SHIFT | VK_F5 : VK_F5;
+        else if (k == Qt::Key_Escape)
+            key = VK_ESCAPE;
+        if (key >= 0 && CoreUserKey(top, key)) return true;
+        // The keys a procedure may take, once a press: the filter sees a key
+        // again for each parent the focus widget passes it on to.
+        QWidget* first = QApplication::focusWidget();
+        if (first ? wd != first : wd != win) return false;
+        int vk = -1;
+        switch (k) {
+        case Qt::Key_Up:
+            vk = VK_UP;
+            break;
+        case Qt::Key_Down:
+            vk = VK_DOWN;
+            break;
+        case Qt::Key_Left:
+            vk = VK_LEFT;
+            break;
+        case Qt::Key_Right:
+            vk = VK_RIGHT;
+            break;
+        case Qt::Key_Delete:
+            vk = VK_DELETE;
+            break;
+        case Qt::Key_Escape:
+            vk = VK_ESCAPE;
+            break;
+        default:
             return false;
         }
-
-        void AcceptFilesChanged(PlatWindow * w) override {
-            if (QWidget* fr = FrameOf(w)) fr->setAcceptDrops(w->acceptfiles);
-        }
-        void FullScreenChanged(PlatWindow * w) override {
-            QWidget* fr = FrameOf(w);
-            if (!fr) return;
-            // Without a window manager the full-screen state alone changes
-            // nothing, so the frame is also given the screen's geometry.
-            if (w->fullscreen) {
-                fr->setProperty("quorvaneNormalGeometry", fr->geometry());
-                if (QScreen* s = fr->screen()) fr->setGeometry(s->geometry());
-                fr->showFullScreen();
-            } else {
-                fr->showNormal();
-                QVariant g = fr->property("quorvaneNormalGeometry");
-                if (g.isValid()) fr->setGeometry(g.toRect());
-            }
-        }
-        int PopupMenu(PlatWindow * owner, const std::vector<PlatPopupItem>& items, int x, int y)
-            override {
-            QWidget* wd = WidgetOf(owner);
-            if (!wd) return 0;
-            QMenu menu(wd);
-            std::map<QAction*, int> ids;
-            for (const PlatPopupItem& it : items) {
-                if (it.id == 0) {
-                    menu.addSeparator();
-                    continue;
-                }
-                QAction* a = menu.addAction(FromBytes(it.text ? it.text : ""));
-                a->setEnabled(it.enabled);
-                if (it.checked) {
-                    a->setCheckable(true);
-                    a->setChecked(true);
-                }
-                ids[a] = it.id;
-            }
-            QAction* chosen = menu.exec(wd->mapToGlobal(QPoint(x, y)));
-            auto found = ids.find(chosen);
-            return found == ids.end() ? 0 : found->second;
-        }
-        int Print(PlatWindow * owner, const char* title, const char* pdfname,
-                  PlatPrintRender render, void* context) override {
-            QPrinter printer(QPrinter::HighResolution);
-            // The print dialog makes its proposed PDF file of the document's
-            // name, in the current directory (within the home directory) or the
-            // home directory. Where there is no printer, printing to a file is
-            // all there is: the file is proposed in the current directory when
-            // it can be written there, else in the documents directory.
-            const QString name = QString::fromUtf8(pdfname);
-            printer.setDocName(name);
-            if (QPrinterInfo::availablePrinters().isEmpty()) {
-                QString dir = QDir::currentPath();
-                if (!QFileInfo(dir).isWritable())
-                    dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-                printer.setOutputFileName(QDir(dir).filePath(name));
-            }
-            QWidget* parent = owner ? FrameOf(CoreTopLevel(owner)) : nullptr;
-            QPrintPreviewDialog preview(&printer, parent);
-            preview.setWindowTitle(QString::fromUtf8(title));
-            int pages = 0;
-            QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
-                             [&](QPrinter* p) { pages = render(p, context); });
-            if (preview.exec() != QDialog::Accepted) return 1;
-            return pages < 0 || printer.printerState() == QPrinter::Error ? -1 : 0;
-        }
-        int GetSetting(const std::string& key, int fallback) override {
-            QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
-            bool ok = false;
-            int v = s.value(QString::fromStdString(key), fallback).toInt(&ok);
-            return ok ? v : fallback;
-        }
-        bool GetSettingText(const std::string& key, std::string* value) override {
-            QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
-            const QVariant v = s.value(QString::fromStdString(key));
-            if (!v.isValid()) return false;
-            // Kept as bytes: a file name need not be UTF-8.
-            *value = v.toByteArray().toStdString();
-            return true;
-        }
-        void SetSettingText(const std::string& key, const std::string& value) override {
-            QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
-            s.setValue(QString::fromStdString(key), QByteArray::fromStdString(value));
-        }
-        void SetSetting(const std::string& key, int value) override {
-            QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
-            s.setValue(QString::fromStdString(key), value);
-        }
-
-        void ScreenSize(int* width, int* height) override {
-            if (QScreen* s = QGuiApplication::primaryScreen()) {
-                *width = s->geometry().width();
-                *height = s->geometry().height();
-            }
-        }
-
-        // Accelerators: before any widget sees the key, for the top-level window
-        // that holds the focus. A message box or file dialog over that window is
-        // a window of its own: its keys stay its own, as in any modal loop.
-        bool eventFilter(QObject * obj, QEvent * ev) override {
-            if (ev->type() != QEvent::KeyPress || suppressinput) return false;
-            auto* ke = static_cast<QKeyEvent*>(ev);
-            auto* wd = qobject_cast<QWidget*>(obj);
-            if (!wd) return false;
-            QWidget* win = wd->window();
-            if (!win || !win->property(kRecProp).isValid()) return false;
-            PlatWindow* top = CoreTopLevel(RecOf(win));
-            if (!top || !top->accel) return false;
-            int key = -1;
-            int k = ke->key();
-            if ((ke->modifiers() & Qt::ControlModifier) && k >= Qt::Key_A && k <= Qt::Key_Z)
-                key = k - Qt::Key_A + 1;
-            else if (k == Qt::Key_Return || k == Qt::Key_Enter)
-                key = VK_RETURN;
-            else if (k == Qt::Key_F1)
-                key = VK_F1;
-            else if (k == Qt::Key_Backspace && (ke->modifiers() & Qt::AltModifier))
-                key = ACCEL_ALT | VK_BACK;
-            else if (k == Qt::Key_F11)
-                key = VK_F11;
-            else if (k == Qt::Key_F5 && (ke->modifiers() & Qt::ControlModifier))
-                key = ACCEL_CTRL | VK_F5;
-            else if (k == Qt::Key_F5)
-                key = (ke->modifiers() & Qt::ShiftModifier) ? ACCEL_SHIFT | VK_F5 : VK_F5;
-            else if (k == Qt::Key_Escape)
-                key = VK_ESCAPE;
-            if (key >= 0 && CoreUserKey(top, key)) return true;
-            // The keys a procedure may take, once a press: the filter sees a key
-            // again for each parent the focus widget passes it on to.
-            QWidget* first = QApplication::focusWidget();
-            if (first ? wd != first : wd != win) return false;
-            int vk = -1;
-            switch (k) {
-            case Qt::Key_Up:
-                vk = VK_UP;
-                break;
-            case Qt::Key_Down:
-                vk = VK_DOWN;
-                break;
-            case Qt::Key_Left:
-                vk = VK_LEFT;
-                break;
-            case Qt::Key_Right:
-                vk = VK_RIGHT;
-                break;
-            case Qt::Key_Delete:
-                vk = VK_DELETE;
-                break;
-            case Qt::Key_Escape:
-                vk = VK_ESCAPE;
-                break;
-            default:
-                return false;
-            }
-            unsigned mods = 0;
-            if (ke->modifiers() & Qt::ShiftModifier) mods |= MK_SHIFT;
-            if (ke->modifiers() & Qt::ControlModifier) mods |= MK_CONTROL;
-            return CoreUserKeyDown(top, vk, mods);
-        }
-
-        std::unordered_map<PlatWindow*, Entry> entries;
-        std::map<std::pair<PlatWindow*, int>, QTimer*> timers;
-        QtViewers viewers;
-        std::vector<QEventLoop*> loops;
-        QMetaObject::Connection focusconn;
-        bool drainpending = false;
-        int ticking = 0; // timer messages being handled, nested ones counted
-        std::vector<QPointer<QWidget>> toshow;
-    };
-
-    QtBackend* qtbackend = nullptr;
-    QApplication* ownqapp = nullptr;
-
-    PlatBackendImpl* MakeQtBackend(int* argc, char** argv) {
-        if (!QCoreApplication::instance()) {
-            static int fallbackargc = 1;
-            static char name[] = "quorvane";
-            static char* fallbackargv[] = {name, nullptr};
-            if (argc && argv)
-                ownqapp = new QApplication(*argc, argv);
-            else
-                ownqapp = new QApplication(fallbackargc, fallbackargv);
-        } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            return nullptr; // widgets need a widget application
-        }
-        qtbackend = new QtBackend;
-        return qtbackend;
+        unsigned mods = 0;
+        if (ke->modifiers() & Qt::ShiftModifier) mods |= MK_SHIFT;
+        if (ke->modifiers() & Qt::ControlModifier) mods |= MK_CONTROL;
+        return CoreUserKeyDown(top, vk, mods);
     }
 
-    void FreeQtBackend() {
-        qtbackend = nullptr;
-        delete ownqapp;
-        ownqapp = nullptr;
-    }
+    std::unordered_map<PlatWindow*, Entry> entries;
+    std::map<std::pair<PlatWindow*, int>, QTimer*> timers;
+    QtViewers viewers;
+    std::vector<QEventLoop*> loops;
+    QMetaObject::Connection focusconn;
+    bool drainpending = false;
+    int ticking = 0; // timer messages being handled, nested ones counted
+    std::vector<QPointer<QWidget>> toshow;
+};
 
-    // Linking platform_qt is what makes PlatBackend::Qt available (the library is
-    // linked whole, so this object is never dropped).
-    const bool registered = [] {
-        PlatRegisterBackend(PlatBackend::Qt, MakeQtBackend, FreeQtBackend);
-        return true;
-    }();
+QtBackend* qtbackend = nullptr;
+QApplication* ownqapp = nullptr;
+
+PlatBackendImpl* MakeQtBackend(int* argc, char** argv) {
+    if (!QCoreApplication::instance()) {
+        static int fallbackargc = 1;
+        static char name[] = "quorvane";
+        static char* fallbackargv[] = {name, nullptr};
+        if (argc && argv)
+            ownqapp = new QApplication(*argc, argv);
+        else
+            ownqapp = new QApplication(fallbackargc, fallbackargv);
+    } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        return nullptr; // widgets need a widget application
+    }
+    qtbackend = new QtBackend;
+    return qtbackend;
+}
+
+void FreeQtBackend() {
+    qtbackend = nullptr;
+    delete ownqapp;
+    ownqapp = nullptr;
+}
+
+// Linking platform_qt is what makes PlatBackend::Qt available (the library is
+// linked whole, so this object is never dropped).
+const bool registered = [] {
+    PlatRegisterBackend(PlatBackend::Qt, MakeQtBackend, FreeQtBackend);
+    return true;
+}();
 
 } // namespace
 
-QWidget*
-PlatQtWidget(WindowHandle w) {
+QWidget* PlatQtWidget(WindowHandle w) {
     return qtbackend && CoreLive(w) ? qtbackend->WidgetOf(w) : nullptr;
 }
 QWidget* PlatQtFrame(WindowHandle w) {
