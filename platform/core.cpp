@@ -885,7 +885,25 @@ int PlatListGetText(WindowHandle list, int index, char* buf, int bufsize) {
     return GetItem(list, index, buf, bufsize);
 }
 void PlatListReset(WindowHandle list) {
-    if (IsList(list)) ResetItems(list);
+    if (!IsList(list)) return;
+    list->itemtips.clear();
+    ResetItems(list);
+}
+void PlatListSetItemTip(WindowHandle list, const char* item, const char* tip) {
+    if (!IsList(list) || !item) return;
+    if (tip && tip[0])
+        list->itemtips[item] = tip;
+    else
+        list->itemtips.erase(item);
+    Changed(list, PlatChange::ItemTips);
+}
+int PlatListGetItemTip(WindowHandle list, int index, char* buf, int bufsize) {
+    if (!buf || bufsize <= 0) return 0;
+    buf[0] = '\0';
+    if (!IsList(list) || index < 0 || index >= static_cast<int>(list->items.size())) return 0;
+    auto it = list->itemtips.find(list->items[static_cast<size_t>(index)]);
+    if (it == list->itemtips.end()) return 0;
+    return static_cast<int>(CopyField(buf, static_cast<size_t>(bufsize), it->second.c_str()));
 }
 void PlatListSetColumnWidth(WindowHandle list, int width) {
     if (!IsList(list)) return;
@@ -1109,6 +1127,12 @@ static std::vector<std::pair<std::string, std::string>> ParseFilter(const char* 
     return out;
 }
 
+static PlatPlacesProvider placesprovider = nullptr;
+
+void PlatSetPlacesProvider(PlatPlacesProvider provider) {
+    placesprovider = provider;
+}
+
 static bool FileDialog(bool save, PlatFileDialog* fd) {
     if (!backend || !fd || !fd->file || fd->filesize <= 0) return false;
     PlatFileDialogRequest req;
@@ -1120,6 +1144,7 @@ static bool FileDialog(bool save, PlatFileDialog* fd) {
     req.flags = fd->flags;
     req.filterindex = fd->filterindex;
     if (fd->title) req.title = fd->title;
+    if (placesprovider) req.places = placesprovider();
     std::string chosen;
     if (!backend->FileDialog(req, &chosen) || chosen.empty()) return false;
     // A path that does not fit is refused rather than cut to another name.
