@@ -29,6 +29,8 @@ struct CliCommand {
 #define QUORVANE_CLI_RUN_ENGINE(function) (&function)
 #endif
 #define QUORVANE_CLI_RUN_FRONT(function) (&function)
+// A row for each subcommand; its where column (ENGINE, FRONT) picks
+// QUORVANE_CLI_RUN_ENGINE or QUORVANE_CLI_RUN_FRONT above.
 #define QUORVANE_CLI_ROW(name, function, where, summary)                                           \
     {#name, summary, QUORVANE_CLI_RUN_##where(function)},
 const CliCommand commands[] = {QUORVANE_CLI_COMMANDS(QUORVANE_CLI_ROW)};

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+// A row for each kind: its key as text, its PREFSTR field (key and "path").
 const PREFKIND prefkinds[PREFKINDS] = {
 #define QV_KIND_ROW(key, control, initial) {#key, &PREFSTR::key##path, control},
     QV_DEFAULT_KINDS(QV_KIND_ROW)

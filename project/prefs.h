@@ -18,6 +18,9 @@ constexpr int PREFSLICES = 27;
 constexpr int PATHMAXCHARS = 255;
 constexpr int PATHBUFSIZE = 256;
 
+// A field for each default-directory kind of QV_DEFAULT_KINDS: videopath,
+// audiopath, scrptpath, menuspath, ..., the kind's key and "path" (every one:
+// docs/generated-names.txt).
 struct PREFSTR {
     char* quopaths[PREFNUMPATHS];
     char* pcpaths[PREFNUMPATHS];

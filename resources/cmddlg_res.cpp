@@ -399,7 +399,8 @@ constexpr const auto& DLGC_10items = dlgonoff;
 } // namespace
 
 // Every dialog of the command table, its caption from there and its controls
-// from TEMPLATEitems above.
+// from TEMPLATEitems above: DLGV_01template, ... DLGV_05template, ..., the
+// template's name and "template" (every one: docs/generated-names.txt).
 #define QV_TEMPLATE(type, listname, name, caption, kw)                                             \
     static const PlatDialogTemplate name##template = {                                             \
         #name,                                                                                     \
@@ -415,6 +416,7 @@ constexpr const auto& DLGC_10items = dlgonoff;
 QV_COMMAND_DIALOGS(QV_TEMPLATE)
 #undef QV_TEMPLATE
 
+// The address of each TEMPLATEtemplate above, in the table's order.
 const PlatDialogTemplate* const cmddlgtemplates[] = {
 #define QV_TEMPLATE_ADDRESS(type, listname, name, ...) &name##template,
     QV_COMMAND_DIALOGS(QV_TEMPLATE_ADDRESS)

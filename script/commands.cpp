@@ -31,6 +31,7 @@ struct KeywordColumns {
     ScriptFieldLayout layout;
 };
 
+// A row for each keyword, its twin named KW_ and the twin's id.
 const KeywordColumns keywordcolumns[KW_COUNT] = {
 #define QV_KW_COLUMNS(id, text, play, twin, check, layout) {play, KW_##twin, check, layout},
     QV_KEYWORDS(QV_KW_COLUMNS)

@@ -142,6 +142,8 @@ enum ScriptFieldLayout {
     X(SAVE_VAR_ALL, "Save_var_all", PK_VARIABLE, SAVE_VAR_ALL, AC_NONE, SFL_DEFAULT)               \
     X(LOAD_VAR_ALL, "Load_var_all", PK_VARIABLE, LOAD_VAR_ALL, AC_NONE, SFL_DEFAULT)
 
+// Makes KW_ANIMATE5, KW_BACKGROUND, ... KW_LOAD_VAR_ALL: KW_ and the id of
+// each row of QV_KEYWORDS (every one: docs/generated-names.txt).
 enum ScriptKeywordId {
 #define QV_KW_ENUM(id, text, ...) KW_##id,
     QV_KEYWORDS(QV_KW_ENUM)

@@ -115,6 +115,8 @@ struct CMDENTRY {
     int kw; // written at once by the entries without a dialog
 };
 
+// A row for each entry of QV_COMMAND_TABLE; a dialog's row names its
+// procedure DLGV_01Proc, DLGA_01Proc, ...: the template and Proc.
 const CMDENTRY cmdentries[] = {
 #define QV_DIALOG_ROW(type, name, tmpl, caption, kw) {type, name, #tmpl, tmpl##Proc, kw},
 #define QV_NODIALOG_ROW(type, name, tmpl, caption, kw) {type, name, nullptr, nullptr, kw},
@@ -608,7 +610,8 @@ LResult DlgRun(const DLGDESC& desc, WindowHandle dlg, unsigned msg, WParam wpara
     return DlgLeave(dlg, msg, wparam) ? 1 : 0;
 }
 
-// The procedures the templates name.
+// The procedures the templates name: DLGV_01Proc, ... DLGV_05Proc, ..., the
+// template and Proc for each dialog row of QV_COMMAND_TABLE (every one: docs/generated-names.txt).
 #define QV_DIALOG_PROC(type, name, tmpl, ...)                                                      \
     LResult tmpl##Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam) {                   \
         return DlgRun(tmpl##desc, hwnd, msg, wparam);                                              \

@@ -63,7 +63,8 @@ bool ReadPair(const char* field, long* first, long* second);
 // filename, and any other text whole in filename.
 bool FirstParamFits(const char* text);
 
-// The dialog procedures, named after their templates.
+// The dialog procedures, named after their templates: DLGV_01Proc, ...
+// DLGV_05Proc, ..., the template and Proc (every one: docs/generated-names.txt).
 #define QV_DECLARE_DIALOG_PROC(type, name, tmpl, ...)                                              \
     LResult tmpl##Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
 QV_COMMAND_DIALOGS(QV_DECLARE_DIALOG_PROC)

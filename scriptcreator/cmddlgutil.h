@@ -168,7 +168,8 @@ struct DLGDESC {
 // The dialog procedure of every command dialog, run over its description.
 LResult DlgRun(const DLGDESC& desc, WindowHandle dlg, unsigned msg, WParam wparam);
 
-// Each dialog's description, TEMPLATEdesc, defined beside its hooks.
+// Each dialog's description, TEMPLATEdesc (DLGV_01desc, ... DLGV_05desc, ...),
+// defined beside its hooks in the *dlgs.cpp files (every one: docs/generated-names.txt).
 #define QV_DECLARE_DIALOG_DESC(type, name, tmpl, ...) extern const DLGDESC tmpl##desc;
 QV_COMMAND_DIALOGS(QV_DECLARE_DIALOG_DESC)
 #undef QV_DECLARE_DIALOG_DESC

@@ -13,6 +13,7 @@
 #include "script/commands.h"
 #include "scriptcreator/editor.h"
 #include "shellstate/appstate.h"
+#include "support/paramname.h"
 #include "support/picfile.h"
 #include "support/shell_fixture.h"
 
@@ -209,6 +210,9 @@ struct ModeCase {
     Strings greyed;
     Strings buttons;
 };
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class ShellModes : public Shell, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -245,7 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
                                "QUORVANE: Menu Creator",
                                {"Copy", "Paste", "Blank", "Prefs", "Compr", "AnAll", "AnOne"},
                                {"Front@386,41,56x20", "Back@442,41,56x20", "Video@498,41,56x20",
-                                "Timeout@554,41,76x20"}}));
+                                "Timeout@554,41,76x20"}}),
+    [](const ::testing::TestParamInfo<ModeCase>& i) {
+        const std::string title = i.param.title;
+        return ParamName(title.substr(title.find(':') + 1));
+    });
 
 TEST_F(Shell, ModeSwitchFinalStepsRunEvenWithoutAChange) {
     // Script Creator again: the start-up picture comes back, nothing else moves.

@@ -10,6 +10,7 @@
 #include "resources/editor_res.h"
 #include "scriptcreator/editor.h"
 #include "shellstate/appstate.h"
+#include "support/paramname.h"
 #include "support/shell_fixture.h"
 
 #include <string>
@@ -121,6 +122,9 @@ struct TimeCase {
     const char* typed;
     std::vector<std::string> starts, durations;
 };
+void PrintTo(const TimeCase& c, std::ostream* os) {
+    *os << c.typed;
+}
 
 class EditorTimes : public Editor, public ::testing::WithParamInterface<TimeCase> {};
 
@@ -171,7 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
                  3,
                  "000000000000000301",
                  {"00:00", "01:00", "02:00", "03:00"},
-                 {"01:00", "01:00", "01:00", "01:00"}}));
+                 {"01:00", "01:00", "01:00", "01:00"}}),
+    [](const ::testing::TestParamInfo<TimeCase>& i) {
+        return ParamName(std::string(i.param.column == START ? "Start" : "Duration") +
+                         std::to_string(i.param.row) + "_" + i.param.typed);
+    });
 
 TEST_F(Editor, LeavingTheEndRowsStartBoxChangesNothing) {
     MakeLines(2);
@@ -239,6 +247,10 @@ struct LineOpCase {
     int aftercur, aftertop;
     const char* copied; // filename in the clipboard line afterwards
 };
+
+void PrintTo(const LineOpCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EditorLineOps : public Editor, public ::testing::WithParamInterface<LineOpCase> {};
 
@@ -314,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Past the last line Cut and Copy do nothing.
         LineOpCase{
             "CutPastEnd", 2, 2, 0, {IDM_CUT, IDM_COPY}, {"p0.cl8", "p1.cl8"}, 2, 0, "clip.cl8"}),
-    [](const ::testing::TestParamInfo<LineOpCase>& i) { return std::string(i.param.name); });
+    ParamNamedByName());
 
 TEST_F(Editor, AfterAddLinePasteAppendsTheClipboardLine) {
     MakeLines(2);
@@ -350,6 +362,9 @@ struct SplitCase {
     const char* filename;
     const char* shown;
 };
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.typed;
+}
 
 class EditorSplit : public Editor, public ::testing::WithParamInterface<SplitCase> {};
 
@@ -370,7 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
     Params, EditorSplit,
     ::testing::Values(SplitCase{"/h0/video/title.dyv", "/h0/video/", "title.dyv", "title.dyv"},
                       SplitCase{"/cdrom/a.dyv", "", "/cdrom/a.dyv", "/cdrom/a.dyv"},
-                      SplitCase{"/cd/", "/cd/", "", ""}, SplitCase{"12,40", "", "12,40", "12,40"}));
+                      SplitCase{"/cd/", "/cd/", "", ""}, SplitCase{"12,40", "", "12,40", "12,40"}),
+    [](const ::testing::TestParamInfo<SplitCase>& i) { return ParamName(i.param.typed); });
 
 TEST_F(Editor, CommandDialogOpensOnTheLineAndCancelKeepsIt) {
     MakeLines(2);
@@ -500,6 +516,10 @@ struct NewCase {
     bool written;
 };
 
+void PrintTo(const NewCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EditorNew : public Editor, public ::testing::WithParamInterface<NewCase> {};
 
 TEST_P(EditorNew, AlteredScriptIsOfferedForSaving) {
@@ -541,6 +561,6 @@ INSTANTIATE_TEST_SUITE_P(
                       NewCase{"YesButWriteFails", IDYES, true, true, true, false},
                       NewCase{"No", IDNO, false, false, false, false},
                       NewCase{"Cancel", IDCANCEL, false, false, true, false}),
-    [](const ::testing::TestParamInfo<NewCase>& i) { return std::string(i.param.name); });
+    ParamNamedByName());
 
 } // namespace

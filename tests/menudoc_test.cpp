@@ -76,6 +76,9 @@ struct EditCase {
     std::function<void(MenuDoc&)> apply;
     std::function<void(MenuDoc&)> prepare = nullptr; // before the edit, no edit itself
 };
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class MenuDocEdits : public MenuDoc, public ::testing::WithParamInterface<EditCase> {};
 

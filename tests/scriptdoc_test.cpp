@@ -76,6 +76,9 @@ struct EditCase {
     std::function<void(ScriptDoc&)> apply;
     bool saves = true; // false: the edit leaves a line without a command
 };
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ScriptDocEdits : public ScriptDoc, public ::testing::WithParamInterface<EditCase> {};
 
