@@ -71,6 +71,8 @@ int ShellCreateWindows() {
     cdibranchwnd = PlatCreateWindow(cdibranchWinname, cdibranchWinname, WS_CHILD, BRANCHX, BRANCHY,
                                     BRANCHWIDTH, BRANCHHEIGHT, hwndmain, 2);
     if (!cdidispwnd || !cdibranchwnd) return -1;
+    // Its window text is the class's; the caption it paints names it.
+    PlatSetAccessibleName(cdidispwnd, "CD-i Display");
     static const struct {
         const char* text;
         int id, x;

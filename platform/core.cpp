@@ -692,6 +692,22 @@ void PlatSetToolTip(WindowHandle w, const char* text) {
     Changed(w, PlatChange::ToolTip);
 }
 
+void PlatSetAccessibleName(WindowHandle w, const char* name) {
+    if (!CoreLive(w)) return;
+    const std::string n = name ? name : "";
+    if (w->accname == n) return;
+    w->accname = n;
+    Changed(w, PlatChange::AccessibleName);
+}
+
+int PlatGetAccessibleName(WindowHandle w, char* buf, int bufsize) {
+    if (!CoreLive(w)) {
+        if (buf && bufsize > 0) buf[0] = '\0';
+        return 0;
+    }
+    return CopyOut(w->accname, buf, bufsize);
+}
+
 void PlatSetHighlight(WindowHandle w, bool on) {
     if (!CoreLive(w) || w->highlight == on) return;
     w->highlight = on;
@@ -1038,7 +1054,8 @@ intptr_t PlatDialogBox(void*, const PlatDialogTemplate* tmpl, WindowHandle owner
         const PlatDialogItem& it = tmpl->items[i];
         int cx, cy, cw, ch;
         DluRect(it.x, it.y, it.cx, it.cy, &cx, &cy, &cw, &ch);
-        PlatCreateControl(dlg, it.kind, it.id, it.text, cx, cy, cw, ch, it.style);
+        WindowHandle c = PlatCreateControl(dlg, it.kind, it.id, it.text, cx, cy, cw, ch, it.style);
+        if (c && it.name) PlatSetAccessibleName(c, it.name);
     }
     PlatWindow* first = nullptr;
     for (PlatWindow* c : dlg->children)

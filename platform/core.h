@@ -37,6 +37,7 @@ struct PlatWindow {
     PlatRect rect{0, 0, 0, 0}; // in the parent's client coordinates (screen for top level)
     std::string text;
     std::string tooltip;
+    std::string accname;    // for screen readers; "" when a label names it
     bool highlight = false; // an edit box marked as the one that matters now
     int check = 0;
     std::vector<std::string> items;
@@ -81,6 +82,7 @@ enum class PlatChange {
     Limit,
     Columns, // a multi-column list's column width
     ToolTip,
+    AccessibleName,
     Highlight,
 };
 

@@ -218,6 +218,10 @@ void PlatSetWindowText(WindowHandle hwnd, const char* text);
 // The text shown when the mouse rests over a window; "" for none.
 void PlatSetToolTip(WindowHandle hwnd, const char* text);
 int PlatGetToolTip(WindowHandle hwnd, char* buf, int bufsize); // length copied
+// The name a screen reader gives a control that no label beside it names
+// (a cell of a grid); "" leaves the naming to the label.
+void PlatSetAccessibleName(WindowHandle hwnd, const char* name);
+int PlatGetAccessibleName(WindowHandle hwnd, char* buf, int bufsize); // length copied
 // An edit box shown in the selection's colours, as the one that matters now
 // (the line playback is at); its text and input stay as they are.
 void PlatSetHighlight(WindowHandle hwnd, bool on);
@@ -325,6 +329,8 @@ struct PlatDialogItem {
     const char* text;
     int x, y, cx, cy; // dialog units
     unsigned style;
+    // For a box that no label before it names: what a screen reader calls it.
+    const char* name = nullptr;
 };
 struct PlatDialogTemplate {
     const char* name;

@@ -8,18 +8,20 @@ using K = PlatControlKind;
 constexpr unsigned kTab = WS_TABSTOP;
 constexpr unsigned kEdit = WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 
+// The path boxes are named for screen readers: their labels are the target
+// prefixes and "=" signs.
 const PlatDialogItem prefitems[] = {
     {K::Static, -1, "/h0/  =", 6, 9, 28, 9, 0},
-    {K::Edit, IDC_PREFPC0, "", 36, 7, 218, 12, kEdit},
+    {K::Edit, IDC_PREFPC0, "", 36, 7, 218, 12, kEdit, "/h0/ directory on the PC"},
     {K::Static, -1, "/cd/  =", 6, 23, 28, 9, 0},
-    {K::Edit, IDC_PREFPC1, "", 36, 21, 218, 12, kEdit},
-    {K::Edit, IDC_PREFQUO2, "", 6, 35, 24, 12, kEdit},
+    {K::Edit, IDC_PREFPC1, "", 36, 21, 218, 12, kEdit, "/cd/ directory on the PC"},
+    {K::Edit, IDC_PREFQUO2, "", 6, 35, 24, 12, kEdit, "Third target directory"},
     // The "=" between the boxes takes the whole gap: 4 units cut it off.
     {K::Static, -1, "=", 30, 37, 6, 9, 0},
-    {K::Edit, IDC_PREFPC2, "", 36, 35, 218, 12, kEdit},
-    {K::Edit, IDC_PREFQUO3, "", 6, 49, 24, 12, kEdit},
+    {K::Edit, IDC_PREFPC2, "", 36, 35, 218, 12, kEdit, "Third directory on the PC"},
+    {K::Edit, IDC_PREFQUO3, "", 6, 49, 24, 12, kEdit, "Fourth target directory"},
     {K::Static, -1, "=", 30, 51, 6, 9, 0},
-    {K::Edit, IDC_PREFPC3, "", 36, 49, 218, 12, kEdit},
+    {K::Edit, IDC_PREFPC3, "", 36, 49, 218, 12, kEdit, "Fourth directory on the PC"},
     {K::BlackFrame, -1, "", 4, 66, 252, 2, 0},
 
     {K::Static, -1, "Video", 6, 75, 28, 9, 0},

@@ -62,7 +62,19 @@ void SetRowTip(int row, const char* tip) {
         PlatSetToolTip(Box(col, row), tip);
 }
 
+// A screen reader names each box by the script line it shows and its column.
+void SetRowNames(int row, int line) {
+    static const char* const names[SECOLUMNS] = {"Start",     "Duration",    "Command",
+                                                 "File name", "Parameter 1", "Parameter 2"};
+    for (int col = 0; col < SECOLUMNS; ++col) {
+        char name[48];
+        FormatField(name, sizeof name, "Line %d, %s", line + 1, names[col]);
+        PlatSetAccessibleName(Box(col, row), name);
+    }
+}
+
 void FillRow(int row, int line) {
+    SetRowNames(row, line);
     SetRowTip(row, line < scriptlinemax ? ScriptDocLineComment(line) : "");
     if (line < scriptlinemax && line < SCRIPTMAXLINES && scriptlinept[line]) {
         const SCRIPTLINE* rec = scriptlinept[line];
@@ -256,9 +268,12 @@ int CreateScriptWindow(WindowHandle hwnd, SCRIPTLINE* mymempt) {
             if (!h) return -1;
             edithwnd[row * SECOLUMNS + col] = h;
         }
+    for (int row = 0; row < SEROWS; ++row)
+        SetRowNames(row, row);
     WindowHandle bar = PlatCreateControl(hwnd, PlatControlKind::ScrollBarV, SESCROLLID, "", 612,
                                          SETOP, 20, 114, WS_CHILD | WS_VISIBLE);
     if (!bar) return -1;
+    PlatSetAccessibleName(bar, "Script lines");
     edithwnd[SEHANDLES - 1] = bar;
     PlatSetScrollRange(bar, 0, 0, false);
     scriptcountlineshook = ScrollHook;

@@ -30,6 +30,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -297,6 +298,7 @@ struct Entry {
     QWidget* client = nullptr; // where children go
     const PlatMenuResource* builtmenu = nullptr;
     std::map<int, QAction*> actions;
+    std::map<QMenu*, std::vector<QAction*>> menuorder; // every item, shown or not
 };
 
 // ---------------------------------------------------------------------------
@@ -537,6 +539,7 @@ class QtBackend : public PlatBackendImpl, public QObject {
                 auto* fr = new Frame(w);
                 fr->setWindowTitle(FromBytes(w->text));
                 fr->canvas = new Canvas(w, fr);
+                fr->canvas->setAccessibleName(FromBytes(w->text));
                 // First in the focus chain without taking clicks: a window that
                 // comes up focuses itself, as on the original platform, not its
                 // first edit box.
@@ -578,14 +581,61 @@ class QtBackend : public PlatBackendImpl, public QObject {
             ht = std::min(ht, std::max(wd->sizeHint().height(), 1));
         wd->setGeometry(c->rect.left, c->rect.top, wdt, ht);
         if (c->kind == PlatControlKind::GroupBox) wd->lower();
+        if (c->parent && c->parent->isdialog) NameByLabel(c, wd);
         return wd;
+    }
+
+    // A name of its own for a control; a combo box's edit line reads as the
+    // box.
+    static void Name(QWidget* wd, const QString& name) {
+        wd->setAccessibleName(name);
+        if (auto* combo = qobject_cast<QComboBox*>(wd); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(name);
+    }
+
+    // In a dialog the label just before a box in the template names it: the
+    // label's mnemonic moves to the box, and a screen reader reads the label
+    // as the box's name. So does the radio button or check box a box follows
+    // ("If variable [ ]"). A text of punctuation alone ("=") names nothing.
+    void NameByLabel(PlatWindow* c, QWidget* wd) {
+        switch (c->kind) {
+        case PlatControlKind::Edit:
+        case PlatControlKind::ListBox:
+        case PlatControlKind::ComboDropDown:
+        case PlatControlKind::ComboDropList:
+            break;
+        default:
+            return;
+        }
+        const std::vector<PlatWindow*>& kin = c->parent->children;
+        auto at = std::find(kin.begin(), kin.end(), c);
+        if (at == kin.begin() || at == kin.end()) return;
+        PlatWindow* prev = *(at - 1);
+        switch (prev->kind) {
+        case PlatControlKind::Static:
+        case PlatControlKind::RadioButton:
+        case PlatControlKind::AutoRadioButton:
+        case PlatControlKind::CheckBox:
+        case PlatControlKind::AutoCheckBox:
+            break;
+        default:
+            return;
+        }
+        const QString text = FromBytes(prev->text).remove(QLatin1Char('&')).simplified();
+        if (!std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isLetterOrNumber(); }))
+            return;
+        auto* label = qobject_cast<QLabel*>(FrameOf(prev));
+        if (label) label->setBuddy(wd);
+        // Qt reads a line edit by its buddy label; a list and a combo box
+        // (which reads as its value) only by a name set on them.
+        if (!label || !qobject_cast<QLineEdit*>(wd)) Name(wd, text);
     }
 
     void SyncAll(PlatWindow* w) {
         for (PlatChange ch :
              {PlatChange::Text, PlatChange::Check, PlatChange::Enabled, PlatChange::Items,
               PlatChange::Selection, PlatChange::Scroll, PlatChange::Limit, PlatChange::Columns,
-              PlatChange::ToolTip, PlatChange::Highlight})
+              PlatChange::ToolTip, PlatChange::AccessibleName, PlatChange::Highlight})
             Changed(w, ch);
     }
 
@@ -619,7 +669,16 @@ class QtBackend : public PlatBackendImpl, public QObject {
         switch (what) {
         case PlatChange::Text:
             if (!w->iscontrol) {
-                if (!w->parent || w->isdialog) wd->setWindowTitle(FromBytes(w->text));
+                if (!w->parent || w->isdialog) {
+                    wd->setWindowTitle(FromBytes(w->text));
+                    // The drawn client area reads as the window it fills.
+                    if (auto* fr = dynamic_cast<Frame*>(wd); fr && fr->canvas)
+                        fr->canvas->setAccessibleName(FromBytes(w->text));
+                }
+                // A window inside another (the CD-i display) is read by its
+                // title, which it never shows as a frame would.
+                else if (w->accname.empty())
+                    wd->setAccessibleName(FromBytes(w->text));
             } else if (auto* le = qobject_cast<QLineEdit*>(wd)) {
                 if (le->text() != FromBytes(w->text)) {
                     le->setText(FromBytes(w->text));
@@ -708,6 +767,10 @@ class QtBackend : public PlatBackendImpl, public QObject {
                 if (!inscroll) sb->setValue(w->scrollpos);
             }
             break;
+        case PlatChange::AccessibleName:
+            // None of its own: the label's, or the window's title, stays.
+            if (!w->accname.empty()) Name(wd, FromBytes(w->accname));
+            break;
         case PlatChange::ToolTip:
             wd->setToolTip(FromBytes(w->tooltip));
             break;
@@ -752,6 +815,7 @@ class QtBackend : public PlatBackendImpl, public QObject {
             delete fr->menubar;
             fr->menubar = nullptr;
             e.actions.clear();
+            e.menuorder.clear();
             e.builtmenu = w->menu;
             if (w->menu && w->menu->items) {
                 fr->menubar = new QMenuBar(fr);
@@ -771,15 +835,14 @@ class QtBackend : public PlatBackendImpl, public QObject {
                         break;
                     case PlatMenuKind::Separator:
                         if (!stack.empty())
-                            stack.back()->addSeparator();
+                            e.menuorder[stack.back()].push_back(stack.back()->addSeparator());
                         else
                             fr->menubar->addSeparator();
                         break;
                     case PlatMenuKind::Item: {
-                        // The text after the tab shows as the shortcut; the
-                        // accelerator table, not the action, handles the key.
-                        QAction* a = stack.empty() ? fr->menubar->addAction(text)
-                                                   : stack.back()->addAction(text);
+                        QAction* a = stack.empty() ? fr->menubar->addAction(QString())
+                                                   : stack.back()->addAction(QString());
+                        if (!stack.empty()) e.menuorder[stack.back()].push_back(a);
                         int id = m.id;
                         QPointer<QAction> self(a);
                         QObject::connect(a, &QAction::triggered, [w, id, self] {
@@ -789,6 +852,7 @@ class QtBackend : public PlatBackendImpl, public QObject {
                             if (self && CoreLive(w)) SyncAction(w, id, self);
                         });
                         a->setProperty("qvtext", text);
+                        SetItemText(a, text);
                         e.actions[id] = a;
                         break;
                     }
@@ -802,6 +866,37 @@ class QtBackend : public PlatBackendImpl, public QObject {
         }
         for (auto& [id, a] : e.actions)
             SyncAction(w, id, a);
+        ListShownItems(e);
+    }
+
+    // A hidden action is still a child a screen reader lists (an empty
+    // recent file), so a menu holds only the items it shows, in their order.
+    static void ListShownItems(Entry& e) {
+        for (auto& [menu, order] : e.menuorder) {
+            QList<QAction*> shown;
+            for (QAction* a : order)
+                if (a->isVisible()) shown << a;
+            if (menu->actions() == shown) continue;
+            for (QAction* a : menu->actions())
+                menu->removeAction(a);
+            menu->addActions(shown);
+        }
+    }
+
+    // An item's text is its name and, after a tab, its key. The key shows as
+    // the action's shortcut, in the widget context: only the accelerator
+    // table, never Qt's shortcut map, acts on it in the window.
+    static void SetItemText(QAction* a, const QString& text) {
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        const QString name = tab < 0 ? text : text.left(tab);
+        const QKeySequence key =
+            tab < 0 ? QKeySequence()
+                    : QKeySequence::fromString(text.mid(tab + 1), QKeySequence::PortableText);
+        if (a->text() != name) a->setText(name);
+        if (a->shortcut() != key) {
+            a->setShortcutContext(Qt::WidgetShortcut);
+            a->setShortcut(key);
+        }
     }
 
     // Only a checked item is checkable, so an unchecked one shows no empty box.
@@ -815,7 +910,7 @@ class QtBackend : public PlatBackendImpl, public QObject {
         a->setVisible(st->second.visible);
         const QString text = st->second.hastext ? QString::fromLatin1(st->second.text)
                                                 : a->property("qvtext").toString();
-        if (a->text() != text) a->setText(text);
+        SetItemText(a, text);
     }
 
     void FocusChanged(PlatWindow* w) override {

@@ -180,6 +180,7 @@ void QtViewers::ShowText(QWidget* owner, const QString& title, const QString& te
         QDialog* d = NewWindow(owner, title);
         auto* edit = new QPlainTextEdit;
         edit->setObjectName(QStringLiteral("text"));
+        edit->setAccessibleName(title);
         edit->setReadOnly(true);
         edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         auto* layout = new QVBoxLayout(d);

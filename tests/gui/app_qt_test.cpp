@@ -6,11 +6,14 @@
 //
 // QUORVANE_HOLD_MS=N keeps the window on screen for N milliseconds at the end
 // of each test, for a look (or a screenshot) under a real display server.
+#include "app/preview.h"
 #include "app/shell.h"
+#include "gui/accesscheck.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/platform.h"
 #include "platform/qt/filedialog.h"
+#include "platform/qt/qtbackend.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
 #include "project/prefs.h"
@@ -217,10 +220,10 @@ TEST_F(AppQt, MenusAreGreyedPerMode) {
     } modes[] = {
         {"Playback",
          {"E&xit", "&Normal DYUV", "&Index", "&About"},
-         {"&New", "&Open", "&Save\t", "C&ut", "&Copy", "&Paste", "&Insert Blank", "&Preferences",
+         {"&New", "&Open", "&Save", "C&ut", "&Copy", "&Paste", "&Insert Blank", "&Preferences",
           "&Compressed", "&Entire Application", "&This Script Only"}},
         {"Menu Cr.",
-         {"&New", "&Open", "&Save\t", "Save &As", "&Print", "E&xit", "C&ut"},
+         {"&New", "&Open", "&Save", "Save &As", "&Print", "E&xit", "C&ut"},
          {"&Copy", "&Paste", "&Insert Blank", "&Preferences", "&Compressed"}},
         {"Script Cr.", {"&Copy", "&Paste", "&Insert Blank", "&Preferences", "&Compressed"}, {}},
     };
@@ -395,6 +398,46 @@ TEST_F(AppQt, TabInTheGridWalksOnlyTheStartAndDurationBoxes) {
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(scriptlinemax, 2);
     EXPECT_TRUE(box(SEFIRSTID + 20)->focusPolicy() == Qt::ClickFocus);
+}
+
+// What a screen reader meets in every window: the main window in each mode,
+// the Preview Window, the help and a text viewer. Each control has a name
+// (the grid's cells by line and column, the displays by their titles), the
+// menus list only the items they show, named without their shortcuts.
+TEST_F(AppQt, EveryWindowNamesEveryControlForScreenReaders) {
+    WriteFileBytes(dir.file("TWO.SCR"), "00:00\tCut\t/h0/RED.CL8\r02:00\tOff\r");
+    ASSERT_EQ(ScriptDocOpenFile(hwndmain, dir.file("TWO.SCR").c_str()), 0);
+    Settle(30);
+    auto* cell = WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, SEFIRSTID + 10 + 1));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->accessibleName(), "Line 2, Duration");
+    EXPECT_EQ(WidgetOf(cdidispwnd)->accessibleName().toStdString(), "CD-i Display");
+    PlatShowMenuItem(hwndmain, IDM_RECENT1 + RECENTFILES - 1, false); // an unused place
+    for (int mode : {IDM_SCRIPTCREATOR, IDM_PLAYBACK, IDM_MENUCREATOR}) {
+        PlatSendMessage(hwndmain, WM_COMMAND, static_cast<WParam>(mode), 0);
+        Settle(20);
+        EXPECT_EQ(accesscheck::Faults(MainFrame()).join('\n').toStdString(), "") << mode;
+    }
+    ASSERT_EQ(PreviewOpen(), 0);
+    Settle(20);
+    EXPECT_EQ(accesscheck::Faults(PlatQtFrame(previewwnd)).join('\n').toStdString(), "");
+    PreviewClose();
+
+    WriteFileBytes(dir.file("qvhelp.hlp"), "Quorvane help\n");
+    WriteFileBytes(dir.file("PLAYBK.TXT"), "log\n");
+    PlatSendMessage(hwndmain, WM_COMMAND, static_cast<WParam>(IDM_PLAYBACK), 0);
+    PlatSendMessage(hwndmain, WM_COMMAND, static_cast<WParam>(IDM_HELP), 0);
+    PlatSendMessage(hwndmain, WM_COMMAND, static_cast<WParam>(IDM_VIEWLOG), 0);
+    Settle(20);
+    int viewers = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w == MainFrame()) continue;
+        ++viewers;
+        EXPECT_EQ(accesscheck::Faults(w).join('\n').toStdString(), "")
+            << w->windowTitle().toStdString();
+        w->close();
+    }
+    EXPECT_EQ(viewers, 2);
 }
 
 // Up and Down in the real boxes store the box and go to the same box of the

@@ -5,6 +5,7 @@
 // their boxes, Browse beside its file box and OK at the right edge. A real
 // dialog opened by GetCommand limits its boxes to what the line holds. And
 // every other dialog template too: no text cut off.
+#include "gui/accesscheck.h"
 #include "platform/platform.h"
 #include "platform/qt/qtbackend.h"
 #include "resources/cmddlg_res.h"
@@ -343,6 +344,23 @@ TEST(DialogTemplatesQt, NoLabelOrCheckBoxIsCutOff) {
         WhileOpen([&](WindowHandle dlg) { clipped = Clipped(dlg); },
                   [&] { PlatDialogBox(nullptr, tmpl, nullptr, KeepHandleProc, 0); });
         EXPECT_EQ(clipped, std::vector<std::string>{});
+    }
+}
+
+// Every dialog template as a screen reader meets it: each box is named by the
+// label beside it (or a name of its own), each button and check box by its
+// text.
+TEST(DialogTemplatesQt, EveryControlHasAnAccessibleName) {
+    std::vector<const PlatDialogTemplate*> all = {&DIALOG_1template, &MEMAINtemplate,
+                                                  &METIMEtemplate, &DLG_PREFtemplate};
+    for (int t = 0; t < cmddlgtemplatecount; ++t)
+        all.push_back(cmddlgtemplates[t]);
+    for (const PlatDialogTemplate* tmpl : all) {
+        SCOPED_TRACE(tmpl->name);
+        QStringList faults = {"not opened"};
+        WhileOpen([&](WindowHandle dlg) { faults = accesscheck::Faults(PlatQtFrame(dlg)); },
+                  [&] { PlatDialogBox(nullptr, tmpl, nullptr, KeepHandleProc, 0); });
+        EXPECT_EQ(faults.join('\n').toStdString(), "");
     }
 }
 

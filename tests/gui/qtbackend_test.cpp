@@ -492,7 +492,9 @@ TEST_F(QtBackend, PaintingEraseAndMenus) {
     ASSERT_TRUE(bar);
     QList<QAction*> acts = bar->actions().first()->menu()->actions();
     ASSERT_EQ(acts.size(), 2);
-    EXPECT_EQ(acts[0]->text(), "&Start\tF5");
+    // The key shows as the item's shortcut, apart from its name.
+    EXPECT_EQ(acts[0]->text(), "&Start");
+    EXPECT_EQ(acts[0]->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_FALSE(acts[0]->isEnabled());
     EXPECT_TRUE(acts[1]->isChecked());
     // The client area keeps its size below the menu bar.
