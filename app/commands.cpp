@@ -9,6 +9,7 @@
 #include "app/preview.h"
 #include "app/print.h"
 #include "app/sound.h"
+#include "app/timelinewnd.h"
 
 #include "analysis/analysis.h"
 #include "menus/menudoc.h"
@@ -241,6 +242,11 @@ static void Dispatch(WindowHandle hwnd, int id) {
     case IDM_PREVIEWWINDOW:
         if (PreviewOpen() != 0)
             PlatMessageBox(hwnd, "The preview window could not be opened.", "Quorvane",
+                           MB_OK | MB_ICONWARNING);
+        break;
+    case IDM_TIMELINE:
+        if (TimelineOpen() != 0)
+            PlatMessageBox(hwnd, "The timeline window could not be opened.", "Quorvane",
                            MB_OK | MB_ICONWARNING);
         break;
     case IDM_SOUND:

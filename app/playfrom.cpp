@@ -3,6 +3,7 @@
 #include "app/playfrom.h"
 
 #include "app/shell.h"
+#include "app/timelinewnd.h"
 #include "playback/playbk.h"
 #include "playback/seek.h"
 #include "resources/app_res.h"
@@ -56,6 +57,7 @@ void ShellShowPlayingLine() {
         PlaybkSameScript(pbscriptname, scriptname[0] ? scriptname : UNSAVEDNAME))
         line = pbline > 0 ? pbline - 1 : 0;
     ScriptShowPlaying(line);
+    TimelineRefresh();
 }
 
 int ShellPlayFromLine(WindowHandle hwnd) {

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include "app/preview.h"
+#include "app/timelinewnd.h"
 
 #include "menus/menudoc.h"
 #include "menus/menued.h"
@@ -159,6 +160,7 @@ void ShellCloseWindows() {
 
 int ShellShutdown(int code) {
     PreviewClose();
+    TimelineClose();
     ShellCloseWindows();
     for (auto& p : scriptlinept)
         p = nullptr;

@@ -49,6 +49,7 @@ const PlatMenuItem kzmenuitems[] = {
     {M::Item, IDM_DYUVACCURATE, "&Accurate DYUV"},
     {M::Separator, 0, ""},
     {M::Item, IDM_PREVIEWWINDOW, "Pre&view Window"},
+    {M::Item, IDM_TIMELINE, "&Timeline"},
     {M::Item, IDM_SOUND, "&Sound"},
     {M::EndPopup, 0, ""},
     {M::Popup, 0, "&Mode"},

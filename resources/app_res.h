@@ -44,6 +44,7 @@ constexpr int IDM_STOP = 301; // Shift+F5, as STOP
 constexpr int IDM_VIEWLOG = 302;
 constexpr int IDM_VIEWANALYSIS = 303;
 constexpr int IDM_PLAYFROMLINE = 310; // the Script Creator's content from its current line
+constexpr int IDM_TIMELINE = 311;     // the Timeline window
 constexpr int IDM_NEWTITLE = 330;
 constexpr int IDM_DUPLICATE = 331; // the Menu Creator's Ctrl+D
 constexpr int IDB_PLAYPAUSE = 500;

@@ -323,6 +323,30 @@ int ScriptPlayingLine() {
     return playingline;
 }
 
+int ScriptSetLineStart(int line, long frame) {
+    if (line < 0 || line >= scriptlinemax || !scriptlinept[line] || frame < 0) return -1;
+    // As a time typed into the line's start box and left: the line before
+    // takes the difference as its duration, the later lines move with it.
+    ScriptDocBegin("Change Start");
+    RenderTime(scriptlinept[line]->start, frame);
+    CorrectTimesByStart(line);
+    scriptlinecur = line;
+    Refill();
+    ScriptDocCommit();
+    return 0;
+}
+
+void ScriptSelectLine(int line) {
+    if (line < 0 || line >= scriptlinemax) return;
+    scriptlinecur = line;
+    if (line < scriptlinenum || line >= scriptlinenum + SEROWS - 1) {
+        int top = line - SEROWS / 2;
+        if (top > scriptlinemax - 6) top = scriptlinemax - 6;
+        scriptlinenum = top < 0 ? 0 : top;
+    }
+    UpdateScriptWindow();
+}
+
 void UpdateScriptWindow() {
     if (!edithwnd[0]) return;
     if (playingline >= 0 && mulMode == MODE_PLAYBACK) {

@@ -31,6 +31,13 @@ void UpdateScriptWindow();
 // Nothing in the grid can be changed from there.
 void ScriptShowPlaying(int line);
 int ScriptPlayingLine(); // the line marked, -1 for none
+// A line's start moved to frame, as one edit "Change Start" of the script's
+// document under the grid's rules (the line before takes the difference as
+// its duration; the lines after keep theirs). 0, or -1 for no such line.
+int ScriptSetLineStart(int line, long frame);
+// Makes line the current one (what Play From Line and the Edit menu take),
+// scrolled into view.
+void ScriptSelectLine(int line);
 void ChangeScriptLine(int linenum);
 void EditScript(WindowHandle hwnd, int lineid);
 LResult ScriptProc(WindowHandle hdlg, unsigned msg, WParam wparam, LParam lparam);

@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The author's loop: getting to a frame of a busy ten-minute title (a
+// dissolve every three seconds, 200 lines) at once, and the timeline of a
+// 200-line script.
+//
+// Goals (tools/run-benchmarks prints them): Play From Line at 10:00 with the
+// frame ready within 300 ms (the run ahead from the start, headless); a seek
+// anywhere within 100 ms, also to a time not played yet, with at most 64 MiB
+// of checkpoints; a redraw of the timeline window's view within 16 ms and
+// quorvane-cli timeline of the script within 100 ms.
+#include "app/harness/headlessplay.h"
+#include "bench/process.h"
+#include "picture/display.h"
+#include "platform/headless/headless.h"
+#include "playback/playbk.h"
+#include "playback/seek.h"
+#include "project/prefs.h"
+#include "script/script.h"
+#include "shellstate/appstate.h"
+#include "timeline/timeline.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Scratch {
+    Scratch() {
+        dir = std::filesystem::temp_directory_path() /
+              ("quorvane-bench-seek-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
+        std::filesystem::create_directories(dir);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string Write(const char* name, const std::string& text) const {
+        const std::string path = (dir / name).string();
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+        return path;
+    }
+    std::filesystem::path dir;
+    static inline int count = 0;
+};
+
+constexpr long TENMINUTES = 10L * 60 * 30;
+
+// 199 dissolves of 100 frames, one every 91 frames (each settles the one
+// before), two pictures in turn, then Off: 200 lines, a little over ten
+// minutes, never a frame without a transition running.
+std::string BusyTitle() {
+    const std::string pics = std::string(QUORVANE_SOURCE_DIR) + "/tests/golden/pictures/";
+    std::string script;
+    for (int k = 0; k < 199; ++k)
+        script += std::to_string(91 * k) + "\tDissolve\t" + pics +
+                  (k % 2 ? "ramp.rl7" : "bars.rl7") + " 100\r";
+    script += std::to_string(91 * 199) + "\tOff\r";
+    return script;
+}
+
+// Playback in this process as the desktop's: the headless display windows.
+struct Engine {
+    Engine() {
+        static const bool platform = [] {
+            static char name[] = "bench_seek";
+            static char* argv[] = {name, nullptr};
+            int argc = 1;
+            return PlatInit(PlatBackend::Headless, &argc, argv) == 0;
+        }();
+        path = scratch.Write("busy.scr", BusyTitle());
+        std::snprintf(defpname, sizeof defpname, "%s/", scratch.dir.c_str());
+        HeadlessRecordDrawing(false);
+        HeadlessKeepImages(false);
+        ok = platform && InitPrefs() == 0 && AllocPlanes() == 0 && HeadlessPlayOpen() == 0;
+    }
+    ~Engine() {
+        PlaybkKeepCheckpoints(false);
+        HeadlessPlayClose();
+        FreePlanes();
+        FreePrefs();
+        HeadlessRecordDrawing(true);
+        HeadlessKeepImages(true);
+    }
+    bool Start() {
+        HeadlessSetTickCount(0);
+        if (PlaybkStart(hwndmain, path.c_str()) != 0) return false;
+        Playbkpp();
+        return true;
+    }
+    Scratch scratch;
+    std::string path;
+    bool ok = false;
+};
+
+double Ms(Clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+// Start, run ahead to 10:00 and compose: the frame is ready.
+void BM_PlayFromLineAtTenMinutes(benchmark::State& state) {
+    Engine e;
+    if (!e.ok) {
+        state.SkipWithError("cannot set up playback");
+        return;
+    }
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (!e.Start()) {
+            state.SkipWithError("playback did not start");
+            return;
+        }
+        PlaybkRunToFrame(TENMINUTES, TENMINUTES + 10, PBWAITS_PASS);
+        state.SetIterationTime(Ms(t0) / 1000);
+        if (playedframestotal != TENMINUTES) {
+            state.SkipWithError("did not get to 10:00");
+            return;
+        }
+        PlaybkStop();
+    }
+}
+BENCHMARK(BM_PlayFromLineAtTenMinutes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Seeks from a playback at 00:10 (nothing played beyond) to times not played
+// yet, then back and forth over what was: the slowest of them, and the
+// checkpoints' memory once all ten minutes were gone through.
+void BM_SeekAnywhere(benchmark::State& state) {
+    Engine e;
+    if (!e.ok) {
+        state.SkipWithError("cannot set up playback");
+        return;
+    }
+    const long targets[] = {TENMINUTES - 1, 9000, 120, 17000, 4500, 33, 13333, 6000, 1};
+    double worst = 0, worstahead = 0;
+    size_t memory = 0;
+    for (auto _ : state) {
+        PlaybkKeepCheckpoints(true);
+        if (!e.Start()) {
+            state.SkipWithError("playback did not start");
+            return;
+        }
+        PlaybkRunToFrame(300, 400, PBWAITS_PASS);
+        double slowest = 0;
+        bool first = true;
+        for (long to : targets) {
+            const auto t0 = Clock::now();
+            PlaybkSeek(to);
+            const double ms = Ms(t0);
+            if (first) {
+                // All ten minutes were gone through: every checkpoint is held.
+                worstahead = std::max(worstahead, ms);
+                memory = std::max(memory, PlaybkCheckpointBytes());
+            }
+            first = false;
+            slowest = std::max(slowest, ms);
+            if (playedframestotal != to) {
+                state.SkipWithError("the seek missed its frame");
+                return;
+            }
+        }
+        state.SetIterationTime(slowest / 1000);
+        worst = std::max(worst, slowest);
+        PlaybkStop();
+    }
+    state.counters["seek_ms"] = worst;
+    state.counters["seek_unplayed_ms"] = worstahead;
+    state.counters["checkpoint_MiB"] = static_cast<double>(memory) / (1 << 20);
+}
+BENCHMARK(BM_SeekAnywhere)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+std::vector<TimelineBar> BusyBars(const std::string& path) {
+    auto buf = std::make_unique<char[]>(SCRIPTBUFSIZE);
+    SCRIPTREAD read{};
+    LoadScriptRead(path.c_str(), buf.get(), SCRIPTBUFSIZE, &read);
+    return TimelineBars(reinterpret_cast<const SCRIPTLINE*>(buf.get()), read.lines, read.cut);
+}
+
+// One redraw of the window's view (1000 pixels wide, pictures decoded
+// already, as after the first paint), moving along the script.
+void BM_TimelineRedraw(benchmark::State& state) {
+    Scratch s;
+    const std::string path = s.Write("busy.scr", BusyTitle());
+    if (!theprefsblock && InitPrefs() != 0) {
+        state.SkipWithError("no preferences");
+        return;
+    }
+    const auto bars = BusyBars(path);
+    TimelineLayout lay;
+    TimelineThumbs thumbs;
+    int scroll = 0;
+    TimelineDraw(bars, lay, &thumbs, 0, 1, 0, 0); // decodes every picture once
+    for (auto _ : state) {
+        QImage img = TimelineDraw(bars, lay, &thumbs, scroll, 3, scroll, 1000);
+        benchmark::DoNotOptimize(img.constBits());
+        scroll = (scroll + 997) % 30000;
+    }
+}
+BENCHMARK(BM_TimelineRedraw)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// quorvane-cli timeline of the 200-line script to SVG, as a whole process.
+void BM_CliTimeline(benchmark::State& state) {
+    Scratch s;
+    const std::string path = s.Write("busy.scr", BusyTitle());
+    RunCliProcess(state,
+                  {"timeline", path, "-o", (s.dir / "t.svg").string(), "--home", s.dir.string()});
+}
+BENCHMARK(BM_CliTimeline)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+BENCHMARK_MAIN();
