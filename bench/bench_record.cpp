@@ -6,12 +6,15 @@
 // ratio.
 //
 // Goals (tools/run-benchmarks prints them after the run): a lossless .mkv at
-// most 1.1 times the ffmpeg tool's time, an .mp4 at most 1.0 times.
+// most 1.1 times the ffmpeg tool's time, an .mp4 at most 1.0 times. With
+// sound (the title plays 44.1 kHz stereo throughout, which both resample to
+// 48 kHz; FLAC in .mkv, AAC in .mp4): at most 1.1 times.
 #include "bench/process.h"
 #include "video/backend.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -49,6 +52,37 @@ std::string DissolvesScript() {
     return script + std::to_string(Frames + 300) + "\tOff\r";
 }
 
+// A 44.1 kHz stereo tone as long as the recording, as a WAV file.
+bool WriteTone(const std::string& path) {
+    const uint32_t rate = 44100, frames = rate * (Frames / 30 + 2);
+    std::vector<int16_t> pcm(2 * static_cast<size_t>(frames));
+    for (uint32_t i = 0; i < frames; ++i)
+        pcm[2 * i] = pcm[2 * i + 1] =
+            static_cast<int16_t>((i * 440 * 2 / rate % 2 ? 1 : -1) * 8000);
+    const uint32_t bytes = static_cast<uint32_t>(pcm.size() * 2);
+    auto le = [](std::string* out, uint32_t v, int n) {
+        for (int k = 0; k < n; ++k)
+            out->push_back(static_cast<char>(v >> (8 * k)));
+    };
+    std::string head = "RIFF";
+    le(&head, 36 + bytes, 4);
+    head += "WAVEfmt ";
+    le(&head, 16, 4);
+    le(&head, 1, 2);
+    le(&head, 2, 2);
+    le(&head, rate, 4);
+    le(&head, rate * 4, 4);
+    le(&head, 4, 2);
+    le(&head, 16, 2);
+    head += "data";
+    le(&head, bytes, 4);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
+                    std::fwrite(pcm.data(), 2, pcm.size(), f) == pcm.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 std::string FindFfmpeg() {
     for (const char* p : {"/usr/bin/ffmpeg", "/usr/local/bin/ffmpeg"})
         if (access(p, X_OK) == 0) return p;
@@ -69,7 +103,7 @@ std::vector<std::string> PeerSettings(const std::string& ext) {
     return {"-c:v", "libx264", "-preset", "fast", "-g", "30", "-pix_fmt", "yuv420p"};
 }
 
-void BM_Record(benchmark::State& state, const std::string& ext) {
+void BM_Record(benchmark::State& state, const std::string& ext, bool sound) {
     const std::string cli = BenchCliPath();
     const std::string ffmpeg = FindFfmpeg();
     if (access(cli.c_str(), X_OK) != 0 || ffmpeg.empty()) {
@@ -78,8 +112,13 @@ void BM_Record(benchmark::State& state, const std::string& ext) {
     }
     Scratch scratch;
     const std::string script = scratch.File("dissolves");
+    const std::string tone = scratch.File("tone.wav");
+    if (sound && !WriteTone(tone)) {
+        state.SkipWithError("the sound could not be made");
+        return;
+    }
     if (FILE* f = std::fopen(script.c_str(), "wb")) {
-        const std::string text = DissolvesScript();
+        const std::string text = (sound ? "0\tPlay\t" + tone + " 0 0\r" : "") + DissolvesScript();
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }
@@ -109,6 +148,11 @@ void BM_Record(benchmark::State& state, const std::string& ext) {
     std::vector<std::string> peer = {ffmpeg,     "-y",       "-v",    "error", "-f",
                                      "rawvideo", "-pix_fmt", "bgr24", "-s",    "384x280",
                                      "-r",       "30",       "-i",    raw};
+    if (sound) {
+        for (const char* a : {"-i", tone.c_str(), "-map", "0:v", "-map", "1:a", "-ar", "48000",
+                              "-c:a", ext == "mkv" ? "flac" : "aac", "-shortest"})
+            peer.push_back(a);
+    }
     for (const std::string& s : PeerSettings(ext))
         peer.push_back(s);
     peer.push_back(theirs);
@@ -131,14 +175,22 @@ void BM_Record(benchmark::State& state, const std::string& ext) {
     state.counters["ours_ms"] = m * 1000.0;
     state.counters["peer_ms"] = p * 1000.0;
     state.counters["ratio"] = p > 0 ? m / p : 0;
-    state.SetLabel(ext + ", " + std::to_string(Frames) + " frames");
+    state.SetLabel(ext + ", " + std::to_string(Frames) + " frames" + (sound ? ", with sound" : ""));
 }
 
-BENCHMARK_CAPTURE(BM_Record, mkv, std::string("mkv"))
+BENCHMARK_CAPTURE(BM_Record, mkv, std::string("mkv"), false)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(BM_Record, mp4, std::string("mp4"))
+BENCHMARK_CAPTURE(BM_Record, mp4, std::string("mp4"), false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Record, mkv_sound, std::string("mkv"), true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Record, mp4_sound, std::string("mp4"), true)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
