@@ -3,6 +3,7 @@
 #include "app/sound.h"
 
 #include "playback/playbk.h"
+#include "playback/seek.h"
 #include "resources/app_res.h"
 #include "sound/engine.h"
 
@@ -80,6 +81,14 @@ void Listen(bool installed) {
     }
 }
 
+// A run ahead or a seek: what played on the way is not heard.
+void SkipUnheard() {
+    buffer.clear();
+    engine.take(engine.clock(), &buffer);
+    if (!recording) recordengine.take(recordengine.clock(), &buffer);
+    buffer.clear();
+}
+
 } // namespace
 
 void ShellSetSoundSink(SoundSink* s) {
@@ -89,6 +98,7 @@ void ShellSetSoundSink(SoundSink* s) {
 }
 
 void ShellSoundInit(WindowHandle hwnd) {
+    pbaheadhook = SkipUnheard;
     on = PlatGetSetting(SOUNDKEY, 1) != 0;
     PlatCheckMenuItem(hwnd, IDM_SOUND, on);
     Listen(false);

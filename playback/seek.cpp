@@ -14,6 +14,7 @@
 #include <vector>
 
 bool pbunpainted = false;
+void (*pbaheadhook)() = nullptr;
 
 namespace {
 
@@ -201,8 +202,10 @@ long PlaybkRunAhead(const std::function<bool()>& reached, long maxsteps, PlaybkW
         }
         result = PlaybkStepFrames(1);
         ++steps;
+        if (pbaheadhook && steps % 300 == 0) pbaheadhook();
         if (result != 0) break;
     }
+    if (pbaheadhook) pbaheadhook();
     PlaybkDeferCompose(false);
     pbunpainted = !painted;
     if (playingback) {

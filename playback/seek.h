@@ -30,6 +30,11 @@ enum PlaybkWaits {
 // error.
 long PlaybkRunAhead(const std::function<bool()>& reached, long maxsteps, PlaybkWaits waits);
 
+// Called now and then during a run ahead and at its end, if set: the sound
+// beside playback takes what was played unheard and lets it go, so that it
+// neither piles up nor comes out late.
+extern void (*pbaheadhook)();
+
 // Runs ahead to frame `frame` of the title's clock (see above).
 long PlaybkRunToFrame(long frame, long maxsteps, PlaybkWaits waits);
 
