@@ -244,6 +244,12 @@ static void Dispatch(WindowHandle hwnd, int id) {
             PlatMessageBox(hwnd, "The preview window could not be opened.", "Quorvane",
                            MB_OK | MB_ICONWARNING);
         break;
+    case IDM_RECORDPREVIEW:
+        if (!PreviewRecording()) PreviewChooseRecording();
+        break;
+    case IDM_STOPRECORDING:
+        PreviewStopRecording();
+        break;
     case IDM_TIMELINE:
         if (TimelineOpen() != 0)
             PlatMessageBox(hwnd, "The timeline window could not be opened.", "Quorvane",

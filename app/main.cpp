@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -28,6 +29,16 @@ const char HELP[] =
     "\n"
     "Qt's own options (-platform NAME, -style NAME, ...) are accepted as well.\n"
     "For work without a display, use quorvane-cli.\n";
+
+// Qt's options that take no value.
+bool QtFlagOption(const char* arg) {
+    static const char* const flags[] = {"-reverse", "-widgetcount", "-nograb",
+                                        "-dograb",  "-sync",        "-testability"};
+    for (const char* o : flags)
+        if (std::strcmp(arg, o) == 0 || (arg[0] == '-' && std::strcmp(arg + 1, o) == 0))
+            return true;
+    return false;
+}
 
 // Qt's options that take the next argument as their value: that argument is
 // no file of ours.
@@ -61,6 +72,14 @@ bool HaveDisplay(int argc, char** argv) {
     return false;
 }
 
+int TellBox(WindowHandle, const char* text, const char* title, unsigned flags) {
+    std::string line = text ? text : "";
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    std::fprintf(stderr, "quorvane: %s: %s\n", title ? title : "", line.c_str());
+    return PlatClosedBoxAnswer(flags);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +104,13 @@ int main(int argc, char** argv) {
         } else if (!onlyfiles && std::strcmp(arg, "--") == 0) {
             onlyfiles = true;
         } else if (!onlyfiles && arg[0] == '-' && arg[1]) {
+            // Refused here, before any window: Qt would pass over it, and the
+            // program would start as if nothing had been asked.
+            if (!QtFlagOption(arg) && !QtOptionWithValue(arg)) {
+                std::fprintf(stderr, "quorvane: unknown option '%s' (quorvane --help lists them)\n",
+                             arg);
+                return 2;
+            }
             argv[kept++] = argv[i];
             if (QtOptionWithValue(arg) && i + 1 < argc) argv[kept++] = argv[++i];
         } else if (nfiles < static_cast<int>(sizeof files / sizeof files[0])) {
@@ -105,6 +131,9 @@ int main(int argc, char** argv) {
     shellstartfiles = files;
     shellstartcount = nfiles;
     if (PlatInit(PlatBackend::Qt, &argc, argv) != 0) return 1;
+    // A start that quits at once has nobody to answer a box: each one is
+    // written to stderr and answered as if closed.
+    if (shellquitafterstart) PlatSetMessageSink(TellBox);
     const std::unique_ptr<SoundSink> sound = NewQtSoundSink();
     ShellSetSoundSink(sound.get());
     const int code = WinMain();

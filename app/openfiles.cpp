@@ -130,10 +130,19 @@ ShellFileKind ShellKindOfFile(const char* path) {
 
 int ShellOpenFiles(WindowHandle hwnd, const char* const* paths, int count) {
     std::string chosen[sizeof kinds / sizeof kinds[0]];
-    std::string unopened, unknown;
+    std::string unopened, unknown, unreadable;
     for (int i = 0; i < count; ++i) {
         if (!paths[i]) continue;
         const std::string path = Absolute(paths[i]);
+        // Named with the system's reason, before its kind's reader would
+        // say only that "a script" could not be opened.
+        errno = 0;
+        if (PlatFile* f = PlatOpenRead(path.c_str())) {
+            PlatClose(f);
+        } else {
+            unreadable += "\n" + path + ": " + (errno ? std::strerror(errno) : "cannot be read");
+            continue;
+        }
         const ShellFileKind kind = ShellKindOfFile(path.c_str());
         bool placed = false;
         for (size_t k = 0; k < sizeof kinds / sizeof kinds[0]; ++k) {
@@ -150,8 +159,10 @@ int ShellOpenFiles(WindowHandle hwnd, const char* const* paths, int count) {
     for (size_t k = 0; k < sizeof kinds / sizeof kinds[0]; ++k)
         if (!chosen[k].empty() && OpenOne(hwnd, kinds[k].kind, chosen[k].c_str()) == 0) ++opened;
     std::string text;
+    if (!unreadable.empty()) text += "Cannot open:" + unreadable;
     if (!unknown.empty())
-        text += "Not a script, menu, project or CD-i picture, or not readable:" + unknown;
+        text += std::string(text.empty() ? "" : "\n\n") +
+                "Not a script, menu, project or CD-i picture, or not readable:" + unknown;
     if (!unopened.empty())
         text += std::string(text.empty() ? "" : "\n\n") +
                 "Only the first file of each kind is opened; not opened:" + unopened;

@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The preview window (see preview.h).
 #include "app/preview.h"
+#include "app/shell.h"
 #include "app/sound.h"
 
+#include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
+#include "resources/app_res.h"
 #include "shellstate/appstate.h"
 #include "sound/engine.h"
 #include "video/recorder.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +27,9 @@ namespace {
 const char PREVIEWCLASS[] = "QuorvanePreview";
 const char PREVIEWTITLE[] = "QUORVANE: Preview";
 const char SHARPKEY[] = "preview/sharp";
+const char RECORDINGTITLE[] = "QUORVANE: Preview - recording";
+// Where the window was when it last closed, as its client rectangle.
+const char* const PLACEKEYS[] = {"preview/x", "preview/y", "preview/width", "preview/height"};
 
 const PlatAccel previewaccels[] = {{VK_F11, PVC_FULLSCREEN}, {VK_ESCAPE, PVC_LEAVEFULLSCREEN}};
 const PlatAccelResource previewacceltable = {"PREVIEWACCEL", previewaccels, 2};
@@ -40,6 +47,24 @@ bool recordwasplaying = false;
 
 void Tell(const std::string& text) {
     PlatMessageBox(previewwnd, text.c_str(), PREVIEWTITLE, MB_OK | MB_ICONWARNING);
+}
+
+// While a recording runs the title says so, and the Settings menu offers to
+// stop it rather than start another.
+void ShowRecordingState() {
+    const bool rec = recorder != nullptr;
+    if (previewwnd) PlatSetWindowText(previewwnd, rec ? RECORDINGTITLE : PREVIEWTITLE);
+    if (hwndmain) {
+        PlatEnableMenuItem(hwndmain, IDM_RECORDPREVIEW, !rec);
+        PlatEnableMenuItem(hwndmain, IDM_STOPRECORDING, rec);
+    }
+}
+
+// The title's own folder: the script's, or in the Menu Creator the menu's.
+std::string TitleFolder() {
+    const char* doc = mulMode == MODE_MENU && menuname[0] ? menuname : scriptname;
+    const char* slash = doc ? std::strrchr(doc, '/') : nullptr;
+    return slash ? std::string(doc, static_cast<size_t>(slash - doc)) : std::string();
 }
 
 PREVIEWLAYOUT CurrentLayout() {
@@ -115,6 +140,8 @@ void ChooseRecording() {
     fd.filterindex = 1;
     fd.file = file;
     fd.filesize = sizeof file;
+    const std::string folder = TitleFolder();
+    fd.initialdir = folder.empty() ? nullptr : folder.c_str();
     fd.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
     if (!PlatGetSaveFileName(&fd)) return;
     std::string path = file;
@@ -166,6 +193,7 @@ void RecordFrames() {
         if (!recorder->addFrame(ActualPlane)) {
             std::string why = recorder->error();
             recorder.reset();
+            ShowRecordingState();
             ShellSoundRecordingEnd();
             Tell(why);
             return;
@@ -181,6 +209,7 @@ void RecordFrames() {
     if (!ok) {
         std::string why = recorder->error();
         recorder.reset();
+        ShowRecordingState();
         ShellSoundRecordingEnd();
         Tell(why);
     }
@@ -237,11 +266,44 @@ int PreviewOpen() {
         w = PLANEWIDTH;
         h = PLANEHEIGHT;
     }
+    // Beside the main window, on the side with room, not over it.
+    int x = std::max(0, (sw - w) / 2), y = std::max(0, (sh - h) / 2);
+    PlatRect main{0, 0, 0, 0};
+    if (hwndmain && sw) {
+        PlatGetWindowRect(hwndmain, &main);
+        const int right = sw - main.right - 8, left = main.left - 8;
+        const int room = std::max(right, left);
+        if (room >= PLANEWIDTH) {
+            if (w > room) {
+                w = room;
+                h = room * PLANEHEIGHT / PLANEWIDTH;
+            }
+            x = right >= left ? main.right + 8 : main.left - 8 - w;
+        } else {
+            // No room beside it: the plane's own size, at the screen's edge
+            // on the roomier side, over as little of it as can be.
+            w = PLANEWIDTH;
+            h = PLANEHEIGHT;
+            x = right >= left ? std::max(0, sw - w) : 0;
+        }
+        y = std::clamp(main.top, 0, std::max(0, sh - h));
+    }
+    // Where it was last, when that is still on the screen.
+    int place[4];
+    for (int i = 0; i < 4; ++i)
+        place[i] = PlatGetSetting(PLACEKEYS[i], -1);
+    if (place[0] >= 0 && place[1] >= 0 && place[2] >= 64 && place[3] >= 64 &&
+        (!sw || (place[0] + 32 <= sw && place[1] + 32 <= sh))) {
+        x = place[0];
+        y = place[1];
+        w = place[2];
+        h = place[3];
+    }
     WindowHandle wnd =
-        PlatCreateWindow(PREVIEWCLASS, PREVIEWTITLE, WS_OVERLAPPEDWINDOW, std::max(0, (sw - w) / 2),
-                         std::max(0, (sh - h) / 2), w, h, nullptr, 0);
+        PlatCreateWindow(PREVIEWCLASS, PREVIEWTITLE, WS_OVERLAPPEDWINDOW, x, y, w, h, nullptr, 0);
     if (!wnd) return -1;
     previewwnd = wnd;
+    ShowRecordingState();
     PlatSetAccelerators(wnd, &previewacceltable);
     PlatShowWindow(wnd, true);
     return 0;
@@ -250,6 +312,13 @@ int PreviewOpen() {
 void PreviewClose() {
     if (!previewwnd) return;
     if (recorder) PreviewStopRecording();
+    if (!PlatIsFullScreen(previewwnd)) {
+        PlatRect r{0, 0, 0, 0};
+        PlatGetWindowRect(previewwnd, &r);
+        const int place[4] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+        for (int i = 0; i < 4; ++i)
+            PlatSetSetting(PLACEKEYS[i], place[i]);
+    }
     WindowHandle w = previewwnd;
     previewwnd = nullptr;
     leftheld = rightheld = false;
@@ -288,12 +357,18 @@ int PreviewStartRecording(const char* path) {
     recordwasplaying = false;
     recordedupto = 0;
     soundfrom = -1;
+    ShowRecordingState();
     return 0;
+}
+
+void PreviewChooseRecording() {
+    if (PreviewOpen() == 0) ChooseRecording();
 }
 
 int PreviewStopRecording() {
     if (!recorder) return 0;
     std::unique_ptr<VideoRecorder> rec = std::move(recorder);
+    ShowRecordingState();
     ShellSoundRecordingEnd();
     if (!rec->finish()) {
         Tell(rec->error());

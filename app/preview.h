@@ -47,6 +47,9 @@ bool PreviewSharp();
 bool PreviewRecording();
 // Starts recording to path (.mkv, .mp4, .webm); 0, or -1 after telling why.
 int PreviewStartRecording(const char* path);
+// Settings, Record Preview: opens the window and asks for the file, in the
+// title's folder.
+void PreviewChooseRecording();
 // Finishes the recording; 0, or -1 after telling why (nothing is kept then).
 int PreviewStopRecording();
 

@@ -90,8 +90,13 @@ void PrintCommand(WindowHandle hwnd, int mode) {
     char shown[256];
     PrintShownName(mode == MODE_SCRIPT ? scriptname : menuname, shown, sizeof shown);
     FormatField(title, sizeof title, "Print %s", shown);
+    const char* doc = mode == MODE_SCRIPT ? scriptname : menuname;
     char pdfname[256];
-    PrintPdfName(mode == MODE_SCRIPT ? scriptname : menuname, mode, pdfname, sizeof pdfname);
-    if (PlatPrint(hwnd, title, Render, &job, pdfname) < 0)
+    PrintPdfName(doc, mode, pdfname, sizeof pdfname);
+    // A file is proposed beside the script or menu, in the title's folder.
+    std::string pdfpath = pdfname;
+    if (const char* slash = std::strrchr(doc, '/'))
+        pdfpath = std::string(doc, static_cast<size_t>(slash - doc) + 1) + pdfname;
+    if (PlatPrint(hwnd, title, Render, &job, pdfpath.c_str()) < 0)
         PlatMessageBox(hwnd, "Printing failed.", "Quorvane", MB_OK | MB_ICONWARNING);
 }

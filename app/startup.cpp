@@ -65,6 +65,7 @@ int ShellCreateWindows() {
                                 MAINCLIENTHEIGHT, nullptr, 0);
     if (!hwndmain) return -1;
     PlatSetAccelerators(hwndmain, &QUORACCEL);
+    PlatEnableMenuItem(hwndmain, IDM_STOPRECORDING, false); // until a recording runs
     ScriptDocRecord().SetHook(ShellUndoItems);
     MenuDocRecord().SetHook(ShellUndoItems);
     cdidispwnd =

@@ -532,9 +532,9 @@ void PlatSetSettingText(const char* key, const char* value);
 // dialog. render draws the pages on the device it is given and returns the
 // number of pages, or -1. PlatPrint returns 0 when the pages were printed, 1
 // when the user closed the preview without printing, -1 when printing failed.
-// pdfname is the file name (no directory) the print dialog proposes for
-// printing to a PDF file, in the current directory or the documents
-// directory; null for "print.pdf".
+// pdfname is the file the print dialog proposes for printing to a PDF file:
+// in its own directory when it has one that can be written, else in the
+// current directory or the documents directory; null for "print.pdf".
 class QPagedPaintDevice;
 using PlatPrintRender = int (*)(QPagedPaintDevice* device, void* context);
 int PlatPrint(WindowHandle owner, const char* title, PlatPrintRender render, void* context,

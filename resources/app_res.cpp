@@ -49,6 +49,8 @@ const PlatMenuItem kzmenuitems[] = {
     {M::Item, IDM_DYUVACCURATE, "&Accurate DYUV"},
     {M::Separator, 0, ""},
     {M::Item, IDM_PREVIEWWINDOW, "Pre&view Window"},
+    {M::Item, IDM_RECORDPREVIEW, "&Record Preview..."},
+    {M::Item, IDM_STOPRECORDING, "Stop Recor&ding"},
     {M::Item, IDM_TIMELINE, "&Timeline"},
     {M::Item, IDM_SOUND, "&Sound"},
     {M::EndPopup, 0, ""},

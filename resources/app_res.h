@@ -43,6 +43,9 @@ constexpr int IDM_PLAY = 300; // F5, as II>
 constexpr int IDM_STOP = 301; // Shift+F5, as STOP
 constexpr int IDM_VIEWLOG = 302;
 constexpr int IDM_VIEWANALYSIS = 303;
+// The Preview Window's recording, also from the Settings menu.
+constexpr int IDM_RECORDPREVIEW = 304;
+constexpr int IDM_STOPRECORDING = 305;
 constexpr int IDM_PLAYFROMLINE = 310; // the Script Creator's content from its current line
 constexpr int IDM_TIMELINE = 311;     // the Timeline window
 constexpr int IDM_NEWTITLE = 330;

@@ -12,6 +12,7 @@
 #include "script/script.h"
 #include "support/scripttext.h"
 #include "support/testutil.h"
+#include "support/titlemap.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -54,10 +55,7 @@ class Analysis : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_EQ(InitPrefs(), 0);
-        CopyField(theprefs.quopaths[0], PREFTEXTSIZE, "/h0/");
-        CopyField(theprefs.pcpaths[0], PREFTEXTSIZE, (dir.path() + "h0/").c_str());
-        CopyField(theprefs.quopaths[1], PREFTEXTSIZE, "/cd/");
-        CopyField(theprefs.pcpaths[1], PREFTEXTSIZE, (dir.path() + "cd/").c_str());
+        MapTitle({{"/h0/", dir.path() + "h0/"}, {"/cd/", dir.path() + "cd/"}}, OtherEntries::Empty);
         CopyField(defpname, sizeof defpname, dir.path().c_str());
         HeadlessSetDriver(&driver);
         HeadlessSetTickCount(5000);

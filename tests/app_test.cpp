@@ -874,16 +874,19 @@ TEST_F(Shell, FilesFromOutsideOpenByKindFirstOfEachKind) {
     // kind opens, one box names the rest.
     const std::string pic = dir.file("pic.dat"), menu = dir.file("M.MNU"), prj = dir.file("P.txt"),
                       notes = dir.file("notes.txt");
-    const char* all[] = {script2.c_str(), menu.c_str(), script.c_str(),
-                         pic.c_str(),     prj.c_str(),  notes.c_str()};
-    EXPECT_EQ(ShellOpenFiles(hwndmain, all, 6), 4);
+    const std::string missing = dir.file("MISSING.SCR");
+    const char* all[] = {script2.c_str(), menu.c_str(),  script.c_str(), pic.c_str(),
+                         prj.c_str(),     notes.c_str(), missing.c_str()};
+    EXPECT_EQ(ShellOpenFiles(hwndmain, all, 7), 4);
     EXPECT_EQ(std::string(scriptname), script2);
     EXPECT_EQ(std::string(menuname), menu);
     EXPECT_EQ(mulMode, 2);
     EXPECT_EQ(scriptdefdur, 77);
     EXPECT_EQ(PlanePixel(ActualPlane, 0, 0), 0x0AC81Eu);
     EXPECT_EQ(TakeBoxes(),
-              Strings{"Quorvane: Not a script, menu, project or CD-i picture, or not readable:\n" +
+              Strings{"Quorvane: Cannot open:\n" + missing +
+                      ": No such file or directory\n\nNot a script, menu, project or CD-i "
+                      "picture, or not readable:\n" +
                       notes + "\n\nOnly the first file of each kind is opened; not opened:\n" +
                       script});
 
@@ -919,6 +922,47 @@ TEST_F(Shell, FilesFromOutsideOpenByKindFirstOfEachKind) {
 // The help, the menu and the manual page describe one program: every menu
 // command and accelerator is in the help, and the manual page lists the
 // options --help prints.
+// The desktop program's command line as a process: an unknown option is one
+// line and exit 2, display or not; a start that quits at once answers its
+// boxes on stderr instead of waiting on them, and names a missing file.
+TEST(DesktopCommandLine, UnknownOptionsAndBoxesOfAQuickStart) {
+    TempDir home;
+    const struct {
+        const char* env;
+        std::string args;
+        int status;
+        std::string err; // what stderr holds (a part of it where partial)
+        bool partial;
+    } cases[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", "--bogus", 2,
+         "quorvane: unknown option '--bogus' (quorvane --help lists them)\n", false},
+        {"env QT_QPA_PLATFORM=offscreen", "-x", 2,
+         "quorvane: unknown option '-x' (quorvane --help lists them)\n", false},
+        {"env QT_QPA_PLATFORM=offscreen", "--quit-after-start " + home.file("missing.scr"), 0,
+         "quorvane: Quorvane: Cannot open: " + home.file("missing.scr") +
+             ": No such file or directory\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string cmd = std::string(c.env) + " HOME='" + home.path() + "' XDG_DATA_HOME='" +
+                                home.path() + "' timeout 30 '" + QUORVANE_BINARY_DIR +
+                                "/cli/quorvane' " + c.args + " 2>&1 >/dev/null";
+        FILE* run = popen(cmd.c_str(), "r");
+        ASSERT_NE(run, nullptr);
+        std::string err;
+        char buf[512];
+        while (size_t n = std::fread(buf, 1, sizeof buf, run))
+            err.append(buf, n);
+        const int status = pclose(run);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status);
+        if (c.partial)
+            EXPECT_NE(err.find(c.err), std::string::npos) << err;
+        else
+            EXPECT_EQ(err, c.err);
+    }
+}
+
 TEST(HelpAndManual, DescribeTheSameCommandsAndOptions) {
     std::string help = ReadFileBytes(std::string(QUORVANE_SOURCE_DIR) + "/data/qvhelp.txt");
     auto squeeze = [](std::string s) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -218,18 +219,32 @@ TEST_F(Dispatch, EveryPositionOpensItsTemplateWithItsCaption) {
             EXPECT_EQ(dlgeditline, &line);
         }
     }
-    // The captions of the templates are those of the command table.
-    std::vector<std::pair<std::string, std::string>> table = {
-#define QV_CAPTION_ROW(type, name, tmpl, caption, kw) {#tmpl, caption},
-        QV_COMMAND_ENTRIES(QV_CAPTION_ROW)
-#undef QV_CAPTION_ROW
+    // The design's captions, written out: a slip in the command table shows
+    // here, where a comparison with the table itself could never fail.
+    // clang-format off
+    const std::pair<const char*, const char*> captions[] = {
+        {"DLGV_01", "Animate"},          {"DLGV_02", "Background"},   {"DLGV_03", "Clut cycle"},
+        {"DLGV_04", "Curtain"},          {"DLGV_05", "Cut"},          {"DLGV_06", "Dissolve"},
+        {"DLGV_07", "DV Transparency"},  {"DLGV_08", "DYUV Movie"},   {"DLGV_09", "EP Load"},
+        {"DLGV_10", "Fade down"},        {"DLGV_11", "Fade Up"},      {"DLGV_12", "Font"},
+        {"DLGV_13", "Interlace"},        {"DLGV_14", "Next"},         {"DLGV_17", "Partial"},
+        {"DLGV_18", "Pause Video"},      {"DLGV_19", "Pre-effect"},   {"DLGV_20", "Rectangle"},
+        {"DLGV_21", "Rectangle colour"}, {"DLGV_22", "Text"},         {"DLGV_23", "Text colour"},
+        {"DLGV_24", "Text file"},        {"DLGV_25", "Transparency"}, {"DLGV_26", "Wipe"},
+        {"DLGA_01", "Loop Audio"},       {"DLGA_02", "Master volume"},{"DLGA_03", "Pause audio"},
+        {"DLGA_04", "Play audio"},       {"DLGA_06", "Volume"},
+        {"DLGC_01", "Branch"},           {"DLGC_02", "Call subroutine"},
+        {"DLGC_03", "Change cursor"},    {"DLGC_04", "Click"},        {"DLGC_05", "Cursor"},
+        {"DLGC_06", "Cursor position"},  {"DLGC_07", "Free"},         {"DLGC_08", "Menu"},
+        {"DLGC_09", "Restore"},          {"DLGC_10", "Skip"},         {"DLGC_11", "Touchscreen"},
+        {"DLGC_12", "Variable"},
     };
-    for (const auto& [tmpl, caption] : table) {
-        if (tmpl == "NODLG") continue;
-        ASSERT_NE(CmdDialogTemplate(tmpl.c_str()), nullptr) << tmpl;
-        EXPECT_EQ(CmdDialogTemplate(tmpl.c_str())->caption, caption);
+    // clang-format on
+    for (const auto& [tmpl, caption] : captions) {
+        ASSERT_NE(CmdDialogTemplate(tmpl), nullptr) << tmpl;
+        EXPECT_STREQ(CmdDialogTemplate(tmpl)->caption, caption) << tmpl;
     }
-    EXPECT_EQ(cmddlgtemplatecount, 41);
+    EXPECT_EQ(cmddlgtemplatecount, static_cast<int>(std::size(captions)));
 }
 
 TEST_F(Dispatch, PositionsAndTypesWithoutAnEntryDoNothing) {

@@ -28,6 +28,7 @@
 #include "project/prefs.h"
 #include "shellstate/appstate.h"
 #include "support/testutil.h"
+#include "support/titlemap.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -145,14 +146,7 @@ class GoldenTest : public ::testing::TestWithParam<std::string> {
         ASSERT_EQ(AllocPlanes(), 0);
         casedir = GOLDENDIR + GetParam() + "/";
         picsdir = GOLDENDIR + "pictures/";
-        for (int i = 0; i < PREFNUMPATHS; ++i) {
-            theprefs.quopaths[i][0] = '\0';
-            theprefs.pcpaths[i][0] = '\0';
-        }
-        std::snprintf(theprefs.quopaths[0], PREFTEXTSIZE, "/cd/");
-        std::snprintf(theprefs.pcpaths[0], PREFTEXTSIZE, "%s", casedir.c_str());
-        std::snprintf(theprefs.quopaths[1], PREFTEXTSIZE, "/h0/");
-        std::snprintf(theprefs.pcpaths[1], PREFTEXTSIZE, "%s", picsdir.c_str());
+        MapTitle({{"/cd/", casedir}, {"/h0/", picsdir}}, OtherEntries::Empty);
         std::snprintf(defpname, sizeof defpname, "%s", home.path().c_str());
         ASSERT_EQ(HeadlessPlayOpen(), 0);
         HeadlessSetDriver(&driver);

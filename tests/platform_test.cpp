@@ -14,6 +14,7 @@
 #include "script/script.h"
 #include "support/faultsweep.h"
 #include "support/filekinds.h"
+#include "support/msglog.h"
 #include "support/picfile.h"
 #include "support/testutil.h"
 
@@ -920,22 +921,10 @@ TEST(PlatformDriver, TickCountCanFollowTheRealClock) {
 
 namespace {
 
-struct Msg {
-    WindowHandle w;
-    unsigned msg;
-    WParam wp;
-    LParam lp;
-};
-std::vector<Msg> got;
+using Msg = LoggedMsg;
+std::vector<Msg>& got = loggedmsgs;
 // What a test procedure does on a message, set by the test.
-std::function<void(WindowHandle, unsigned, WParam, LParam)> onmsg;
-
-LResult LogProc(WindowHandle w, unsigned msg, WParam wp, LParam lp) {
-    got.push_back(Msg{w, msg, wp, lp});
-    if (onmsg) onmsg(w, msg, wp, lp);
-    if (msg == WM_PAINT) return PlatDefWindowProc(w, msg, wp, lp);
-    return 0;
-}
+auto& onmsg = onloggedmsg;
 
 std::vector<unsigned> MsgsOf(unsigned filter = 0) {
     std::vector<unsigned> v;
@@ -945,12 +934,7 @@ std::vector<unsigned> MsgsOf(unsigned filter = 0) {
 }
 
 // WM_COMMAND notifications as (id, code) pairs.
-std::vector<std::pair<unsigned, unsigned>> Commands() {
-    std::vector<std::pair<unsigned, unsigned>> v;
-    for (auto& m : got)
-        if (m.msg == WM_COMMAND) v.emplace_back(LoWord(m.wp), HiWord(m.wp));
-    return v;
-}
+constexpr auto Commands = LoggedCommands;
 
 class PlatformWindows : public ::testing::Test {
   protected:

@@ -5,6 +5,7 @@
 #include "app/preview.h"
 #include "app/shell.h"
 #include "picture/display.h"
+#include "platform/textutil.h"
 #include "playback/playbk.h"
 #include "resources/app_res.h"
 #include "shellstate/appstate.h"
@@ -151,6 +152,62 @@ TEST_F(Preview, ContextMenuChoosesScalingAndFullScreen) {
     Command(IDM_PLAYBACK);
     HeadlessMouse(previewwnd, WM_RBUTTONDOWN, 100, 100);
     EXPECT_EQ(driver.popups.size(), 1u);
+    PlatSendMessage(previewwnd, WM_CLOSE, 0, 0);
+}
+
+// The window opens beside the main window, not over it, and the next time
+// where it was when it closed, at the size it had.
+TEST_F(Preview, OpensBesideTheMainWindowThenWhereItWasLeft) {
+    PlatRect main, r;
+    PlatGetWindowRect(hwndmain, &main);
+    // At the left of the 1024-pixel screen, the room on its right fits the
+    // plane.
+    PlatMoveWindow(hwndmain, 0, 0, main.right - main.left, main.bottom - main.top);
+    PlatGetWindowRect(hwndmain, &main);
+    Command(IDM_PREVIEWWINDOW);
+    ASSERT_NE(previewwnd, nullptr);
+    PlatGetWindowRect(previewwnd, &r);
+    EXPECT_TRUE(r.left >= main.right || r.right <= main.left)
+        << r.left << "-" << r.right << " over " << main.left << "-" << main.right;
+    EXPECT_GE(r.right - r.left, 384);
+    PlatMoveWindow(previewwnd, 40, 30, 500, 400);
+    PlatSendMessage(previewwnd, WM_CLOSE, 0, 0);
+    ASSERT_EQ(previewwnd, nullptr);
+    Command(IDM_PREVIEWWINDOW);
+    PlatGetWindowRect(previewwnd, &r);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.top, 30);
+    EXPECT_EQ(r.right - r.left, 500);
+    EXPECT_EQ(r.bottom - r.top, 400);
+    PlatSendMessage(previewwnd, WM_CLOSE, 0, 0);
+}
+
+// Settings, Record Preview and Stop Recording: each is offered only when it
+// can act, and the preview's title says when a recording runs.
+TEST_F(Preview, RecordingFromTheSettingsMenuShowsInTheTitle) {
+    auto title = [] {
+        char t[96] = "";
+        PlatGetWindowText(previewwnd, t, sizeof t);
+        return std::string(t);
+    };
+    EXPECT_TRUE(PlatIsMenuItemEnabled(hwndmain, IDM_RECORDPREVIEW));
+    EXPECT_FALSE(PlatIsMenuItemEnabled(hwndmain, IDM_STOPRECORDING));
+    const std::string out = dir.file("take.mkv");
+    CopyField(scriptname, sizeof scriptname, dir.file("A.SCR").c_str());
+    driver.files = {out};
+    Command(IDM_RECORDPREVIEW); // opens the window, then asks for the file
+    ASSERT_NE(previewwnd, nullptr);
+    ASSERT_FALSE(driver.filedialogs.empty());
+    EXPECT_EQ(driver.filedialogs.back().initialdir + "/", dir.file("")); // the title's folder
+    ASSERT_TRUE(PreviewRecording());
+    EXPECT_EQ(title(), "QUORVANE: Preview - recording");
+    EXPECT_FALSE(PlatIsMenuItemEnabled(hwndmain, IDM_RECORDPREVIEW));
+    EXPECT_TRUE(PlatIsMenuItemEnabled(hwndmain, IDM_STOPRECORDING));
+    Command(IDM_STOPRECORDING);
+    EXPECT_FALSE(PreviewRecording());
+    EXPECT_EQ(title(), "QUORVANE: Preview");
+    EXPECT_TRUE(PlatIsMenuItemEnabled(hwndmain, IDM_RECORDPREVIEW));
+    EXPECT_FALSE(PlatIsMenuItemEnabled(hwndmain, IDM_STOPRECORDING));
     PlatSendMessage(previewwnd, WM_CLOSE, 0, 0);
 }
 

@@ -136,7 +136,9 @@ TEST_F(PrintCommandTest, ThePdfIsNamedAfterTheFile) {
     driver.printanswers.push_back(false);
     Command(IDM_PRINT);
     ASSERT_EQ(HeadlessPrintJobs().size(), 1u);
-    EXPECT_EQ(HeadlessPrintJobs().back().pdfname, "CLOSE.pdf");
+    // Proposed beside the script, in the title's folder.
+    EXPECT_EQ(HeadlessPrintJobs().back().pdfname,
+              script.substr(0, script.rfind('/') + 1) + "CLOSE.pdf");
     EXPECT_EQ(HeadlessPrintJobs().back().title, "Print /h0/CLOSE.SCR");
     HeadlessClearPrintJobs();
 }

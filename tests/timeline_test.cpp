@@ -7,6 +7,7 @@
 #include "script/script.h"
 #include "support/picfile.h"
 #include "support/testutil.h"
+#include "support/titlemap.h"
 #include "timeline/timeline.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +27,7 @@ class Timeline : public ::testing::Test {
         if (!theprefsblock) {
             ASSERT_EQ(InitPrefs(), 0);
         }
-        for (int i = 0; i < PREFNUMPATHS; ++i) {
-            theprefs.quopaths[i][0] = '\0';
-            theprefs.pcpaths[i][0] = '\0';
-        }
-        std::snprintf(theprefs.quopaths[0], PREFTEXTSIZE, "/cd/");
-        std::snprintf(theprefs.pcpaths[0], PREFTEXTSIZE, "%s", dir.path().c_str());
+        MapTitle({{"/cd/", dir.path()}}, OtherEntries::Empty);
         WritePicFile(dir.file("a.cl8"), PicSolid(384, 280, 250, 0, 0));
         WritePicFile(dir.file("b.cl8"), PicSolid(384, 280, 0, 0, 250));
         WriteFileBytes(dir.file("sub.scr"), "0\tOff\r");

@@ -257,6 +257,15 @@ class Frame : public QWidget {
             if (self && CoreLive(self->rec)) CoreUserDropFiles(self->rec, files);
         });
     }
+    // The user moved the frame: the record's place follows, its size kept.
+    void moveEvent(QMoveEvent*) override {
+        if (suppressinput || !CoreLive(rec) || isFullScreen()) return;
+        const int w = rec->rect.right - rec->rect.left, h = rec->rect.bottom - rec->rect.top;
+        rec->rect.left = x();
+        rec->rect.top = y();
+        rec->rect.right = rec->rect.left + w;
+        rec->rect.bottom = rec->rect.top + h;
+    }
     void resizeEvent(QResizeEvent*) override {
         Layout();
         if (suppressinput || !CoreLive(rec) || !canvas) return;
@@ -1198,10 +1207,14 @@ class QtBackend : public PlatBackendImpl, public QObject {
         // home directory. Where there is no printer, printing to a file is
         // all there is: the file is proposed in the current directory when
         // it can be written there, else in the documents directory.
-        const QString name = QString::fromUtf8(pdfname);
+        // A name with a directory proposes the file there (the title's
+        // folder) when it can be written.
+        const QFileInfo proposed(QString::fromUtf8(pdfname));
+        const QString name = proposed.fileName();
         printer.setDocName(name);
         if (QPrinterInfo::availablePrinters().isEmpty()) {
-            QString dir = QDir::currentPath();
+            QString dir = proposed.isAbsolute() ? proposed.absolutePath() : QDir::currentPath();
+            if (!QFileInfo(dir).isWritable()) dir = QDir::currentPath();
             if (!QFileInfo(dir).isWritable())
                 dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
             printer.setOutputFileName(QDir(dir).filePath(name));

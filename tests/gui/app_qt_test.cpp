@@ -9,6 +9,7 @@
 #include "app/preview.h"
 #include "app/shell.h"
 #include "gui/accesscheck.h"
+#include "gui/settle.h"
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/platform.h"
@@ -23,6 +24,7 @@
 #include "shellstate/appstate.h"
 #include "support/picfile.h"
 #include "support/testutil.h"
+#include "support/titlemap.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,14 +52,6 @@
 #include <map>
 
 namespace {
-
-void Settle(int ms = 0) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    } while (t.elapsed() < ms);
-}
 
 template <class T = QWidget> T* WidgetOf(WindowHandle hwnd) {
     PlatRect r;
@@ -149,12 +143,7 @@ class AppQt : public ::testing::Test {
         answer.stop();
         ASSERT_EQ(r, 0) << why;
         CopyField(defpname, sizeof defpname, dir.path().c_str());
-        CopyField(theprefs.quopaths[0], PREFTEXTSIZE, "/h0/");
-        CopyField(theprefs.pcpaths[0], PREFTEXTSIZE, dir.path().c_str());
-        for (int i = 1; i < PREFNUMPATHS; ++i) {
-            FormatField(theprefs.quopaths[i], PREFTEXTSIZE, "/x%d/", i);
-            FormatField(theprefs.pcpaths[i], PREFTEXTSIZE, "/nonexistent/x%d/", i);
-        }
+        MapTitle({{"/h0/", dir.path()}}, OtherEntries::Unreachable);
         CopyField(theprefs.scrptpath, PREFTEXTSIZE, "/h0/");
         Settle(150);
         MainFrame()->activateWindow();

@@ -9,6 +9,7 @@
 
 #include "app/shell.h"
 
+#include "gui/settle.h"
 #include "picture/display.h"
 #include "platform/platform.h"
 #include "platform/textutil.h"
@@ -16,6 +17,7 @@
 #include "shellstate/appstate.h"
 #include "support/picfile.h"
 #include "support/testutil.h"
+#include "support/titlemap.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,14 +40,6 @@
 #include <vector>
 
 namespace {
-
-void Settle(int ms = 0) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    } while (t.elapsed() < ms);
-}
 
 // The widget showing a window's client area: the one that carries the
 // window's record and has the client's size.
@@ -133,8 +127,7 @@ class MenuCreatorQt : public ::testing::Test {
         cd = dir.path() + "cd/";
         std::filesystem::create_directories(cd + "PICS");
         ASSERT_EQ(InitPrefs(), 0);
-        CopyField(theprefs.quopaths[0], PREFTEXTSIZE, "/cd/");
-        CopyField(theprefs.pcpaths[0], PREFTEXTSIZE, cd.c_str());
+        MapTitle({{"/cd/", cd}}, OtherEntries::Empty);
         CopyField(theprefs.scrptpath, PREFTEXTSIZE, "/cd/SCRIPTS/");
         ASSERT_EQ(AllocPlanes(), 0);
         ASSERT_EQ(StartMMenu(), 0);

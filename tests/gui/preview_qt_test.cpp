@@ -2,6 +2,7 @@
 // The preview window through the Qt widgets: grabbed at twice the plane's
 // size, every plane pixel is a 2 x 2 block of its own colour.
 #include "app/preview.h"
+#include "gui/settle.h"
 #include "picture/display.h"
 #include "platform/platform.h"
 #include "platform/qt/qtbackend.h"
@@ -15,14 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void Settle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    } while (t.elapsed() < ms);
-}
 
 TEST(PreviewQt, TwiceThePlaneShowsEachPixelAsATwoByTwoBlock) {
     // The scaling choice is a user setting: keep it out of the user's files.

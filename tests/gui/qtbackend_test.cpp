@@ -2,9 +2,11 @@
 // The Qt backend with real widgets on the offscreen platform: input on the
 // widgets reaches the procedures as the core's messages, templates build every
 // control, drawing shows in the grabbed widget, timers run in nested loops.
+#include "gui/settle.h"
 #include "platform/platform.h"
 #include "platform/qt/filedialog.h"
 #include "platform/qt/qtbackend.h"
+#include "support/msglog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,33 +40,11 @@
 
 namespace {
 
-struct Msg {
-    WindowHandle w;
-    unsigned msg;
-    WParam wp;
-    LParam lp;
-};
-std::vector<Msg> got;
-std::function<void(WindowHandle, unsigned, WParam, LParam)> onmsg;
-
-LResult Proc(WindowHandle w, unsigned msg, WParam wp, LParam lp) {
-    got.push_back(Msg{w, msg, wp, lp});
-    if (onmsg) onmsg(w, msg, wp, lp);
-    if (msg == WM_PAINT || msg == WM_CLOSE) return PlatDefWindowProc(w, msg, wp, lp);
-    return 0;
-}
-
-std::vector<std::pair<unsigned, unsigned>> Commands() {
-    std::vector<std::pair<unsigned, unsigned>> v;
-    for (auto& m : got)
-        if (m.msg == WM_COMMAND) v.emplace_back(LoWord(m.wp), HiWord(m.wp));
-    return v;
-}
-
-void Settle() {
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
+using Msg = LoggedMsg;
+std::vector<Msg>& got = loggedmsgs;
+auto& onmsg = onloggedmsg;
+constexpr auto Proc = LogProc;
+constexpr auto Commands = LoggedCommands;
 
 void Click(QWidget* w, QPoint at) {
     QPointF p(at);

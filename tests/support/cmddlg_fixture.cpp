@@ -4,6 +4,7 @@
 #include "platform/textutil.h"
 #include "project/prefs.h"
 #include "scriptcreator/editor.h"
+#include "support/titlemap.h"
 
 #include <filesystem>
 
@@ -12,16 +13,9 @@ void CmdDialogTest::SetUp() {
     auto set = [](char* slot, const std::string& text) {
         CopyField(slot, PREFTEXTSIZE, text.c_str());
     };
-    set(theprefs.quopaths[0], "/h0/");
-    set(theprefs.pcpaths[0], dir.path() + "h0/");
-    set(theprefs.quopaths[1], "/cd/");
-    set(theprefs.pcpaths[1], dir.path() + "cd/");
-    // Every other entry is taken, so a PC file outside both directories
-    // cannot be converted.
-    for (int i = 2; i < PREFNUMPATHS; ++i) {
-        set(theprefs.quopaths[i], "/x" + std::to_string(i) + "/");
-        set(theprefs.pcpaths[i], "/nowhere" + std::to_string(i) + "/");
-    }
+    // A PC file outside both directories cannot be converted.
+    MapTitle({{"/h0/", dir.path() + "h0/"}, {"/cd/", dir.path() + "cd/"}},
+             OtherEntries::Unreachable);
     set(theprefs.videopath, "/h0/VIDEO/");
     set(theprefs.audiopath, "/h0/AUDIO/");
     set(theprefs.scrptpath, "/h0/SCRIPTS/");

@@ -8,6 +8,7 @@
 #include "platform/textutil.h"
 #include "project/prefs.h"
 #include "shellstate/appstate.h"
+#include "support/titlemap.h"
 
 #include <cstring>
 #include <filesystem>
@@ -17,17 +18,11 @@ void MenuFixture::SetUp() {
     for (const char* sub : {"", "SCRIPTS", "MENUS", "PICS"})
         std::filesystem::create_directories(cd + sub);
     ASSERT_EQ(InitPrefs(), 0);
-    CopyField(theprefs.quopaths[0], PREFTEXTSIZE, "/cd/");
-    CopyField(theprefs.pcpaths[0], PREFTEXTSIZE, cd.c_str());
+    // A path outside /cd/ really lies outside the project.
+    MapTitle({{"/cd/", cd}}, OtherEntries::Unreachable);
     CopyField(theprefs.scrptpath, PREFTEXTSIZE, "/cd/SCRIPTS/");
     CopyField(theprefs.menuspath, PREFTEXTSIZE, "/cd/MENUS/");
     CopyField(theprefs.videopath, PREFTEXTSIZE, "/cd/PICS/");
-    // Entries 1..7 stay empty, and an empty entry maps everything: fill
-    // them so that a path outside /cd/ really lies outside the project.
-    for (int i = 1; i < PREFNUMPATHS; ++i) {
-        FormatField(theprefs.quopaths[i], PREFTEXTSIZE, "/x%d/", i);
-        FormatField(theprefs.pcpaths[i], PREFTEXTSIZE, "/nonexistent-%d/", i);
-    }
     ASSERT_EQ(AllocPlanes(), 0);
     ASSERT_EQ(StartMMenu(), 0);
     HeadlessSetDriver(&driver);

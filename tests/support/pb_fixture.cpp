@@ -9,6 +9,7 @@
 #include "project/prefs.h"
 #include "shellstate/appstate.h"
 #include "support/picfile.h"
+#include "support/titlemap.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,14 +18,7 @@ void PbFixture::SetUp() {
     if (!theprefsblock) {
         ASSERT_EQ(InitPrefs(), 0);
     }
-    for (int i = 0; i < PREFNUMPATHS; ++i) {
-        theprefs.quopaths[i][0] = '\0';
-        theprefs.pcpaths[i][0] = '\0';
-    }
-    std::snprintf(theprefs.quopaths[0], PREFTEXTSIZE, "/cd/");
-    std::snprintf(theprefs.pcpaths[0], PREFTEXTSIZE, "%s", dir.path().c_str());
-    std::snprintf(theprefs.quopaths[1], PREFTEXTSIZE, "/h0/");
-    std::snprintf(theprefs.pcpaths[1], PREFTEXTSIZE, "%s", dir.path().c_str());
+    MapTitle({{"/cd/", dir.path()}, {"/h0/", dir.path()}}, OtherEntries::Empty);
     std::snprintf(defpname, sizeof defpname, "%s", dir.path().c_str());
     if (!ActualPlane) {
         ASSERT_EQ(AllocPlanes(), 0);

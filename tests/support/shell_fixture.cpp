@@ -11,6 +11,7 @@
 #include "scriptcreator/editor.h"
 #include "shellstate/appstate.h"
 #include "support/picfile.h"
+#include "support/titlemap.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -26,15 +27,7 @@ void ShellFixture::SetUp() {
     std::filesystem::current_path(here);
     ASSERT_EQ(r, 0) << why;
     CopyField(defpname, sizeof defpname, dir.path().c_str());
-    CopyField(theprefs.quopaths[0], PREFTEXTSIZE, "/h0/");
-    CopyField(theprefs.pcpaths[0], PREFTEXTSIZE, dir.path().c_str());
-    CopyField(theprefs.quopaths[1], PREFTEXTSIZE, "/cd/");
-    CopyField(theprefs.pcpaths[1], PREFTEXTSIZE, dir.path().c_str());
-    // An empty entry would map everything.
-    for (int i = 2; i < PREFNUMPATHS; ++i) {
-        FormatField(theprefs.quopaths[i], PREFTEXTSIZE, "/x%d/", i);
-        FormatField(theprefs.pcpaths[i], PREFTEXTSIZE, "/nonexistent/x%d/", i);
-    }
+    MapTitle({{"/h0/", dir.path()}, {"/cd/", dir.path()}}, OtherEntries::Unreachable);
     CopyField(theprefs.scrptpath, PREFTEXTSIZE, "/h0/");
     CopyField(theprefs.menuspath, PREFTEXTSIZE, "/h0/");
     CopyField(theprefs.videopath, PREFTEXTSIZE, "/cd/");
