@@ -179,8 +179,8 @@ void ShellSoundRecordingEnd() {
     recordengine.setWaiting(waitforfiles);
 }
 
-void ShellSoundWaitForFiles(bool on) {
-    waitforfiles = on;
-    engine.setWaiting(on);
-    recordengine.setWaiting(on || recording);
+void ShellSoundWaitForFiles(bool wait) {
+    waitforfiles = wait;
+    engine.setWaiting(wait);
+    recordengine.setWaiting(wait || recording);
 }

@@ -50,7 +50,7 @@ const PlatMenuItem kzmenuitems[] = {
     {M::Separator, 0, ""},
     {M::Item, IDM_PREVIEWWINDOW, "Pre&view Window"},
     {M::Item, IDM_RECORDPREVIEW, "&Record Preview..."},
-    {M::Item, IDM_STOPRECORDING, "Stop Recor&ding"},
+    {M::Item, IDM_STOPRECORDING, "Stop Re&cording"},
     {M::Item, IDM_TIMELINE, "&Timeline"},
     {M::Item, IDM_SOUND, "&Sound"},
     {M::EndPopup, 0, ""},

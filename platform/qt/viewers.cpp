@@ -54,7 +54,7 @@ class HelpWindow : public QDialog {
         auto* index = new QToolButton;
         index->setText(QStringLiteral("Index"));
         QObject::connect(back, &QToolButton::clicked, browser, &QTextBrowser::backward);
-        QObject::connect(forward, &QToolButton::clicked, browser, &QTextBrowser::forward);
+        QObject::connect(forward, &QToolButton::clicked, this, [this] { Forward(); });
         QObject::connect(browser, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
         QObject::connect(browser, &QTextBrowser::forwardAvailable, forward, &QWidget::setEnabled);
         QObject::connect(index, &QToolButton::clicked, this,
@@ -118,7 +118,7 @@ class HelpWindow : public QDialog {
         } else if (e->matches(QKeySequence::Back)) {
             browser->backward();
         } else if (e->matches(QKeySequence::Forward)) {
-            browser->forward();
+            Forward();
         } else {
             QDialog::keyPressEvent(e);
             return;
@@ -136,6 +136,16 @@ class HelpWindow : public QDialog {
     }
 
   private:
+    // The browser's own Forward brings back the page but, for a topic a
+    // link showed, the scroll position the index had: the topic is shown
+    // again as the link showed it.
+    void Forward() {
+        if (!browser->isForwardAvailable()) return;
+        browser->forward();
+        const QString topic = browser->source().fragment();
+        if (!topic.isEmpty()) browser->scrollToAnchor(topic);
+    }
+
     void Find(bool backwards) {
         const QString what = findedit->text();
         if (what.isEmpty()) return;

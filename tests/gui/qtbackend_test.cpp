@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -665,6 +666,50 @@ TEST_F(QtBackend, FileDialogAndTextViewer) {
     buttons->button(QDialogButtonBox::Close)->click();
     EXPECT_TRUE(windows().empty());
     QDir(dir).removeRecursively();
+}
+
+// Back from a topic a link showed returns to the index, and Forward returns
+// to the topic again, scrolled where the link put it.
+TEST_F(QtBackend, HelpWindowForwardReturnsToTheFollowedTopic) {
+    std::string text = "HELP\n====\n\nIntro.\n\n";
+    for (const char* topic : {"FIRST", "SECOND", "THIRD"}) {
+        text += std::string(topic) + "\n-----\n\n";
+        for (int i = 0; i < 60; ++i)
+            text += "Line " + std::to_string(i) + " of " + topic + ".\n\n";
+    }
+    PlatShowHelp(main, "Quorvane Help", text.c_str());
+    QTextBrowser* browser = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == "Quorvane Help" && w->isVisible())
+            browser = w->findChild<QTextBrowser*>();
+    ASSERT_TRUE(browser);
+    QTest::qWait(20);
+    QScrollBar* bar = browser->verticalScrollBar();
+    // A click on the index's link, as a person follows it.
+    const QTextCursor link = browser->document()->find("THIRD");
+    ASSERT_FALSE(link.isNull());
+    QTextCursor mid(link);
+    mid.setPosition(link.selectionStart() + 2);
+    const QPoint at = browser->cursorRect(mid).center();
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::qWait(20);
+    const int there = bar->value();
+    ASSERT_GT(there, 0);
+    auto button = [browser](const QString& label) {
+        for (QToolButton* b : browser->window()->findChildren<QToolButton*>())
+            if (b->text() == label) return b;
+        return static_cast<QToolButton*>(nullptr);
+    };
+    ASSERT_TRUE(button("Back") && button("Forward"));
+    button("Back")->click();
+    QTest::qWait(20);
+    EXPECT_LT(bar->value(), there);
+    ASSERT_TRUE(button("Forward")->isEnabled());
+    button("Forward")->click();
+    QTest::qWait(20);
+    EXPECT_EQ(bar->value(), there);
+    EXPECT_EQ(browser->source().fragment(), "third");
+    browser->window()->close();
 }
 
 // The help window: an index linking to every topic, Find (Ctrl+F) finding
