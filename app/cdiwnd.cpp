@@ -13,6 +13,7 @@
 #include "platform/textutil.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
+#include "playback/player.h"
 #include "playback/seek.h"
 #include "shellstate/appstate.h"
 
@@ -71,8 +72,8 @@ void PaintDisplay(WindowHandle hwnd) {
         Frame(dc, CDIWIDTH, CDIHEIGHT);
         WriteTitle(dc, &bar);
         if (ActualPlane)
-            PlatDrawBitmap(dc, 0, 20, PLANEWIDTH, PLANEHEIGHT, 0, 0, ActualPlane, PLANEWIDTH,
-                           PLANEHEIGHT);
+            PlatDrawBitmap(dc, 0, 20, PLANEWIDTH, PLANEHEIGHT, 0, 0, PlaybkScreenPlane(),
+                           PLANEWIDTH, PLANEHEIGHT);
     }
     PlatEndPaint(hwnd, dc);
     if (mulMode == MODE_MENU) DrawMenuEditorHotspots();

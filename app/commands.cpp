@@ -5,6 +5,7 @@
 #include "platform/files.h"
 
 #include "app/modes.h"
+#include "app/playermode.h"
 #include "app/playfrom.h"
 #include "app/preview.h"
 #include "app/print.h"
@@ -12,6 +13,7 @@
 #include "app/timelinewnd.h"
 
 #include "analysis/analysis.h"
+#include "checks/checks.h"
 #include "menus/menudoc.h"
 #include "menus/menued.h"
 #include "menus/menukeys.h"
@@ -62,7 +64,11 @@ void AnalyseCmd(int style) {
         PlatMessageBox(nullptr, problem, "Quorvane", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    Analyse(scriptname, style);
+    // The author checks read the saved title as the Analysis does.
+    if (style == 2)
+        AuthorChecksShow(scriptname);
+    else
+        Analyse(scriptname, style);
 }
 
 void Help(WindowHandle hwnd) {
@@ -113,6 +119,7 @@ void PlayPause(WindowHandle hwnd) {
                            "Warning", WARN);
             return;
         }
+        ShellPlayerApply();
         if (PlaybkStart(hwnd, scriptname) != 0) {
             PlatMessageBox(nullptr, "Couldn't start playback...", "Warning",
                            MB_OK | MB_ICONINFORMATION);
@@ -258,6 +265,9 @@ static void Dispatch(WindowHandle hwnd, int id) {
     case IDM_SOUND:
         ShellSoundToggle(hwnd);
         break;
+    case IDM_PLAYER:
+        ShellPlayerToggle(hwnd);
+        break;
     case IDM_EXIT:
         Exit(hwnd);
         break;
@@ -287,6 +297,9 @@ static void Dispatch(WindowHandle hwnd, int id) {
     case IDM_ANALYSEALL:
     case IDM_ANALYSEONE:
         AnalyseCmd(id == IDM_ANALYSEALL ? 0 : 1);
+        break;
+    case IDM_AUTHORCHECKS:
+        AnalyseCmd(2);
         break;
     case IDM_HELP:
         Help(hwnd);

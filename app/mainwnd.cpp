@@ -6,6 +6,7 @@
 #include "app/playfrom.h"
 
 #include "app/modes.h"
+#include "app/playermode.h"
 #include "app/preview.h"
 #include "app/sound.h"
 
@@ -151,6 +152,7 @@ void OnCreate(WindowHandle hwnd) {
     PlatEnableMenuItem(hwnd, IDM_UNDO, false);
     PlatEnableMenuItem(hwnd, IDM_REDO, false);
     ShellSoundInit(hwnd);
+    ShellPlayerInit(hwnd);
     for (int i = 0; i < MODEBUTTONS; ++i)
         pbhwnd[i] = mehwnd[i] = nullptr;
     PlatPostMessage(hwnd, WM_COMMAND, IDM_SCRIPTCREATOR, 0);

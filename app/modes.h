@@ -43,6 +43,7 @@ enum ModeRule {
     X(IDM_COMPRESSED, IN_SCRIPT, MR_ITEM)                                                          \
     X(IDM_ANALYSEALL, IN_SCRIPT, MR_GREYED)                                                        \
     X(IDM_ANALYSEONE, IN_SCRIPT, MR_GREYED)                                                        \
+    X(IDM_AUTHORCHECKS, IN_SCRIPT, MR_GREYED)                                                      \
     X(IDM_PLAYFROMLINE, IN_SCRIPT, MR_ITEM)                                                        \
     X(IDM_RECENT1 + 0, IN_SCRIPT | IN_MENU, MR_ITEM) /* the recent files open as Open does */      \
     X(IDM_RECENT1 + 1, IN_SCRIPT | IN_MENU, MR_ITEM)                                               \

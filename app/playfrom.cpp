@@ -2,6 +2,7 @@
 // Play From Line (playfrom.h).
 #include "app/playfrom.h"
 
+#include "app/playermode.h"
 #include "app/shell.h"
 #include "app/timelinewnd.h"
 #include "playback/playbk.h"
@@ -79,6 +80,7 @@ int ShellPlayFromLine(WindowHandle hwnd) {
     ShellSetMode(hwnd, IDM_PLAYBACK);
     PlaybkStop();
     PlaybkSetStandIn(name.c_str(), copy);
+    ShellPlayerApply();
     if (PlaybkStart(hwnd, name.c_str()) != 0) {
         PlatMessageBox(nullptr, "Couldn't start playback...", "Warning",
                        MB_OK | MB_ICONINFORMATION);

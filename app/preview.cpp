@@ -8,6 +8,7 @@
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
+#include "playback/player.h"
 #include "resources/app_res.h"
 #include "shellstate/appstate.h"
 #include "sound/engine.h"
@@ -90,7 +91,7 @@ void Paint(WindowHandle hwnd) {
         if (b.right > b.left && b.bottom > b.top) PlatFillRect(dc, &b, PlatRGB(0, 0, 0));
     if (ActualPlane && l.width > 0 && l.height > 0) {
         PlatRect dest{l.x, l.y, l.x + l.width, l.y + l.height};
-        PlatDrawBitmapScaled(dc, &dest, ActualPlane, PLANEWIDTH, PLANEHEIGHT, !sharp);
+        PlatDrawBitmapScaled(dc, &dest, PlaybkScreenPlane(), PLANEWIDTH, PLANEHEIGHT, !sharp);
     }
     PlatEndPaint(hwnd, dc);
 }

@@ -11,6 +11,7 @@
 #include "platform/headless/headless.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
+#include "playback/player.h"
 #include "project/prefs.h"
 #include "script/script.h"
 #include "shellstate/appstate.h"
@@ -41,6 +42,7 @@ static const char PLAYHELP[] =
     "STEP:OUT]...\n"
     "                         [--seed N] [--wait-lock] [--record OUT.mkv|OUT.mp4|OUT.webm]\n"
     "                         [--no-sound] [--ignore-interrupted-save] [--from TIME]\n"
+    "                         [--player]\n"
     "\n"
     "Starts playback of SCRIPT (a PC path or a target path) and plays it, running\n"
     "timer steps with the clock advancing MS milliseconds (default 33) before each,\n"
@@ -83,6 +85,11 @@ static const char PLAYHELP[] =
     "                      video, exit status 128 + the signal; a second one gives\n"
     "                      up without a file\n"
     "  --no-sound          records no sound\n"
+    "  --player            plays as a CD-i player would: menu timeouts run, menu\n"
+    "                      pictures show, Pause Video holds, text files and text\n"
+    "                      are drawn, the last line lasts its duration (the\n"
+    "                      snapshots and the video never show the captions of\n"
+    "                      the commands not previewed)\n"
     "\n"
     "One Quorvane at a time uses a program directory: while another holds it,\n"
     "play prints 'Another Quorvane is using DIR' and exits 1.\n"
@@ -172,6 +179,7 @@ struct PlayRequest {
     bool fixseed = false;
     uint32_t seed = 0;
     bool sound = true; // mixed into a recording
+    bool player = false;
 };
 
 // Returns -1 with *req filled, else the status to exit with.
@@ -190,6 +198,7 @@ int ParsePlay(const CliArgv& args, PlayRequest* req) {
                            {"record", 0, true},
                            {"no-sound"},
                            {"from", 0, true},
+                           {"player"},
                            CLIIGNOREINTERRUPTED},
                           1, 1, "one SCRIPT expected");
         rc >= 0)
@@ -248,6 +257,7 @@ int ParsePlay(const CliArgv& args, PlayRequest* req) {
     req->home = cli.Value("home");
     req->waitlock = cli.IsSet("wait-lock");
     req->sound = !cli.IsSet("no-sound");
+    req->player = cli.IsSet("player");
     // The project is loaded by the session, which needs the home first.
     req->project = cli.Value("project");
     return -1;
@@ -465,6 +475,7 @@ void PlaySession::TakeTimedSnaps() {
 void PlaySession::Run() {
     HeadlessPlayRun run = req_.run;
     run.afterstep = [this](long step) { AfterStep(step); };
+    pbplayer = req_.player ? 1 : 0;
     run.started = [this] { BeforeSteps(); };
     // Ahead of the start the sound is heard by no one: it is taken and let
     // go, so that it neither piles up nor comes out late.

@@ -13,6 +13,7 @@
 
 #define QUORVANE_CLI_COMMANDS(X)                                                                   \
     X(analyse, CliAnalyse, ENGINE, "check a title for missing files and close picture changes")    \
+    X(check, CliCheck, ENGINE, "look for the traps of a title that the preview does not show")     \
     X(decode, CliDecode, FRONT, "decode CD-i pictures into a plane (raw or PNG)")                  \
     X(encode, CliEncode, ENGINE, "write CD-i picture files from PNG pictures")                     \
     X(encode_sound, CliEncodeSound, ENGINE,                                                        \

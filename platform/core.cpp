@@ -1263,6 +1263,22 @@ void PlatSetFullScreen(WindowHandle hwnd, bool fullscreen) {
     if (PlatBackendImpl* b = CoreBackend()) b->FullScreenChanged(hwnd);
 }
 
+void PlatSetPointerImage(WindowHandle hwnd, const unsigned char* bgra, int width, int height) {
+    if (!CoreLive(hwnd)) return;
+    const bool picture = bgra && width > 0 && height > 0 && width <= 256 && height <= 256;
+    hwnd->pointerw = picture ? width : 0;
+    hwnd->pointerh = picture ? height : 0;
+    hwnd->pointerbgra.assign(bgra, picture ? bgra + static_cast<size_t>(width) * height * 4 : bgra);
+    if (PlatBackendImpl* b = CoreBackend()) b->PointerChanged(hwnd, false);
+}
+
+void PlatSetPointerPos(WindowHandle hwnd, int x, int y) {
+    if (!CoreLive(hwnd)) return;
+    hwnd->pointerx = x;
+    hwnd->pointery = y;
+    if (PlatBackendImpl* b = CoreBackend()) b->PointerChanged(hwnd, true);
+}
+
 bool PlatIsFullScreen(WindowHandle hwnd) {
     return CoreLive(hwnd) && hwnd->fullscreen;
 }

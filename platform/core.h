@@ -67,6 +67,11 @@ struct PlatWindow {
     void* backenddata = nullptr; // the backend's widget
     bool fullscreen = false;
     bool acceptfiles = false; // takes files dropped on it (PlatDragAcceptFiles)
+    // The pointer over the window: a picture of its own (width 0 for the
+    // arrow), and where a program last put it.
+    int pointerw = 0, pointerh = 0;
+    std::vector<unsigned char> pointerbgra;
+    int pointerx = -1, pointery = -1;
 };
 
 // What a record change means to a backend.
@@ -124,6 +129,7 @@ class PlatBackendImpl {
     virtual void ScreenSize(int* width, int* height) = 0;
     virtual void FullScreenChanged(PlatWindow*) {}
     virtual void AcceptFilesChanged(PlatWindow*) {}
+    virtual void PointerChanged(PlatWindow*, bool /*moved*/) {}
     // The chosen id, 0 when dismissed.
     virtual int PopupMenu(PlatWindow* owner, const std::vector<PlatPopupItem>& items, int x,
                           int y) = 0;

@@ -509,6 +509,13 @@ void PlatSetAppIcon(const uint32_t* pixels, int size);
 void PlatSetFullScreen(WindowHandle hwnd, bool fullscreen);
 bool PlatIsFullScreen(WindowHandle hwnd);
 
+// The pointer while it is over hwnd: a picture of width x height pixels
+// (blue, green, red, alpha bytes, rows from the top, at most 256 x 256; its
+// top-left the hot spot), or the arrow for null. PlatSetPointerPos moves the
+// pointer to (x, y) of hwnd's client area.
+void PlatSetPointerImage(WindowHandle hwnd, const unsigned char* bgra, int width, int height);
+void PlatSetPointerPos(WindowHandle hwnd, int x, int y);
+
 // A pop-up menu at (x, y) of hwnd's client area. Returns the chosen item's
 // id, or 0 when the menu was dismissed. An item with id 0 is a separator.
 struct PlatPopupItem {

@@ -9,6 +9,7 @@
 #include "picture/display.h"
 #include "platform/textutil.h"
 #include "playback/compose.h"
+#include "playback/player.h"
 #include "playback/seek.h"
 #include "project/prefs.h"
 #include "shellstate/appstate.h"
@@ -235,6 +236,7 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
 
     PbClearPlanes();
     PlaybkResetEffect();
+    PlayerReset();
 
     PlaybkSetTitle("Playback - paused");
     PlaybkRepaintDisplay();
@@ -257,6 +259,7 @@ int PlaybkStop() {
     ClosePlaybkfile();
     PbFreeBuffers();
     PbClearPlanes();
+    PlayerReset();
     pbmenuname[0] = '\0';
     standinname[0] = standinfile[0] = '\0';
     playingback = 0;
@@ -313,6 +316,7 @@ static int PbBranch(const char* target, bool whole, int wantreturn, int resumeli
     PbLogRead(pbscriptname);
     PlaybkSetTitleScript("Playback - Script ", pbscriptname);
     pbmenuname[0] = '\0';
+    PlayerScriptChanged();
     pbrline = resumeline;
     rplayedframes = playedframes;
     playingstate = PBSTATE_PLAYING;
@@ -351,6 +355,7 @@ static int PbReturn() {
     PlaybkSetTitleScript("Playback - Script ", pbscriptname);
     pbretname[0] = '\0';
     pbmenuname[0] = '\0';
+    PlayerScriptChanged();
     pbline = pbrline;
     playingstate = PBSTATE_PLAYING;
     playedframes = rplayedframes;
@@ -373,17 +378,19 @@ int PlaybkStepFrames(uint32_t n) {
     if (!playingback) return 0;
     if (pbclockframes < LONG_MAX - static_cast<long>(n)) pbclockframes += static_cast<long>(n);
     PbTell(PBEV_STEP, nullptr, static_cast<long>(n));
+    if (int r = 0; pbplayer && PlayerTimeoutStep(n, &r)) return r;
     if (playingstate != PBSTATE_PLAYING) return 0;
 
     bool changed = false;
     playingstate = PBSTATE_STEPPING;
     while (n > 0) {
-        while (!PbRecordEmpty(pbline) && playingstate == PBSTATE_STEPPING &&
+        while (!PbRecordEmpty(pbline) && playingstate == PBSTATE_STEPPING && pbhold == 0 &&
                ParseTime(PbRecord(pbline)->start) == playedframes) {
             const SCRIPTLINE* line = PbRecord(pbline);
             // A composition held back by a run ahead is made before the line
             // can change what it is made of.
             PlaybkComposeFlush();
+            if (pbplayer) PlayerLineStarts(line);
             PlaybkLogLine(line);
             PbTell(PBEV_LINE, line, 0);
             int handled = PlaybkExecuteLine(line);
@@ -397,11 +404,22 @@ int PlaybkStepFrames(uint32_t n) {
             if (handled == PBX_CHANGED) changed = true;
             pbline += 1;
         }
+        // Pause Video of player mode: the frame passes, the script's clock
+        // and the picture stand.
+        if (pbhold > 0) {
+            pbhold -= 1;
+            if (playedframestotal < INT32_MAX) playedframestotal += 1;
+            n -= 1;
+            continue;
+        }
         if (PbRecordEmpty(pbline) && playingstate != PBSTATE_WAITING) {
             if (pbretname[0] != '\0') return PbReturn();
             PlaybkRealiseDisplay();
             PlaybkLog("End of script. Playback stopped.\n");
-            PlaybkStop();
+            if (pbplayer)
+                PlayerStopKeepingPicture();
+            else
+                PlaybkStop();
             pbmenuname[0] = '\0';
             PlaybkRepaintBranch();
             PlatMessageBox(nullptr, "Playback finished.", "Note", MB_OK | MB_ICONINFORMATION);
@@ -416,6 +434,7 @@ int PlaybkStepFrames(uint32_t n) {
         n -= 1;
     }
     if (changed || pbeffectamount != 0) PlaybkRealiseDisplay();
+    if (pbplayer) PlayerStepDone();
     if (playingstate == PBSTATE_STEPPING) playingstate = PBSTATE_PLAYING;
     PlaybkCheckpointAfterStep();
     return 0;

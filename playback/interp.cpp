@@ -7,14 +7,18 @@
 
 #include "picture/display.h"
 #include "platform/decimal.h"
+#include "platform/files.h"
 #include "platform/textutil.h"
 #include "playback/compose.h"
+#include "playback/pbmenu.h"
+#include "playback/player.h"
 #include "project/prefs.h"
 #include "script/commands.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 unsigned char pbrectcolor[3];
 unsigned char pbtextcolor[3];
@@ -65,8 +69,13 @@ static void Settle() {
     }
 }
 
+void PlaybkSettle() {
+    Settle();
+}
+
 static void MakeBlack(unsigned char* plane) {
     if (plane) std::memset(plane, 0, PLANESIZE);
+    PlayerPlaneLoaded(plane, nullptr);
 }
 
 void (*pbpicturefailed)(const char* path) = nullptr;
@@ -81,7 +90,10 @@ static void LoadPicture(const SCRIPTLINE* line, unsigned char* plane, int x, int
     if (!plane || DisplayLoad(pbfname, plane, x, y) != 0) {
         PlaybkLog("Error loading %s\n", pbfname);
         if (pbpicturefailed) pbpicturefailed(pbfname);
+        PlayerPlaneLoaded(plane, nullptr);
+        return;
     }
+    PlayerPlaneLoaded(plane, x == 0 && y == 0 ? pbfname : nullptr);
 }
 
 static void LoadOrBlack(const SCRIPTLINE* line, unsigned char* plane) {
@@ -131,6 +143,7 @@ static void FillRect(const SCRIPTLINE* line, unsigned char* plane) {
     // A rectangle that starts beyond the right edge must not even form its
     // row pointers past the plane.
     if (x0 >= x1 || y0 >= y1) return;
+    PlayerPlaneLoaded(plane, nullptr);
     for (int64_t row = y0; row < y1; ++row) {
         unsigned char* p = plane + row * PLANEROWBYTES + x0 * 3;
         for (int64_t col = x0; col < x1; ++col, p += 3) {
@@ -328,7 +341,73 @@ static int MenuCommand(const SCRIPTLINE* line, int kw) {
         PBMenuCommand(line, name);
     else
         PBWaitCommand(line, name);
-    return PBX_HANDLED;
+    if (!pbplayer || pbmenuname[0] == '\0' || std::strcmp(pbmenuname, PBWAITTEXT) == 0)
+        return PBX_HANDLED;
+    PlayerArmTimeout(line, PBLastMenuRead());
+    return PlaybkShowMenuPicture(PBLastMenuRead());
+}
+
+// The picture a menu names, cut onto the display as a player shows it when
+// the menu comes up; a display that shows that picture already is left as
+// it is, so a script that put it up itself (and drew over it) keeps it.
+int PlaybkShowMenuPicture(const MENUREAD* read) {
+    if (!read || read->novideo || read->videocut || read->video[0] == '\0') return PBX_HANDLED;
+    char pcname[PBNAMESIZE];
+    if (ParsePathToPC(read->video, pcname, theprefs.quopaths, theprefs.pcpaths) != 0)
+        CopyField(pcname, sizeof pcname, read->video);
+    Settle();
+    unsigned char* shown = pbeffect >= 100 ? BackPlane : FrontPlane;
+    if (PlayerPlaneName(shown) == pcname) return PBX_HANDLED;
+    CopyField(pbfname, sizeof pbfname, pcname);
+    if (!shown || DisplayLoad(pbfname, shown, 0, 0) != 0) {
+        PlaybkLog("Error loading %s\n", pbfname);
+        if (pbpicturefailed) pbpicturefailed(pbfname);
+        PlayerPlaneLoaded(shown, nullptr);
+    } else {
+        PlayerPlaneLoaded(shown, pbfname);
+    }
+    pbeffectamount = 0;
+    return PBX_CHANGED;
+}
+
+// A text file's lines drawn one under the other, each as a Text line draws
+// its text, from the line's position.
+int PlaybkTextFile(const SCRIPTLINE* line, bool bg) {
+    Settle();
+    unsigned char* plane = bg ? pbbplane : pbfplane;
+    char name[PBLOGNAMESIZE];
+    std::string text;
+    bool ok = PlaybkLineFileName(line, name, sizeof name) == 0;
+    if (ok) {
+        PlatFile* f = PlatOpenRead(name);
+        const long size = f ? PlatFileSize(f) : -1;
+        // No text file a title shows fills more than this; a larger file is
+        // not one.
+        ok = f && size >= 0 && size <= 65536;
+        if (ok) {
+            text.resize(static_cast<size_t>(size));
+            ok = size == 0 || PlatRead(f, text.data(), size) == size;
+        }
+        if (f) PlatClose(f);
+    }
+    if (!ok) {
+        PlaybkLog("Error loading %s\n", name);
+        return PBX_HANDLED;
+    }
+    PlayerPlaneLoaded(plane, nullptr);
+    const int x = Half(PlaybkParseNumber(line->param1));
+    int y = Half(PlaybkParseNumber(line->param2)) - 8;
+    size_t from = 0;
+    while (from <= text.size() && y < PLANEHEIGHT) {
+        size_t end = text.find_first_of("\r\n", from);
+        if (end == std::string::npos) end = text.size();
+        std::string row = text.substr(from, end - from);
+        PlayerDrawText(plane, row.c_str(), x, y, pbtextcolor[0], pbtextcolor[1], pbtextcolor[2]);
+        y += PLAYERGLYPHH;
+        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
+        from = end + 1;
+    }
+    return PBX_CHANGED;
 }
 
 int PlaybkExecuteLine(const SCRIPTLINE* line) {
@@ -351,12 +430,14 @@ int PlaybkExecuteLine(const SCRIPTLINE* line) {
     case PK_CALL:
         if (IS(line->filename, "cdi_rndm")) return PlaybkRandomVar(line);
         if (IS(line->filename, "cdi_dvpl")) return CallDvpl(line);
+        if (pbplayer) PlayerCaption(line);
         return PBX_UNHANDLED;
     case PK_MENU:
         return MenuCommand(line, kw);
     case PK_IGNORED:
         return PBX_HANDLED;
     case PK_NONE:
+        if (pbplayer) return PlayerExecuteLine(line, kw);
         break;
     }
     return PBX_UNHANDLED;

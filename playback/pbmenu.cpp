@@ -47,6 +47,10 @@ int PBParseMMenu(const unsigned char* data, long size, MMENU* menu, int* numhots
     return 0;
 }
 
+const MENUREAD* PBLastMenuRead() {
+    return &pbmenuread;
+}
+
 int PBLoadMMenu(const char* mnuname) {
     if (!pbmenu || !mnuname) return -1;
     PlatFile* f = PlatOpenRead(mnuname);

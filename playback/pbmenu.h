@@ -30,6 +30,8 @@ void PBSetMenuRead(const MENUREAD& read);
 // pbtimeoutname; resets pbactivehotspot. 0, or -1 (also when no playback
 // menu buffer exists).
 int PBLoadMMenu(const char* mnuname);
+// What the last read of a menu file found (its picture, its timeout).
+const MENUREAD* PBLastMenuRead();
 
 // The parse of PBLoadMMenu over a file's bytes already in memory: at most
 // MAXHOTSPOTS records into menu, the count into *numhotspots and the timeout

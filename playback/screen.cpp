@@ -5,6 +5,7 @@
 #include "playback/playbk.h"
 
 #include "picture/display.h"
+#include "playback/player.h"
 #include "playback/seek.h"
 #include "shellstate/appstate.h"
 
@@ -14,16 +15,17 @@ void PlaybkRenderScreen() {
     if (!cdidispwnd || !ActualPlane || pbunpainted) return;
     DrawContext* dc = PlatGetDC(cdidispwnd);
     if (!dc) return;
-    PlatDrawBitmap(dc, 0, 20, PLANEWIDTH, PLANEHEIGHT, 0, 0, ActualPlane, PLANEWIDTH, PLANEHEIGHT);
+    PlatDrawBitmap(dc, 0, 20, PLANEWIDTH, PLANEHEIGHT, 0, 0, PlaybkScreenPlane(), PLANEWIDTH,
+                   PLANEHEIGHT);
     PlatReleaseDC(cdidispwnd, dc);
 }
 
 // Text lines choose a plane, make the font and work out a position, but the
 // preview has never put their text into the planes: titles are checked for
 // timing and layout of pictures, and the text itself is the player's job.
+// Player mode does that job, in the text colour, (x, y) the top-left.
 void PlaybkRenderTextString(unsigned char* destpt, const char* tstring, int x, int y) {
-    (void)destpt;
-    (void)tstring;
-    (void)x;
-    (void)y;
+    if (!pbplayer || !destpt || !tstring) return;
+    PlayerPlaneLoaded(destpt, nullptr);
+    PlayerDrawText(destpt, tstring, x, y, pbtextcolor[0], pbtextcolor[1], pbtextcolor[2]);
 }

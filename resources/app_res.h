@@ -43,6 +43,8 @@ constexpr int IDM_PLAY = 300; // F5, as II>
 constexpr int IDM_STOP = 301; // Shift+F5, as STOP
 constexpr int IDM_VIEWLOG = 302;
 constexpr int IDM_VIEWANALYSIS = 303;
+constexpr int IDM_PLAYER = 320;       // Settings, Play as a Player
+constexpr int IDM_AUTHORCHECKS = 321; // Analysis, Author Checks
 // The Preview Window's recording, also from the Settings menu.
 constexpr int IDM_RECORDPREVIEW = 304;
 constexpr int IDM_STOPRECORDING = 305;

@@ -88,6 +88,10 @@ Playing PlayingOf(const SCRIPTLINE* l) {
 
 } // namespace
 
+std::vector<std::string> SoundChannelList(const std::string& files) {
+    return ChannelList(files);
+}
+
 SoundEngine::SoundEngine(int frame, int samplerate) : perframe(frame), mixer(samplerate) {}
 
 SoundEngine::~SoundEngine() {

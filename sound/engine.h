@@ -99,3 +99,7 @@ class SoundEngine {
     long Samples(const char* timecode) const;
     std::shared_ptr<const SoundClip> clipFor(const std::string& target);
 };
+
+// The files of a Play line's channel list (its file path and name
+// together): up to eight, separated by commas; empty channels name none.
+std::vector<std::string> SoundChannelList(const std::string& files);

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -707,4 +708,54 @@ TEST(CliNewTitle, TheTitleAnalysesAndPlaysThroughItsOwnProject) {
     EXPECT_EQ(again.err, "New Title: Can't make a title in " + dir.file("D") +
                              ": it is not an empty directory\n");
     EXPECT_EQ(RunIn(dir, "CLI new-title").status, 2);
+}
+
+// play --player: a menu with a timeout and no click branches to its timeout
+// script; without --player the same title waits, its log as it always was.
+TEST(CliPlayer, TheTimeoutRunsOnlyInPlayerMode) {
+    TempDir dir;
+    WriteFileBytes(dir.file("menu.mnu"), "VIDEO /\rREGION " + dir.file("hot.scr") +
+                                             " NO_RETURN D_RECT 0 40 768 560 4\rTIMEOUT " +
+                                             dir.file("idle.scr") + " NO_RETURN\r");
+    WriteFileBytes(dir.file("main.scr"), "0\tWait\t" + dir.file("menu.mnu") + " 00:05\r");
+    WriteFileBytes(dir.file("idle.scr"), "0\tSet_var\tA 7\r");
+    // From the script's first line to the closing block's first line.
+    auto body = [&] {
+        const std::string log = ReadFileBytes(dir.file("PLAYBK.TXT"));
+        const size_t from = log.find("Loaded script");
+        return log.substr(from, log.find("Playback stopped ") - from);
+    };
+    const CliResult player = RunIn(dir, "CLI play main.scr --home . --steps 20 --player");
+    EXPECT_EQ(player.status, 0) << player.err;
+    EXPECT_EQ(player.out, "Note: Playback finished.\nsteps=7 frames=0 playing=0\n");
+    EXPECT_EQ(body(), "Loaded script: main.scr\r\n00:00\tWait\t" + dir.file("menu.mnu") +
+                          "\t00:05\t\r\nTimeout of " + dir.file("menu.mnu") + ": branch to " +
+                          dir.file("idle.scr") + "\r\n\r\nLoaded script: " + dir.file("idle.scr") +
+                          "\r\n00:00\tSet_var\t\tA\t7\r\nEnd of script. Playback stopped.\r\n\r\n");
+    const CliResult preview = RunIn(dir, "CLI play main.scr --home . --steps 20");
+    EXPECT_EQ(preview.status, 0) << preview.err;
+    EXPECT_EQ(preview.out, "steps=20 frames=0 playing=1\n");
+    EXPECT_EQ(body(), "Loaded script: main.scr\r\n00:00\tWait\t" + dir.file("menu.mnu") +
+                          "\t00:05\t\r\n\r\n");
+}
+
+// check: findings on standard output and in CHECKS.TXT, exit 1; a clean
+// title exits 0; a script that cannot be read exits 2.
+TEST(CliCheck, ExitStatusTellsWhetherAnythingWasFound) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("fine").c_str(), 0700), 0);
+    WriteFileBytes(dir.file("trap.scr"), "0\tCut\t" + dir.file("none.cl8") + "\r");
+    WriteFileBytes(dir.file("fine/fine.scr"), "0\tSet_var\tA 1\r");
+    const CliResult trap = RunIn(dir, "CLI check trap.scr --home .");
+    EXPECT_EQ(trap.status, 1) << trap.err;
+    const std::string line = dir.file("trap.scr") +
+                             ":1: the last line (Cut) changes the picture, " +
+                             "which is never seen: the last line has no duration [last-line]";
+    EXPECT_EQ(trap.out, line + "\n");
+    EXPECT_NE(ReadFileBytes(dir.file("CHECKS.TXT")).find(line + "\r\n"), std::string::npos);
+    EXPECT_FALSE(FileExistsExact(dir.file("ANALYSIS.TXT")));
+    const CliResult fine = RunIn(dir, "CLI check fine/fine.scr --home .");
+    EXPECT_EQ(fine.status, 0) << fine.err;
+    EXPECT_EQ(fine.out, "");
+    EXPECT_EQ(RunIn(dir, "CLI check none.scr --home .").status, 2);
 }

@@ -6,8 +6,10 @@
 // every run are compared with expected.txt.
 //
 // case.txt, one instruction a line ('#' starts a comment):
-//   run SCRIPT [STEPS]    play SCRIPT (a target path) for at most STEPS steps
-//                         (default 200); what follows belongs to this run
+//   run SCRIPT [STEPS] [player]
+//                         play SCRIPT (a target path) for at most STEPS steps
+//                         (default 200), in player mode when the word player
+//                         follows; what follows belongs to this run
 //   at STEP ACTION        before step STEP (from 1): play, stop, move:X,Y,
 //                         down:X,Y, up:X,Y, rdown:X,Y, rup:X,Y, click:X,Y
 //   snap STEP NAME.png    ActualPlane after step STEP against NAME.png
@@ -25,6 +27,7 @@
 #include "platform/headless/headless.h"
 #include "playback/pbmenu.h"
 #include "playback/playbk.h"
+#include "playback/player.h"
 #include "project/prefs.h"
 #include "shellstate/appstate.h"
 #include "support/testutil.h"
@@ -52,6 +55,7 @@ const std::string GOLDENDIR = std::string(QUORVANE_SOURCE_DIR) + "/tests/golden/
 struct PlayRun {
     std::string script;
     long steps = 200;
+    bool player = false;
     std::multimap<long, PlayAction> actions;
     std::multimap<long, std::string> snaps;
 };
@@ -100,6 +104,11 @@ std::string ParseCase(const std::string& path, std::vector<PlayRun>* runs) {
             PlayRun r;
             if (!(ws >> r.script)) return where + ": run wants a script";
             if (!(ws >> r.steps)) r.steps = 200;
+            std::string mode;
+            if (ws >> mode) {
+                if (mode != "player") return where + ": unknown mode " + mode;
+                r.player = true;
+            }
             runs->push_back(r);
             continue;
         }
@@ -192,6 +201,7 @@ class GoldenTest : public ::testing::TestWithParam<std::string> {
             for (auto it = snaps.first; it != snaps.second; ++it)
                 Snap(it->second, step);
         };
+        pbplayer = r.player ? 1 : 0;
         const long ran = HeadlessPlay(r.script.c_str(), run);
         for (const auto& [s, name] : r.snaps)
             if (s > ran)
@@ -201,6 +211,7 @@ class GoldenTest : public ::testing::TestWithParam<std::string> {
         std::snprintf(counts, sizeof counts, "steps=%ld frames=%d playing=%d\n", ran,
                       playedframestotal, playingback ? 1 : 0);
         PlaybkStop();
+        pbplayer = 0;
         out += NormalisedLog(ReadFileBytes(home.file("PLAYBK.TXT")), casedir, picsdir);
         for (const HeadlessMessageBox& b : driver.boxes)
             out += "box " + b.title + ": " + b.text + "\n";

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -40,6 +41,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintPreviewDialog>
@@ -1160,6 +1162,21 @@ class QtBackend : public PlatBackendImpl, public QObject {
 
     void AcceptFilesChanged(PlatWindow* w) override {
         if (QWidget* fr = FrameOf(w)) fr->setAcceptDrops(w->acceptfiles);
+    }
+    void PointerChanged(PlatWindow* w, bool moved) override {
+        QWidget* wd = WidgetOf(w);
+        if (!wd) return;
+        if (moved) {
+            QCursor::setPos(wd->mapToGlobal(QPoint(w->pointerx, w->pointery)));
+            return;
+        }
+        if (w->pointerw <= 0) {
+            wd->unsetCursor();
+            return;
+        }
+        QImage img(w->pointerbgra.data(), w->pointerw, w->pointerh, w->pointerw * 4,
+                   QImage::Format_ARGB32);
+        wd->setCursor(QCursor(QPixmap::fromImage(img.copy()), 0, 0));
     }
     void FullScreenChanged(PlatWindow* w) override {
         QWidget* fr = FrameOf(w);
