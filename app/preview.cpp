@@ -280,14 +280,24 @@ int PreviewOpen() {
                 h = room * PLANEHEIGHT / PLANEWIDTH;
             }
             x = right >= left ? main.right + 8 : main.left - 8 - w;
+            y = std::clamp(main.top, 0, std::max(0, sh - h));
         } else {
-            // No room beside it: the plane's own size, at the screen's edge
-            // on the roomier side, over as little of it as can be.
+            // No room beside it: the plane's own size below it or above it
+            // (past its menu bar and a frame's title), else at the screen's
+            // edge on the roomier side, over as little of it as can be.
             w = PLANEWIDTH;
             h = PLANEHEIGHT;
-            x = right >= left ? std::max(0, sw - w) : 0;
+            const int gap = 40;
+            x = std::clamp(main.left, 0, std::max(0, sw - w));
+            if (main.bottom + gap + h <= sh) {
+                y = main.bottom + gap;
+            } else if (main.top - gap - h >= 0) {
+                y = main.top - gap - h;
+            } else {
+                x = right >= left ? std::max(0, sw - w) : 0;
+                y = std::clamp(main.top, 0, std::max(0, sh - h));
+            }
         }
-        y = std::clamp(main.top, 0, std::max(0, sh - h));
     }
     // Where it was last, when that is still on the screen.
     int place[4];

@@ -51,8 +51,10 @@ int CliTimeline(const CliArgv& args) {
     if (out.empty()) return CliUsage(cli, "-o OUT.svg or OUT.png wanted");
     TimelineLayout lay;
     if (cli.IsSet("frame-width")) {
+        // Kept: end points into it.
+        const std::string text = cli.Value("frame-width");
         char* end = nullptr;
-        const double w = std::strtod(cli.Value("frame-width").c_str(), &end);
+        const double w = std::strtod(text.c_str(), &end);
         if (!end || *end || !(w >= 0.01 && w <= 100))
             return CliUsage(cli, "--frame-width wants pixels from 0.01 to 100");
         lay.framewidth = w;

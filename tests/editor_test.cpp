@@ -147,35 +147,21 @@ TEST_P(EditorTimes, LeavingTheBoxStoresATimecode) {
               tc.column == START ? tc.starts[tc.row] : tc.durations[tc.row]);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Boxes, EditorTimes,
     ::testing::Values(
+        //       box    row typed                 starts after                          durations after
         // The previous line's duration takes up the change; later lines follow.
-        TimeCase{START,
-                 2,
-                 "1:75",
-                 {"00:00", "01:00", "03:15", "04:15"},
-                 {"01:00", "02:15", "01:00", "01:00"}},
+        TimeCase{START, 2,  "1:75",               {"00:00", "01:00", "03:15", "04:15"}, {"01:00", "02:15", "01:00", "01:00"}},
         // Not a timecode: stored as 0, shown so; the next line starts with it.
-        TimeCase{
-            DUR, 1, "abc", {"00:00", "01:00", "01:00", "02:00"}, {"01:00", "0", "01:00", "01:00"}},
-        TimeCase{DUR,
-                 0,
-                 "90",
-                 {"00:00", "03:00", "04:00", "05:00"},
-                 {"03:00", "01:00", "01:00", "01:00"}},
+        TimeCase{DUR,   1,  "abc",                {"00:00", "01:00", "01:00", "02:00"}, {"01:00", "0", "01:00", "01:00"}},
+        TimeCase{DUR,   0,  "90",                 {"00:00", "03:00", "04:00", "05:00"}, {"03:00", "01:00", "01:00", "01:00"}},
         // The first line always starts at 00:00.
-        TimeCase{START,
-                 0,
-                 "5:00",
-                 {"00:00", "01:00", "02:00", "03:00"},
-                 {"01:00", "01:00", "01:00", "01:00"}},
+        TimeCase{START, 0,  "5:00",               {"00:00", "01:00", "02:00", "03:00"}, {"01:00", "01:00", "01:00", "01:00"}},
         // Only 17 characters are taken: the 18th digit is dropped.
-        TimeCase{DUR,
-                 3,
-                 "000000000000000301",
-                 {"00:00", "01:00", "02:00", "03:00"},
-                 {"01:00", "01:00", "01:00", "01:00"}}),
+        TimeCase{DUR,   3,  "000000000000000301", {"00:00", "01:00", "02:00", "03:00"}, {"01:00", "01:00", "01:00", "01:00"}}),
+    // clang-format on
     [](const ::testing::TestParamInfo<TimeCase>& i) {
         return ParamName(std::string(i.param.column == START ? "Start" : "Duration") +
                          std::to_string(i.param.row) + "_" + i.param.typed);
@@ -277,56 +263,24 @@ TEST_P(EditorLineOps, ActOnTheCurrentLine) {
                   ParseTime(scriptbuffer[i - 1].start) + ParseTime(scriptbuffer[i - 1].duration));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Ops, EditorLineOps,
     ::testing::Values(
-        LineOpCase{"InsertBlank",
-                   3,
-                   1,
-                   0,
-                   {IDM_INSERTBLANK},
-                   {"p0.cl8", "", "p1.cl8", "p2.cl8"},
-                   1,
-                   0,
-                   "clip.cl8"},
-        LineOpCase{
-            "InsertAtEnd", 2, 2, 0, {IDM_INSERTBLANK}, {"p0.cl8", "p1.cl8", ""}, 2, 0, "clip.cl8"},
-        LineOpCase{"Paste",
-                   3,
-                   0,
-                   0,
-                   {IDM_PASTE},
-                   {"clip.cl8", "p0.cl8", "p1.cl8", "p2.cl8"},
-                   0,
-                   0,
-                   "clip.cl8"},
-        LineOpCase{"CutThenPaste",
-                   3,
-                   0,
-                   0,
-                   {IDM_CUT, IDM_PASTE},
-                   {"p0.cl8", "p1.cl8", "p2.cl8"},
-                   0,
-                   0,
-                   "p0.cl8"},
-        LineOpCase{"Copy", 3, 2, 0, {IDM_COPY}, {"p0.cl8", "p1.cl8", "p2.cl8"}, 2, 0, "p2.cl8"},
+        //         name            lines cur top  commands               files after                                  cur top  copied
+        LineOpCase{"InsertBlank",  3,    1,  0,   {IDM_INSERTBLANK},     {"p0.cl8", "", "p1.cl8", "p2.cl8"},          1,  0,   "clip.cl8"},
+        LineOpCase{"InsertAtEnd",  2,    2,  0,   {IDM_INSERTBLANK},     {"p0.cl8", "p1.cl8", ""},                    2,  0,   "clip.cl8"},
+        LineOpCase{"Paste",        3,    0,  0,   {IDM_PASTE},           {"clip.cl8", "p0.cl8", "p1.cl8", "p2.cl8"},  0,  0,   "clip.cl8"},
+        LineOpCase{"CutThenPaste", 3,    0,  0,   {IDM_CUT, IDM_PASTE},  {"p0.cl8", "p1.cl8", "p2.cl8"},              0,  0,   "p0.cl8"},
+        LineOpCase{"Copy",         3,    2,  0,   {IDM_COPY},            {"p0.cl8", "p1.cl8", "p2.cl8"},              2,  0,   "p2.cl8"},
         // Cutting the last line moves the current line up; near the end the
         // first row moves up too.
-        LineOpCase{"CutLast",
-                   10,
-                   9,
-                   3,
-                   {IDM_CUT},
-                   {"p0.cl8", "p1.cl8", "p2.cl8", "p3.cl8", "p4.cl8", "p5.cl8", "p6.cl8", "p7.cl8",
-                    "p8.cl8"},
-                   8,
-                   2,
-                   "p9.cl8"},
-        LineOpCase{"CutMiddle", 4, 1, 0, {IDM_CUT}, {"p0.cl8", "p2.cl8", "p3.cl8"}, 1, 0, "p1.cl8"},
+        LineOpCase{"CutLast",      10,   9,  3,   {IDM_CUT},             {"p0.cl8", "p1.cl8", "p2.cl8", "p3.cl8", "p4.cl8", "p5.cl8", "p6.cl8", "p7.cl8", "p8.cl8"}, 8, 2, "p9.cl8"},
+        LineOpCase{"CutMiddle",    4,    1,  0,   {IDM_CUT},             {"p0.cl8", "p2.cl8", "p3.cl8"},              1,  0,   "p1.cl8"},
         // Past the last line Cut and Copy do nothing.
-        LineOpCase{
-            "CutPastEnd", 2, 2, 0, {IDM_CUT, IDM_COPY}, {"p0.cl8", "p1.cl8"}, 2, 0, "clip.cl8"}),
+        LineOpCase{"CutPastEnd",   2,    2,  0,   {IDM_CUT, IDM_COPY},   {"p0.cl8", "p1.cl8"},                        2,  0,   "clip.cl8"}),
     ParamNamedByName());
+// clang-format on
 
 TEST_F(Editor, AfterAddLinePasteAppendsTheClipboardLine) {
     MakeLines(2);

@@ -152,7 +152,7 @@ class SaveKill : public MenuFixture {
 TEST_F(SaveKill, KilledInPlaceSavesOfAScriptLeaveAWholeTextOrTheBackup) {
     // Seconds and frames, in order.
     auto time = [](int i) {
-        char t[8];
+        char t[32]; // room for any int, which the compiler cannot rule out
         std::snprintf(t, sizeof t, "%02d:%02d", i / 10, i % 10);
         return std::string(t);
     };
