@@ -9,6 +9,7 @@
 #include "app/playfrom.h"
 #include "app/preview.h"
 #include "app/print.h"
+#include "app/reload.h"
 #include "app/sound.h"
 #include "app/timelinewnd.h"
 
@@ -261,6 +262,9 @@ static void Dispatch(WindowHandle hwnd, int id) {
         if (TimelineOpen() != 0)
             PlatMessageBox(hwnd, "The timeline window could not be opened.", "Quorvane",
                            MB_OK | MB_ICONWARNING);
+        break;
+    case IDM_RELOADONCHANGE:
+        ShellReloadToggle(hwnd);
         break;
     case IDM_SOUND:
         ShellSoundToggle(hwnd);

@@ -4,6 +4,7 @@
 #include "app/shell.h"
 
 #include "app/playfrom.h"
+#include "app/reload.h"
 
 #include "app/modes.h"
 #include "app/playermode.h"
@@ -152,6 +153,7 @@ void OnCreate(WindowHandle hwnd) {
     PlatEnableMenuItem(hwnd, IDM_UNDO, false);
     PlatEnableMenuItem(hwnd, IDM_REDO, false);
     ShellSoundInit(hwnd);
+    ShellReloadInit(hwnd);
     ShellPlayerInit(hwnd);
     for (int i = 0; i < MODEBUTTONS; ++i)
         pbhwnd[i] = mehwnd[i] = nullptr;
@@ -275,6 +277,7 @@ LResult WndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
         if (wparam == 1 && mulMode == MODE_PLAYBACK) {
             if (Playbkinterrupt() != 0) PlatKillTimer(hwnd, 1);
             ShellShowPlayingLine();
+            ShellReloadStep();
             ShellSoundStep();
             PreviewFrame();
         }

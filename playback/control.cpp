@@ -150,8 +150,36 @@ bool PlaybkSameScript(const char* one, const char* other) {
     return std::strcmp(a, b) == 0;
 }
 
+void (*pbfileread)(const char* path) = nullptr;
+static char pbfirstscript[PBNAMESIZE];
+
+void PlaybkNoteFileRead(const char* path) {
+    if (pbfileread && path && path[0]) pbfileread(path);
+}
+
+const char* PlaybkFirstScript() {
+    return pbfirstscript;
+}
+
+static int pbstarts = 0;
+
+int PlaybkStartCount() {
+    return pbstarts;
+}
+
+const char* PlaybkStandInName() {
+    return standinfile[0] ? standinname : "";
+}
+
+const char* PlaybkStandInFile() {
+    return standinfile;
+}
+
 static int PbLoadInto(const char* name) {
     int keep = iscompressed;
+    // For a stand-in the script's own file is told: that is what others
+    // change on disk.
+    PlaybkNoteFileRead(name);
     if (standinname[0] && std::strcmp(name, standinname) == 0) name = standinfile;
     int r = LoadScriptRead(name, pbscript, SCRIPTBUFSIZE, &pbread);
     iscompressed = keep;
@@ -180,6 +208,7 @@ static bool PbNameFits(const char* name) {
 
 int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
     if (playingback) PlaybkStop();
+    ++pbstarts; // before the first file it reads is told
     playedframes = 0;
     playedframestotal = 0;
     pbclockframes = 0;
@@ -225,6 +254,7 @@ int PlaybkStart(WindowHandle hwnd, const char* firstscript) {
         return PbFailStart();
     }
     CopyField(pbscriptname, sizeof pbscriptname, firstscript);
+    CopyField(pbfirstscript, sizeof pbfirstscript, firstscript);
     PlaybkLog("Loaded script: %s\n", pbscriptname);
     PbLogRead(pbscriptname);
 

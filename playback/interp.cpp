@@ -87,6 +87,7 @@ static void LoadPicture(const SCRIPTLINE* line, unsigned char* plane, int x, int
         return;
     }
     CopyField(pbfname, sizeof pbfname, name);
+    PlaybkNoteFileRead(pbfname);
     if (!plane || DisplayLoad(pbfname, plane, x, y) != 0) {
         PlaybkLog("Error loading %s\n", pbfname);
         if (pbpicturefailed) pbpicturefailed(pbfname);

@@ -53,6 +53,7 @@ const MENUREAD* PBLastMenuRead() {
 
 int PBLoadMMenu(const char* mnuname) {
     if (!pbmenu || !mnuname) return -1;
+    PlaybkNoteFileRead(mnuname);
     PlatFile* f = PlatOpenRead(mnuname);
     if (!f) return -1;
     const long size = PlatFileSize(f);

@@ -80,6 +80,19 @@ int PlaybkStepFrames(uint32_t n);
 // instead, while the log and the titles name the script. Set it after a
 // stop and before the start; null clears it.
 void PlaybkSetStandIn(const char* name, const char* file);
+// Told of every file playback reads (scripts, pictures, menus) by its PC
+// path, whether it could be read or not; null, the default, hears nothing.
+extern void (*pbfileread)(const char* path);
+void PlaybkNoteFileRead(const char* path);
+// The name the playback was started with (its first script), "" when none,
+// and how many starts there were.
+const char* PlaybkFirstScript();
+int PlaybkStartCount();
+// The stand-in set for this playback (PC path of the script, the file
+// read instead); "" for none.
+const char* PlaybkStandInName();
+const char* PlaybkStandInFile();
+
 // Whether two names (target or PC paths) name the same script.
 bool PlaybkSameScript(const char* one, const char* other);
 

@@ -52,6 +52,7 @@ const PlatMenuItem kzmenuitems[] = {
     {M::Item, IDM_RECORDPREVIEW, "&Record Preview..."},
     {M::Item, IDM_STOPRECORDING, "Stop Re&cording"},
     {M::Item, IDM_TIMELINE, "&Timeline"},
+    {M::Item, IDM_RELOADONCHANGE, "&Reload on Change"},
     {M::Item, IDM_SOUND, "&Sound"},
     {M::Item, IDM_PLAYER, "Play as a Pla&yer"},
     {M::EndPopup, 0, ""},

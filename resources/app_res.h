@@ -48,8 +48,9 @@ constexpr int IDM_AUTHORCHECKS = 321; // Analysis, Author Checks
 // The Preview Window's recording, also from the Settings menu.
 constexpr int IDM_RECORDPREVIEW = 304;
 constexpr int IDM_STOPRECORDING = 305;
-constexpr int IDM_PLAYFROMLINE = 310; // the Script Creator's content from its current line
-constexpr int IDM_TIMELINE = 311;     // the Timeline window
+constexpr int IDM_PLAYFROMLINE = 310;   // the Script Creator's content from its current line
+constexpr int IDM_TIMELINE = 311;       // the Timeline window
+constexpr int IDM_RELOADONCHANGE = 312; // a title's changed files replay it
 constexpr int IDM_NEWTITLE = 330;
 constexpr int IDM_DUPLICATE = 331; // the Menu Creator's Ctrl+D
 constexpr int IDB_PLAYPAUSE = 500;
