@@ -47,17 +47,25 @@ constexpr Colour EDITORGREY = PlatRGB(200, 200, 200);
 struct ButtonSpec {
     const char* text;
     int id, x, width;
+    const char* tip; // what the button does, shown when the mouse rests on it
 };
 // The mode-specific buttons, a row at y 41 of the Control Panel.
-const ButtonSpec playbackbuttons[] = {{"II>", IDB_PLAYPAUSE, 386, 40},
-                                      {"STOP", IDB_STOP, 428, 64},
-                                      {"Viewlog", IDB_VIEWLOG, 496, 68}};
-const ButtonSpec scriptbuttons[] = {{"Compressed", IDM_COMPRESSED, 386, 100},
-                                    {"View Analysis", IDB_VIEWANALYSIS, 488, 142}};
-const ButtonSpec menubuttons[] = {{"Front", IDB_FRONT, 386, 56},
-                                  {"Back", IDB_BACK, 442, 56},
-                                  {"Video", IDB_VIDEO, 498, 56},
-                                  {"Timeout", IDB_TIMEOUT, 554, 76}};
+const ButtonSpec playbackbuttons[] = {
+    {"II>", IDB_PLAYPAUSE, 386, 40,
+     "Plays the script loaded in the Script Creator, or pauses and resumes it (F5)"},
+    {"STOP", IDB_STOP, 428, 64, "Stops playback (Shift+F5)"},
+    {"Viewlog", IDB_VIEWLOG, 496, 68, "Shows the log of the last playback, PLAYBK.TXT"}};
+const ButtonSpec scriptbuttons[] = {
+    {"Compressed", IDM_COMPRESSED, 386, 100,
+     "Saves the script compacted, or not (Ctrl+Z; the Mode menu's Compressed)"},
+    {"View Analysis", IDB_VIEWANALYSIS, 488, 142,
+     "Shows the report of the last analysis, ANALYSIS.TXT"}};
+const ButtonSpec menubuttons[] = {
+    {"Front", IDB_FRONT, 386, 56, "Brings the selected hotspot to the front"},
+    {"Back", IDB_BACK, 442, 56, "Sends the selected hotspot to the back"},
+    {"Video", IDB_VIDEO, 498, 56, "Chooses the menu's background picture"},
+    {"Timeout", IDB_TIMEOUT, 554, 76,
+     "Sets the script the menu names for its timeout, and whether it returns"}};
 constexpr int BUTTONY = 41, BUTTONHEIGHT = 20;
 
 void DestroyModeButtons() {
@@ -70,10 +78,12 @@ void DestroyModeButtons() {
 
 template <size_t N>
 void CreateButtons(WindowHandle hwnd, const ButtonSpec (&specs)[N], WindowHandle* into) {
-    for (size_t i = 0; i < N && i < MODEBUTTONS; ++i)
+    for (size_t i = 0; i < N && i < MODEBUTTONS; ++i) {
         into[i] = PlatCreateControl(hwnd, PlatControlKind::PushButton, specs[i].id, specs[i].text,
                                     specs[i].x, BUTTONY, specs[i].width, BUTTONHEIGHT,
                                     WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+        if (into[i]) PlatSetToolTip(into[i], specs[i].tip);
+    }
 }
 
 void RedrawAll(WindowHandle hwnd) {

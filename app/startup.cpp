@@ -78,13 +78,18 @@ int ShellCreateWindows() {
     static const struct {
         const char* text;
         int id, x;
-    } modes[] = {{"Playback", IDM_PLAYBACK, 386},
-                 {"Script Cr.", IDM_SCRIPTCREATOR, 468},
-                 {"Menu Cr.", IDM_MENUCREATOR, 550}};
-    for (const auto& m : modes)
-        if (!PlatCreateControl(hwndmain, PlatControlKind::PushButton, m.id, m.text, m.x, 21, 80, 20,
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP))
-            return -1;
+        const char* tip;
+    } modes[] = {
+        {"Playback", IDM_PLAYBACK, 386, "Playback mode: plays the script against the frame clock"},
+        {"Script Cr.", IDM_SCRIPTCREATOR, 468, "Script Creator mode: edits the script in the grid"},
+        {"Menu Cr.", IDM_MENUCREATOR, 550,
+         "Menu Creator mode: draws the menu's hotspots over its picture"}};
+    for (const auto& m : modes) {
+        WindowHandle b = PlatCreateControl(hwndmain, PlatControlKind::PushButton, m.id, m.text, m.x,
+                                           21, 80, 20, WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+        if (!b) return -1;
+        PlatSetToolTip(b, m.tip);
+    }
     return 0;
 }
 

@@ -124,7 +124,22 @@ LResult MEMainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*lpar
     }
     MMENU* r = mmenulinept[activehotspot];
     switch (msg) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
+        // What each box takes, shown when the mouse rests on it.
+        static const struct {
+            int id;
+            const char* tip;
+        } tips[] = {
+            {IDC_MEBRANCH, "Branch to: a script's target path such as /h0/SCRIPTS/NEXT.SCR, or "
+                           "one of the $ targets of the list"},
+            {IDC_MEXPOS, "number: the left edge in display units, 0 to 767 across the picture"},
+            {IDC_MEYPOS, "number: the top edge in display units, 0 to 559 down the picture"},
+            {IDC_MEWIDTH, "number: the width in display units (768 across the picture)"},
+            {IDC_MEHEIGHT, "number: the height in display units (560 down the picture)"},
+        };
+        for (const auto& t : tips)
+            PlatSetToolTip(PlatGetDlgItem(hwnd, t.id), t.tip);
+    }
         PlatCheckDlgButton(hwnd, IDC_MERETURN, r->returner != 0);
         PlatCheckDlgButton(hwnd, IDC_METRANSPARENT, r->transparent != 0);
         for (const auto& e : meevents)
@@ -212,6 +227,8 @@ LResult MEMainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*lpar
 LResult METimeoutProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam /*lparam*/) {
     switch (msg) {
     case WM_INITDIALOG:
+        PlatSetToolTip(PlatGetDlgItem(hwnd, IDC_METIMEFILE),
+                       "the timeout script: a target path such as /h0/SCRIPTS/IDLE.SCR");
         PlatSetDlgItemText(hwnd, IDC_METIMEFILE,
                            timeoutname[0] ? timeoutname
                                           : (theprefs.scrptpath ? theprefs.scrptpath : ""));

@@ -885,7 +885,25 @@ int PlatListGetText(WindowHandle list, int index, char* buf, int bufsize) {
     return GetItem(list, index, buf, bufsize);
 }
 void PlatListReset(WindowHandle list) {
-    if (IsList(list)) ResetItems(list);
+    if (!IsList(list)) return;
+    list->itemtips.clear();
+    ResetItems(list);
+}
+void PlatListSetItemTip(WindowHandle list, const char* item, const char* tip) {
+    if (!IsList(list) || !item) return;
+    if (tip && tip[0])
+        list->itemtips[item] = tip;
+    else
+        list->itemtips.erase(item);
+    Changed(list, PlatChange::ItemTips);
+}
+int PlatListGetItemTip(WindowHandle list, int index, char* buf, int bufsize) {
+    if (!buf || bufsize <= 0) return 0;
+    buf[0] = '\0';
+    if (!IsList(list) || index < 0 || index >= static_cast<int>(list->items.size())) return 0;
+    auto it = list->itemtips.find(list->items[static_cast<size_t>(index)]);
+    if (it == list->itemtips.end()) return 0;
+    return static_cast<int>(CopyField(buf, static_cast<size_t>(bufsize), it->second.c_str()));
 }
 void PlatListSetColumnWidth(WindowHandle list, int width) {
     if (!IsList(list)) return;

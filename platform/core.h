@@ -41,6 +41,7 @@ struct PlatWindow {
     bool highlight = false; // an edit box marked as the one that matters now
     int check = 0;
     std::vector<std::string> items;
+    std::map<std::string, std::string> itemtips; // a list's tips, by item text
     int cursel = -1;
     int scrollmin = 0, scrollmax = 100, scrollpos = 0;
     int limit = 0;       // edit: 0 = no limit
@@ -87,6 +88,7 @@ enum class PlatChange {
     Limit,
     Columns, // a multi-column list's column width
     ToolTip,
+    ItemTips, // a list's tips of its items
     AccessibleName,
     Highlight,
 };

@@ -252,6 +252,10 @@ int PlatListGetText(WindowHandle list, int index, char* buf, int bufsize); // -1
 void PlatListReset(WindowHandle list);
 void PlatListSetColumnWidth(WindowHandle list, int width);
 void PlatListSetItemHeight(WindowHandle list, int height);
+// The tip shown over the list's item whose text is item, wherever sorting
+// puts it; "" for none. Kept until the list is reset.
+void PlatListSetItemTip(WindowHandle list, const char* item, const char* tip);
+int PlatListGetItemTip(WindowHandle list, int index, char* buf, int bufsize); // length copied
 
 int PlatComboAddString(WindowHandle combo, const char* text);
 int PlatComboGetCount(WindowHandle combo);

@@ -135,6 +135,40 @@ static std::string BrowseProject(WindowHandle dlg, int loadorsave) {
     return WithProjectExtension(name);
 }
 
+// What each box takes, shown when the mouse rests on it.
+static void TipPrefBoxes(WindowHandle dlg) {
+    static const struct {
+        int id;
+        const char* tip;
+    } tips[] = {
+        {IDC_PREFPC0, "PC directory that /h0/ maps to, such as /home/me/title/h0/ (a '/' is "
+                      "added at its end)"},
+        {IDC_PREFPC1, "PC directory that /cd/ maps to, such as /home/me/title/cd/ (a '/' is "
+                      "added at its end)"},
+        {IDC_PREFQUO2, "target prefix of a third mapping, such as /dd/ (lower case)"},
+        {IDC_PREFQUO3, "target prefix of a fourth mapping, such as /ee/ (lower case)"},
+        {IDC_PREFPC2, "PC directory that the prefix on the left maps to (a '/' is added)"},
+        {IDC_PREFPC3, "PC directory that the prefix on the left maps to (a '/' is added)"},
+        {IDC_PREFDURATION, "timecode: mm:ss or mm:ss:ff, the duration *Add Line* gives a new "
+                           "line"},
+    };
+    for (const auto& t : tips)
+        PlatSetToolTip(PlatGetDlgItem(dlg, t.id), t.tip);
+    // The kinds' boxes, with the default project's directory as the example.
+    static const char* const examples[] = {
+#define QV_KIND_EXAMPLE(key, control, dir) dir,
+        QV_DEFAULT_KINDS(QV_KIND_EXAMPLE)
+#undef QV_KIND_EXAMPLE
+    };
+    for (int k = 0; k < PREFKINDS; ++k) {
+        char tip[200];
+        FormatField(tip, sizeof tip,
+                    "target directory where the file dialogs for %s files start, such as %s",
+                    prefkinds[k].key, examples[k]);
+        PlatSetToolTip(PlatGetDlgItem(dlg, prefkinds[k].control), tip);
+    }
+}
+
 void (*prefprojecthook)(const char* path) = nullptr;
 
 // After a project file became the current one: the shell shows the paths
@@ -152,6 +186,7 @@ LResult DLG_PREFProc(WindowHandle hwndDlg, unsigned msg, WParam wparam, LParam l
             PlatEditSetLimit(PlatGetDlgItem(hwndDlg, id), PREFTEXTSIZE - 1);
         PlatEditSetLimit(PlatGetDlgItem(hwndDlg, IDC_PREFDURATION), PREFTEXTSIZE - 1);
         FillPrefControls(hwndDlg);
+        TipPrefBoxes(hwndDlg);
         return 1;
     case WM_COMMAND:
         switch (static_cast<int>(LoWord(wparam))) {

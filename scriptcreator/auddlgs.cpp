@@ -52,6 +52,10 @@ std::string ChannelList(WindowHandle dlg) {
 // A line of another command shows no files; a Play line shows one in each
 // channel's box, from channel 0.
 void ShowChannels(WindowHandle dlg) {
+    for (int k = 0; k < PLAYCHANNELS; ++k)
+        PlatSetToolTip(PlatGetDlgItem(dlg, ChannelBox(k)),
+                       "sound file of the channel: a target path such as /cd/AUDIO/NAME.AUD; "
+                       "Browse beside it picks one on the PC");
     if (!DlgKeywordIs(KW_PLAY)) {
         DlgSetFirst("");
     } else {

@@ -576,9 +576,72 @@ void StoreAll(WindowHandle dlg, const DLGDESC& desc) {
     if (desc.ok) desc.ok(dlg);
 }
 
+// Every box of the dialog says what it takes: the file box its kind of
+// path, a bound box its form, any other box what its label says.
+void TipBoxes(const DLGDESC& desc, WindowHandle dlg, const char* tmplname) {
+    const PlatDialogTemplate* tmpl = CmdDialogTemplate(tmplname);
+    if (!tmpl) return;
+    const char* label = "";
+    for (int i = 0; i < tmpl->count; ++i) {
+        const PlatDialogItem& it = tmpl->items[i];
+        if (it.kind == PlatControlKind::Static) label = it.text ? it.text : "";
+        const bool box = it.kind == PlatControlKind::Edit ||
+                         it.kind == PlatControlKind::ComboDropDown ||
+                         it.kind == PlatControlKind::ComboDropList;
+        WindowHandle w = box ? PlatGetDlgItem(dlg, it.id) : nullptr;
+        char have[8] = "";
+        if (!w || PlatGetToolTip(w, have, sizeof have) > 0) continue;
+        char tip[320];
+        if (it.id == desc.fileid) {
+            const char* dir = desc.browsedir ? DlgPrefDir(desc.browsedir) : nullptr;
+            FormatField(tip, sizeof tip,
+                        "file: a target path such as %sNAME; Browse picks one on the PC",
+                        dir && dir[0] == '/' ? dir : "/h0/");
+        } else {
+            const char* form = nullptr;
+            for (const DLGBOX& b : desc.boxes)
+                if (b.field && (b.id == it.id || (b.form == FORM_PAIR && b.id2 == it.id)))
+                    form = DlgFormTip(b.form);
+            // Positions and sizes on the display count its 768 x 560 units.
+            const bool place = std::strstr(label, "coord") || std::strstr(label, "Position") ||
+                               std::strstr(label, "Width") || std::strstr(label, "Height");
+            if (form && place)
+                FormatField(tip, sizeof tip,
+                            "%s - %s, in display units (768 x 560 over the picture)", label, form);
+            else if (form)
+                FormatField(tip, sizeof tip, "%s%s%s", label, label[0] ? " - " : "", form);
+            else if (it.kind == PlatControlKind::Edit)
+                FormatField(tip, sizeof tip, "%s%stext, stored as typed", label,
+                            label[0] ? " - " : "");
+            else
+                FormatField(tip, sizeof tip, "%s%schoose one from the list", label,
+                            label[0] ? " - " : "");
+        }
+        PlatSetToolTip(w, tip);
+    }
+}
+
 } // namespace
 
-LResult DlgRun(const DLGDESC& desc, WindowHandle dlg, unsigned msg, WParam wparam) {
+// What a box takes, in the form its text is stored in.
+const char* DlgFormTip(int form) {
+    switch (form) {
+    case FORM_NUMBER:
+    case FORM_PAIR:
+        return "number: a whole number such as 120";
+    case FORM_TIMECODE:
+        return "timecode: mm:ss or mm:ss:ff, 30 frames a second (1:75 is 03:15)";
+    case FORM_LETTER:
+        return "variable: a letter A to Z";
+    case FORM_VALUE:
+        return "value: a whole number, or a variable A to Z";
+    default:
+        return "text, stored as typed";
+    }
+}
+
+LResult DlgRun(const DLGDESC& desc, WindowHandle dlg, unsigned msg, WParam wparam,
+               const char* tmplname) {
     switch (msg) {
     case WM_INITDIALOG:
         DlgLimitBoxes(dlg);
@@ -589,6 +652,7 @@ LResult DlgRun(const DLGDESC& desc, WindowHandle dlg, unsigned msg, WParam wpara
             DlgShowFile(dlg, desc.fileid, desc.showdefault ? DlgPrefDir(desc.browsedir) : nullptr);
         ShowVariant(dlg, desc);
         if (desc.init) desc.init(dlg);
+        TipBoxes(desc, dlg, tmplname);
         return 1;
     case WM_COMMAND:
         if (DlgKeepFit(dlg, wparam)) return 1;
@@ -614,7 +678,7 @@ LResult DlgRun(const DLGDESC& desc, WindowHandle dlg, unsigned msg, WParam wpara
 // template and Proc for each dialog row of QV_COMMAND_TABLE (every one: docs/generated-names.txt).
 #define QV_DIALOG_PROC(type, name, tmpl, ...)                                                      \
     LResult tmpl##Proc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam) {                   \
-        return DlgRun(tmpl##desc, hwnd, msg, wparam);                                              \
+        return DlgRun(tmpl##desc, hwnd, msg, wparam, #tmpl);                                       \
     }
 QV_COMMAND_DIALOGS(QV_DIALOG_PROC)
 #undef QV_DIALOG_PROC

@@ -166,7 +166,13 @@ struct DLGDESC {
 };
 
 // The dialog procedure of every command dialog, run over its description.
-LResult DlgRun(const DLGDESC& desc, WindowHandle dlg, unsigned msg, WParam wparam);
+// What a box of the form takes ("timecode: mm:ss or mm:ss:ff, ..."), for
+// its tip.
+const char* DlgFormTip(int form);
+// tmplname names the template, whose every box gets a tip saying what it
+// takes (a hook's init may set a tip of its own first).
+LResult DlgRun(const DLGDESC& desc, WindowHandle dlg, unsigned msg, WParam wparam,
+               const char* tmplname);
 
 // Each dialog's description, TEMPLATEdesc (DLGV_01desc, ... DLGV_05desc, ...),
 // defined beside its hooks in the *dlgs.cpp files (every one: docs/generated-names.txt).

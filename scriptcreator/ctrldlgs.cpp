@@ -115,8 +115,11 @@ void ShowVariable(WindowHandle dlg) {
             if (v.varbox) DlgShow(dlg, v.varbox, dlgeditline->param1);
             if (v.valuebox) DlgShow(dlg, v.valuebox, dlgeditline->param2);
         }
-    for (const auto& v : variables)
+    for (const auto& v : variables) {
         PlatCheckDlgButton(dlg, v.id, v.id == sel ? 1 : 0);
+        if (v.varbox) PlatSetToolTip(PlatGetDlgItem(dlg, v.varbox), DlgFormTip(FORM_LETTER));
+        if (v.valuebox) PlatSetToolTip(PlatGetDlgItem(dlg, v.valuebox), DlgFormTip(FORM_VALUE));
+    }
 }
 
 const auto* CheckedVariable(WindowHandle dlg) {

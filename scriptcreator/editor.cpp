@@ -3,6 +3,7 @@
 // dialog and the start of a new script.
 #include "scriptcreator/editor.h"
 
+#include "platform/files.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
 #include "resources/editor_res.h"
@@ -11,9 +12,12 @@
 #include "scriptcreator/scriptdoc.h"
 #include "shellstate/appstate.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <map>
+#include <string>
 
 WindowHandle edithwnd[SEHANDLES];
 
@@ -49,17 +53,30 @@ WindowHandle Box(int column, int row) {
     return edithwnd[row * SECOLUMNS + column];
 }
 
-void SetRow(int row, const char* s, const char* d, const char* c, const char* f, const char* p1,
-            const char* p2) {
-    const char* texts[SECOLUMNS] = {s, d, c, f, p1, p2};
-    for (int col = 0; col < SECOLUMNS; ++col)
-        PlatSetWindowText(Box(col, row), texts[col]);
+// What each column's tip says it holds (the grid has no headers).
+const char* const columntips[SECOLUMNS] = {"Start (timecode: mm:ss or mm:ss:ff)",
+                                           "Duration (timecode: mm:ss or mm:ss:ff)",
+                                           "Command",
+                                           "File name",
+                                           "Param 1",
+                                           "Param 2"};
+
+// A box's tip: its column, the whole of its text (which a narrow box cuts
+// off), and the comment lines kept with its line.
+void SetTip(int col, int row, const char* text, const char* comment) {
+    std::string tip = columntips[col];
+    if (text && text[0]) tip += std::string(": ") + text;
+    if (comment && comment[0]) tip += std::string("\n") + comment;
+    PlatSetToolTip(Box(col, row), tip.c_str());
 }
 
-// The comment lines kept with a line show over every box of its row.
-void SetRowTip(int row, const char* tip) {
-    for (int col = 0; col < SECOLUMNS; ++col)
-        PlatSetToolTip(Box(col, row), tip);
+void SetRow(int row, const char* s, const char* d, const char* c, const char* f, const char* p1,
+            const char* p2, const char* comment = nullptr) {
+    const char* texts[SECOLUMNS] = {s, d, c, f, p1, p2};
+    for (int col = 0; col < SECOLUMNS; ++col) {
+        PlatSetWindowText(Box(col, row), texts[col]);
+        SetTip(col, row, texts[col], comment);
+    }
 }
 
 // A screen reader names each box by the script line it shows and its column.
@@ -75,11 +92,13 @@ void SetRowNames(int row, int line) {
 
 void FillRow(int row, int line) {
     SetRowNames(row, line);
-    SetRowTip(row, line < scriptlinemax ? ScriptDocLineComment(line) : "");
     if (line < scriptlinemax && line < SCRIPTMAXLINES && scriptlinept[line]) {
         const SCRIPTLINE* rec = scriptlinept[line];
+        // The File name box shows only the name; its tip the whole path.
+        const std::string path = std::string(rec->filepath) + rec->filename;
         SetRow(row, rec->start, rec->duration, rec->command[0] ? rec->command : "** EDIT **",
-               rec->filename, rec->param1, rec->param2);
+               rec->filename, rec->param1, rec->param2, ScriptDocLineComment(line));
+        SetTip(COLFILENAME, row, path.c_str(), ScriptDocLineComment(line));
     } else if (line == scriptlinemax) {
         SetRow(row, "END", "", "*Add Line*", "", "*Cut Line*", "");
     } else {
@@ -196,6 +215,48 @@ void ReadOnlyBox(WindowHandle hwnd, int column, int row, unsigned code) {
 
 const int radioids[3] = {IDC_SCVIDEO, IDC_SCAUDIO, IDC_SCCOMMAND};
 
+// The help text tells what each command of the lists does, one entry a
+// command: its name from the third character, its words from the
+// nineteenth, carried on by lines indented that far. The tips over the
+// list's names are those words, so the help and the tips never disagree.
+constexpr size_t HELPNAMECOLUMN = 2, HELPTEXTCOLUMN = 18;
+
+std::map<std::string, std::string> CommandHelp() {
+    std::map<std::string, std::string> out;
+    char path[PATHBUFSIZE + 16];
+    FormatField(path, sizeof path, "%sqvhelp.hlp", defpname);
+    unsigned char* data = nullptr;
+    long size = 0;
+    bool toolarge = false;
+    if (PlatReadWholeFile(path, 1L << 20, &data, &size, &toolarge) != 0) return out;
+    const std::string text(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+    PlatFreeBlock(data);
+    const size_t start = text.find("What each command of the Command dialog's lists does");
+    if (start == std::string::npos) return out;
+    std::string name;
+    for (size_t at = text.find('\n', start); at != std::string::npos && at < text.size();) {
+        const size_t end = std::min(text.find('\n', at + 1), text.size());
+        std::string line = text.substr(at + 1, end - at - 1);
+        at = end < text.size() ? end : std::string::npos;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // The entries are the indented lines; the first other line after
+        // them ends them.
+        if (line.size() <= HELPTEXTCOLUMN || line.compare(0, HELPNAMECOLUMN, "  ") != 0) {
+            if (!out.empty()) break;
+            continue;
+        }
+        if (line.compare(0, HELPTEXTCOLUMN, std::string(HELPTEXTCOLUMN, ' ')) == 0) {
+            if (!name.empty()) out[name] += " " + line.substr(HELPTEXTCOLUMN);
+            continue;
+        }
+        name = line.substr(HELPNAMECOLUMN, HELPTEXTCOLUMN - HELPNAMECOLUMN);
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        out[name] = line.substr(HELPTEXTCOLUMN);
+    }
+    return out;
+}
+
 void ShowList(WindowHandle hdlg, int type) {
     for (int i = 0; i < 3; ++i)
         PlatCheckDlgButton(hdlg, radioids[i], i == type ? 1 : 0);
@@ -203,8 +264,12 @@ void ShowList(WindowHandle hdlg, int type) {
     PlatListReset(list);
     PlatListSetColumnWidth(list, 128);
     const char* const* names = CommandNames(type);
-    for (int i = 0; names && names[i] && names[i][0]; ++i)
+    const std::map<std::string, std::string> help = CommandHelp();
+    for (int i = 0; names && names[i] && names[i][0]; ++i) {
         PlatListAddString(list, names[i]);
+        auto it = help.find(names[i]);
+        if (it != help.end()) PlatListSetItemTip(list, names[i], it->second.c_str());
+    }
 }
 
 int ShownType(WindowHandle hdlg) {
@@ -422,6 +487,15 @@ LResult ScriptProc(WindowHandle hdlg, unsigned msg, WParam wparam, LParam) {
         PlatEditSetLimit(PlatGetDlgItem(hdlg, IDC_SCFILENAME), FIRSTPARAMCHARS);
         PlatEditSetLimit(PlatGetDlgItem(hdlg, IDC_SCPARAM1), PARAMCHARS);
         PlatEditSetLimit(PlatGetDlgItem(hdlg, IDC_SCPARAM2), PARAMCHARS);
+        PlatSetToolTip(PlatGetDlgItem(hdlg, IDC_SCCOMMANDBOX),
+                       "Command: the keyword the command's dialog writes, such as Cut");
+        PlatSetToolTip(PlatGetDlgItem(hdlg, IDC_SCFILENAME),
+                       "File name: the first parameter, most often a target path such as "
+                       "/cd/PICS/TITLE.CL8 (at most 39 characters after its last '/')");
+        PlatSetToolTip(PlatGetDlgItem(hdlg, IDC_SCPARAM1),
+                       "Param 1: the second parameter, in the form the command's dialog writes");
+        PlatSetToolTip(PlatGetDlgItem(hdlg, IDC_SCPARAM2),
+                       "Param 2: the third parameter, in the form the command's dialog writes");
         RecordToBoxes(hdlg);
         ShowList(hdlg, CT_VIDEO);
         return 1;

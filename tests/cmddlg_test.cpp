@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <map>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -245,6 +246,41 @@ TEST_F(Dispatch, EveryPositionOpensItsTemplateWithItsCaption) {
         EXPECT_STREQ(CmdDialogTemplate(tmpl)->caption, caption) << tmpl;
     }
     EXPECT_EQ(cmddlgtemplatecount, static_cast<int>(std::size(captions)));
+}
+
+// Every box of every command dialog says what it takes: its label and the
+// form its text is stored in, or the kind of path the file box wants.
+TEST_F(Dispatch, EveryBoxOfEveryDialogHasATipOfItsForm) {
+    std::vector<std::string> untipped;
+    std::map<std::string, std::string> tips; // "TEMPLATE/id" to its tip
+    const int counts[] = {26, 6, 12};
+    for (int type : {CT_VIDEO, CT_AUDIO, CT_COMMAND})
+        for (int pos = 1; pos <= counts[type]; ++pos) {
+            driver.dialogs.clear();
+            Line("Nothing");
+            Open(type, pos, [&](WindowHandle dlg) {
+                const std::string name = driver.dialogs.back();
+                const PlatDialogTemplate* tmpl = CmdDialogTemplate(name.c_str());
+                for (int i = 0; tmpl && i < tmpl->count; ++i) {
+                    const PlatDialogItem& it = tmpl->items[i];
+                    if (it.kind != PlatControlKind::Edit &&
+                        it.kind != PlatControlKind::ComboDropDown &&
+                        it.kind != PlatControlKind::ComboDropList)
+                        continue;
+                    char tip[400] = "";
+                    PlatGetToolTip(PlatGetDlgItem(dlg, it.id), tip, sizeof tip);
+                    const std::string key = name + "/" + std::to_string(it.id);
+                    if (!tip[0]) untipped.push_back(key);
+                    tips[key] = tip;
+                }
+            });
+        }
+    EXPECT_EQ(untipped, std::vector<std::string>{});
+    EXPECT_GE(tips.size(), 60u);
+    EXPECT_EQ(tips["DLGV_06/" + std::to_string(IDC_EFFECTDURATION)],
+              "Duration - timecode: mm:ss or mm:ss:ff, 30 frames a second (1:75 is 03:15)");
+    EXPECT_EQ(tips["DLGV_05/" + std::to_string(IDC_CMDFILE)],
+              "file: a target path such as /h0/VIDEO/NAME; Browse picks one on the PC");
 }
 
 TEST_F(Dispatch, PositionsAndTypesWithoutAnEntryDoNothing) {

@@ -375,15 +375,15 @@ TEST_F(ScriptDoc, CommentsSurviveOpenCutPasteAndSave) {
     EXPECT_EQ(SaveAs("same.scr"), COMMENTED);
     char tip[128];
     PlatGetToolTip(Box(CMD, 1), tip, sizeof tip);
-    EXPECT_STREQ(tip, ";two\n;lines");
+    EXPECT_STREQ(tip, "Command: Cut\n;two\n;lines");
     PlatGetToolTip(Box(START, 2), tip, sizeof tip);
-    EXPECT_STREQ(tip, "");
+    EXPECT_STREQ(tip, "Start (timecode: mm:ss or mm:ss:ff): 05:00");
 
     // A blank line before line 0 moves the title's comment down with it.
     Current(0);
     Command(IDM_INSERTBLANK);
     PlatGetToolTip(Box(FILE, 1), tip, sizeof tip);
-    EXPECT_STREQ(tip, ";title of the show");
+    EXPECT_STREQ(tip, "File name: /h0/a.cl8\n;title of the show");
     Command(IDM_CUT); // the blank line again
     // Line 2 cut and pasted before line 0: its comment is not on the clipboard.
     Current(2);

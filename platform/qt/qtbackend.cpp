@@ -324,6 +324,14 @@ QWidget* MakeButton(PlatWindow* c, QWidget* parent) {
     return b;
 }
 
+// A list's items carry the tips the record keeps by their texts.
+void TipItems(QListWidget* lw, const PlatWindow* w) {
+    for (int i = 0; i < lw->count() && static_cast<size_t>(i) < w->items.size(); ++i) {
+        auto it = w->itemtips.find(w->items[static_cast<size_t>(i)]);
+        lw->item(i)->setToolTip(it == w->itemtips.end() ? QString() : FromBytes(it->second));
+    }
+}
+
 QWidget* MakeEdit(PlatWindow* c, QWidget* parent) {
     auto* le = new QLineEdit(parent);
     le->setFrame((c->style & ES_NOBORDER) == 0);
@@ -646,7 +654,8 @@ class QtBackend : public PlatBackendImpl, public QObject {
         for (PlatChange ch :
              {PlatChange::Text, PlatChange::Check, PlatChange::Enabled, PlatChange::Items,
               PlatChange::Selection, PlatChange::Scroll, PlatChange::Limit, PlatChange::Columns,
-              PlatChange::ToolTip, PlatChange::AccessibleName, PlatChange::Highlight})
+              PlatChange::ToolTip, PlatChange::ItemTips, PlatChange::AccessibleName,
+              PlatChange::Highlight})
             Changed(w, ch);
     }
 
@@ -754,6 +763,7 @@ class QtBackend : public PlatBackendImpl, public QObject {
                         lw->addItem(FromBytes(s));
                 }
                 lw->setCurrentRow(w->cursel);
+                TipItems(lw, w);
             } else if (auto* cb = qobject_cast<QComboBox*>(wd)) {
                 cb->clear();
                 for (const auto& s : w->items)
@@ -784,6 +794,9 @@ class QtBackend : public PlatBackendImpl, public QObject {
             break;
         case PlatChange::ToolTip:
             wd->setToolTip(FromBytes(w->tooltip));
+            break;
+        case PlatChange::ItemTips:
+            if (auto* lw = qobject_cast<QListWidget*>(wd)) TipItems(lw, w);
             break;
         case PlatChange::Highlight: {
             // The selection's colours of the widget's own palette, so the

@@ -459,6 +459,21 @@ TEST_F(AppQt, GridUpDownAndEscapeInTheRealBoxes) {
     EXPECT_EQ(box(SEFIRSTID + 20)->contextMenuPolicy(), Qt::NoContextMenu);
 }
 
+// Every button of the Control Panel, in every mode, shows its tip.
+TEST_F(AppQt, ControlPanelButtonsShowTips) {
+    for (int mode : {IDM_PLAYBACK, IDM_MENUCREATOR, IDM_SCRIPTCREATOR}) {
+        ShellSetMode(hwndmain, mode);
+        Settle(20);
+        int buttons = 0;
+        for (QPushButton* b : MainFrame()->findChildren<QPushButton*>()) {
+            if (!b->isVisible()) continue;
+            ++buttons;
+            EXPECT_FALSE(b->toolTip().isEmpty()) << b->text().toStdString();
+        }
+        EXPECT_GE(buttons, 5) << mode;
+    }
+}
+
 // Tab leaves the grid for the Control Panel's buttons, the mode's own and
 // the three mode buttons, and comes round to the grid again; Space presses
 // the button that has the focus.

@@ -29,6 +29,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -295,6 +296,44 @@ TEST(CommandDialogsQt, RealDialogsShowTheirLines) {
         EXPECT_TRUE(ran);
         EXPECT_STREQ(line.command, c.command); // closed from its title bar
     }
+}
+
+// Every box of every command dialog, opened as the Command dialog opens it,
+// shows a tip in the real widgets.
+TEST(CommandDialogsQt, EveryBoxShowsATip) {
+    const int counts[] = {26, 6, 12};
+    const std::pair<int, int> nodialog[] = {{CT_VIDEO, 15}, {CT_VIDEO, 16}, {CT_AUDIO, 5}};
+    int dialogs = 0;
+    for (int type : {CT_VIDEO, CT_AUDIO, CT_COMMAND})
+        for (int id = 1; id <= counts[type]; ++id) {
+            if (std::find(std::begin(nodialog), std::end(nodialog), std::pair{type, id}) !=
+                std::end(nodialog))
+                continue;
+            SCOPED_TRACE(std::to_string(type) + "/" + std::to_string(id));
+            SCRIPTLINE line{};
+            bool ran = false;
+            QTimer::singleShot(0, [&] {
+                WindowHandle focus = PlatGetFocus();
+                ASSERT_NE(focus, nullptr);
+                WindowHandle dlg = PlatGetParent(focus);
+                QWidget* frame = PlatQtFrame(dlg);
+                ASSERT_NE(frame, nullptr);
+                for (QWidget* w : frame->findChildren<QWidget*>()) {
+                    // A combo box's own edit line is part of the box.
+                    const bool box = (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) &&
+                                     !qobject_cast<QComboBox*>(w->parentWidget());
+                    if (box) {
+                        EXPECT_FALSE(w->toolTip().isEmpty()) << frame->windowTitle().toStdString();
+                    }
+                }
+                ran = true;
+                ++dialogs;
+                PlatSendMessage(dlg, WM_CLOSE, 0, 0);
+            });
+            GetCommand(nullptr, nullptr, &line, id, type);
+            EXPECT_TRUE(ran);
+        }
+    EXPECT_EQ(dialogs, 41);
 }
 
 // The width the text of w needs: the text itself, and the indicator with its
