@@ -23,6 +23,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 SCRIPTLINE* scriptbuffer = nullptr;
 
@@ -48,6 +51,26 @@ void ShellProgramDir(char* out, size_t outsize) {
     if (FindProgramDirectory(out, outsize, nullptr) != 0) ReportProgramDirectoryError("quorvane");
 }
 
+namespace {
+
+// The file dialogs' places: home, each directory the project maps a target
+// prefix to ("/h0/"), and the installed demo title.
+std::vector<std::pair<std::string, std::string>> Places() {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (const char* home = std::getenv("HOME"); home && home[0]) out.emplace_back("Home", home);
+    for (int i = 0; i < PREFNUMPATHS; ++i)
+        if (theprefs.quopaths[i] && theprefs.quopaths[i][0] && theprefs.pcpaths[i] &&
+            theprefs.pcpaths[i][0])
+            out.emplace_back(theprefs.quopaths[i], theprefs.pcpaths[i]);
+    char exe[PATHBUFSIZE], data[PATHBUFSIZE];
+    PlatExecutableDir(exe, sizeof exe);
+    if (FindInstalledData(data, sizeof data, exe) == 0)
+        out.emplace_back("Demo title", std::string(data) + PROGDEMODIR);
+    return out;
+}
+
+} // namespace
+
 int ShellCreateWindows() {
     static const PlatWindowClass mainclass = {szAppname, WndProc, false, true,
                                               PlatRGB(255, 255, 255)};
@@ -65,6 +88,7 @@ int ShellCreateWindows() {
                                 MAINCLIENTHEIGHT, nullptr, 0);
     if (!hwndmain) return -1;
     PlatSetAccelerators(hwndmain, &QUORACCEL);
+    PlatSetPlacesProvider(Places);
     PlatEnableMenuItem(hwndmain, IDM_STOPRECORDING, false); // until a recording runs
     ScriptDocRecord().SetHook(ShellUndoItems);
     MenuDocRecord().SetHook(ShellUndoItems);

@@ -1127,6 +1127,12 @@ static std::vector<std::pair<std::string, std::string>> ParseFilter(const char* 
     return out;
 }
 
+static PlatPlacesProvider placesprovider = nullptr;
+
+void PlatSetPlacesProvider(PlatPlacesProvider provider) {
+    placesprovider = provider;
+}
+
 static bool FileDialog(bool save, PlatFileDialog* fd) {
     if (!backend || !fd || !fd->file || fd->filesize <= 0) return false;
     PlatFileDialogRequest req;
@@ -1138,6 +1144,7 @@ static bool FileDialog(bool save, PlatFileDialog* fd) {
     req.flags = fd->flags;
     req.filterindex = fd->filterindex;
     if (fd->title) req.title = fd->title;
+    if (placesprovider) req.places = placesprovider();
     std::string chosen;
     if (!backend->FileDialog(req, &chosen) || chosen.empty()) return false;
     // A path that does not fit is refused rather than cut to another name.

@@ -427,7 +427,14 @@ bool PlatGetSaveFileName(PlatFileDialog* fd);
 
 // What a backend is asked to show for PlatGetOpenFileName and
 // PlatGetSaveFileName, with the filter string split into pairs.
+// What the file dialogs offer as places (home, a title's directories),
+// asked for each time one opens.
+using PlatPlacesProvider = std::vector<std::pair<std::string, std::string>> (*)();
+void PlatSetPlacesProvider(PlatPlacesProvider provider);
 struct PlatFileDialogRequest {
+    // The directories a file dialog offers at its side, as (label, bytes of
+    // the directory), from the program's places provider.
+    std::vector<std::pair<std::string, std::string>> places;
     bool save;
     WindowHandle owner;
     std::vector<std::pair<std::string, std::string>> filters; // name, pattern

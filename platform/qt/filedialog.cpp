@@ -2,17 +2,26 @@
 #include "platform/qt/filedialog.h"
 #include "platform/files.h"
 
+#include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QStyle>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -67,12 +76,36 @@ PlatFileDialogWidget::PlatFileDialogWidget(const PlatFileDialogRequest& req, QWi
     where = new QLabel;
     where->setObjectName("directoryLabel");
     where->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(new QLabel(QStringLiteral("Look in:")), 0, 0);
+    auto* newfolder = new QPushButton(QStringLiteral("New &Folder"));
+    newfolder->setObjectName("newFolderButton");
+    newfolder->setAutoDefault(false);
+    newfolder->setVisible(req.save);
+    auto* lookin = new QLabel(QStringLiteral("Look in:"));
+    grid->addWidget(lookin, 0, 0);
     grid->addWidget(where, 0, 1);
-    grid->addWidget(up, 0, 2);
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(newfolder);
+    tools->addWidget(up);
+    grid->addLayout(tools, 0, 2);
+    // Places: home, the project's directories, the demo title.
+    places = new QListWidget;
+    places->setObjectName("places");
+    places->setAccessibleName(QStringLiteral("Places"));
+    places->setMaximumWidth(150);
+    for (const auto& [label, path] : req.places) {
+        if (!IsDir(path)) continue;
+        auto* item = new QListWidgetItem(style()->standardIcon(QStyle::SP_DirIcon),
+                                         QString::fromUtf8(label.c_str()));
+        item->setData(Qt::UserRole, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+        item->setToolTip(Shown(path));
+        places->addItem(item);
+    }
+    places->setVisible(places->count() > 0);
+    grid->addWidget(places, 1, 0);
     list = new QListWidget;
     list->setObjectName("listing");
-    grid->addWidget(list, 1, 0, 1, 3);
+    list->setAccessibleName(QStringLiteral("Files"));
+    grid->addWidget(list, 1, 1, 1, 2);
     name = new QLineEdit;
     name->setObjectName("fileNameEdit");
     grid->addWidget(new QLabel(QStringLiteral("File name:")), 2, 0);
@@ -81,15 +114,24 @@ PlatFileDialogWidget::PlatFileDialogWidget(const PlatFileDialogRequest& req, QWi
     filter->setObjectName("fileTypeCombo");
     grid->addWidget(new QLabel(QStringLiteral("Files of type:")), 3, 0);
     grid->addWidget(filter, 3, 1, 1, 2);
+    hidden = new QCheckBox(QStringLiteral("Show &hidden files"));
+    hidden->setObjectName("hiddenCheck");
+    grid->addWidget(hidden, 4, 1, 1, 2);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
     auto* ok = buttons->addButton(req.save ? QStringLiteral("&Save") : QStringLiteral("&Open"),
                                   QDialogButtonBox::AcceptRole);
-    grid->addWidget(buttons, 4, 0, 1, 3);
+    grid->addWidget(buttons, 5, 0, 1, 3);
     // Only a button already inside the dialog becomes its default: made
     // default any earlier, the dialog never learns of it and, when shown,
     // takes the first button it finds (Cancel) for Enter instead.
     ok->setDefault(true);
-    resize(560, 400);
+    resize(680, 440);
+    // The names of the directory shown complete what is typed.
+    completions = new QStringListModel(this);
+    auto* completer = new QCompleter(completions, this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    name->setCompleter(completer);
+    completer->popup()->installEventFilter(this);
 
     for (const auto& [fname, pattern] : req.filters) {
         QString n = QString::fromLatin1(fname.c_str()).trimmed();
@@ -103,6 +145,11 @@ PlatFileDialogWidget::PlatFileDialogWidget(const PlatFileDialogRequest& req, QWi
         filter->setCurrentIndex(req.filterindex - 1);
 
     connect(up, &QPushButton::clicked, this, [this] { setDirectoryBytes(Parent(dir)); });
+    connect(newfolder, &QPushButton::clicked, this, [this] { NewFolder(); });
+    connect(hidden, &QCheckBox::toggled, this, [this] { Refill(); });
+    connect(places, &QListWidget::itemActivated, this, [this](QListWidgetItem* i) {
+        if (i) setDirectoryBytes(i->data(Qt::UserRole).toByteArray().toStdString());
+    });
     connect(filter, &QComboBox::currentIndexChanged, this, [this] { Refill(); });
     connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { Picked(i); });
     connect(list, &QListWidget::currentItemChanged, this,
@@ -175,8 +222,11 @@ void PlatFileDialogWidget::Refill() {
     if (PlatListDirectory(dir.c_str(), &entries) != 0) entries.clear();
     QIcon diricon = style()->standardIcon(QStyle::SP_DirIcon);
     QIcon fileicon = style()->standardIcon(QStyle::SP_FileIcon);
+    QStringList names;
     for (const PlatDirEntry& e : entries) {
         if (!e.isdir && !PlatNameMatches(e.name, patterns)) continue;
+        if (!e.name.empty() && e.name[0] == '.' && !hidden->isChecked()) continue;
+        names << QString::fromUtf8(e.display.c_str());
         auto* item =
             new QListWidgetItem(e.isdir ? diricon : fileicon, QString::fromUtf8(e.display.c_str()));
         item->setData(Qt::UserRole,
@@ -184,6 +234,39 @@ void PlatFileDialogWidget::Refill() {
         item->setData(Qt::UserRole + 1, e.isdir);
         list->addItem(item);
     }
+    completions->setStringList(names);
+}
+
+// Enter while the completions show, none of them chosen, takes the name as
+// typed: the list of completions costs no second Enter.
+bool PlatFileDialogWidget::eventFilter(QObject* obj, QEvent* ev) {
+    QAbstractItemView* popup = name->completer() ? name->completer()->popup() : nullptr;
+    if (obj == popup && ev->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(ev)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !popup->currentIndex().isValid()) {
+            popup->hide();
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(obj, ev);
+}
+
+void PlatFileDialogWidget::NewFolder() {
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, QStringLiteral("New Folder"),
+                                               QStringLiteral("Name of the new folder:"),
+                                               QLineEdit::Normal, QStringLiteral("New Folder"), &ok)
+                             .trimmed();
+    if (!ok || text.isEmpty()) return;
+    const std::string path = Join(ExpandHome(text.toLocal8Bit().toStdString()));
+    if (mkdir(path.c_str(), 0777) != 0) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("%1\ncannot be made: %2")
+                                 .arg(Shown(path), QString::fromLocal8Bit(std::strerror(errno))));
+        return;
+    }
+    setDirectoryBytes(path);
 }
 
 void PlatFileDialogWidget::Picked(QListWidgetItem* item) {

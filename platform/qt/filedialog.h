@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
+class QStringListModel;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -39,6 +41,9 @@ class PlatFileDialogWidget : public QDialog {
 
     void accept() override;
 
+  protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
   private:
     const PlatFileDialogRequest& request;
     std::string dir;    // with no trailing '/', but "/" for the root
@@ -47,9 +52,13 @@ class PlatFileDialogWidget : public QDialog {
     std::vector<PlatDirEntry> entries;
     QLabel* where;
     QListWidget* list;
+    QListWidget* places;
+    QCheckBox* hidden;
+    QStringListModel* completions;
     QLineEdit* name;
     QComboBox* filter;
     void Refill();
+    void NewFolder();
     void Picked(QListWidgetItem* item);
     void Opened(QListWidgetItem* item);
     std::string Join(const std::string& leaf) const;

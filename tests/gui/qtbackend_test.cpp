@@ -11,11 +11,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -593,6 +595,70 @@ TEST_F(QtBackend, FileDialogTakesWhatIsTypedAndEnter) {
         EXPECT_EQ(std::string(ok ? file : ""), c.chosen);
     }
     qputenv("HOME", oldhome);
+    QDir(QString::fromStdString(dir)).removeRecursively();
+}
+
+// What users of other dialogs expect: places at the side, hidden files on
+// request, a new folder in Save As, completion of a typed name.
+TEST_F(QtBackend, FileDialogPlacesHiddenFilesNewFolderAndCompletion) {
+    static std::string dir, other;
+    dir = QDir::tempPath().toStdString() + "/quorvane_qtplaces_" +
+          std::to_string(QCoreApplication::applicationPid());
+    other = dir + "/other";
+    QDir().mkpath(QString::fromStdString(other));
+    for (const char* n : {"/.hidden.scr", "/SHOWN.SCR", "/other/THERE.SCR"})
+        close(::open((dir + n).c_str(), O_WRONLY | O_CREAT, 0644));
+    PlatSetPlacesProvider([] {
+        return std::vector<std::pair<std::string, std::string>>{{"/h0/", other},
+                                                                {"Gone", dir + "/nonexistent"}};
+    });
+    QTimer::singleShot(0, [&] {
+        auto* fd = dynamic_cast<PlatFileDialogWidget*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(fd);
+        auto shown = [fd] {
+            QStringList out;
+            for (int i = 0; i < fd->listing()->count(); ++i)
+                out << fd->listing()->item(i)->text();
+            return out;
+        };
+        EXPECT_EQ(shown(), (QStringList{"other", "SHOWN.SCR"}));
+        fd->findChild<QCheckBox*>("hiddenCheck")->setChecked(true);
+        EXPECT_EQ(shown(), (QStringList{"other", ".hidden.scr", "SHOWN.SCR"}));
+        // Completion offers the names shown.
+        QCompleter* completer = fd->nameEdit()->completer();
+        ASSERT_TRUE(completer);
+        completer->setCompletionPrefix("sh");
+        EXPECT_EQ(completer->currentCompletion(), "SHOWN.SCR");
+        // A place that no longer exists is left out; one that does shows its
+        // directory.
+        auto* places = fd->findChild<QListWidget*>("places");
+        ASSERT_EQ(places->count(), 1);
+        EXPECT_EQ(places->item(0)->text(), "/h0/");
+        emit places->itemActivated(places->item(0));
+        EXPECT_EQ(fd->directoryBytes(), other);
+        EXPECT_EQ(shown(), (QStringList{"THERE.SCR"}));
+        // New Folder asks for its name and goes into it.
+        QTimer::singleShot(0, [] {
+            auto* ask = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(ask);
+            ask->setTextValue("made");
+            ask->accept();
+        });
+        fd->findChild<QPushButton*>("newFolderButton")->click();
+        EXPECT_EQ(fd->directoryBytes(), other + "/made");
+        fd->reject();
+    });
+    char file[512] = "";
+    PlatFileDialog req{};
+    req.owner = main;
+    req.filter = "Scripts\0*.scr\0";
+    req.file = file;
+    req.filesize = sizeof file;
+    req.initialdir = dir.c_str();
+    req.flags = OFN_OVERWRITEPROMPT;
+    EXPECT_FALSE(PlatGetSaveFileName(&req));
+    PlatSetPlacesProvider(nullptr);
+    EXPECT_TRUE(QDir(QString::fromStdString(other + "/made")).exists());
     QDir(QString::fromStdString(dir)).removeRecursively();
 }
 
