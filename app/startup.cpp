@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the message loop and shutdown.
 #include "app/shell.h"
+#include "platform/fault.h"
 #include "platform/files.h"
 
 #include "app/preview.h"
@@ -23,12 +24,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 SCRIPTLINE* scriptbuffer = nullptr;
-
-// Tests: make start-up's Nth allocation fail (1 the planes, 2 the script
-// buffer, 3 the menu records); 0 for none.
-int shellfailalloc = 0;
 
 namespace {
 
@@ -48,6 +48,26 @@ void ShellProgramDir(char* out, size_t outsize) {
     if (FindProgramDirectory(out, outsize, nullptr) != 0) ReportProgramDirectoryError("quorvane");
 }
 
+namespace {
+
+// The file dialogs' places: home, each directory the project maps a target
+// prefix to ("/h0/"), and the installed demo title.
+std::vector<std::pair<std::string, std::string>> Places() {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (const char* home = std::getenv("HOME"); home && home[0]) out.emplace_back("Home", home);
+    for (int i = 0; i < PREFNUMPATHS; ++i)
+        if (theprefs.quopaths[i] && theprefs.quopaths[i][0] && theprefs.pcpaths[i] &&
+            theprefs.pcpaths[i][0])
+            out.emplace_back(theprefs.quopaths[i], theprefs.pcpaths[i]);
+    char exe[PATHBUFSIZE], data[PATHBUFSIZE];
+    PlatExecutableDir(exe, sizeof exe);
+    if (FindInstalledData(data, sizeof data, exe) == 0)
+        out.emplace_back("Demo title", std::string(data) + PROGDEMODIR);
+    return out;
+}
+
+} // namespace
+
 int ShellCreateWindows() {
     static const PlatWindowClass mainclass = {szAppname, WndProc, false, true,
                                               PlatRGB(255, 255, 255)};
@@ -65,6 +85,7 @@ int ShellCreateWindows() {
                                 MAINCLIENTHEIGHT, nullptr, 0);
     if (!hwndmain) return -1;
     PlatSetAccelerators(hwndmain, &QUORACCEL);
+    PlatSetPlacesProvider(Places);
     PlatEnableMenuItem(hwndmain, IDM_STOPRECORDING, false); // until a recording runs
     ScriptDocRecord().SetHook(ShellUndoItems);
     MenuDocRecord().SetHook(ShellUndoItems);
@@ -105,11 +126,9 @@ void ShellShowWindows() {
 int ShellStart(char* why, size_t whysize) {
     if (ShellCreateWindows() != 0) return Fail(why, whysize, "the main window cannot be made");
 
-    if (shellfailalloc == 1 || AllocPlanes() != 0)
-        return Fail(why, whysize, "no memory for the picture planes");
+    if (AllocPlanes() != 0) return Fail(why, whysize, "no memory for the picture planes");
 
-    if (!scriptbuffer && shellfailalloc != 2)
-        scriptbuffer = new (std::nothrow) SCRIPTLINE[SCRIPTRECORDS]();
+    if (!scriptbuffer) scriptbuffer = PlatNewArray<SCRIPTLINE>(SCRIPTRECORDS);
     if (!scriptbuffer) return Fail(why, whysize, "no memory for the script buffer");
     for (int i = 0; i < SCRIPTMAXLINES; ++i)
         scriptlinept[i] = &scriptbuffer[i];
@@ -119,8 +138,7 @@ int ShellStart(char* why, size_t whysize) {
     ScriptDocDiscard(); // whatever an earlier run left, nothing to ask about
     NewScript(scriptbuffer, hwndmain);
 
-    if (shellfailalloc == 3 || StartMMenu() != 0)
-        return Fail(why, whysize, "no memory for the menu records");
+    if (StartMMenu() != 0) return Fail(why, whysize, "no memory for the menu records");
     NewMMenu(hwndmain);
 
     // The current directory first, as ever; then the program directory, so

@@ -7,8 +7,10 @@
 // frame ready within 300 ms (the run ahead from the start, headless); a seek
 // anywhere within 100 ms, also to a time not played yet, with at most 64 MiB
 // of checkpoints; a redraw of the timeline window's view within 16 ms and
-// quorvane-cli timeline of the script within 100 ms.
+// quorvane-cli timeline of the script within 100 ms; a change on disk
+// replayed to its frame within 500 ms, the wait for the look included.
 #include "app/harness/headlessplay.h"
+#include "app/reload.h"
 #include "bench/process.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
@@ -185,6 +187,47 @@ void BM_SeekAnywhere(benchmark::State& state) {
     state.counters["checkpoint_MiB"] = static_cast<double>(memory) / (1 << 20);
 }
 BENCHMARK(BM_SeekAnywhere)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// A picture of the busy title changed on disk at 10:00: the wait for the
+// next look (at worst RELOADSTEPS timer steps) and the replay to 10:00 with
+// the new file, the frame ready.
+void BM_ReloadOnChange(benchmark::State& state) {
+    Engine e;
+    if (!e.ok) {
+        state.SkipWithError("cannot set up playback");
+        return;
+    }
+    const std::string pic = std::string(QUORVANE_SOURCE_DIR) + "/tests/golden/pictures/ramp.rl7";
+    const std::string copy = (e.scratch.dir / "ramp.rl7").string();
+    std::filesystem::copy_file(pic, copy);
+    // The title reads its copy, so that touching it changes nothing of the tree.
+    std::string title = BusyTitle();
+    for (size_t at = title.find(pic); at != std::string::npos; at = title.find(pic, at))
+        title.replace(at, pic.size(), copy);
+    e.path = e.scratch.Write("busy.scr", title);
+    double worst = 0;
+    for (auto _ : state) {
+        if (!e.Start()) {
+            state.SkipWithError("playback did not start");
+            return;
+        }
+        PlaybkRunToFrame(TENMINUTES, TENMINUTES + 10, PBWAITS_PASS);
+        const auto when = std::filesystem::last_write_time(copy);
+        std::filesystem::last_write_time(copy, when + std::chrono::seconds(2));
+        const auto t0 = Clock::now();
+        const bool replayed = ShellReloadCheck();
+        const double ms = Ms(t0) + RELOADSTEPS * double{PBFRAMEMS};
+        if (!replayed || playedframestotal != TENMINUTES) {
+            state.SkipWithError("the change was not replayed to 10:00");
+            return;
+        }
+        state.SetIterationTime(ms / 1000);
+        worst = std::max(worst, ms);
+        PlaybkStop();
+    }
+    state.counters["reload_ms"] = worst;
+}
+BENCHMARK(BM_ReloadOnChange)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 std::vector<TimelineBar> BusyBars(const std::string& path) {
     auto buf = std::make_unique<char[]>(SCRIPTBUFSIZE);

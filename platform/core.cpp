@@ -382,13 +382,13 @@ bool CoreUserKey(WindowHandle top, int key) {
 bool CoreUserKeyDown(WindowHandle top, int vk, unsigned mods) {
     top = CoreTopLevel(top);
     if (!CoreLive(top)) return false;
-    WindowHandle focus = PlatGetFocus();
-    if (!CoreLive(focus) || CoreTopLevel(focus) != top) focus = top;
-    WindowHandle to = focus->iscontrol ? focus->parent : focus;
+    WindowHandle held = PlatGetFocus();
+    if (!CoreLive(held) || CoreTopLevel(held) != top) held = top;
+    WindowHandle to = held->iscontrol ? held->parent : held;
     if (!CoreLive(to) || !to->proc) return false;
     const WParam wp = MakeWParam(static_cast<unsigned>(vk), mods);
     return PlatSendMessage(to, WM_KEYDOWN, wp,
-                           focus->iscontrol ? reinterpret_cast<LParam>(focus) : 0) != 0;
+                           held->iscontrol ? reinterpret_cast<LParam>(held) : 0) != 0;
 }
 
 void CoreUserClose(WindowHandle w) {
@@ -690,6 +690,21 @@ void PlatSetToolTip(WindowHandle w, const char* text) {
     if (w->tooltip == t) return;
     w->tooltip = t;
     Changed(w, PlatChange::ToolTip);
+}
+
+void PlatSetStatusText(WindowHandle w, const char* text) {
+    if (!CoreLive(w)) return;
+    w->status = text ? text : "";
+    // Told again when the text is the same: a message said twice shows twice.
+    Changed(w, PlatChange::Status);
+}
+
+int PlatGetStatusText(WindowHandle w, char* buf, int bufsize) {
+    if (!CoreLive(w)) {
+        if (buf && bufsize > 0) buf[0] = '\0';
+        return 0;
+    }
+    return CopyOut(w->status, buf, bufsize);
 }
 
 void PlatSetAccessibleName(WindowHandle w, const char* name) {
@@ -1127,6 +1142,12 @@ static std::vector<std::pair<std::string, std::string>> ParseFilter(const char* 
     return out;
 }
 
+static PlatPlacesProvider placesprovider = nullptr;
+
+void PlatSetPlacesProvider(PlatPlacesProvider provider) {
+    placesprovider = provider;
+}
+
 static bool FileDialog(bool save, PlatFileDialog* fd) {
     if (!backend || !fd || !fd->file || fd->filesize <= 0) return false;
     PlatFileDialogRequest req;
@@ -1138,6 +1159,7 @@ static bool FileDialog(bool save, PlatFileDialog* fd) {
     req.flags = fd->flags;
     req.filterindex = fd->filterindex;
     if (fd->title) req.title = fd->title;
+    if (placesprovider) req.places = placesprovider();
     std::string chosen;
     if (!backend->FileDialog(req, &chosen) || chosen.empty()) return false;
     // A path that does not fit is refused rather than cut to another name.

@@ -37,6 +37,7 @@ struct PlatWindow {
     PlatRect rect{0, 0, 0, 0}; // in the parent's client coordinates (screen for top level)
     std::string text;
     std::string tooltip;
+    std::string status;     // a window's status line: a passing message, "" for none
     std::string accname;    // for screen readers; "" when a label names it
     bool highlight = false; // an edit box marked as the one that matters now
     int check = 0;
@@ -91,6 +92,7 @@ enum class PlatChange {
     ItemTips, // a list's tips of its items
     AccessibleName,
     Highlight,
+    Status, // a window's status line
 };
 
 // A backend shows the records and runs what waits for a person. The core calls

@@ -218,6 +218,11 @@ void PlatSetWindowText(WindowHandle hwnd, const char* text);
 // The text shown when the mouse rests over a window; "" for none.
 void PlatSetToolTip(WindowHandle hwnd, const char* text);
 int PlatGetToolTip(WindowHandle hwnd, char* buf, int bufsize); // length copied
+// A window's status line: a passing message along its foot (the sound's
+// state), shown for a few seconds by a backend with a screen; "" clears it.
+// The record keeps the last text.
+void PlatSetStatusText(WindowHandle hwnd, const char* text);
+int PlatGetStatusText(WindowHandle hwnd, char* buf, int bufsize); // length copied
 // The name a screen reader gives a control that no label beside it names
 // (a cell of a grid); "" leaves the naming to the label.
 void PlatSetAccessibleName(WindowHandle hwnd, const char* name);
@@ -427,7 +432,14 @@ bool PlatGetSaveFileName(PlatFileDialog* fd);
 
 // What a backend is asked to show for PlatGetOpenFileName and
 // PlatGetSaveFileName, with the filter string split into pairs.
+// What the file dialogs offer as places (home, a title's directories),
+// asked for each time one opens.
+using PlatPlacesProvider = std::vector<std::pair<std::string, std::string>> (*)();
+void PlatSetPlacesProvider(PlatPlacesProvider provider);
 struct PlatFileDialogRequest {
+    // The directories a file dialog offers at its side, as (label, bytes of
+    // the directory), from the program's places provider.
+    std::vector<std::pair<std::string, std::string>> places;
     bool save;
     WindowHandle owner;
     std::vector<std::pair<std::string, std::string>> filters; // name, pattern

@@ -2,17 +2,30 @@
 #include "platform/qt/filedialog.h"
 #include "platform/files.h"
 
+#include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QStyle>
+#include <QTreeWidget>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -52,6 +65,26 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+// A row of the listing: directories first, then by the column sorted on
+// (the name without case, the size in bytes, the time).
+class EntryItem : public QTreeWidgetItem {
+  public:
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const bool dir = data(0, Qt::UserRole + 1).toBool();
+        const bool otherdir = other.data(0, Qt::UserRole + 1).toBool();
+        const QTreeWidget* tree = treeWidget();
+        const bool ascending = !tree || tree->header()->sortIndicatorOrder() == Qt::AscendingOrder;
+        if (dir != otherdir) return ascending ? dir : otherdir;
+        const int col = tree ? tree->sortColumn() : 0;
+        if (col == 1 || col == 2) {
+            const qint64 a = data(col, Qt::UserRole).toLongLong();
+            const qint64 b = other.data(col, Qt::UserRole).toLongLong();
+            if (a != b) return a < b;
+        }
+        return text(0).compare(other.text(0), Qt::CaseInsensitive) < 0;
+    }
+};
+
 } // namespace
 
 PlatFileDialogWidget::PlatFileDialogWidget(const PlatFileDialogRequest& req, QWidget* parent)
@@ -67,12 +100,46 @@ PlatFileDialogWidget::PlatFileDialogWidget(const PlatFileDialogRequest& req, QWi
     where = new QLabel;
     where->setObjectName("directoryLabel");
     where->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(new QLabel(QStringLiteral("Look in:")), 0, 0);
+    auto* newfolder = new QPushButton(QStringLiteral("New &Folder"));
+    newfolder->setObjectName("newFolderButton");
+    newfolder->setAutoDefault(false);
+    newfolder->setVisible(req.save);
+    auto* lookin = new QLabel(QStringLiteral("Look in:"));
+    grid->addWidget(lookin, 0, 0);
     grid->addWidget(where, 0, 1);
-    grid->addWidget(up, 0, 2);
-    list = new QListWidget;
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(newfolder);
+    tools->addWidget(up);
+    grid->addLayout(tools, 0, 2);
+    // Places: home, the project's directories, the demo title.
+    places = new QListWidget;
+    places->setObjectName("places");
+    places->setAccessibleName(QStringLiteral("Places"));
+    places->setMaximumWidth(150);
+    for (const auto& [label, path] : req.places) {
+        if (!IsDir(path)) continue;
+        auto* item = new QListWidgetItem(style()->standardIcon(QStyle::SP_DirIcon),
+                                         QString::fromUtf8(label.c_str()));
+        item->setData(Qt::UserRole, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+        item->setToolTip(Shown(path));
+        places->addItem(item);
+    }
+    places->setVisible(places->count() > 0);
+    grid->addWidget(places, 1, 0);
+    list = new QTreeWidget;
     list->setObjectName("listing");
-    grid->addWidget(list, 1, 0, 1, 3);
+    list->setAccessibleName(QStringLiteral("Files"));
+    list->setHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Modified")});
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSortingEnabled(true);
+    list->sortByColumn(0, Qt::AscendingOrder);
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    grid->addWidget(list, 1, 1, 1, 2);
     name = new QLineEdit;
     name->setObjectName("fileNameEdit");
     grid->addWidget(new QLabel(QStringLiteral("File name:")), 2, 0);
@@ -81,15 +148,24 @@ PlatFileDialogWidget::PlatFileDialogWidget(const PlatFileDialogRequest& req, QWi
     filter->setObjectName("fileTypeCombo");
     grid->addWidget(new QLabel(QStringLiteral("Files of type:")), 3, 0);
     grid->addWidget(filter, 3, 1, 1, 2);
+    hidden = new QCheckBox(QStringLiteral("Show &hidden files"));
+    hidden->setObjectName("hiddenCheck");
+    grid->addWidget(hidden, 4, 1, 1, 2);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
     auto* ok = buttons->addButton(req.save ? QStringLiteral("&Save") : QStringLiteral("&Open"),
                                   QDialogButtonBox::AcceptRole);
-    grid->addWidget(buttons, 4, 0, 1, 3);
+    grid->addWidget(buttons, 5, 0, 1, 3);
     // Only a button already inside the dialog becomes its default: made
     // default any earlier, the dialog never learns of it and, when shown,
     // takes the first button it finds (Cancel) for Enter instead.
     ok->setDefault(true);
-    resize(560, 400);
+    resize(680, 440);
+    // The names of the directory shown complete what is typed.
+    completions = new QStringListModel(this);
+    auto* completer = new QCompleter(completions, this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    name->setCompleter(completer);
+    completer->popup()->installEventFilter(this);
 
     for (const auto& [fname, pattern] : req.filters) {
         QString n = QString::fromLatin1(fname.c_str()).trimmed();
@@ -103,13 +179,18 @@ PlatFileDialogWidget::PlatFileDialogWidget(const PlatFileDialogRequest& req, QWi
         filter->setCurrentIndex(req.filterindex - 1);
 
     connect(up, &QPushButton::clicked, this, [this] { setDirectoryBytes(Parent(dir)); });
+    connect(newfolder, &QPushButton::clicked, this, [this] { NewFolder(); });
+    connect(hidden, &QCheckBox::toggled, this, [this] { Refill(); });
+    connect(places, &QListWidget::itemActivated, this, [this](QListWidgetItem* i) {
+        if (i) setDirectoryBytes(i->data(Qt::UserRole).toByteArray().toStdString());
+    });
     connect(filter, &QComboBox::currentIndexChanged, this, [this] { Refill(); });
-    connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { Picked(i); });
-    connect(list, &QListWidget::currentItemChanged, this,
-            [this](QListWidgetItem* i) { Picked(i); });
+    connect(list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* i) { Picked(i); });
+    connect(list, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* i) { Picked(i); });
     // Enter in the list comes to accept() through the default button, so
     // only a double click opens an entry here.
-    connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* i) { Opened(i); });
+    connect(list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* i) { Opened(i); });
     connect(name, &QLineEdit::textEdited, this, [this] { picked.clear(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &PlatFileDialogWidget::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -160,9 +241,9 @@ void PlatFileDialogWidget::selectFileBytes(const std::string& path) {
     }
     picked = leaf;
     name->setText(Shown(leaf));
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->data(Qt::UserRole).toByteArray().toStdString() == leaf) {
-            list->setCurrentRow(i);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->data(0, Qt::UserRole).toByteArray().toStdString() == leaf) {
+            list->setCurrentItem(list->topLevelItem(i));
             break;
         }
     }
@@ -175,27 +256,75 @@ void PlatFileDialogWidget::Refill() {
     if (PlatListDirectory(dir.c_str(), &entries) != 0) entries.clear();
     QIcon diricon = style()->standardIcon(QStyle::SP_DirIcon);
     QIcon fileicon = style()->standardIcon(QStyle::SP_FileIcon);
+    QStringList names;
     for (const PlatDirEntry& e : entries) {
         if (!e.isdir && !PlatNameMatches(e.name, patterns)) continue;
-        auto* item =
-            new QListWidgetItem(e.isdir ? diricon : fileicon, QString::fromUtf8(e.display.c_str()));
-        item->setData(Qt::UserRole,
+        if (!e.name.empty() && e.name[0] == '.' && !hidden->isChecked()) continue;
+        names << QString::fromUtf8(e.display.c_str());
+        struct stat st;
+        const bool known = stat(Join(e.name).c_str(), &st) == 0;
+        auto* item = new EntryItem;
+        item->setIcon(0, e.isdir ? diricon : fileicon);
+        item->setText(0, QString::fromUtf8(e.display.c_str()));
+        item->setData(0, Qt::UserRole,
                       QByteArray(e.name.data(), static_cast<qsizetype>(e.name.size())));
-        item->setData(Qt::UserRole + 1, e.isdir);
-        list->addItem(item);
+        item->setData(0, Qt::UserRole + 1, e.isdir);
+        const qint64 size = known && !e.isdir ? static_cast<qint64>(st.st_size) : -1;
+        const qint64 when = known ? static_cast<qint64>(st.st_mtime) : 0;
+        item->setData(1, Qt::UserRole, size);
+        item->setData(2, Qt::UserRole, when);
+        if (size >= 0) item->setText(1, QLocale().formattedDataSize(size));
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        if (known)
+            item->setText(2, QDateTime::fromSecsSinceEpoch(when).toString(
+                                 QStringLiteral("yyyy-MM-dd hh:mm")));
+        list->addTopLevelItem(item);
     }
+    completions->setStringList(names);
 }
 
-void PlatFileDialogWidget::Picked(QListWidgetItem* item) {
-    if (!item || item->data(Qt::UserRole + 1).toBool()) return;
-    picked = item->data(Qt::UserRole).toByteArray().toStdString();
-    name->setText(item->text());
+// Enter while the completions show, none of them chosen, takes the name as
+// typed: the list of completions costs no second Enter.
+bool PlatFileDialogWidget::eventFilter(QObject* obj, QEvent* ev) {
+    QAbstractItemView* popup = name->completer() ? name->completer()->popup() : nullptr;
+    if (obj == popup && ev->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(ev)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !popup->currentIndex().isValid()) {
+            popup->hide();
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(obj, ev);
 }
 
-void PlatFileDialogWidget::Opened(QListWidgetItem* item) {
+void PlatFileDialogWidget::NewFolder() {
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, QStringLiteral("New Folder"),
+                                               QStringLiteral("Name of the new folder:"),
+                                               QLineEdit::Normal, QStringLiteral("New Folder"), &ok)
+                             .trimmed();
+    if (!ok || text.isEmpty()) return;
+    const std::string path = Join(ExpandHome(text.toLocal8Bit().toStdString()));
+    if (mkdir(path.c_str(), 0777) != 0) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("%1\ncannot be made: %2")
+                                 .arg(Shown(path), QString::fromLocal8Bit(std::strerror(errno))));
+        return;
+    }
+    setDirectoryBytes(path);
+}
+
+void PlatFileDialogWidget::Picked(QTreeWidgetItem* item) {
+    if (!item || item->data(0, Qt::UserRole + 1).toBool()) return;
+    picked = item->data(0, Qt::UserRole).toByteArray().toStdString();
+    name->setText(item->text(0));
+}
+
+void PlatFileDialogWidget::Opened(QTreeWidgetItem* item) {
     if (!item) return;
-    if (item->data(Qt::UserRole + 1).toBool()) {
-        setDirectoryBytes(Join(item->data(Qt::UserRole).toByteArray().toStdString()));
+    if (item->data(0, Qt::UserRole + 1).toBool()) {
+        setDirectoryBytes(Join(item->data(0, Qt::UserRole).toByteArray().toStdString()));
         name->clear();
         return;
     }
@@ -206,8 +335,8 @@ void PlatFileDialogWidget::Opened(QListWidgetItem* item) {
 void PlatFileDialogWidget::accept() {
     // Enter on a directory in the list goes into it.
     if (list->hasFocus()) {
-        QListWidgetItem* item = list->currentItem();
-        if (item && item->data(Qt::UserRole + 1).toBool()) {
+        QTreeWidgetItem* item = list->currentItem();
+        if (item && item->data(0, Qt::UserRole + 1).toBool()) {
             Opened(item);
             return;
         }

@@ -14,11 +14,15 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
+class QStringListModel;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 class PlatFileDialogWidget : public QDialog {
   public:
@@ -32,12 +36,15 @@ class PlatFileDialogWidget : public QDialog {
     void setDirectoryBytes(const std::string& path);
     // A name, or a path whose directory is shown first, in the name box.
     void selectFileBytes(const std::string& path);
-    QListWidget* listing() const { return list; }
+    QTreeWidget* listing() const { return list; }
     QLineEdit* nameEdit() const { return name; }
     // The bytes of the file chosen, once accepted.
     const std::string& chosen() const { return result; }
 
     void accept() override;
+
+  protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
 
   private:
     const PlatFileDialogRequest& request;
@@ -46,11 +53,15 @@ class PlatFileDialogWidget : public QDialog {
     std::string result;
     std::vector<PlatDirEntry> entries;
     QLabel* where;
-    QListWidget* list;
+    QTreeWidget* list;
+    QListWidget* places;
+    QCheckBox* hidden;
+    QStringListModel* completions;
     QLineEdit* name;
     QComboBox* filter;
     void Refill();
-    void Picked(QListWidgetItem* item);
-    void Opened(QListWidgetItem* item);
+    void NewFolder();
+    void Picked(QTreeWidgetItem* item);
+    void Opened(QTreeWidgetItem* item);
     std::string Join(const std::string& leaf) const;
 };

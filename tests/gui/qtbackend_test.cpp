@@ -7,19 +7,23 @@
 #include "platform/qt/filedialog.h"
 #include "platform/qt/qtbackend.h"
 #include "support/msglog.h"
+#include "support/testutil.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -32,6 +36,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -238,6 +243,31 @@ TEST_F(QtBackend, AWindowComingUpKeepsTheFocusToItself) {
     EXPECT_TRUE(Commands().empty());
     EXPECT_EQ(PlatGetFocus(), nullptr);
     PlatDestroyWindow(top);
+}
+
+// A window's status line is a line along its foot, a part of the window:
+// it goes with a window that goes, and "" takes it away.
+TEST_F(QtBackend, StatusLineShowsAlongTheFootOfItsWindow) {
+    WindowHandle top =
+        PlatCreateWindow("QtTestWnd", "Second", WS_OVERLAPPEDWINDOW, 50, 50, 200, 100, nullptr, 0);
+    PlatShowWindow(top, true);
+    PlatSetStatusText(top, "on the second");
+    PlatDestroyWindow(top);
+    Settle();
+    PlatSetStatusText(main, "No sound: no audio output device; trying again");
+    Settle();
+    QWidget* wd = PlatQtWidget(main);
+    auto* line = wd->findChild<QLabel*>("statusline");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), "No sound: no audio output device; trying again");
+    EXPECT_EQ(line->geometry().bottom(), wd->height() - 1);
+    EXPECT_EQ(line->width(), wd->width());
+    char text[64];
+    PlatGetStatusText(main, text, sizeof text);
+    EXPECT_STREQ(text, "No sound: no audio output device; trying again");
+    PlatSetStatusText(main, "");
+    EXPECT_FALSE(line->isVisible());
 }
 
 TEST_F(QtBackend, TemplateWithEveryControlKindBuilds) {
@@ -509,11 +539,12 @@ TEST_F(QtBackend, FileDialogListsAndReturnsNamesByTheirBytes) {
     QTimer::singleShot(0, [&] {
         auto* fd = dynamic_cast<PlatFileDialogWidget*>(QApplication::activeModalWidget());
         ASSERT_TRUE(fd);
-        QListWidget* list = fd->listing();
-        for (int i = 0; i < list->count(); ++i)
-            shown << list->item(i)->text();
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->text() == QString::fromUtf8("caf\uFFFD.scr")) list->setCurrentRow(i);
+        QTreeWidget* list = fd->listing();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            shown << list->topLevelItem(i)->text(0);
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == QString::fromUtf8("caf\uFFFD.scr"))
+                list->setCurrentItem(list->topLevelItem(i));
         fd->accept();
     });
     char file[512] = "";
@@ -593,6 +624,79 @@ TEST_F(QtBackend, FileDialogTakesWhatIsTypedAndEnter) {
         EXPECT_EQ(std::string(ok ? file : ""), c.chosen);
     }
     qputenv("HOME", oldhome);
+    QDir(QString::fromStdString(dir)).removeRecursively();
+}
+
+// What users of other dialogs expect: places at the side, hidden files on
+// request, columns to sort by, a new folder in Save As, completion of a
+// typed name.
+TEST_F(QtBackend, FileDialogPlacesHiddenFilesNewFolderAndCompletion) {
+    static std::string dir, other;
+    dir = QDir::tempPath().toStdString() + "/quorvane_qtplaces_" +
+          std::to_string(QCoreApplication::applicationPid());
+    other = dir + "/other";
+    QDir().mkpath(QString::fromStdString(other));
+    for (const char* n : {"/.hidden.scr", "/other/THERE.SCR"})
+        close(::open((dir + n).c_str(), O_WRONLY | O_CREAT, 0644));
+    WriteFileBytes(dir + "/SHOWN.SCR", std::string(10, 'x'));
+    WriteFileBytes(dir + "/BIG.SCR", std::string(100, 'x'));
+    PlatSetPlacesProvider([] {
+        return std::vector<std::pair<std::string, std::string>>{{"/h0/", other},
+                                                                {"Gone", dir + "/nonexistent"}};
+    });
+    QTimer::singleShot(0, [&] {
+        auto* fd = dynamic_cast<PlatFileDialogWidget*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(fd);
+        auto shown = [fd] {
+            QStringList out;
+            for (int i = 0; i < fd->listing()->topLevelItemCount(); ++i)
+                out << fd->listing()->topLevelItem(i)->text(0);
+            return out;
+        };
+        EXPECT_EQ(shown(), (QStringList{"other", "BIG.SCR", "SHOWN.SCR"}));
+        fd->findChild<QCheckBox*>("hiddenCheck")->setChecked(true);
+        EXPECT_EQ(shown(), (QStringList{"other", ".hidden.scr", "BIG.SCR", "SHOWN.SCR"}));
+        // Sorted by a column, directories first either way.
+        fd->listing()->sortByColumn(1, Qt::DescendingOrder);
+        EXPECT_EQ(shown(), (QStringList{"other", "BIG.SCR", "SHOWN.SCR", ".hidden.scr"}));
+        fd->listing()->sortByColumn(1, Qt::AscendingOrder);
+        EXPECT_EQ(shown(), (QStringList{"other", ".hidden.scr", "SHOWN.SCR", "BIG.SCR"}));
+        EXPECT_EQ(fd->listing()->topLevelItem(3)->text(1), QLocale().formattedDataSize(100));
+        // Completion offers the names shown.
+        QCompleter* completer = fd->nameEdit()->completer();
+        ASSERT_TRUE(completer);
+        completer->setCompletionPrefix("sh");
+        EXPECT_EQ(completer->currentCompletion(), "SHOWN.SCR");
+        // A place that no longer exists is left out; one that does shows its
+        // directory.
+        auto* places = fd->findChild<QListWidget*>("places");
+        ASSERT_EQ(places->count(), 1);
+        EXPECT_EQ(places->item(0)->text(), "/h0/");
+        emit places->itemActivated(places->item(0));
+        EXPECT_EQ(fd->directoryBytes(), other);
+        EXPECT_EQ(shown(), (QStringList{"THERE.SCR"}));
+        // New Folder asks for its name and goes into it.
+        QTimer::singleShot(0, [] {
+            auto* ask = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(ask);
+            ask->setTextValue("made");
+            ask->accept();
+        });
+        fd->findChild<QPushButton*>("newFolderButton")->click();
+        EXPECT_EQ(fd->directoryBytes(), other + "/made");
+        fd->reject();
+    });
+    char file[512] = "";
+    PlatFileDialog req{};
+    req.owner = main;
+    req.filter = "Scripts\0*.scr\0";
+    req.file = file;
+    req.filesize = sizeof file;
+    req.initialdir = dir.c_str();
+    req.flags = OFN_OVERWRITEPROMPT;
+    EXPECT_FALSE(PlatGetSaveFileName(&req));
+    PlatSetPlacesProvider(nullptr);
+    EXPECT_TRUE(QDir(QString::fromStdString(other + "/made")).exists());
     QDir(QString::fromStdString(dir)).removeRecursively();
 }
 
