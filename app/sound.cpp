@@ -2,9 +2,11 @@
 // Sound in the desktop program (sound.h).
 #include "app/sound.h"
 
+#include "platform/platform.h"
 #include "playback/playbk.h"
 #include "playback/seek.h"
 #include "resources/app_res.h"
+#include "shellstate/appstate.h"
 #include "sound/engine.h"
 
 #include <algorithm>
@@ -32,16 +34,23 @@ bool recording = false;
 bool waitforfiles = false;
 std::vector<int16_t> buffer;
 
+// What the user is told of the sound: the output's own way (standard error)
+// and the main window's status line.
+void Say(const std::string& text) {
+    sink->say(text);
+    if (hwndmain) PlatSetStatusText(hwndmain, text.c_str());
+}
+
 void Open() {
     std::string why;
     sincetry = 0;
     opened = sink->open(engine.rate(), &why);
     if (!opened) {
         missing = true;
-        sink->say("No sound: " + why + "; trying again");
+        Say("No sound: " + why + "; trying again");
     } else if (missing) {
         missing = false;
-        sink->say("Sound is back");
+        Say("Sound is back");
     }
 }
 
@@ -54,7 +63,7 @@ void Listen(bool installed) {
         // The engines listen whether Sound is on or not, so that turning it
         // on finds them where the title is.
         engine.onproblem = [](const std::string& what) {
-            if (on) sink->say(what);
+            if (on) Say(what);
         };
         engine.onstart = [] {
             if (on) Open();
@@ -147,7 +156,7 @@ void ShellSoundStep() {
         opened = false;
         missing = true;
         sincetry = 0;
-        sink->say("No sound: the audio output went away; trying again");
+        Say("No sound: the audio output went away; trying again");
     }
 }
 

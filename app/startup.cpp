@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the message loop and shutdown.
 #include "app/shell.h"
+#include "platform/fault.h"
 #include "platform/files.h"
 
 #include "app/preview.h"
@@ -28,10 +29,6 @@
 #include <vector>
 
 SCRIPTLINE* scriptbuffer = nullptr;
-
-// Tests: make start-up's Nth allocation fail (1 the planes, 2 the script
-// buffer, 3 the menu records); 0 for none.
-int shellfailalloc = 0;
 
 namespace {
 
@@ -129,11 +126,9 @@ void ShellShowWindows() {
 int ShellStart(char* why, size_t whysize) {
     if (ShellCreateWindows() != 0) return Fail(why, whysize, "the main window cannot be made");
 
-    if (shellfailalloc == 1 || AllocPlanes() != 0)
-        return Fail(why, whysize, "no memory for the picture planes");
+    if (AllocPlanes() != 0) return Fail(why, whysize, "no memory for the picture planes");
 
-    if (!scriptbuffer && shellfailalloc != 2)
-        scriptbuffer = new (std::nothrow) SCRIPTLINE[SCRIPTRECORDS]();
+    if (!scriptbuffer) scriptbuffer = PlatNewArray<SCRIPTLINE>(SCRIPTRECORDS);
     if (!scriptbuffer) return Fail(why, whysize, "no memory for the script buffer");
     for (int i = 0; i < SCRIPTMAXLINES; ++i)
         scriptlinept[i] = &scriptbuffer[i];
@@ -143,8 +138,7 @@ int ShellStart(char* why, size_t whysize) {
     ScriptDocDiscard(); // whatever an earlier run left, nothing to ask about
     NewScript(scriptbuffer, hwndmain);
 
-    if (shellfailalloc == 3 || StartMMenu() != 0)
-        return Fail(why, whysize, "no memory for the menu records");
+    if (StartMMenu() != 0) return Fail(why, whysize, "no memory for the menu records");
     NewMMenu(hwndmain);
 
     // The current directory first, as ever; then the program directory, so

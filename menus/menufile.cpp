@@ -6,6 +6,7 @@
 
 #include "hotspot/menuread.h"
 #include "menus/menued.h"
+#include "platform/fault.h"
 #include "platform/files.h"
 
 #include "picture/display.h"
@@ -58,7 +59,7 @@ static void MERepaint(bool display, bool branchviewer) {
 
 int MenuFileAllocate() {
     if (!mmenublock) {
-        mmenublock = new (std::nothrow) MMENU[MAXHOTSPOTS]();
+        mmenublock = PlatNewArray<MMENU>(MAXHOTSPOTS);
         if (!mmenublock) return -1;
     }
     for (int i = 0; i < MAXHOTSPOTS; ++i)
@@ -129,7 +130,7 @@ int MenuFileRead(const char* namept, long menusize) {
     }
 
     MENUREAD parsed;
-    MMENU* records = new (std::nothrow) MMENU[MAXHOTSPOTS];
+    MMENU* records = PlatNewArray<MMENU>(MAXHOTSPOTS);
     if (!records) {
         std::free(data);
         PlatMessageBox(nullptr, "Out of memory", "Warning", MB_OK);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The three picture planes: allocated whole at start-up, freed at shutdown.
 #include "picture/display.h"
+#include "platform/fault.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@ unsigned char* ActualPlane = nullptr;
 // Rows start on cache lines (1152 is a multiple of 64), so composition's
 // vector stores never straddle two lines.
 static unsigned char* AllocPlane() {
+    if (PlatFaultShouldFail(PlatFault::Alloc)) return nullptr;
     void* p = std::aligned_alloc(64, PLANESIZE);
     if (p) std::memset(p, 0, PLANESIZE);
     return static_cast<unsigned char*>(p);

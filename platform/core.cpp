@@ -702,6 +702,21 @@ void PlatSetToolTip(WindowHandle w, const char* text) {
     Changed(w, PlatChange::ToolTip);
 }
 
+void PlatSetStatusText(WindowHandle w, const char* text) {
+    if (!CoreLive(w)) return;
+    w->status = text ? text : "";
+    // Told again when the text is the same: a message said twice shows twice.
+    Changed(w, PlatChange::Status);
+}
+
+int PlatGetStatusText(WindowHandle w, char* buf, int bufsize) {
+    if (!CoreLive(w)) {
+        if (buf && bufsize > 0) buf[0] = '\0';
+        return 0;
+    }
+    return CopyOut(w->status, buf, bufsize);
+}
+
 void PlatSetAccessibleName(WindowHandle w, const char* name) {
     if (!CoreLive(w)) return;
     const std::string n = name ? name : "";

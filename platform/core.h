@@ -38,6 +38,7 @@ struct PlatWindow {
     std::string text;
     std::string tooltip;
     bool modified = false;  // a top level's mark of unsaved work
+    std::string status;     // a window's status line: a passing message, "" for none
     std::string accname;    // for screen readers; "" when a label names it
     bool highlight = false; // an edit box marked as the one that matters now
     int check = 0;
@@ -92,6 +93,7 @@ enum class PlatChange {
     ItemTips, // a list's tips of its items
     AccessibleName,
     Highlight,
+    Status, // a window's status line
 };
 
 // A backend shows the records and runs what waits for a person. The core calls

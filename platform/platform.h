@@ -222,6 +222,11 @@ bool PlatIsWindowModified(WindowHandle hwnd);
 // The text shown when the mouse rests over a window; "" for none.
 void PlatSetToolTip(WindowHandle hwnd, const char* text);
 int PlatGetToolTip(WindowHandle hwnd, char* buf, int bufsize); // length copied
+// A window's status line: a passing message along its foot (the sound's
+// state), shown for a few seconds by a backend with a screen; "" clears it.
+// The record keeps the last text.
+void PlatSetStatusText(WindowHandle hwnd, const char* text);
+int PlatGetStatusText(WindowHandle hwnd, char* buf, int bufsize); // length copied
 // The name a screen reader gives a control that no label beside it names
 // (a cell of a grid); "" leaves the naming to the label.
 void PlatSetAccessibleName(WindowHandle hwnd, const char* name);

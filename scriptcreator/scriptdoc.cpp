@@ -4,6 +4,7 @@
 #include "scriptcreator/scriptdoc.h"
 
 #include "document/document.h"
+#include "platform/fault.h"
 #include "platform/files.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
@@ -260,7 +261,7 @@ int ScriptDocOpenFile(WindowHandle hwnd, const char* name) {
         !PlatOfferInterruptedSave(name))
         return -1;
     // Read into a scratch buffer: a failed read keeps the script and its name.
-    SCRIPTLINE* scratch = new (std::nothrow) SCRIPTLINE[SCRIPTRECORDS]();
+    SCRIPTLINE* scratch = PlatNewArray<SCRIPTLINE>(SCRIPTRECORDS);
     if (!scratch) {
         PlatMessageBox(nullptr, "Not enough memory to open the script", "Warning",
                        MB_OK | MB_ICONEXCLAMATION);

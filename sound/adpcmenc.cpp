@@ -141,12 +141,12 @@ int64_t Beam(const int32_t* x, const Quantiser& q, int32_t s1, int32_t s2, int64
         count = made;
         cur ^= 1;
     }
-    const Node* last = nodes[cur];
-    const int best = 0;
-    out->s1 = last[best].s1;
-    out->s2 = last[best].s2;
-    out->err = last[best].err;
-    for (int j = N - 1, n = best; j >= 0; --j) {
+    // The best path is the first of the last step's.
+    const Node& best = nodes[cur][0];
+    out->s1 = best.s1;
+    out->s2 = best.s2;
+    out->err = best.err;
+    for (int j = N - 1, n = 0; j >= 0; --j) {
         out->d[j] = path[j][n];
         n = parents[j][n];
     }

@@ -13,6 +13,7 @@
 #include "script/commands.h"
 #include "scriptcreator/editor.h"
 #include "shellstate/appstate.h"
+#include "support/faultsweep.h"
 #include "support/paramname.h"
 #include "support/picfile.h"
 #include "support/shell_fixture.h"
@@ -26,8 +27,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 #include <vector>
-
-extern int shellfailalloc;
 
 namespace {
 
@@ -148,36 +147,48 @@ TEST_F(Shell, StartsInScriptCreatorModeWithTheStartUpPicture) {
 
 TEST(ShellStartUp, FailuresEndStartUpWithTheirReason) {
     TempDir dir;
-    const struct {
-        int fail;
-        bool picture;
-        const char* why;
-    } cases[] = {
-        {1, true, "no memory for the picture planes"},
-        {2, true, "no memory for the script buffer"},
-        {3, true, "no memory for the menu records"},
-        {0, false, "the start-up picture QUOR.CL8 is neither in the current directory nor in "},
-    };
     const std::filesystem::path here = std::filesystem::current_path();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.why);
+    size_t boxes = 0;
+    auto start = [&](bool picture, std::string* why) {
         std::filesystem::remove(dir.file("QUOR.CL8"));
-        if (c.picture) WritePicFile(dir.file("QUOR.CL8"), PicSolid(384, 280, 1, 2, 3));
+        if (picture) WritePicFile(dir.file("QUOR.CL8"), PicSolid(384, 280, 1, 2, 3));
         ScriptedDriver driver;
         HeadlessSetDriver(&driver);
-        shellfailalloc = c.fail;
         std::filesystem::current_path(dir.path());
-        char why[512] = "";
-        EXPECT_EQ(ShellStart(why, sizeof why), -1);
+        char text[512] = "";
+        const int rc = ShellStart(text, sizeof text);
         std::filesystem::current_path(here);
-        shellfailalloc = 0;
-        EXPECT_EQ(std::string(why).substr(0, std::strlen(c.why)), c.why);
-        // Silent: no message box.
-        EXPECT_TRUE(driver.boxes.empty());
+        *why = text;
+        boxes = driver.boxes.size();
         ShellShutdown(-1);
         PlatRunMessageLoop();
         HeadlessSetDriver(nullptr);
-    }
+        return rc;
+    };
+    // Every buffer start-up takes, failed in turn through the fault switch:
+    // the three planes, the script buffer, the menu records.
+    const char* const reasons[] = {
+        "no memory for the picture planes", "no memory for the picture planes",
+        "no memory for the picture planes", "no memory for the script buffer",
+        "no memory for the menu records"};
+    std::string why;
+    int rc = 0;
+    const int faults = FaultSweep(
+        PlatFault::Alloc, false, [&] { rc = start(true, &why); },
+        [&](int n) {
+            ASSERT_LE(n, 5);
+            EXPECT_EQ(rc, -1) << n;
+            EXPECT_EQ(why, reasons[n - 1]) << n;
+            EXPECT_EQ(boxes, 0u) << n; // silent: the reason is start-up's to tell
+        });
+    EXPECT_EQ(faults, 5);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(start(false, &why), -1);
+    EXPECT_EQ(boxes, 0u);
+    EXPECT_EQ(
+        why.rfind("the start-up picture QUOR.CL8 is neither in the current directory nor in ", 0),
+        0u)
+        << why;
 }
 
 // A second program on the same directory is refused; the lock of another

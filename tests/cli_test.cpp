@@ -758,4 +758,8 @@ TEST(CliCheck, ExitStatusTellsWhetherAnythingWasFound) {
     EXPECT_EQ(fine.status, 0) << fine.err;
     EXPECT_EQ(fine.out, "");
     EXPECT_EQ(RunIn(dir, "CLI check none.scr --home .").status, 2);
+    // A title made to start from has none of the traps.
+    ASSERT_EQ(RunIn(dir, "CLI new-title T").status, 0);
+    const CliResult made = RunIn(dir, "CLI check T/h0/SCRIPTS/START.SCR --home .");
+    EXPECT_EQ(made.status, 0) << made.out << made.err;
 }

@@ -90,6 +90,31 @@ TEST_F(MenuFile, ExampleLoadsAndSavesBackByteForByte) {
     EXPECT_EQ(menualtered, 0);
 }
 
+// Every buffer a load takes can be missing: the load says so and the menu
+// in the editor stays as it was.
+TEST_F(MenuFile, EveryAllocationOfALoadCanFail) {
+    const std::string path = Pc("MENUS/m.mnu");
+    WriteFileBytes(path, kExample);
+    SetHotspot(0, 1, 2, 3, 4, "/cd/kept");
+    numhotspots = 1;
+    int rc = 0;
+    const int faults = FaultSweep(
+        PlatFault::Alloc, false,
+        [&] {
+            driver.boxes.clear();
+            rc = LoadMMenu(path.c_str(), MENUFILEMAX);
+        },
+        [&](int) {
+            EXPECT_EQ(rc, -1);
+            EXPECT_EQ(MenuBoxes(driver), std::vector<std::string>{"Warning: Out of memory"});
+            ASSERT_EQ(numhotspots, 1);
+            EXPECT_STREQ(mmenulinept[0]->menubranchto, "/cd/kept");
+        });
+    EXPECT_GE(faults, 1);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(numhotspots, 3);
+}
+
 TEST_F(MenuFile, RoundTripKeepsFieldsAndNormalisesFlagsAndDirectories) {
     CopyField(menuvideo, sizeof menuvideo, "/cd/PICS/back.d");
     SetHotspot(0, 0, 0, 65535, 559, "/cd/SCRIPTS/", 0xFF, 255, 255); // dialog-style yes flags

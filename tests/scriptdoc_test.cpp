@@ -10,6 +10,7 @@
 #include "scriptcreator/editor.h"
 #include "scriptcreator/scriptdoc.h"
 #include "shellstate/appstate.h"
+#include "support/faultsweep.h"
 #include "support/shell_fixture.h"
 
 #include <cstring>
@@ -484,6 +485,28 @@ TEST_F(ScriptDoc, OpenOffersTheEarlierTextOfAnInterruptedSave) {
             EXPECT_EQ(ReadFileBytes(file + ".damaged"), damaged);
         }
     }
+}
+
+// New and Open with each buffer they take missing: Open says so and keeps
+// the script; New takes none.
+TEST_F(ScriptDoc, EveryAllocationOfNewAndOpenCanFail) {
+    WriteFileBytes(dir.file("c.scr"), COMMENTED);
+    Command(IDM_NEW);
+    const std::string before = Content();
+    const int faults = FaultSweep(
+        PlatFault::Alloc, false,
+        [&] {
+            driver.boxes.clear();
+            Command(IDM_NEW);
+            Open(dir.file("c.scr"));
+        },
+        [&](int) {
+            ASSERT_EQ(driver.boxes.size(), 1u);
+            EXPECT_EQ(driver.boxes[0].text, "Not enough memory to open the script");
+            EXPECT_EQ(Content(), before);
+        });
+    EXPECT_EQ(faults, 1);
+    EXPECT_EQ(scriptlinemax, 3);
 }
 
 TEST_F(ScriptDoc, PlaybackReadsACommentedScriptAsBefore) {

@@ -68,6 +68,11 @@ class ShellSound : public ShellFixture {
         HeadlessSetTickCount(tick);
         HeadlessFireTimer(hwndmain, 1);
     }
+    static std::string Status() {
+        char text[256];
+        PlatGetStatusText(hwndmain, text, sizeof text);
+        return text;
+    }
     FakeSink sink;
     uint32_t tick = 100000;
 };
@@ -94,6 +99,7 @@ TEST_F(ShellSound, TimerStepsPlayTheMixThroughTheOutputUntilTheStop) {
     }
     ASSERT_EQ(sink.said.size(), 1u);
     EXPECT_EQ(sink.said[0].rfind("Cannot play /cd/gone.wav: ", 0), 0u) << sink.said[0];
+    EXPECT_EQ(Status(), sink.said[0]); // on the main window's status line
     const int closes = sink.closes;
     PlaybkStop();
     EXPECT_EQ(sink.closes, closes + 1);
@@ -133,6 +139,7 @@ TEST_F(ShellSound, AnOutputThatGoesIsOpenedAgainAndPlaysWhereTheTitleIs) {
     EXPECT_GE(sink.opens, 2 + 5);
     EXPECT_LE(sink.opens, 2 + 7);
     EXPECT_EQ(sink.said.back(), "No sound: no audio output device; trying again");
+    EXPECT_EQ(Status(), sink.said.back());
     sink.alive = true; // back
     sink.heard.clear();
     const int steps = 5 + 200;
@@ -142,6 +149,7 @@ TEST_F(ShellSound, AnOutputThatGoesIsOpenedAgainAndPlaysWhereTheTitleIs) {
         ++more;
     }
     EXPECT_EQ(sink.said.back(), "Sound is back");
+    EXPECT_EQ(Status(), "Sound is back");
     // What is heard first is the title's sound of the frame that just
     // passed, not what piled up while there was no output.
     ASSERT_EQ(sink.heard.size(), 1u * pf * 2);

@@ -7,16 +7,12 @@
 #include "app/audio/stretch.h"
 #include "app/sound.h"
 
-#include <QApplication>
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QByteArray>
 #include <QIODevice>
-#include <QLabel>
 #include <QMediaDevices>
-#include <QTimer>
-#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -167,34 +163,9 @@ class QtSoundSink final : public SoundSink {
         windowsteps = 0;
     }
 
+    // The shell puts the text on the main window's status line too.
     void say(const std::string& text) override {
         std::fprintf(stderr, "quorvane: %s\n", text.c_str());
-        QWidget* window = QApplication::activeWindow();
-        if (!window) {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible()) {
-                    window = w;
-                    break;
-                }
-        }
-        if (!window) return;
-        // A status line over the foot of the window, gone after a while.
-        if (!line || line->window() != window) {
-            delete line;
-            line = new QLabel(window);
-            line->setAutoFillBackground(true);
-            line->setObjectName("soundstatus");
-            hide.setSingleShot(true);
-            QObject::connect(&hide, &QTimer::timeout, [this] {
-                if (line) line->hide();
-            });
-        }
-        line->setText(QString::fromStdString(text));
-        line->adjustSize();
-        line->setGeometry(0, window->height() - line->height(), window->width(), line->height());
-        line->show();
-        line->raise();
-        hide.start(8000);
     }
 
   private:
@@ -215,8 +186,6 @@ class QtSoundSink final : public SoundSink {
     int windows = 0;
     qint64 windowleast = 0;
     qint64 baseline = 0;
-    QLabel* line = nullptr;
-    QTimer hide;
 };
 
 } // namespace

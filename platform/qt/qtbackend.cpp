@@ -604,6 +604,32 @@ class QtBackend : public PlatBackendImpl, public QObject {
         return wd;
     }
 
+    // Over the foot of the window, gone after a while. A child of the
+    // window's widget: it goes when the window goes.
+    static void ShowStatus(QWidget* window, const QString& text) {
+        auto* line =
+            window->findChild<QLabel*>(QStringLiteral("statusline"), Qt::FindDirectChildrenOnly);
+        if (text.isEmpty()) {
+            if (line) line->hide();
+            return;
+        }
+        if (!line) {
+            line = new QLabel(window);
+            line->setObjectName(QStringLiteral("statusline"));
+            line->setAutoFillBackground(true);
+            auto* hide = new QTimer(line);
+            hide->setObjectName(QStringLiteral("statushide"));
+            hide->setSingleShot(true);
+            QObject::connect(hide, &QTimer::timeout, line, &QWidget::hide);
+        }
+        line->setText(text);
+        line->adjustSize();
+        line->setGeometry(0, window->height() - line->height(), window->width(), line->height());
+        line->show();
+        line->raise();
+        line->findChild<QTimer*>(QStringLiteral("statushide"))->start(8000);
+    }
+
     // A name of its own for a control; a combo box's edit line reads as the
     // box.
     static void Name(QWidget* wd, const QString& name) {
@@ -798,6 +824,9 @@ class QtBackend : public PlatBackendImpl, public QObject {
             break;
         case PlatChange::ToolTip:
             wd->setToolTip(FromBytes(w->tooltip));
+            break;
+        case PlatChange::Status:
+            ShowStatus(it->second.client ? it->second.client : wd, FromBytes(w->status));
             break;
         case PlatChange::ItemTips:
             if (auto* lw = qobject_cast<QListWidget*>(wd)) TipItems(lw, w);

@@ -242,6 +242,31 @@ TEST_F(QtBackend, AWindowComingUpKeepsTheFocusToItself) {
     PlatDestroyWindow(top);
 }
 
+// A window's status line is a line along its foot, a part of the window:
+// it goes with a window that goes, and "" takes it away.
+TEST_F(QtBackend, StatusLineShowsAlongTheFootOfItsWindow) {
+    WindowHandle top =
+        PlatCreateWindow("QtTestWnd", "Second", WS_OVERLAPPEDWINDOW, 50, 50, 200, 100, nullptr, 0);
+    PlatShowWindow(top, true);
+    PlatSetStatusText(top, "on the second");
+    PlatDestroyWindow(top);
+    Settle();
+    PlatSetStatusText(main, "No sound: no audio output device; trying again");
+    Settle();
+    QWidget* wd = PlatQtWidget(main);
+    auto* line = wd->findChild<QLabel*>("statusline");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), "No sound: no audio output device; trying again");
+    EXPECT_EQ(line->geometry().bottom(), wd->height() - 1);
+    EXPECT_EQ(line->width(), wd->width());
+    char text[64];
+    PlatGetStatusText(main, text, sizeof text);
+    EXPECT_STREQ(text, "No sound: no audio output device; trying again");
+    PlatSetStatusText(main, "");
+    EXPECT_FALSE(line->isVisible());
+}
+
 TEST_F(QtBackend, TemplateWithEveryControlKindBuilds) {
     bool checked = false;
     onmsg = [&](WindowHandle dlg, unsigned msg, WParam wp, LParam) {
