@@ -6,18 +6,22 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QStyle>
+#include <QTreeWidget>
 
 #include <cerrno>
 #include <cstdlib>
@@ -61,6 +65,26 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+// A row of the listing: directories first, then by the column sorted on
+// (the name without case, the size in bytes, the time).
+class EntryItem : public QTreeWidgetItem {
+  public:
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const bool dir = data(0, Qt::UserRole + 1).toBool();
+        const bool otherdir = other.data(0, Qt::UserRole + 1).toBool();
+        const QTreeWidget* tree = treeWidget();
+        const bool ascending = !tree || tree->header()->sortIndicatorOrder() == Qt::AscendingOrder;
+        if (dir != otherdir) return ascending ? dir : otherdir;
+        const int col = tree ? tree->sortColumn() : 0;
+        if (col == 1 || col == 2) {
+            const qint64 a = data(col, Qt::UserRole).toLongLong();
+            const qint64 b = other.data(col, Qt::UserRole).toLongLong();
+            if (a != b) return a < b;
+        }
+        return text(0).compare(other.text(0), Qt::CaseInsensitive) < 0;
+    }
+};
+
 } // namespace
 
 PlatFileDialogWidget::PlatFileDialogWidget(const PlatFileDialogRequest& req, QWidget* parent)
@@ -102,9 +126,19 @@ PlatFileDialogWidget::PlatFileDialogWidget(const PlatFileDialogRequest& req, QWi
     }
     places->setVisible(places->count() > 0);
     grid->addWidget(places, 1, 0);
-    list = new QListWidget;
+    list = new QTreeWidget;
     list->setObjectName("listing");
     list->setAccessibleName(QStringLiteral("Files"));
+    list->setHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Modified")});
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSortingEnabled(true);
+    list->sortByColumn(0, Qt::AscendingOrder);
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     grid->addWidget(list, 1, 1, 1, 2);
     name = new QLineEdit;
     name->setObjectName("fileNameEdit");
@@ -151,12 +185,12 @@ PlatFileDialogWidget::PlatFileDialogWidget(const PlatFileDialogRequest& req, QWi
         if (i) setDirectoryBytes(i->data(Qt::UserRole).toByteArray().toStdString());
     });
     connect(filter, &QComboBox::currentIndexChanged, this, [this] { Refill(); });
-    connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { Picked(i); });
-    connect(list, &QListWidget::currentItemChanged, this,
-            [this](QListWidgetItem* i) { Picked(i); });
+    connect(list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* i) { Picked(i); });
+    connect(list, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* i) { Picked(i); });
     // Enter in the list comes to accept() through the default button, so
     // only a double click opens an entry here.
-    connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* i) { Opened(i); });
+    connect(list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* i) { Opened(i); });
     connect(name, &QLineEdit::textEdited, this, [this] { picked.clear(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &PlatFileDialogWidget::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -207,9 +241,9 @@ void PlatFileDialogWidget::selectFileBytes(const std::string& path) {
     }
     picked = leaf;
     name->setText(Shown(leaf));
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->data(Qt::UserRole).toByteArray().toStdString() == leaf) {
-            list->setCurrentRow(i);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->data(0, Qt::UserRole).toByteArray().toStdString() == leaf) {
+            list->setCurrentItem(list->topLevelItem(i));
             break;
         }
     }
@@ -227,12 +261,24 @@ void PlatFileDialogWidget::Refill() {
         if (!e.isdir && !PlatNameMatches(e.name, patterns)) continue;
         if (!e.name.empty() && e.name[0] == '.' && !hidden->isChecked()) continue;
         names << QString::fromUtf8(e.display.c_str());
-        auto* item =
-            new QListWidgetItem(e.isdir ? diricon : fileicon, QString::fromUtf8(e.display.c_str()));
-        item->setData(Qt::UserRole,
+        struct stat st;
+        const bool known = stat(Join(e.name).c_str(), &st) == 0;
+        auto* item = new EntryItem;
+        item->setIcon(0, e.isdir ? diricon : fileicon);
+        item->setText(0, QString::fromUtf8(e.display.c_str()));
+        item->setData(0, Qt::UserRole,
                       QByteArray(e.name.data(), static_cast<qsizetype>(e.name.size())));
-        item->setData(Qt::UserRole + 1, e.isdir);
-        list->addItem(item);
+        item->setData(0, Qt::UserRole + 1, e.isdir);
+        const qint64 size = known && !e.isdir ? static_cast<qint64>(st.st_size) : -1;
+        const qint64 when = known ? static_cast<qint64>(st.st_mtime) : 0;
+        item->setData(1, Qt::UserRole, size);
+        item->setData(2, Qt::UserRole, when);
+        if (size >= 0) item->setText(1, QLocale().formattedDataSize(size));
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        if (known)
+            item->setText(2, QDateTime::fromSecsSinceEpoch(when).toString(
+                                 QStringLiteral("yyyy-MM-dd hh:mm")));
+        list->addTopLevelItem(item);
     }
     completions->setStringList(names);
 }
@@ -269,16 +315,16 @@ void PlatFileDialogWidget::NewFolder() {
     setDirectoryBytes(path);
 }
 
-void PlatFileDialogWidget::Picked(QListWidgetItem* item) {
-    if (!item || item->data(Qt::UserRole + 1).toBool()) return;
-    picked = item->data(Qt::UserRole).toByteArray().toStdString();
-    name->setText(item->text());
+void PlatFileDialogWidget::Picked(QTreeWidgetItem* item) {
+    if (!item || item->data(0, Qt::UserRole + 1).toBool()) return;
+    picked = item->data(0, Qt::UserRole).toByteArray().toStdString();
+    name->setText(item->text(0));
 }
 
-void PlatFileDialogWidget::Opened(QListWidgetItem* item) {
+void PlatFileDialogWidget::Opened(QTreeWidgetItem* item) {
     if (!item) return;
-    if (item->data(Qt::UserRole + 1).toBool()) {
-        setDirectoryBytes(Join(item->data(Qt::UserRole).toByteArray().toStdString()));
+    if (item->data(0, Qt::UserRole + 1).toBool()) {
+        setDirectoryBytes(Join(item->data(0, Qt::UserRole).toByteArray().toStdString()));
         name->clear();
         return;
     }
@@ -289,8 +335,8 @@ void PlatFileDialogWidget::Opened(QListWidgetItem* item) {
 void PlatFileDialogWidget::accept() {
     // Enter on a directory in the list goes into it.
     if (list->hasFocus()) {
-        QListWidgetItem* item = list->currentItem();
-        if (item && item->data(Qt::UserRole + 1).toBool()) {
+        QTreeWidgetItem* item = list->currentItem();
+        if (item && item->data(0, Qt::UserRole + 1).toBool()) {
             Opened(item);
             return;
         }

@@ -21,6 +21,8 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 class PlatFileDialogWidget : public QDialog {
   public:
@@ -34,7 +36,7 @@ class PlatFileDialogWidget : public QDialog {
     void setDirectoryBytes(const std::string& path);
     // A name, or a path whose directory is shown first, in the name box.
     void selectFileBytes(const std::string& path);
-    QListWidget* listing() const { return list; }
+    QTreeWidget* listing() const { return list; }
     QLineEdit* nameEdit() const { return name; }
     // The bytes of the file chosen, once accepted.
     const std::string& chosen() const { return result; }
@@ -51,7 +53,7 @@ class PlatFileDialogWidget : public QDialog {
     std::string result;
     std::vector<PlatDirEntry> entries;
     QLabel* where;
-    QListWidget* list;
+    QTreeWidget* list;
     QListWidget* places;
     QCheckBox* hidden;
     QStringListModel* completions;
@@ -59,7 +61,7 @@ class PlatFileDialogWidget : public QDialog {
     QComboBox* filter;
     void Refill();
     void NewFolder();
-    void Picked(QListWidgetItem* item);
-    void Opened(QListWidgetItem* item);
+    void Picked(QTreeWidgetItem* item);
+    void Opened(QTreeWidgetItem* item);
     std::string Join(const std::string& leaf) const;
 };

@@ -7,6 +7,7 @@
 #include "platform/qt/filedialog.h"
 #include "platform/qt/qtbackend.h"
 #include "support/msglog.h"
+#include "support/testutil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -34,6 +36,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -536,11 +539,12 @@ TEST_F(QtBackend, FileDialogListsAndReturnsNamesByTheirBytes) {
     QTimer::singleShot(0, [&] {
         auto* fd = dynamic_cast<PlatFileDialogWidget*>(QApplication::activeModalWidget());
         ASSERT_TRUE(fd);
-        QListWidget* list = fd->listing();
-        for (int i = 0; i < list->count(); ++i)
-            shown << list->item(i)->text();
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->text() == QString::fromUtf8("caf\uFFFD.scr")) list->setCurrentRow(i);
+        QTreeWidget* list = fd->listing();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            shown << list->topLevelItem(i)->text(0);
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == QString::fromUtf8("caf\uFFFD.scr"))
+                list->setCurrentItem(list->topLevelItem(i));
         fd->accept();
     });
     char file[512] = "";
@@ -624,15 +628,18 @@ TEST_F(QtBackend, FileDialogTakesWhatIsTypedAndEnter) {
 }
 
 // What users of other dialogs expect: places at the side, hidden files on
-// request, a new folder in Save As, completion of a typed name.
+// request, columns to sort by, a new folder in Save As, completion of a
+// typed name.
 TEST_F(QtBackend, FileDialogPlacesHiddenFilesNewFolderAndCompletion) {
     static std::string dir, other;
     dir = QDir::tempPath().toStdString() + "/quorvane_qtplaces_" +
           std::to_string(QCoreApplication::applicationPid());
     other = dir + "/other";
     QDir().mkpath(QString::fromStdString(other));
-    for (const char* n : {"/.hidden.scr", "/SHOWN.SCR", "/other/THERE.SCR"})
+    for (const char* n : {"/.hidden.scr", "/other/THERE.SCR"})
         close(::open((dir + n).c_str(), O_WRONLY | O_CREAT, 0644));
+    WriteFileBytes(dir + "/SHOWN.SCR", std::string(10, 'x'));
+    WriteFileBytes(dir + "/BIG.SCR", std::string(100, 'x'));
     PlatSetPlacesProvider([] {
         return std::vector<std::pair<std::string, std::string>>{{"/h0/", other},
                                                                 {"Gone", dir + "/nonexistent"}};
@@ -642,13 +649,19 @@ TEST_F(QtBackend, FileDialogPlacesHiddenFilesNewFolderAndCompletion) {
         ASSERT_TRUE(fd);
         auto shown = [fd] {
             QStringList out;
-            for (int i = 0; i < fd->listing()->count(); ++i)
-                out << fd->listing()->item(i)->text();
+            for (int i = 0; i < fd->listing()->topLevelItemCount(); ++i)
+                out << fd->listing()->topLevelItem(i)->text(0);
             return out;
         };
-        EXPECT_EQ(shown(), (QStringList{"other", "SHOWN.SCR"}));
+        EXPECT_EQ(shown(), (QStringList{"other", "BIG.SCR", "SHOWN.SCR"}));
         fd->findChild<QCheckBox*>("hiddenCheck")->setChecked(true);
-        EXPECT_EQ(shown(), (QStringList{"other", ".hidden.scr", "SHOWN.SCR"}));
+        EXPECT_EQ(shown(), (QStringList{"other", ".hidden.scr", "BIG.SCR", "SHOWN.SCR"}));
+        // Sorted by a column, directories first either way.
+        fd->listing()->sortByColumn(1, Qt::DescendingOrder);
+        EXPECT_EQ(shown(), (QStringList{"other", "BIG.SCR", "SHOWN.SCR", ".hidden.scr"}));
+        fd->listing()->sortByColumn(1, Qt::AscendingOrder);
+        EXPECT_EQ(shown(), (QStringList{"other", ".hidden.scr", "SHOWN.SCR", "BIG.SCR"}));
+        EXPECT_EQ(fd->listing()->topLevelItem(3)->text(1), QLocale().formattedDataSize(100));
         // Completion offers the names shown.
         QCompleter* completer = fd->nameEdit()->completer();
         ASSERT_TRUE(completer);
