@@ -382,13 +382,13 @@ bool CoreUserKey(WindowHandle top, int key) {
 bool CoreUserKeyDown(WindowHandle top, int vk, unsigned mods) {
     top = CoreTopLevel(top);
     if (!CoreLive(top)) return false;
-    WindowHandle focus = PlatGetFocus();
-    if (!CoreLive(focus) || CoreTopLevel(focus) != top) focus = top;
-    WindowHandle to = focus->iscontrol ? focus->parent : focus;
+    WindowHandle held = PlatGetFocus();
+    if (!CoreLive(held) || CoreTopLevel(held) != top) held = top;
+    WindowHandle to = held->iscontrol ? held->parent : held;
     if (!CoreLive(to) || !to->proc) return false;
     const WParam wp = MakeWParam(static_cast<unsigned>(vk), mods);
     return PlatSendMessage(to, WM_KEYDOWN, wp,
-                           focus->iscontrol ? reinterpret_cast<LParam>(focus) : 0) != 0;
+                           held->iscontrol ? reinterpret_cast<LParam>(held) : 0) != 0;
 }
 
 void CoreUserClose(WindowHandle w) {
