@@ -157,6 +157,8 @@ void SetDyuv(WindowHandle hwnd, int id) {
 
 void ShellUndoItems() {
     if (!hwndmain) return;
+    // The window shows that a script or a menu holds unsaved work.
+    PlatSetWindowModified(hwndmain, ScriptDocRecord().Unsaved() || MenuDocRecord().Unsaved());
     const DocRecord* doc = mulMode == MODE_SCRIPT ? &ScriptDocRecord()
                            : mulMode == MODE_MENU ? &MenuDocRecord()
                                                   : nullptr;

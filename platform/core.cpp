@@ -684,6 +684,16 @@ void PlatSetWindowText(WindowHandle w, const char* text) {
     Changed(w, PlatChange::Text);
 }
 
+void PlatSetWindowModified(WindowHandle w, bool modified) {
+    if (!CoreLive(w) || w->iscontrol || w->modified == modified) return;
+    w->modified = modified;
+    Changed(w, PlatChange::Text); // the title carries the mark
+}
+
+bool PlatIsWindowModified(WindowHandle w) {
+    return CoreLive(w) && w->modified;
+}
+
 void PlatSetToolTip(WindowHandle w, const char* text) {
     if (!CoreLive(w)) return;
     const std::string t = text ? text : "";

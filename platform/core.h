@@ -37,6 +37,7 @@ struct PlatWindow {
     PlatRect rect{0, 0, 0, 0}; // in the parent's client coordinates (screen for top level)
     std::string text;
     std::string tooltip;
+    bool modified = false;  // a top level's mark of unsaved work
     std::string status;     // a window's status line: a passing message, "" for none
     std::string accname;    // for screen readers; "" when a label names it
     bool highlight = false; // an edit box marked as the one that matters now

@@ -215,6 +215,10 @@ WindowHandle PlatCreateControl(WindowHandle parent, PlatControlKind kind, int id
 // Texts and states set by the program notify nobody; only input (the user,
 // or the headless driver's calls) sends EN_CHANGE, BN_CLICKED and the rest.
 void PlatSetWindowText(WindowHandle hwnd, const char* text);
+// A top-level window's mark of unsaved work, which the desktop shows beside
+// its title (the title's own text stays as it is).
+void PlatSetWindowModified(WindowHandle hwnd, bool modified);
+bool PlatIsWindowModified(WindowHandle hwnd);
 // The text shown when the mouse rests over a window; "" for none.
 void PlatSetToolTip(WindowHandle hwnd, const char* text);
 int PlatGetToolTip(WindowHandle hwnd, char* buf, int bufsize); // length copied

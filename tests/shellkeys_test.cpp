@@ -166,3 +166,18 @@ TEST_F(Shell, MenuCreatorDeleteCutsAndCtrlDDuplicates) {
     EXPECT_FALSE(Key(VK_DELETE));
     EXPECT_EQ(numhotspots, 2);
 }
+
+TEST_F(Shell, TheWindowIsMarkedWhileAMenuOrScriptHoldsUnsavedWork) {
+    EXPECT_FALSE(PlatIsWindowModified(hwndmain));
+    Command(IDM_MENUCREATOR);
+    DrawHotspot();
+    EXPECT_TRUE(PlatIsWindowModified(hwndmain));
+    char title[64];
+    PlatGetWindowText(hwndmain, title, sizeof title);
+    EXPECT_STREQ(title, "QUORVANE: Menu Creator"); // the title's own text stays
+    driver.files = {dir.file("M.MNU")};
+    Command(IDM_SAVEAS);
+    EXPECT_FALSE(PlatIsWindowModified(hwndmain));
+    Command(IDM_UNDO); // back behind what was saved: unsaved again
+    EXPECT_TRUE(PlatIsWindowModified(hwndmain));
+}

@@ -716,7 +716,11 @@ class QtBackend : public PlatBackendImpl, public QObject {
         case PlatChange::Text:
             if (!w->iscontrol) {
                 if (!w->parent || w->isdialog) {
-                    wd->setWindowTitle(FromBytes(w->text));
+                    // The desktop's own mark of unsaved work ("[*]" shows as
+                    // '*' while the window is marked modified).
+                    wd->setWindowTitle(FromBytes(w->text) +
+                                       (w->modified ? QStringLiteral(" [*]") : QString()));
+                    wd->setWindowModified(w->modified);
                     // The drawn client area reads as the window it fills.
                     if (auto* fr = dynamic_cast<Frame*>(wd); fr && fr->canvas)
                         fr->canvas->setAccessibleName(FromBytes(w->text));
