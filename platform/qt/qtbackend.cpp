@@ -11,7 +11,9 @@
 #include "platform/qt/viewers.h"
 
 #include "platform/core.h"
+#include "platform/module.h"
 #include "platform/qt/filedialog.h"
+#include "platform/qt/printmodule.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,9 +46,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -1264,32 +1263,17 @@ class QtBackend : public PlatBackendImpl, public QObject {
     }
     int Print(PlatWindow* owner, const char* title, const char* pdfname, PlatPrintRender render,
               void* context) override {
-        QPrinter printer(QPrinter::HighResolution);
-        // The print dialog makes its proposed PDF file of the document's
-        // name, in the current directory (within the home directory) or the
-        // home directory. Where there is no printer, printing to a file is
-        // all there is: the file is proposed in the current directory when
-        // it can be written there, else in the documents directory.
-        // A name with a directory proposes the file there (the title's
-        // folder) when it can be written.
-        const QFileInfo proposed(QString::fromUtf8(pdfname));
-        const QString name = proposed.fileName();
-        printer.setDocName(name);
-        if (QPrinterInfo::availablePrinters().isEmpty()) {
-            QString dir = proposed.isAbsolute() ? proposed.absolutePath() : QDir::currentPath();
-            if (!QFileInfo(dir).isWritable()) dir = QDir::currentPath();
-            if (!QFileInfo(dir).isWritable())
-                dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            printer.setOutputFileName(QDir(dir).filePath(name));
+        static const PlatModule module = {
+            QUORVANE_PRINT_MODULE_NAME, QUORVANE_PRINT_MODULE_FROM_BIN, QUORVANE_PRINT_MODULE_BUILT,
+            QUORVANE_PRINT_BUILD_DIR,   QUORVANE_PRINT_ENTRY,           "printing"};
+        static std::string failure;
+        static const auto print = reinterpret_cast<PrintEntry>(PlatLoadModule(module, &failure));
+        if (!print) {
+            std::fprintf(stderr, "quorvane: printing is not available (%s)\n", failure.c_str());
+            return -1;
         }
-        QWidget* parent = owner ? FrameOf(CoreTopLevel(owner)) : nullptr;
-        QPrintPreviewDialog preview(&printer, parent);
-        preview.setWindowTitle(QString::fromUtf8(title));
-        int pages = 0;
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
-                         [&](QPrinter* p) { pages = render(p, context); });
-        if (preview.exec() != QDialog::Accepted) return 1;
-        return pages < 0 || printer.printerState() == QPrinter::Error ? -1 : 0;
+        return print(owner ? FrameOf(CoreTopLevel(owner)) : nullptr, title, pdfname, render,
+                     context);
     }
     int GetSetting(const std::string& key, int fallback) override {
         QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
