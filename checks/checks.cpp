@@ -404,8 +404,10 @@ void Walk::CheckLoops() {
     for (const Edge& e : edges_)
         if (auto it = byfile_.find(e.to); it != byfile_.end()) next[e.from].push_back(&e);
     std::set<size_t> reported;
-    for (const auto& [start, unused] : next) {
-        (void)unused;
+    for (const auto& entry : next) {
+        // A name of its own: a structured binding cannot be captured by the
+        // lambda below before C++20's rule is in every compiler we build with.
+        const size_t start = entry.first;
         if (reported.count(start)) continue;
         // Depth first from start, back to start.
         std::vector<const Edge*> path;
