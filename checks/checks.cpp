@@ -405,8 +405,8 @@ void Walk::CheckLoops() {
         if (auto it = byfile_.find(e.to); it != byfile_.end()) next[e.from].push_back(&e);
     std::set<size_t> reported;
     for (const auto& entry : next) {
-        // A name of its own: clang before 16 cannot capture a structured
-        // binding in the lambda below.
+        // A name of its own: a structured binding cannot be captured by the
+        // lambda below before C++20's rule is in every compiler we build with.
         const size_t start = entry.first;
         if (reported.count(start)) continue;
         // Depth first from start, back to start.
