@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program's audio output as the shell sees it: it loads the
 // module quorvane-audio, and with it Qt Multimedia and Rubber Band, when the
-// output is first used, and hands every call to the output it makes.
+// output is first opened, and hands every call to the output it makes.
 #include "app/sound.h"
 #include "platform/module.h"
 
@@ -26,8 +26,9 @@ class LoadedSoundSink final : public SoundSink {
     void close() override {
         if (real) real->close();
     }
+    // Said the output's way without loading it for that alone.
     void say(const std::string& text) override {
-        if (load())
+        if (real)
             real->say(text);
         else
             std::fprintf(stderr, "quorvane: %s\n", text.c_str());
