@@ -488,6 +488,7 @@ void PlatShutdown() {
     for (PlatWindow* w : tops)
         DestroyTree(w);
     posted.clear();
+    CoreForgetWatches();
     delete backend;
     backend = nullptr;
     if (backendkind == PlatBackend::Qt && qtrelease) qtrelease();
