@@ -558,6 +558,10 @@ void PlatShowWindow(WindowHandle w, bool show) {
     if (show && !w->iscontrol) InvalidateTree(w);
 }
 
+bool PlatIsWindowVisible(WindowHandle w) {
+    return CoreLive(w) && w->visible;
+}
+
 void PlatDestroyWindow(WindowHandle w) {
     DestroyTree(w);
 }

@@ -161,7 +161,8 @@ int PlatRegisterClass(const PlatWindowClass* wc); // 0 or -1
 WindowHandle PlatCreateWindow(const char* classname, const char* title, unsigned style, int x,
                               int y, int width, int height, WindowHandle parent, int id);
 void PlatShowWindow(WindowHandle hwnd, bool show);
-void PlatDestroyWindow(WindowHandle hwnd); // WM_DESTROY to it and its children
+bool PlatIsWindowVisible(WindowHandle hwnd); // shown itself (its parent aside)
+void PlatDestroyWindow(WindowHandle hwnd);   // WM_DESTROY to it and its children
 bool PlatIsWindow(WindowHandle hwnd);
 void PlatMoveWindow(WindowHandle hwnd, int x, int y, int width, int height);
 void PlatGetClientRect(WindowHandle hwnd, PlatRect* rect);
