@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "playback/playbk.h"
+#include "playback/seek.h"
 #include "project/prefs.h"
 #include "script/commands.h"
 #include "sound/decoder.h"
@@ -101,9 +102,16 @@ SoundEngine::~SoundEngine() {
 void SoundEngine::attach() {
     if (std::find(engines.begin(), engines.end(), this) == engines.end()) engines.push_back(this);
     pblistener = Listen;
+    PlaybkAddCheckpointPart(this,
+                            {[this] { return checkpoint(); },
+                             [this](const std::shared_ptr<const void>& saved) {
+                                 if (saved)
+                                     restore(*static_cast<const SoundMixer::State*>(saved.get()));
+                             }});
 }
 
 void SoundEngine::detach() {
+    PlaybkRemoveCheckpointPart(this);
     engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
     if (engines.empty()) pblistener = nullptr;
 }
@@ -183,6 +191,24 @@ void SoundEngine::step(long frames, bool advancing, int playedtotal) {
         rendered += silence;
     }
     frameclock += frames;
+}
+
+std::shared_ptr<const void> SoundEngine::checkpoint() {
+    // Checkpoints come at the end of a step, when every line of it has been
+    // heard: the mixer is brought up to the clock, so that the state is that
+    // of the frame the checkpoint is taken at.
+    renderTo(static_cast<long long>(frameclock) * perframe);
+    return std::make_shared<const SoundMixer::State>(mixer.state());
+}
+
+void SoundEngine::restore(const SoundMixer::State& state) {
+    // The clock goes on (whoever takes the sound hears what comes next at
+    // the frames that come next); what was heard up to now stays to be
+    // taken, and from now on the mixer plays as it did at the checkpoint.
+    renderTo(static_cast<long long>(frameclock) * perframe);
+    stepclock = frameclock;
+    steptotal = playedframestotal;
+    mixer.setState(state);
 }
 
 void SoundEngine::stopped() {

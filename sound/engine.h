@@ -62,6 +62,11 @@ class SoundEngine {
     void line(const SCRIPTLINE* line, int playedtotal);
     void stopped();
 
+    // What a checkpoint of playback keeps of the engine (attach registers
+    // it): the mixer's state at the clock, no samples. A seek puts it back.
+    std::shared_ptr<const void> checkpoint();
+    void restore(const SoundMixer::State& state);
+
     // Waiting (the default): a file's sound not read yet is waited for, so
     // the sound is exact whatever the machine's speed (recordings, tests).
     // Not waiting: it is silence, and the engine never holds its caller

@@ -36,6 +36,39 @@ void SoundMixer::start(const std::shared_ptr<const SoundClip>& clip, long inset,
     voices.push_back(std::move(v));
 }
 
+SoundMixer::State SoundMixer::state() const {
+    State s{{}, pauseleft, rampleft, level, leveltarget, gainatten, master, gain};
+    for (const Voice& v : voices)
+        s.voices.push_back({v.clip, v.pos, v.end, v.loopstart, v.silent});
+    return s;
+}
+
+void SoundMixer::setState(const State& s) {
+    voices.clear();
+    for (const VoiceState& vs : s.voices) {
+        if (!vs.clip) continue;
+        Voice v;
+        v.clip = vs.clip;
+        v.pos = vs.pos;
+        v.end = vs.end;
+        v.loopstart = vs.loopstart;
+        v.silent = vs.silent;
+        // A cursor of its own, so the worker reads ahead from the place put
+        // back and not from where the voice it replaces had got to.
+        v.cursor = vs.clip->follow();
+        v.cursor->pos = v.pos;
+        v.cursor->pin = v.loopstart;
+        voices.push_back(std::move(v));
+    }
+    pauseleft = s.pauseleft;
+    rampleft = s.rampleft;
+    level = s.level;
+    leveltarget = s.leveltarget;
+    gainatten = s.gainatten;
+    master = s.master;
+    gain = s.gain;
+}
+
 void SoundMixer::play(const std::vector<std::shared_ptr<const SoundClip>>& clips, long inset,
                       long duration) {
     voices.clear();

@@ -47,6 +47,23 @@ class SoundMixer {
     // The gain of an attenuation.
     static double Gain(double atten);
 
+    // Where the mixer is, for a checkpoint of playback: every voice's clip
+    // and place, the pause and the levels with their ramps. No samples: a
+    // voice put back reads its clip again from its place.
+    struct VoiceState {
+        std::shared_ptr<const SoundClip> clip;
+        long pos, end, loopstart, silent;
+    };
+    struct State {
+        std::vector<VoiceState> voices;
+        long pauseleft, rampleft;
+        double level, leveltarget, gainatten;
+        int master;
+        float gain;
+    };
+    State state() const;
+    void setState(const State& s);
+
   private:
     struct Voice {
         std::shared_ptr<const SoundClip> clip;
