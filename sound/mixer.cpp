@@ -177,3 +177,49 @@ void SoundMixer::render(int16_t* out, long frames, bool wait) {
     for (Voice& v : voices)
         v.cursor->pos = v.pos;
 }
+
+bool SoundMixer::pass(Voice& v, bool wait, long frames) {
+    while (frames > 0) {
+        long k = 0;
+        if (v.pos < v.end && v.silent > 0) {
+            k = std::min({frames, v.silent, v.end - v.pos});
+            v.silent -= k;
+        } else if (v.pos < v.end && v.silent == 0 && v.piece.at && v.pos >= v.piecefrom &&
+                   v.pos < v.piecefrom + v.piece.count) {
+            // What next does frame by frame while the piece lasts.
+            k = std::min({frames, v.piecefrom + v.piece.count - v.pos, v.end - v.pos});
+        }
+        if (k > 0) {
+            v.pos += k;
+            frames -= k;
+            continue;
+        }
+        float l = 0, r = 0;
+        if (!next(v, wait, &l, &r)) return false;
+        frames -= 1;
+    }
+    return true;
+}
+
+void SoundMixer::skip(long frames, bool wait) {
+    if (frames <= 0) return;
+    // The attenuators move by themselves; each step as render takes it, so
+    // that the level afterwards is the same to the last bit.
+    for (long i = 0; i < frames && rampleft > 0; ++i) {
+        level += (leveltarget - level) / static_cast<double>(rampleft);
+        rampleft -= 1;
+        if (rampleft == 0) level = leveltarget;
+    }
+    const long paused = std::min(frames, pauseleft);
+    pauseleft -= paused;
+    const long playing = frames - paused;
+    if (playing > 0 && !voices.empty()) {
+        for (Voice& v : voices)
+            v.done = !pass(v, wait, playing);
+        voices.erase(
+            std::remove_if(voices.begin(), voices.end(), [](const Voice& v) { return v.done; }),
+            voices.end());
+    }
+    for (Voice& v : voices)
+        v.cursor->pos = v.pos;
+}

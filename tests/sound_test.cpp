@@ -488,34 +488,48 @@ TEST_F(Sound, ASeekPlaysFromItsFrameTheSoundAFullPlayHasThere) {
         {"to the frame it is at", 33, 33},
     };
     constexpr int After = 12; // steps compared after the seek
-    for (int interval : {10, 1000}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + ", checkpoints every " + std::to_string(interval));
-            ASSERT_TRUE(first.count(c.to) && first.at(c.to) + After < clocks.size());
-            PlaybkKeepCheckpoints(true, interval);
-            ASSERT_EQ(StartAndPlay(title), 0);
-            while (playingback && playedframestotal < c.playfirst)
-                Step();
-            ASSERT_EQ(PlaybkSeek(c.to), 0);
-            // What played before and on the way is nobody's to hear.
-            std::vector<int16_t> out;
-            engine.take(engine.clock(), &out);
-            out.clear();
-            const long from = engine.clock();
-            Steps(After);
-            engine.take(engine.clock(), &out);
-            const long reffrom = clocks[first.at(c.to)], refto = clocks[first.at(c.to) + After];
-            ASSERT_EQ(engine.clock() - from, refto - reffrom);
-            ASSERT_EQ(out.size(), static_cast<size_t>(refto - reffrom) * PF * 2);
-            const auto want = ref.begin() + reffrom * PF * 2;
-            const auto differs = std::mismatch(out.begin(), out.end(), want).first;
-            EXPECT_TRUE(differs == out.end())
-                << "first differing sample " << (differs - out.begin()) / 2 << " of the frame "
-                << c.to << " on";
-            PlaybkStop();
-            PlaybkKeepCheckpoints(false);
+    // The sound of the run ahead made and let go, or (as the desktop has
+    // it) only moved on and never made.
+    static SoundEngine* skipping = nullptr;
+    skipping = &engine;
+    for (const bool unheard : {false, true})
+        for (int interval : {10, 1000}) {
+            engine.setUnheardAhead(unheard);
+            void (*drop)() = [] {
+                std::vector<int16_t> dropped;
+                skipping->take(skipping->clock(), &dropped);
+            };
+            pbaheadhook = unheard ? drop : nullptr;
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + ", checkpoints every " +
+                             std::to_string(interval) + (unheard ? ", run ahead unheard" : ""));
+                ASSERT_TRUE(first.count(c.to) && first.at(c.to) + After < clocks.size());
+                PlaybkKeepCheckpoints(true, interval);
+                ASSERT_EQ(StartAndPlay(title), 0);
+                while (playingback && playedframestotal < c.playfirst)
+                    Step();
+                ASSERT_EQ(PlaybkSeek(c.to), 0);
+                // What played before and on the way is nobody's to hear.
+                std::vector<int16_t> out;
+                engine.take(engine.clock(), &out);
+                out.clear();
+                const long from = engine.clock();
+                Steps(After);
+                engine.take(engine.clock(), &out);
+                const long reffrom = clocks[first.at(c.to)], refto = clocks[first.at(c.to) + After];
+                ASSERT_EQ(engine.clock() - from, refto - reffrom);
+                ASSERT_EQ(out.size(), static_cast<size_t>(refto - reffrom) * PF * 2);
+                const auto want = ref.begin() + reffrom * PF * 2;
+                const auto differs = std::mismatch(out.begin(), out.end(), want).first;
+                EXPECT_TRUE(differs == out.end())
+                    << "first differing sample " << (differs - out.begin()) / 2 << " of the frame "
+                    << c.to << " on";
+                PlaybkStop();
+                PlaybkKeepCheckpoints(false);
+            }
         }
-    }
+    pbaheadhook = nullptr;
+    engine.setUnheardAhead(false);
 }
 
 } // namespace
