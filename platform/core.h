@@ -138,8 +138,8 @@ class PlatBackendImpl {
     // The chosen id, 0 when dismissed.
     virtual int PopupMenu(PlatWindow* owner, const std::vector<PlatPopupItem>& items, int x,
                           int y) = 0;
-    virtual int Print(PlatWindow* owner, const char* title, const char* pdfname,
-                      PlatPrintRender render, void* context) = 0;
+    virtual int Print(PlatWindow* owner, const char* title, const char* document,
+                      const char* pdfname, PlatPrintRender render, void* context) = 0;
     // The files watched (PlatWatchFile) changed: paths, each once. A backend
     // that hears of changes calls PlatLookAtWatchedFiles when one may have
     // happened.
