@@ -159,6 +159,9 @@ class Canvas : public QWidget {
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::NoFocus);
+        // Drawing goes to the screen's pixels from the first: a window that
+        // draws between paints has nothing to catch up on.
+        CoreSetScale(w, devicePixelRatioF());
     }
     PlatWindow* rec;
     bool inpaint = false;
@@ -166,6 +169,8 @@ class Canvas : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         if (!CoreLive(rec)) return;
+        // A window moved to a screen of another scale paints itself anew.
+        CoreSetScale(rec, devicePixelRatioF());
         if (rec->invalid && !inpaint) {
             inpaint = true;
             CorePaintNow(rec);
@@ -174,7 +179,9 @@ class Canvas : public QWidget {
         if (!CoreLive(rec)) return;
         CoreEnsureImage(rec);
         QPainter p(this);
-        p.drawImage(0, 0, rec->image);
+        // The sharp image has the screen's pixels and their ratio: it lands
+        // on them one to one.
+        p.drawImage(QPointF(0, 0), rec->sharp.isNull() ? rec->image : rec->sharp);
         LogFrame(rec);
     }
     static WParam Keys(QMouseEvent* e) {
