@@ -460,8 +460,8 @@ void CoreEnsureImage(WindowHandle w) {
     const bool scaled = w->scale != 1.0;
     const int sw = CoreDevicePixel(wd, w->scale), sh = CoreDevicePixel(ht, w->scale);
     const bool plainok = !w->image.isNull() && w->image.width() == wd && w->image.height() == ht;
-    const bool sharpok = !scaled || (!w->sharp.isNull() && w->sharp.width() == sw &&
-                                     w->sharp.height() == sh);
+    const bool sharpok =
+        !scaled || (!w->sharp.isNull() && w->sharp.width() == sw && w->sharp.height() == sh);
     if (plainok && sharpok) return;
     CoreSettleImage(w);
     Colour bg = w->hasbackground ? w->background : PlatRGB(255, 255, 255);

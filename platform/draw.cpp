@@ -176,8 +176,7 @@ void ConvertBlock(QImage& img, const PlatRect& r, const unsigned char* src, size
 
 // The logical pixels in r of the sharp image's window, each widened to the
 // device pixels it covers; pixel(x, y) gives a logical pixel's colour.
-template <typename Pixel>
-void Widen(PlatWindow* w, const PlatRect& r, Pixel pixel) {
+template <typename Pixel> void Widen(PlatWindow* w, const PlatRect& r, Pixel pixel) {
     QImage& sharp = w->sharp;
     const double scale = w->scale;
     const int sw = sharp.width(), sh = sharp.height();
@@ -205,8 +204,8 @@ void ConvertBoth(PlatWindow* w, const PlatRect& r, const unsigned char* src, siz
     ConvertBlock(w->image, r, src, stride);
     if (w->sharp.isNull()) return;
     Widen(w, r, [&](int x, int y) {
-        const unsigned char* p = src + static_cast<size_t>(y - r.top) * stride +
-                                 static_cast<size_t>(x - r.left) * 3;
+        const unsigned char* p =
+            src + static_cast<size_t>(y - r.top) * stride + static_cast<size_t>(x - r.left) * 3;
         return qRgb(p[2], p[1], p[0]);
     });
 }
@@ -271,8 +270,8 @@ void DrawSharpText(DrawContext* dc, int x, int y, const PlatRect* clip, QFont qf
     if (clip) {
         PlatRect c = DeviceRect(w, PlatRect{Clamp16(clip->left), Clamp16(clip->top),
                                             Clamp16(clip->right), Clamp16(clip->bottom)});
-        p.setClipRect(QRect(c.left, c.top, std::max(0, c.right - c.left),
-                            std::max(0, c.bottom - c.top)));
+        p.setClipRect(
+            QRect(c.left, c.top, std::max(0, c.right - c.left), std::max(0, c.bottom - c.top)));
     }
     QFontMetrics fm(qf);
     const int dx = CoreDevicePixel(x, scale), dy = CoreDevicePixel(y, scale);
@@ -591,9 +590,8 @@ void CoreSharpFromImage(WindowHandle w) {
     if (!CoreLive(w) || w->sharp.isNull() || w->image.isNull()) return;
     CoreSettleImage(w);
     const QImage& img = w->image;
-    Widen(w, PlatRect{0, 0, img.width(), img.height()}, [&](int x, int y) {
-        return reinterpret_cast<const QRgb*>(img.constScanLine(y))[x];
-    });
+    Widen(w, PlatRect{0, 0, img.width(), img.height()},
+          [&](int x, int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y))[x]; });
 }
 
 namespace {
