@@ -12,6 +12,7 @@
 #include "app/harness/headlessplay.h"
 #include "app/reload.h"
 #include "bench/process.h"
+#include "bench/support.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
 #include "playback/playbk.h"
@@ -37,75 +38,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Scratch {
-    Scratch() {
-        dir = std::filesystem::temp_directory_path() /
-              ("quorvane-bench-seek-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
-        std::filesystem::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string Write(const char* name, const std::string& text) const {
-        const std::string path = (dir / name).string();
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(text.data(), 1, text.size(), f);
-            std::fclose(f);
-        }
-        return path;
-    }
-    std::filesystem::path dir;
-    static inline int count = 0;
-};
-
 constexpr long TENMINUTES = 10L * 60 * 30;
 
 // 199 dissolves of 100 frames, one every 91 frames (each settles the one
 // before), two pictures in turn, then Off: 200 lines, a little over ten
 // minutes, never a frame without a transition running.
 std::string BusyTitle() {
-    const std::string pics = std::string(QUORVANE_SOURCE_DIR) + "/tests/golden/pictures/";
-    std::string script;
-    for (int k = 0; k < 199; ++k)
-        script += std::to_string(91 * k) + "\tDissolve\t" + pics +
-                  (k % 2 ? "ramp.rl7" : "bars.rl7") + " 100\r";
-    script += std::to_string(91 * 199) + "\tOff\r";
-    return script;
+    return BenchDissolveLines(199, 91) + std::to_string(91 * 199) + "\tOff\r";
 }
 
 // Playback in this process as the desktop's: the headless display windows.
 struct Engine {
-    Engine() {
-        static const bool platform = [] {
-            static char name[] = "bench_seek";
-            static char* argv[] = {name, nullptr};
-            int argc = 1;
-            return PlatInit(PlatBackend::Headless, &argc, argv) == 0;
-        }();
-        path = scratch.Write("busy.scr", BusyTitle());
-        std::snprintf(defpname, sizeof defpname, "%s/", scratch.dir.c_str());
-        HeadlessRecordDrawing(false);
-        HeadlessKeepImages(false);
-        ok = platform && InitPrefs() == 0 && AllocPlanes() == 0 && HeadlessPlayOpen() == 0;
-    }
-    ~Engine() {
-        PlaybkKeepCheckpoints(false);
-        HeadlessPlayClose();
-        FreePlanes();
-        FreePrefs();
-        HeadlessRecordDrawing(true);
-        HeadlessKeepImages(true);
-    }
-    bool Start() {
-        HeadlessSetTickCount(0);
-        if (PlaybkStart(hwndmain, path.c_str()) != 0) return false;
-        Playbkpp();
-        return true;
-    }
-    Scratch scratch;
+    Engine() : play(scratch.dir) { path = scratch.Write("busy.scr", BusyTitle()); }
+    ~Engine() { PlaybkKeepCheckpoints(false); }
+    bool Start() { return play.Start(path); }
+    BenchScratch scratch{"seek"};
+    BenchPlayback play;
     std::string path;
-    bool ok = false;
 };
 
 double Ms(Clock::time_point from) {
@@ -115,7 +64,7 @@ double Ms(Clock::time_point from) {
 // Start, run ahead to 10:00 and compose: the frame is ready.
 void BM_PlayFromLineAtTenMinutes(benchmark::State& state) {
     Engine e;
-    if (!e.ok) {
+    if (!e.play.ok) {
         state.SkipWithError("cannot set up playback");
         return;
     }
@@ -146,7 +95,7 @@ BENCHMARK(BM_PlayFromLineAtTenMinutes)
 // checkpoints' memory once all ten minutes were gone through.
 void BM_SeekAnywhere(benchmark::State& state) {
     Engine e;
-    if (!e.ok) {
+    if (!e.play.ok) {
         state.SkipWithError("cannot set up playback");
         return;
     }
@@ -193,7 +142,7 @@ BENCHMARK(BM_SeekAnywhere)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 // the new file, the frame ready.
 void BM_ReloadOnChange(benchmark::State& state) {
     Engine e;
-    if (!e.ok) {
+    if (!e.play.ok) {
         state.SkipWithError("cannot set up playback");
         return;
     }
@@ -239,7 +188,7 @@ std::vector<TimelineBar> BusyBars(const std::string& path) {
 // One redraw of the window's view (1000 pixels wide, pictures decoded
 // already, as after the first paint), moving along the script.
 void BM_TimelineRedraw(benchmark::State& state) {
-    Scratch s;
+    BenchScratch s("seek");
     const std::string path = s.Write("busy.scr", BusyTitle());
     if (!theprefsblock && InitPrefs() != 0) {
         state.SkipWithError("no preferences");
@@ -263,7 +212,7 @@ BENCHMARK(BM_TimelineRedraw)
 
 // quorvane-cli timeline of the 200-line script to SVG, as a whole process.
 void BM_CliTimeline(benchmark::State& state) {
-    Scratch s;
+    BenchScratch s("seek");
     const std::string path = s.Write("busy.scr", BusyTitle());
     RunCliProcess(state,
                   {"timeline", path, "-o", (s.dir / "t.svg").string(), "--home", s.dir.string()});
