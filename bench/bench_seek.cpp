@@ -8,7 +8,9 @@
 // anywhere within 100 ms, also to a time not played yet, with at most 64 MiB
 // of checkpoints; a redraw of the timeline window's view within 16 ms and
 // quorvane-cli timeline of the script within 100 ms; a change on disk
-// replayed to its frame within 500 ms, the wait for the look included.
+// replayed to its frame within 500 ms, the wait for the look included. The
+// seeks play sound as well (a loop every thirty seconds, volume ramps), the
+// sound engine's state taking part in every checkpoint.
 #include "app/harness/headlessplay.h"
 #include "app/reload.h"
 #include "bench/process.h"
@@ -20,12 +22,15 @@
 #include "project/prefs.h"
 #include "script/script.h"
 #include "shellstate/appstate.h"
+#include "sound/engine.h"
 #include "timeline/timeline.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -46,6 +51,79 @@ constexpr long TENMINUTES = 10L * 60 * 30;
 std::string BusyTitle() {
     return BenchDissolveLines(199, 91) + std::to_string(91 * 199) + "\tOff\r";
 }
+
+// The busy title with sound, still 200 lines: every twentieth dissolve
+// gives its place to a two-second loop of a tone, and five lines after it
+// one to a volume ramp.
+std::string SoundTitle(const std::string& wav) {
+    std::string script;
+    const std::string busy = BusyTitle();
+    size_t from = 0;
+    for (int k = 0; from < busy.size(); ++k) {
+        const size_t end = busy.find('\r', from) + 1;
+        if (k % 20 == 10)
+            script += std::to_string(91 * k) + "\tLoop\t" + wav + " 00 02\r";
+        else if (k % 20 == 15)
+            script += std::to_string(91 * k) + "\tVolume\t" + std::to_string(k % 40) + " 01\r";
+        else
+            script += busy.substr(from, end - from);
+        from = end;
+    }
+    return script;
+}
+
+// Ten seconds of a stereo tone at the engine's rate, as a WAV file.
+void WriteTone(const std::string& path) {
+    const uint32_t frames = 10 * SoundEngine::Rate, bytes = frames * 4;
+    std::vector<unsigned char> f;
+    auto put = [&f](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            f.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    f.insert(f.end(), {'R', 'I', 'F', 'F'});
+    put(36 + bytes, 4);
+    f.insert(f.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4);
+    put(1, 2);
+    put(2, 2);
+    put(SoundEngine::Rate, 4);
+    put(SoundEngine::Rate * 4, 4);
+    put(4, 2);
+    put(16, 2);
+    f.insert(f.end(), {'d', 'a', 't', 'a'});
+    put(bytes, 4);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const auto v = static_cast<uint16_t>(
+            static_cast<int16_t>(8000 * std::sin(2 * 3.14159265 * 440.0 * i / SoundEngine::Rate)));
+        put(v, 2);
+        put(v, 2);
+    }
+    if (FILE* out = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(f.data(), 1, f.size(), out);
+        std::fclose(out);
+    }
+}
+
+// A sound engine listening to playback; what a run ahead plays is not
+// heard: taken and let go, as the desktop does.
+struct Listening {
+    Listening() {
+        engine.attach();
+        engine.setUnheardAhead(true);
+        heard = &engine;
+        pbaheadhook = [] {
+            std::vector<int16_t> out;
+            if (heard) heard->take(heard->clock(), &out);
+        };
+    }
+    ~Listening() {
+        pbaheadhook = nullptr;
+        heard = nullptr;
+        engine.detach();
+    }
+    SoundEngine engine{SoundEngine::RecordingPerFrame};
+    static inline SoundEngine* heard = nullptr;
+};
 
 // Playback in this process as the desktop's: the headless display windows.
 struct Engine {
@@ -99,6 +177,10 @@ void BM_SeekAnywhere(benchmark::State& state) {
         state.SkipWithError("cannot set up playback");
         return;
     }
+    const std::string wav = (e.scratch.dir / "tone.wav").string();
+    WriteTone(wav);
+    e.path = e.scratch.Write("busy.scr", SoundTitle(wav));
+    Listening sound;
     const long targets[] = {TENMINUTES - 1, 9000, 120, 17000, 4500, 33, 13333, 6000, 1};
     double worst = 0, worstahead = 0;
     size_t memory = 0;
