@@ -1398,9 +1398,15 @@ void PlatSetSetting(const char* key, int value) {
 }
 
 int PlatPrint(WindowHandle owner, const char* title, PlatPrintRender render, void* context,
-              const char* pdfname) {
+              const char* pdfname, const char* document) {
     PlatBackendImpl* b = CoreBackend();
     if (!b || !render) return -1;
-    return b->Print(CoreLive(owner) ? owner : nullptr, title ? title : "",
-                    pdfname && pdfname[0] ? pdfname : "print.pdf", render, context);
+    const char* file = pdfname && pdfname[0] ? pdfname : "print.pdf";
+    std::string doc = document && document[0] ? document : "";
+    if (doc.empty()) {
+        const char* slash = std::strrchr(file, '/');
+        doc = slash ? slash + 1 : file;
+    }
+    return b->Print(CoreLive(owner) ? owner : nullptr, title ? title : "", doc.c_str(), file,
+                    render, context);
 }

@@ -138,8 +138,8 @@ class PlatBackendImpl {
     // The chosen id, 0 when dismissed.
     virtual int PopupMenu(PlatWindow* owner, const std::vector<PlatPopupItem>& items, int x,
                           int y) = 0;
-    virtual int Print(PlatWindow* owner, const char* title, const char* pdfname,
-                      PlatPrintRender render, void* context) = 0;
+    virtual int Print(PlatWindow* owner, const char* title, const char* document,
+                      const char* pdfname, PlatPrintRender render, void* context) = 0;
     // Settings: kept in memory unless the backend keeps them somewhere.
     virtual int GetSetting(const std::string& key, int fallback);
     virtual void SetSetting(const std::string& key, int value);

@@ -562,10 +562,12 @@ void PlatSetSettingText(const char* key, const char* value);
 // pdfname is the file the print dialog proposes for printing to a PDF file:
 // in its own directory when it has one that can be written, else in the
 // current directory or the documents directory; null for "print.pdf".
+// document is the printed document's own title, the PDF's Title and the
+// print queue's job name (null: the file name of pdfname).
 class QPagedPaintDevice;
 using PlatPrintRender = int (*)(QPagedPaintDevice* device, void* context);
 int PlatPrint(WindowHandle owner, const char* title, PlatPrintRender render, void* context,
-              const char* pdfname = nullptr);
+              const char* pdfname = nullptr, const char* document = nullptr);
 
 // ---------------------------------------------------------------------------
 // Files dropped from the desktop

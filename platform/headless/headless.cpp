@@ -135,9 +135,9 @@ class HeadlessBackend : public PlatBackendImpl {
         return driver->OnPopupMenu(owner, items);
     }
     // A printed job goes to a PDF in memory, so a test can read the pages.
-    int Print(PlatWindow* owner, const char* title, const char* pdfname, PlatPrintRender render,
-              void* context) override {
-        HeadlessPrintJob job{owner, title, false, 0, {}, pdfname};
+    int Print(PlatWindow* owner, const char* title, const char* document, const char* pdfname,
+              PlatPrintRender render, void* context) override {
+        HeadlessPrintJob job{owner, title, false, 0, {}, pdfname, document};
         job.printed = driver->OnPrint(owner, job.title);
         if (job.printed) {
             QByteArray bytes;
@@ -145,7 +145,7 @@ class HeadlessBackend : public PlatBackendImpl {
                 QBuffer buffer(&bytes);
                 buffer.open(QIODevice::WriteOnly);
                 QPdfWriter pdf(&buffer);
-                pdf.setTitle(QString::fromUtf8(title));
+                pdf.setTitle(QString::fromUtf8(document));
                 job.pages = render(&pdf, context);
             }
             job.pdf.assign(bytes.constData(), static_cast<size_t>(bytes.size()));

@@ -55,9 +55,10 @@ struct HeadlessPrintJob {
     WindowHandle owner;
     std::string title;
     bool printed;
-    int pages;           // what the render reported (-1 on failure)
-    std::string pdf;     // the PDF bytes of the printed pages
-    std::string pdfname; // the file name proposed for printing to a PDF file
+    int pages;            // what the render reported (-1 on failure)
+    std::string pdf;      // the PDF bytes of the printed pages
+    std::string pdfname;  // the file name proposed for printing to a PDF file
+    std::string document; // the document's title, the PDF's Title
 };
 const std::vector<HeadlessPrintJob>& HeadlessPrintJobs();
 void HeadlessClearPrintJobs();

@@ -1261,8 +1261,8 @@ class QtBackend : public PlatBackendImpl, public QObject {
         auto found = ids.find(chosen);
         return found == ids.end() ? 0 : found->second;
     }
-    int Print(PlatWindow* owner, const char* title, const char* pdfname, PlatPrintRender render,
-              void* context) override {
+    int Print(PlatWindow* owner, const char* title, const char* document, const char* pdfname,
+              PlatPrintRender render, void* context) override {
         static const PlatModule module = {
             QUORVANE_PRINT_MODULE_NAME, QUORVANE_PRINT_MODULE_FROM_BIN, QUORVANE_PRINT_MODULE_BUILT,
             QUORVANE_PRINT_BUILD_DIR,   QUORVANE_PRINT_ENTRY,           "printing"};
@@ -1272,8 +1272,8 @@ class QtBackend : public PlatBackendImpl, public QObject {
             std::fprintf(stderr, "quorvane: printing is not available (%s)\n", failure.c_str());
             return -1;
         }
-        return print(owner ? FrameOf(CoreTopLevel(owner)) : nullptr, title, pdfname, render,
-                     context);
+        return print(owner ? FrameOf(CoreTopLevel(owner)) : nullptr, title, document, pdfname,
+                     render, context);
     }
     int GetSetting(const std::string& key, int fallback) override {
         QSettings s(QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));

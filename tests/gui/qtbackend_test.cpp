@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -89,6 +90,28 @@ class QtBackend : public ::testing::Test {
         Settle();
     }
     WindowHandle main = nullptr;
+};
+
+// A file dialog's request as the program's commands make one, with room for
+// the chosen path and its name.
+struct FileRequest {
+    FileRequest(WindowHandle owner, const char* filter, const char* dir, unsigned flags,
+                const char* proposed = "") {
+        std::snprintf(file, sizeof file, "%s", proposed);
+        req.owner = owner;
+        req.filter = filter;
+        req.file = file;
+        req.filesize = sizeof file;
+        req.filetitle = title;
+        req.filetitlesize = sizeof title;
+        req.initialdir = dir;
+        req.flags = flags;
+    }
+    FileRequest(const FileRequest&) = delete;
+    FileRequest& operator=(const FileRequest&) = delete;
+    char file[512];
+    char title[64] = "";
+    PlatFileDialog req{};
 };
 
 } // namespace
@@ -547,21 +570,11 @@ TEST_F(QtBackend, FileDialogListsAndReturnsNamesByTheirBytes) {
                 list->setCurrentItem(list->topLevelItem(i));
         fd->accept();
     });
-    char file[512] = "";
-    char title[64] = "";
-    PlatFileDialog req{};
-    req.owner = main;
-    req.filter = "Scripts\0*.scr\0";
-    req.file = file;
-    req.filesize = sizeof file;
-    req.filetitle = title;
-    req.filetitlesize = sizeof title;
-    req.initialdir = dir.c_str();
-    req.flags = OFN_FILEMUSTEXIST;
-    ASSERT_TRUE(PlatGetOpenFileName(&req));
+    FileRequest r(main, "Scripts\0*.scr\0", dir.c_str(), OFN_FILEMUSTEXIST);
+    ASSERT_TRUE(PlatGetOpenFileName(&r.req));
     EXPECT_EQ(shown, (QStringList{"sub", QString::fromUtf8("caf\uFFFD.scr"), "plain.scr"}));
-    EXPECT_EQ(std::string(file), dir + "/" + latin1);
-    EXPECT_EQ(std::string(title), latin1);
+    EXPECT_EQ(std::string(r.file), dir + "/" + latin1);
+    EXPECT_EQ(std::string(r.title), latin1);
     QDir(QString::fromStdString(dir)).removeRecursively();
 }
 
@@ -611,17 +624,12 @@ TEST_F(QtBackend, FileDialogTakesWhatIsTypedAndEnter) {
                 fd->reject();
             }
         });
-        char file[512] = "UNTITLED.SCR";
-        PlatFileDialog req{};
-        req.owner = main;
-        req.filter = "Scripts\0*.scr\0";
-        req.file = file;
-        req.filesize = sizeof file;
-        req.initialdir = dir.c_str();
-        req.flags = c.save ? OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
-        const bool ok = c.save ? PlatGetSaveFileName(&req) : PlatGetOpenFileName(&req);
+        FileRequest r(main, "Scripts\0*.scr\0", dir.c_str(),
+                      c.save ? OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST,
+                      "UNTITLED.SCR");
+        const bool ok = c.save ? PlatGetSaveFileName(&r.req) : PlatGetOpenFileName(&r.req);
         EXPECT_EQ(ok, !c.chosen.empty());
-        EXPECT_EQ(std::string(ok ? file : ""), c.chosen);
+        EXPECT_EQ(std::string(ok ? r.file : ""), c.chosen);
     }
     qputenv("HOME", oldhome);
     QDir(QString::fromStdString(dir)).removeRecursively();
@@ -686,15 +694,8 @@ TEST_F(QtBackend, FileDialogPlacesHiddenFilesNewFolderAndCompletion) {
         EXPECT_EQ(fd->directoryBytes(), other + "/made");
         fd->reject();
     });
-    char file[512] = "";
-    PlatFileDialog req{};
-    req.owner = main;
-    req.filter = "Scripts\0*.scr\0";
-    req.file = file;
-    req.filesize = sizeof file;
-    req.initialdir = dir.c_str();
-    req.flags = OFN_OVERWRITEPROMPT;
-    EXPECT_FALSE(PlatGetSaveFileName(&req));
+    FileRequest r(main, "Scripts\0*.scr\0", dir.c_str(), OFN_OVERWRITEPROMPT);
+    EXPECT_FALSE(PlatGetSaveFileName(&r.req));
     PlatSetPlacesProvider(nullptr);
     EXPECT_TRUE(QDir(QString::fromStdString(other + "/made")).exists());
     QDir(QString::fromStdString(dir)).removeRecursively();
@@ -718,22 +719,12 @@ TEST_F(QtBackend, FileDialogAndTextViewer) {
         fd->selectFileBytes((dir + "/ANALYSIS.TXT").toStdString());
         fd->accept(); // as the Open button does
     });
-    char file[512] = "";
-    char title[64] = "";
-    PlatFileDialog req{};
-    req.owner = main;
-    req.filter = "Text (*.txt)\0*.txt\0All files\0*.*\0";
-    req.filterindex = 2;
-    req.file = file;
-    req.filesize = sizeof file;
-    req.filetitle = title;
-    req.filetitlesize = sizeof title;
-    QByteArray d8 = dir.toLocal8Bit();
-    req.initialdir = d8.constData();
-    req.flags = OFN_FILEMUSTEXIST;
-    ASSERT_TRUE(PlatGetOpenFileName(&req));
-    EXPECT_EQ(QString::fromLocal8Bit(file), dir + "/ANALYSIS.TXT");
-    EXPECT_STREQ(title, "ANALYSIS.TXT");
+    const QByteArray d8 = dir.toLocal8Bit();
+    FileRequest r(main, "Text (*.txt)\0*.txt\0All files\0*.*\0", d8.constData(), OFN_FILEMUSTEXIST);
+    r.req.filterindex = 2;
+    ASSERT_TRUE(PlatGetOpenFileName(&r.req));
+    EXPECT_EQ(QString::fromLocal8Bit(r.file), dir + "/ANALYSIS.TXT");
+    EXPECT_STREQ(r.title, "ANALYSIS.TXT");
 
     QByteArray lower = (dir + "/analysis.txt").toLocal8Bit();
     // One window per kind, reused and refreshed; over the main window; its
