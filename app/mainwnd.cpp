@@ -106,6 +106,14 @@ bool UnderAMapping(const char* pcpath) {
 void Paint(WindowHandle hwnd) {
     DrawContext* dc = PlatBeginPaint(hwnd);
     if (!dc) return;
+    // The layout keeps its size; a window made larger shows the editor's grey
+    // around it rather than the bare background.
+    PlatRect client;
+    PlatGetClientRect(hwnd, &client);
+    const PlatRect right{MAINCLIENTWIDTH, 0, client.right, client.bottom};
+    const PlatRect below{0, MAINCLIENTHEIGHT, MAINCLIENTWIDTH, client.bottom};
+    if (right.right > right.left) PlatFillRect(dc, &right, EDITORGREY);
+    if (below.bottom > below.top) PlatFillRect(dc, &below, EDITORGREY);
     const Colour bar =
         PlatGetSysColor(mulMode == MODE_SCRIPT ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
     const PlatRect title{0, 300, 632, 320}, editor{0, 320, 632, 434};
