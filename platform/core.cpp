@@ -527,6 +527,7 @@ void PlatShutdown() {
     for (PlatWindow* w : tops)
         DestroyTree(w);
     posted.clear();
+    CoreForgetWatches();
     delete backend;
     backend = nullptr;
     if (backendkind == PlatBackend::Qt && qtrelease) qtrelease();
@@ -594,6 +595,10 @@ void PlatShowWindow(WindowHandle w, bool show) {
     w->visible = show;
     Changed(w, PlatChange::Visible);
     if (show && !w->iscontrol) InvalidateTree(w);
+}
+
+bool PlatIsWindowVisible(WindowHandle w) {
+    return CoreLive(w) && w->visible;
 }
 
 void PlatDestroyWindow(WindowHandle w) {

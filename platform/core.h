@@ -147,6 +147,10 @@ class PlatBackendImpl {
                           int y) = 0;
     virtual int Print(PlatWindow* owner, const char* title, const char* document,
                       const char* pdfname, PlatPrintRender render, void* context) = 0;
+    // The files watched (PlatWatchFile) changed: paths, each once. A backend
+    // that hears of changes calls PlatLookAtWatchedFiles when one may have
+    // happened.
+    virtual void WatchedFilesChanged(const std::vector<std::string>& /*paths*/) {}
     // Settings: kept in memory unless the backend keeps them somewhere.
     virtual int GetSetting(const std::string& key, int fallback);
     virtual void SetSetting(const std::string& key, int value);
@@ -195,6 +199,8 @@ void CoreUserClose(WindowHandle w);
 bool CoreUserDropFiles(WindowHandle w, const std::vector<std::string>& paths);
 void CoreUserMenu(WindowHandle top, int id);
 void CoreEnsureImage(WindowHandle w);
+// At shutdown: no file is watched any more (watch.cpp).
+void CoreForgetWatches();
 // The device pixels a logical pixel of w takes on the backend's screen. A
 // change remakes the sharp image from the plain one and asks for a paint.
 void CoreSetScale(WindowHandle w, double scale);

@@ -28,6 +28,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFrame>
@@ -520,6 +521,8 @@ class QtBackend : public PlatBackendImpl, public QObject {
         });
     }
     ~QtBackend() override {
+        delete fswatcher;
+        delete lookdelay;
         QObject::disconnect(focusconn);
         qApp->removeEventFilter(this);
         for (auto& [key, t] : timers)
@@ -1393,6 +1396,59 @@ class QtBackend : public PlatBackendImpl, public QObject {
         return CoreUserKeyDown(top, vk, mods);
     }
 
+    // Watched files: the system's watcher hears of the files and of their
+    // directories (an editor that saves by renaming replaces the file the
+    // watcher knew, and a deleted file comes back in its directory). A burst
+    // of notices (a save is several) makes one look, a moment later, and
+    // never while a modal dialog or box holds the user: the document under
+    // it must not change behind its back.
+    void WatchedFilesChanged(const std::vector<std::string>& paths) override {
+        if (!fswatcher) {
+            fswatcher = new QFileSystemWatcher(this);
+            QObject::connect(fswatcher, &QFileSystemWatcher::fileChanged, [this] { LookSoon(); });
+            QObject::connect(fswatcher, &QFileSystemWatcher::directoryChanged,
+                             [this] { LookSoon(); });
+            lookdelay = new QTimer(this);
+            lookdelay->setSingleShot(true);
+            QObject::connect(lookdelay, &QTimer::timeout, [this] { LookNow(); });
+        }
+        watchedpaths = paths;
+        Rearm();
+    }
+    static constexpr int LOOKDELAYMS = 40;
+    void LookSoon() {
+        if (!lookdelay->isActive()) lookdelay->start(LOOKDELAYMS);
+    }
+    void LookNow() {
+        if (QApplication::activeModalWidget()) {
+            lookdelay->start(250);
+            return;
+        }
+        PlatLookAtWatchedFiles();
+        Rearm();
+    }
+    // The watcher follows the files there are now and their directories.
+    void Rearm() {
+        QStringList want;
+        for (const std::string& p : watchedpaths) {
+            const QString path = QString::fromLocal8Bit(p.data(), static_cast<qsizetype>(p.size()));
+            const QFileInfo info(path);
+            if (info.isFile()) want << info.absoluteFilePath();
+            const QString dir = info.absolutePath();
+            if (QFileInfo(dir).isDir()) want << dir;
+        }
+        want.removeDuplicates();
+        QStringList now = fswatcher->files() + fswatcher->directories();
+        QStringList gone;
+        for (const QString& p : now)
+            if (!want.contains(p)) gone << p;
+        if (!gone.isEmpty()) fswatcher->removePaths(gone);
+        QStringList added;
+        for (const QString& p : want)
+            if (!now.contains(p)) added << p;
+        if (!added.isEmpty()) fswatcher->addPaths(added);
+    }
+
     // Every dialog comes up centred over the window it belongs to (the main
     // window when it names none), wherever that window is now, and inside
     // that window's screen. The show event comes before the window is
@@ -1430,6 +1486,9 @@ class QtBackend : public PlatBackendImpl, public QObject {
     QPointer<QWidget> mainframe; // the first top-level window: the program's main window
     std::unordered_map<PlatWindow*, Entry> entries;
     std::map<std::pair<PlatWindow*, int>, QTimer*> timers;
+    QFileSystemWatcher* fswatcher = nullptr;
+    QTimer* lookdelay = nullptr;
+    std::vector<std::string> watchedpaths;
     QtViewers viewers;
     std::vector<QEventLoop*> loops;
     QMetaObject::Connection focusconn;
