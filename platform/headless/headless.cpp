@@ -40,6 +40,7 @@ std::vector<HeadlessViewer> viewers;
 std::vector<HeadlessViewer> helps;
 std::vector<std::string> viewertitles; // the text viewer windows, by title
 bool mousel = false, mouser = false;   // buttons held, for the keys of a move
+std::vector<std::string> watched;
 bool recordops = true;
 bool keepimages = true;
 
@@ -50,7 +51,9 @@ class HeadlessBackend : public PlatBackendImpl {
         viewers.clear();
         helps.clear();
         viewertitles.clear();
+        watched.clear();
     }
+    void WatchedFilesChanged(const std::vector<std::string>& paths) override { watched = paths; }
     void Created(PlatWindow*) override {}
     void Destroyed(PlatWindow* w) override {
         for (auto it = timers.begin(); it != timers.end();)
@@ -280,6 +283,10 @@ int HeadlessPump() {
 
 bool HeadlessQuitPosted(int* exitcode) {
     return CoreQuit(exitcode);
+}
+
+const std::vector<std::string>& HeadlessWatchedFiles() {
+    return watched;
 }
 
 bool HeadlessTimerActive(WindowHandle w, int id) {

@@ -132,6 +132,11 @@ bool HeadlessDialogOpen(WindowHandle dlg);
 // The column width a multi-column list was given (0: none).
 int HeadlessListColumnWidth(WindowHandle list);
 
+// The files the core has the backend watch (PlatWatchFile), each once. The
+// headless backend hears of no change itself: a test changes a file and calls
+// PlatLookAtWatchedFiles, so a change is told exactly when it says.
+const std::vector<std::string>& HeadlessWatchedFiles();
+
 // Drawing records (DrawOp, platform/drawop.h).
 // Drawing is recorded from PlatInit on; a program that never looks at the
 // record (quorvane-cli) turns it off, so a long run keeps no op per frame.

@@ -364,14 +364,20 @@ std::vector<std::string> Clipped(WindowHandle dlg) {
     return out;
 }
 
-// Every dialog template of the program, at the dialogs' font: no label, check
-// box or radio button is narrower than its text, so none reads cut off.
-TEST(DialogTemplatesQt, NoLabelOrCheckBoxIsCutOff) {
+// Every dialog template of the program: the Script Creator's, the Menu
+// Creator's two, the Preferences and every command dialog.
+std::vector<const PlatDialogTemplate*> AllTemplates() {
     std::vector<const PlatDialogTemplate*> all = {&DIALOG_1template, &MEMAINtemplate,
                                                   &METIMEtemplate, &DLG_PREFtemplate};
     for (int t = 0; t < cmddlgtemplatecount; ++t)
         all.push_back(cmddlgtemplates[t]);
-    for (const PlatDialogTemplate* tmpl : all) {
+    return all;
+}
+
+// Every dialog template of the program, at the dialogs' font: no label, check
+// box or radio button is narrower than its text, so none reads cut off.
+TEST(DialogTemplatesQt, NoLabelOrCheckBoxIsCutOff) {
+    for (const PlatDialogTemplate* tmpl : AllTemplates()) {
         SCOPED_TRACE(tmpl->name);
         std::vector<std::string> clipped = {"not opened"};
         WhileOpen([&](WindowHandle dlg) { clipped = Clipped(dlg); },
@@ -384,11 +390,7 @@ TEST(DialogTemplatesQt, NoLabelOrCheckBoxIsCutOff) {
 // label beside it (or a name of its own), each button and check box by its
 // text.
 TEST(DialogTemplatesQt, EveryControlHasAnAccessibleName) {
-    std::vector<const PlatDialogTemplate*> all = {&DIALOG_1template, &MEMAINtemplate,
-                                                  &METIMEtemplate, &DLG_PREFtemplate};
-    for (int t = 0; t < cmddlgtemplatecount; ++t)
-        all.push_back(cmddlgtemplates[t]);
-    for (const PlatDialogTemplate* tmpl : all) {
+    for (const PlatDialogTemplate* tmpl : AllTemplates()) {
         SCOPED_TRACE(tmpl->name);
         QStringList faults = {"not opened"};
         WhileOpen([&](WindowHandle dlg) { faults = accesscheck::Faults(PlatQtFrame(dlg)); },

@@ -966,3 +966,93 @@ TEST_F(QtBackend, PostedMessagesAndQuitInTheMessageLoop) {
         if (m.msg == WM_USER) seen.push_back(m.wp);
     EXPECT_EQ(seen, (std::vector<WParam>{0, 1, 2, 3}));
 }
+
+namespace {
+
+const PlatDialogItem smallitems[] = {
+    {PlatControlKind::DefPushButton, IDOK, "OK", 4, 4, 40, 14, WS_TABSTOP},
+};
+// Placed by its template at the main window's top left corner.
+const PlatDialogTemplate smalltmpl{"SMALL", "Small",         0, 0,          120,
+                                   60,      "MS Sans Serif", 8, smallitems, 1};
+
+// The frame of the modal window that open brings up, closed once seen.
+QRect OpenedAt(const std::function<void()>& open) {
+    QRect seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        seen = d->frameGeometry();
+        d->reject();
+    });
+    poll.start(10);
+    open();
+    return seen;
+}
+
+} // namespace
+
+// Wherever the main window has been moved, every kind of dialog comes up
+// centred over it (over its owner's window, or the main window when it has
+// no owner), and inside the screen when centring would put it partly off.
+TEST_F(QtBackend, DialogsComeUpCentredOverTheMainWindow) {
+    auto dlgproc = [](WindowHandle w, unsigned msg, WParam wp, LParam) -> LResult {
+        if (msg == WM_COMMAND && (LoWord(wp) == IDCANCEL || LoWord(wp) == IDOK))
+            PlatEndDialog(w, 0);
+        return msg == WM_INITDIALOG ? 0 : 1;
+    };
+    char file[512] = "";
+    PlatFileDialog req{};
+    req.filter = "Scripts\0*.scr\0";
+    req.file = file;
+    req.filesize = sizeof file;
+    req.initialdir = "/";
+    const struct {
+        const char* what;
+        std::function<void()> open;
+    } cases[] = {
+        {"template dialog", [&] { PlatDialogBox(nullptr, &smalltmpl, main, dlgproc, 0); }},
+        {"message box", [&] { PlatMessageBox(main, "Saved.", "Quorvane", MB_OK); }},
+        {"message box without owner",
+         [&] { PlatMessageBox(nullptr, "Saved.", "Quorvane", MB_OK); }},
+        {"file dialog without owner", [&] { PlatGetOpenFileName(&req); }},
+    };
+    QWidget* frame = PlatQtFrame(main);
+    const QRect room = frame->screen()->availableGeometry();
+    for (const QPoint to : {QPoint(40, 30), QPoint(room.width() - 440, room.height() - 380)}) {
+        frame->move(to);
+        Settle();
+        const QRect over = frame->frameGeometry();
+        for (const auto& c : cases) {
+            const QRect at = OpenedAt(c.open);
+            ASSERT_TRUE(at.isValid()) << c.what;
+            const QPoint centre = at.topLeft() + QPoint(at.width() / 2, at.height() / 2);
+            const QPoint want = over.topLeft() + QPoint(over.width() / 2, over.height() / 2);
+            // Centred where that keeps it on the screen.
+            if (want.x() - at.width() / 2 >= room.left() &&
+                want.x() + at.width() / 2 <= room.right()) {
+                EXPECT_LE(std::abs(centre.x() - want.x()), 1) << c.what;
+            }
+            if (want.y() - at.height() / 2 >= room.top() &&
+                want.y() + at.height() / 2 <= room.bottom()) {
+                EXPECT_LE(std::abs(centre.y() - want.y()), 1) << c.what;
+            }
+            EXPECT_TRUE(room.contains(at)) << c.what << " at " << at.x() << "," << at.y();
+        }
+    }
+    // The dialog's record says where it came up.
+    bool agrees = false;
+    auto recproc = [](WindowHandle w, unsigned msg, WParam, LParam lp) -> LResult {
+        if (msg == WM_INITDIALOG)
+            QTimer::singleShot(0, [w, lp] {
+                PlatRect r{};
+                PlatGetWindowRect(w, &r);
+                *reinterpret_cast<bool*>(lp) = QPoint(r.left, r.top) == PlatQtFrame(w)->pos();
+                PlatEndDialog(w, 0);
+            });
+        return msg == WM_INITDIALOG ? 0 : 1;
+    };
+    PlatDialogBox(nullptr, &smalltmpl, main, recproc, reinterpret_cast<LParam>(&agrees));
+    EXPECT_TRUE(agrees);
+}
