@@ -81,22 +81,27 @@ int Render(QPagedPaintDevice* device, void* context) {
 
 } // namespace
 
+PrintNames PrintJobNames(const char* pcpath, int mode) {
+    PrintNames names;
+    char shown[256];
+    PrintShownName(pcpath, shown, sizeof shown);
+    names.window = std::string("Print ") + shown;
+    names.document = shown;
+    char pdfname[256];
+    PrintPdfName(pcpath, mode, pdfname, sizeof pdfname);
+    names.pdffile = pdfname;
+    if (const char* slash = pcpath ? std::strrchr(pcpath, '/') : nullptr)
+        names.pdffile = std::string(pcpath, static_cast<size_t>(slash - pcpath) + 1) + pdfname;
+    return names;
+}
+
 void PrintCommand(WindowHandle hwnd, int mode) {
     PrintJob job{mode, {}};
     if (mode == MODE_SCRIPT)
         for (int i = 0; i < scriptlinemax && i < SCRIPTMAXLINES; ++i)
             if (scriptlinept[i]) job.lines.push_back(*scriptlinept[i]);
-    char title[300];
-    char shown[256];
-    PrintShownName(mode == MODE_SCRIPT ? scriptname : menuname, shown, sizeof shown);
-    FormatField(title, sizeof title, "Print %s", shown);
-    const char* doc = mode == MODE_SCRIPT ? scriptname : menuname;
-    char pdfname[256];
-    PrintPdfName(doc, mode, pdfname, sizeof pdfname);
-    // A file is proposed beside the script or menu, in the title's folder.
-    std::string pdfpath = pdfname;
-    if (const char* slash = std::strrchr(doc, '/'))
-        pdfpath = std::string(doc, static_cast<size_t>(slash - doc) + 1) + pdfname;
-    if (PlatPrint(hwnd, title, Render, &job, pdfpath.c_str()) < 0)
+    const PrintNames names = PrintJobNames(mode == MODE_SCRIPT ? scriptname : menuname, mode);
+    if (PlatPrint(hwnd, names.window.c_str(), Render, &job, names.pdffile.c_str(),
+                  names.document.c_str()) < 0)
         PlatMessageBox(hwnd, "Printing failed.", "Quorvane", MB_OK | MB_ICONWARNING);
 }

@@ -522,3 +522,9 @@ std::string CliOutputName(const std::string& dir, const std::string& input, cons
     if (dot != std::string::npos && dot > 0) base.erase(dot);
     return dir + (dir.empty() || dir.back() == '/' ? "" : "/") + base + "." + ext;
 }
+
+bool CliOutputClaims::Claim(const std::string& output, size_t input) {
+    auto [it, fresh] = claimed_.emplace(output, input);
+    if (!fresh) CliFail(inputs_[input], output + " is already written for " + inputs_[it->second]);
+    return fresh;
+}

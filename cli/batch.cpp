@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include <signal.h>
@@ -125,4 +127,30 @@ int CliRunBatch(const char* verb, size_t count, int workers,
         worst = std::max(worst, statuses[i]);
     munmap(map, bytes);
     return worst;
+}
+
+int CliEncodeInputs(const CliArgs& cli, const std::string& out, int workers, const char* ext,
+                    const CliEncodeOne& encode) {
+    const std::vector<std::string>& inputs = cli.positional;
+    const bool todir = !CliIsStdio(out) && CliIsDirectory(out);
+    if (inputs.size() > 1 && !todir)
+        return CliUsage(cli, "with several inputs OUT must be a directory (DIR/)");
+    if (!todir) return encode(inputs[0], out, false);
+    for (const std::string& in : inputs)
+        if (CliIsStdio(in)) return CliUsage(cli, "an input from - has no name to write under");
+
+    std::vector<std::string> outs;
+    std::vector<int> early(inputs.size(), 0);
+    CliOutputClaims claims(inputs);
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        outs.push_back(CliOutputName(out, inputs[k], ext));
+        if (!claims.Claim(outs.back(), k)) early[k] = 1;
+    }
+    if (!CliMakeDirectory(out)) {
+        CliFail(out, std::strerror(errno));
+        return 1;
+    }
+    return CliRunBatch("encoded", inputs.size(), workers, [&](size_t k) {
+        return early[k] ? early[k] : encode(inputs[k], outs[k], true);
+    });
 }

@@ -89,6 +89,22 @@ std::string CliTitleFile(const std::string& name);
 int CliTitleProject(const char* cmdname, bool projectnamed, const std::string& file,
                     ScriptedDriver* driver);
 
+// The options of a subcommand that walks a title from one SCRIPT (analyse,
+// check): SCRIPT, --project and --home must not be empty, and neither
+// SCRIPT nor the project may be a file whose last save was interrupted.
+// -1 to go on, else the status to exit with.
+int CliTitleArgs(const CliArgs& cli);
+
+// The title a subcommand reads from its SCRIPT (cli.Positional(0)): the home
+// from --home, message boxes to standard error, the project named
+// (--project) or the default one, SCRIPT through the path table and made
+// absolute, and without --project its own title's project
+// (CliTitleProject). A default project that does not load leaves the table
+// empty; one named on the command line must load. False when the project
+// named or the title's project did not load; else true with the script's
+// path in *script.
+bool CliOpenTitle(const CliArgs& cli, std::string* script);
+
 // A path made absolute against the current directory, bytes kept. The
 // picture loader looks for the extension's dot from index 2 on (as titles'
 // paths need), so a bare "a.dyv" must reach it as "/cwd/a.dyv".
@@ -210,6 +226,27 @@ bool CliMakeDirectory(const std::string& dir);
 bool CliWriteNamed(const std::string& path, const std::function<bool(const std::string&)>& write);
 // DIR/BASE.EXT for an input: its last component without its extension.
 std::string CliOutputName(const std::string& dir, const std::string& input, const char* ext);
+// The names of many outputs in one directory, each held by the first input
+// that gets it: a later input of the same name would overwrite that output,
+// so Claim tells it ("DIR/NAME.EXT is already written for FIRST", CliFail on
+// the later input) and gives false; that input then fails without being read.
+class CliOutputClaims {
+  public:
+    explicit CliOutputClaims(const std::vector<std::string>& inputs) : inputs_(inputs) {}
+    bool Claim(const std::string& output, size_t input);
+
+  private:
+    const std::vector<std::string>& inputs_;
+    std::map<std::string, size_t> claimed_;
+};
+// The encoders once their options are read: the inputs (cli.positional) to
+// OUT, one file, or many into the directory OUT/ under their own names with
+// the extension ext, over `workers` processes (CliRunBatch).
+// encode(input, output, batch) writes one, batch telling it is one of many
+// written into a directory. Returns the status to exit with.
+using CliEncodeOne = std::function<int(const std::string&, const std::string&, bool)>;
+int CliEncodeInputs(const CliArgs& cli, const std::string& out, int workers, const char* ext,
+                    const CliEncodeOne& encode);
 
 // quorvane-cli itself is two programs (cli/commands.h says why). In the
 // small one, a subcommand that finds it needs the engine for this input

@@ -44,27 +44,10 @@ int CliAnalyse(const CliArgv& args) {
             1, 1, "one SCRIPT expected");
         rc >= 0)
         return rc;
-    if (cli.Positional(0).empty()) return CliUsage(cli, "SCRIPT is empty");
-    for (const char* o : {"project", "home"})
-        if (cli.IsSet(o) && cli.Value(o).empty())
-            return CliUsage(cli, std::string("--") + o + " is empty");
-    for (const std::string& f : {cli.Positional(0), cli.Value("project")})
-        if (int rc = CliRefuseInterrupted(cli, f); rc >= 0) return rc;
-
-    CliSetHome(CliAbsolute(cli.Value("home")));
-    ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
+    if (int rc = CliTitleArgs(cli); rc >= 0) return rc;
     scriptdefdur = 0;
-    // A default project that does not load leaves the table empty; one named
-    // on the command line must load.
-    if (CliLoadProject(cli.Value("project"), driver, nullptr) != 0 && cli.IsSet("project"))
-        return 2;
-
-    // The path table holds absolute directories, so a relative SCRIPT is
-    // taken from the current directory.
-    const std::string script = CliAbsolute(CliTitleFile(cli.Positional(0)));
-    // A script of another title would quietly resolve through the default
-    // project's directories: its own title's project is used instead.
-    if (CliTitleProject("analyse", cli.IsSet("project"), script, driver) != 0) return 2;
+    std::string script;
+    if (!CliOpenTitle(cli, &script)) return 2;
     // The report's "in N second(s)" is the time the analysis took.
     HeadlessFollowRealClock(true);
     const int analysed = Analyse(script.c_str(), cli.IsSet("single") ? 1 : 0);

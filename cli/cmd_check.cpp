@@ -4,9 +4,6 @@
 #include "checks/checks.h"
 #include "cli/commands.h"
 
-#include "platform/headless/headless.h"
-#include "project/prefs.h"
-
 #include <cstdio>
 #include <string>
 
@@ -42,19 +39,9 @@ int CliCheck(const CliArgv& args) {
                      1, "one SCRIPT expected");
         rc >= 0)
         return rc;
-    if (cli.Positional(0).empty()) return CliUsage(cli, "SCRIPT is empty");
-    for (const char* o : {"project", "home"})
-        if (cli.IsSet(o) && cli.Value(o).empty())
-            return CliUsage(cli, std::string("--") + o + " is empty");
-    for (const std::string& f : {cli.Positional(0), cli.Value("project")})
-        if (int rc = CliRefuseInterrupted(cli, f); rc >= 0) return rc;
-
-    CliSetHome(CliAbsolute(cli.Value("home")));
-    ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
-    if (CliLoadProject(cli.Value("project"), driver, nullptr) != 0 && cli.IsSet("project"))
-        return 2;
-    const std::string script = CliAbsolute(CliTitleFile(cli.Positional(0)));
-    if (CliTitleProject("check", cli.IsSet("project"), script, driver) != 0) return 2;
+    if (int rc = CliTitleArgs(cli); rc >= 0) return rc;
+    std::string script;
+    if (!CliOpenTitle(cli, &script)) return 2;
 
     std::vector<CHECKFINDING> findings;
     if (AuthorChecks(script.c_str(), &findings) != 0) {

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -206,7 +205,7 @@ int CliDecode(const CliArgv& args) {
 
     // Each picture's own outputs: a directory gets NAME.png or NAME.raw.
     std::vector<std::vector<DecodeOutput>> jobs(pictures.size());
-    std::map<std::string, size_t> claimed;
+    CliOutputClaims claims(pictures);
     std::vector<int> early(pictures.size(), 0);
     for (size_t k = 0; k < pictures.size(); ++k) {
         for (const DecodeOutput& o : outputs) {
@@ -216,13 +215,7 @@ int CliDecode(const CliArgv& args) {
             }
             const char* ext = o.format == PlaneFormat::Png ? "png" : "raw";
             DecodeOutput named{o.format, CliOutputName(o.path, pictures[k], ext), true};
-            auto [it, fresh] = claimed.emplace(named.path, k);
-            if (!fresh) {
-                // Two pictures of one name: the second would overwrite the first.
-                CliFail(pictures[k],
-                        named.path + " is already written for " + pictures[it->second]);
-                early[k] = 1;
-            }
+            if (!claims.Claim(named.path, k)) early[k] = 1;
             jobs[k].push_back(named);
         }
     }

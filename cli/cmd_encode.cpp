@@ -8,10 +8,7 @@
 #include "picture/encode.h"
 
 #include <QImage>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -143,31 +140,8 @@ int CliEncode(const CliArgv& args) {
     }
     const int workers = CliWorkers(cli.Value("jobs"));
     if (workers < 0) return CliUsage(cli, "-j wants a number of workers from 1 to 256");
-    const std::vector<std::string>& inputs = cli.positional;
-    const bool todir = !CliIsStdio(out) && CliIsDirectory(out);
-    if (inputs.size() > 1 && !todir)
-        return CliUsage(cli, "with several inputs OUT must be a directory (DIR/)");
-    if (!todir) return EncodeOne(inputs[0], out, enc, layout, false);
-    for (const std::string& in : inputs)
-        if (CliIsStdio(in)) return CliUsage(cli, "an input from - has no name to write under");
-
-    std::vector<std::string> outs;
-    std::vector<int> early(inputs.size(), 0);
-    std::map<std::string, size_t> claimed;
-    for (size_t k = 0; k < inputs.size(); ++k) {
-        outs.push_back(CliOutputName(out, inputs[k], CodingExtension(enc)));
-        auto [it, fresh] = claimed.emplace(outs.back(), k);
-        if (!fresh) {
-            // Two inputs of one name: the second would overwrite the first.
-            CliFail(inputs[k], outs.back() + " is already written for " + inputs[it->second]);
-            early[k] = 1;
-        }
-    }
-    if (!CliMakeDirectory(out)) {
-        CliFail(out, std::strerror(errno));
-        return 1;
-    }
-    return CliRunBatch("encoded", inputs.size(), workers, [&](size_t k) {
-        return early[k] ? early[k] : EncodeOne(inputs[k], outs[k], enc, layout, true);
-    });
+    return CliEncodeInputs(cli, out, workers, CodingExtension(enc),
+                           [&](const std::string& in, const std::string& to, bool batch) {
+                               return EncodeOne(in, to, enc, layout, batch);
+                           });
 }

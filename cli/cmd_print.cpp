@@ -11,6 +11,7 @@
 #include "platform/headless/headless.h"
 #include "project/prefs.h"
 #include "script/script.h"
+#include "shellstate/appstate.h"
 
 #include "cli/guiapp.h"
 #include <QBuffer>
@@ -86,7 +87,10 @@ int CliPrint(const CliArgv& args) {
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("Quorvane"));
-        writer.setTitle(QString::fromLocal8Bit(file.c_str()));
+        // Titled as the pages are headed: the target path the title knows
+        // the file by, not where it lies on this PC.
+        writer.setTitle(QString::fromLocal8Bit(
+            PrintJobNames(file.c_str(), menu ? MODE_MENU : MODE_SCRIPT).document.c_str()));
         if (menu) {
             // The Menu Creator shows the picture as it loads the menu.
             const size_t shown = driver->boxes.size();

@@ -59,12 +59,8 @@ int CliTimeline(const CliArgv& args) {
             return CliUsage(cli, "--frame-width wants pixels from 0.01 to 100");
         lay.framewidth = w;
     }
-    CliSetHome(CliAbsolute(cli.Value("home")));
-    ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
-    if (CliLoadProject(cli.Value("project"), driver, nullptr) != 0 && cli.IsSet("project"))
-        return 1;
-    const std::string script = CliAbsolute(CliTitleFile(cli.Positional(0)));
-    if (CliTitleProject("timeline", cli.IsSet("project"), script, driver) != 0) return 1;
+    std::string script;
+    if (!CliOpenTitle(cli, &script)) return 1;
 
     auto buffer = std::make_unique<char[]>(SCRIPTBUFSIZE);
     SCRIPTREAD read{};

@@ -96,6 +96,29 @@ int CliTitleProject(const char* cmdname, bool projectnamed, const std::string& f
     return CliLoadProject(titleprj, driver, nullptr);
 }
 
+int CliTitleArgs(const CliArgs& cli) {
+    if (cli.Positional(0).empty()) return CliUsage(cli, "SCRIPT is empty");
+    for (const char* o : {"project", "home"})
+        if (cli.IsSet(o) && cli.Value(o).empty())
+            return CliUsage(cli, std::string("--") + o + " is empty");
+    for (const std::string& f : {cli.Positional(0), cli.Value("project")})
+        if (int rc = CliRefuseInterrupted(cli, f); rc >= 0) return rc;
+    return -1;
+}
+
+bool CliOpenTitle(const CliArgs& cli, std::string* script) {
+    CliSetHome(CliAbsolute(cli.Value("home")));
+    ScriptedDriver* driver = CliInstallDriver(CliBoxStream::Stderr);
+    if (CliLoadProject(cli.Value("project"), driver, nullptr) != 0 && cli.IsSet("project"))
+        return false;
+    // The path table holds absolute directories, so a relative SCRIPT is
+    // taken from the current directory.
+    *script = CliAbsolute(CliTitleFile(cli.Positional(0)));
+    // A script of another title would quietly resolve through the default
+    // project's directories: its own title's project is used instead.
+    return CliTitleProject(cli.name, cli.IsSet("project"), *script, driver) == 0;
+}
+
 static int startargc = 0;
 static char** startargv = nullptr;
 

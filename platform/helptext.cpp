@@ -4,6 +4,7 @@
 // title underlined with '=', topics underlined with '-', paragraphs between
 // empty lines, indented or column-aligned blocks kept as they are laid out.
 #include "platform/helptext.h"
+#include "platform/markup.h"
 
 #include <algorithm>
 
@@ -41,28 +42,7 @@ bool Blank(const std::string& line) {
     return line.find_first_not_of(" \t") == std::string::npos;
 }
 
-std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
+constexpr auto Escape = PlatEscapeMarkup;
 
 std::string Lower(std::string s) {
     for (char& c : s)

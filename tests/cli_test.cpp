@@ -414,6 +414,13 @@ TEST(CliBatch, DecodeAndEncodeManyFiles) {
     EXPECT_EQ(RunIn(dir, "CLI encode out/a.png out/b.png --coding dyuv -j 0 -o enc/").status, 2);
     EXPECT_EQ(RunIn(dir, "CLI encode out/a.png out/none.png --coding dyuv -j 1 -o enc/").status, 1);
     EXPECT_TRUE(StartsWith(ReadFileBytes(dir.file("enc/a.dyv")), "FORM"));
+    RunIn(dir, "mkdir two && cp out/a.png two/a.png");
+    r = RunIn(dir, "CLI encode out/a.png two/a.png --coding clut8 -o dup/");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("two/a.png: dup/a.cl8 is already written for out/a.png"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(StartsWith(ReadFileBytes(dir.file("dup/a.cl8")), "FORM"));
 }
 
 // A batch stopped from outside: a signal to the parent alone (a kill, a

@@ -4,6 +4,7 @@
 // the print preview.
 #include "app/print.h"
 #include "app/shell.h"
+#include "project/prefs.h"
 #include "resources/app_res.h"
 #include "shellstate/appstate.h"
 #include "support/picfile.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -112,9 +114,20 @@ TEST_F(PrintCommandTest, PrintHandsTheScriptToThePreview) {
     HeadlessClearPrintJobs();
 }
 
+// The PDF's Title as poppler reads it ("" when it has none).
+std::string PdfTitle(const std::string& pdffile) {
+    const std::string info = CaptureCommand("pdfinfo '" + pdffile + "'");
+    const size_t at = info.find("Title:");
+    if (at == std::string::npos) return "";
+    const size_t from = info.find_first_not_of(' ', at + 6);
+    return info.substr(from, info.find('\n', from) - from);
+}
+
 // The PDF the print dialog proposes is named after the file alone: never a
-// target path inside a file name.
-TEST_F(PrintCommandTest, ThePdfIsNamedAfterTheFile) {
+// target path inside a file name. The PDF itself is titled with the target
+// path, the name the title knows the file by.
+TEST_F(PrintCommandTest, ThePdfIsNamedAfterTheFileAndTitledWithItsTargetPath) {
+    ASSERT_TRUE(ToolRuns("pdfinfo -v")) << "poppler-utils are missing (tools/install-deps)";
     const struct {
         const char* pcpath;
         int mode;
@@ -130,17 +143,54 @@ TEST_F(PrintCommandTest, ThePdfIsNamedAfterTheFile) {
         PrintPdfName(c.pcpath, c.mode, out, sizeof out);
         EXPECT_STREQ(out, c.want) << (c.pcpath ? c.pcpath : "null");
     }
-    const std::string script = ScriptFile("CLOSE.SCR", {"00:00\tCut\tA.CL8"});
+    // Mapped, unmapped and untitled files.
+    std::filesystem::create_directories(dir.file("SCRIPTS"));
+    const std::string script = ScriptFile("SCRIPTS/CLOSE.SCR", {"00:00\tCut\tA.CL8"});
+    const std::string folder = dir.file("SCRIPTS/");
+    const struct {
+        std::string pcpath;
+        int mode;
+        PrintNames want;
+    } jobs[] = {
+        {script,
+         MODE_SCRIPT,
+         {"Print /h0/SCRIPTS/CLOSE.SCR", "/h0/SCRIPTS/CLOSE.SCR", folder + "CLOSE.pdf"}},
+        {"/elsewhere/MAIN.MNU",
+         MODE_MENU,
+         {"Print /elsewhere/MAIN.MNU", "/elsewhere/MAIN.MNU", "/elsewhere/MAIN.pdf"}},
+        {"", MODE_SCRIPT, {"Print (untitled)", "(untitled)", "script.pdf"}},
+    };
+    for (const auto& j : jobs) {
+        const PrintNames got = PrintJobNames(j.pcpath.c_str(), j.mode);
+        EXPECT_EQ(got.window, j.want.window) << j.pcpath;
+        EXPECT_EQ(got.document, j.want.document) << j.pcpath;
+        EXPECT_EQ(got.pdffile, j.want.pdffile) << j.pcpath;
+    }
+
     driver.files = {script};
     Command(IDM_OPEN);
-    driver.printanswers.push_back(false);
+    driver.printanswers.push_back(true);
     Command(IDM_PRINT);
     ASSERT_EQ(HeadlessPrintJobs().size(), 1u);
-    // Proposed beside the script, in the title's folder.
-    EXPECT_EQ(HeadlessPrintJobs().back().pdfname,
-              script.substr(0, script.rfind('/') + 1) + "CLOSE.pdf");
-    EXPECT_EQ(HeadlessPrintJobs().back().title, "Print /h0/CLOSE.SCR");
+    const HeadlessPrintJob job = HeadlessPrintJobs().back();
     HeadlessClearPrintJobs();
+    // Proposed beside the script, in the title's folder.
+    EXPECT_EQ(job.pdfname, folder + "CLOSE.pdf");
+    EXPECT_EQ(job.title, "Print /h0/SCRIPTS/CLOSE.SCR");
+    WriteFileBytes(dir.file("desk.pdf"), job.pdf);
+    EXPECT_EQ(PdfTitle(dir.file("desk.pdf")), "/h0/SCRIPTS/CLOSE.SCR");
+
+    // quorvane-cli print, given the PC path or the target path, through
+    // the same project.
+    const std::string prj = dir.file("title.prj");
+    SaveProject(prj.c_str(), &theprefs);
+    for (const std::string& file : {script, std::string("/h0/SCRIPTS/CLOSE.SCR")}) {
+        CliResult r = RunQuorvaneCli("print '" + file + "' -o '" + dir.file("cli.pdf") +
+                                         "' --project '" + prj + "' --home '" + dir.path() + "'",
+                                     dir.file("err.txt"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(PdfTitle(dir.file("cli.pdf")), "/h0/SCRIPTS/CLOSE.SCR") << file;
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -184,24 +185,63 @@ TEST(Record, EveryFaultKeepsTheOldFile) {
     EXPECT_EQ(ReadFileBytes(out).compare(0, 4, "\x1a\x45\xdf\xa3"), 0);
 }
 
-// A device that fills up: the system's reason, said once.
+// A device that fills up: the system's reason, said once, and the call that
+// meets it returns, with or without sound, whichever stage hits it first.
 TEST(Record, AFullDeviceGivesItsReason) {
     ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";
-    TempDir t;
-    const std::string out = t.file("take.mkv");
-    ASSERT_EQ(symlink("/dev/full", out.c_str()), 0);
-    PlatAllowDirectOutput(out.c_str());
     auto planes = RandomPlanes(2);
-    VideoRecorder rec;
-    bool ok = rec.open(out);
-    for (int i = 0; ok && i < 60; ++i)
-        ok = rec.addFrame(planes[i % 2].data());
-    ok = ok && rec.finish();
-    EXPECT_FALSE(ok);
-    const std::string reason = "No space left on device";
-    const size_t at = rec.error().find(reason);
-    EXPECT_NE(at, std::string::npos) << rec.error();
-    EXPECT_EQ(rec.error().find(reason, at + 1), std::string::npos) << rec.error();
+    const std::vector<int16_t> sound(2 * 1600, 1000);
+    for (const char* name : {"take.mkv", "take.mp4", "take.webm"})
+        for (int rate : {0, 48000}) {
+            SCOPED_TRACE(std::string(name) + (rate ? " with sound" : ""));
+            TempDir t;
+            const std::string out = t.file(name);
+            ASSERT_EQ(symlink("/dev/full", out.c_str()), 0);
+            PlatAllowDirectOutput(out.c_str());
+            VideoRecorder rec;
+            bool ok = rec.open(out, rate) && (!rate || rec.soundHeard());
+            for (int i = 0; ok && i < 60; ++i)
+                ok = rec.addFrame(planes[i % 2].data()) && rec.addAudio(sound.data(), 1600);
+            ok = ok && rec.finish();
+            EXPECT_FALSE(ok);
+            const std::string reason = "No space left on device";
+            const size_t at = rec.error().find(reason);
+            EXPECT_NE(at, std::string::npos) << rec.error();
+            EXPECT_EQ(rec.error().find(reason, at + 1), std::string::npos) << rec.error();
+        }
+}
+
+// The file is the same byte for byte however the caller hands over its
+// pictures and its samples: a frame and its samples in turn, or every frame
+// first and then the sound in runs of any length.
+TEST(Record, TheFileDoesNotDependOnHowItWasFed) {
+    ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";
+    constexpr int Frames = 45;
+    auto planes = RandomPlanes(3);
+    std::vector<int16_t> sound(2 * 1600 * Frames);
+    for (size_t i = 0; i < sound.size(); ++i)
+        sound[i] = static_cast<int16_t>((i / 2 * 440 * 2 / 48000 % 2 ? 1 : -1) * 6000 + i % 7);
+    auto record = [&](const std::string& out, bool inturn) {
+        VideoRecorder rec;
+        bool ok = rec.open(out, 48000) && rec.soundHeard();
+        for (int i = 0; ok && i < Frames; ++i) {
+            ok = rec.addFrame(planes[i % 3].data());
+            if (inturn) ok = ok && rec.addAudio(sound.data() + 2 * 1600 * i, 1600);
+        }
+        for (long at = 0, n = 1; ok && !inturn && at < 1600 * Frames; at += n, n = n * 3 + 1) {
+            n = std::min(n, 1600 * Frames - at);
+            ok = rec.addAudio(sound.data() + 2 * at, n);
+        }
+        ok = ok && rec.finish();
+        EXPECT_TRUE(ok) << rec.error();
+        return ReadFileBytes(out);
+    };
+    TempDir t;
+    const std::string inturn = record(t.file("a.mp4"), true);
+    EXPECT_EQ(CaptureCommand("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" +
+                             t.file("a.mp4") + "'"),
+              "video\naudio\n");
+    EXPECT_TRUE(inturn == record(t.file("b.mp4"), false));
 }
 
 // Stopped before its first frame, even with sound given: no file, and the

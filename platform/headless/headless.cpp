@@ -40,6 +40,7 @@ std::vector<HeadlessViewer> viewers;
 std::vector<HeadlessViewer> helps;
 std::vector<std::string> viewertitles; // the text viewer windows, by title
 bool mousel = false, mouser = false;   // buttons held, for the keys of a move
+std::vector<std::string> watched;
 bool recordops = true;
 bool keepimages = true;
 
@@ -50,7 +51,9 @@ class HeadlessBackend : public PlatBackendImpl {
         viewers.clear();
         helps.clear();
         viewertitles.clear();
+        watched.clear();
     }
+    void WatchedFilesChanged(const std::vector<std::string>& paths) override { watched = paths; }
     void Created(PlatWindow*) override {}
     void Destroyed(PlatWindow* w) override {
         for (auto it = timers.begin(); it != timers.end();)
@@ -135,9 +138,9 @@ class HeadlessBackend : public PlatBackendImpl {
         return driver->OnPopupMenu(owner, items);
     }
     // A printed job goes to a PDF in memory, so a test can read the pages.
-    int Print(PlatWindow* owner, const char* title, const char* pdfname, PlatPrintRender render,
-              void* context) override {
-        HeadlessPrintJob job{owner, title, false, 0, {}, pdfname};
+    int Print(PlatWindow* owner, const char* title, const char* document, const char* pdfname,
+              PlatPrintRender render, void* context) override {
+        HeadlessPrintJob job{owner, title, false, 0, {}, pdfname, document};
         job.printed = driver->OnPrint(owner, job.title);
         if (job.printed) {
             QByteArray bytes;
@@ -145,7 +148,7 @@ class HeadlessBackend : public PlatBackendImpl {
                 QBuffer buffer(&bytes);
                 buffer.open(QIODevice::WriteOnly);
                 QPdfWriter pdf(&buffer);
-                pdf.setTitle(QString::fromUtf8(title));
+                pdf.setTitle(QString::fromUtf8(document));
                 job.pages = render(&pdf, context);
             }
             job.pdf.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -280,6 +283,10 @@ int HeadlessPump() {
 
 bool HeadlessQuitPosted(int* exitcode) {
     return CoreQuit(exitcode);
+}
+
+const std::vector<std::string>& HeadlessWatchedFiles() {
+    return watched;
 }
 
 bool HeadlessTimerActive(WindowHandle w, int id) {

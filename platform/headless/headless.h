@@ -55,9 +55,10 @@ struct HeadlessPrintJob {
     WindowHandle owner;
     std::string title;
     bool printed;
-    int pages;           // what the render reported (-1 on failure)
-    std::string pdf;     // the PDF bytes of the printed pages
-    std::string pdfname; // the file name proposed for printing to a PDF file
+    int pages;            // what the render reported (-1 on failure)
+    std::string pdf;      // the PDF bytes of the printed pages
+    std::string pdfname;  // the file name proposed for printing to a PDF file
+    std::string document; // the document's title, the PDF's Title
 };
 const std::vector<HeadlessPrintJob>& HeadlessPrintJobs();
 void HeadlessClearPrintJobs();
@@ -127,6 +128,11 @@ bool HeadlessDropFiles(WindowHandle hwnd, const std::vector<std::string>& paths)
 bool HeadlessDialogOpen(WindowHandle dlg);
 // The column width a multi-column list was given (0: none).
 int HeadlessListColumnWidth(WindowHandle list);
+
+// The files the core has the backend watch (PlatWatchFile), each once. The
+// headless backend hears of no change itself: a test changes a file and calls
+// PlatLookAtWatchedFiles, so a change is told exactly when it says.
+const std::vector<std::string>& HeadlessWatchedFiles();
 
 // Drawing records (DrawOp, platform/drawop.h).
 // Drawing is recorded from PlatInit on; a program that never looks at the

@@ -9,7 +9,9 @@
 class QWidget;
 
 // Shows the preview of what render draws and prints it as the user asks:
-// 0 printed, 1 cancelled, -1 failed.
-using PrintEntry = int (*)(QWidget* parent, const char* title, const char* pdfname,
-                           PlatPrintRender render, void* context);
+// 0 printed, 1 cancelled, -1 failed. title is the preview's window title,
+// document the printed document's (the PDF's Title, the print job's name),
+// pdfname the file proposed for printing to a PDF file.
+using PrintEntry = int (*)(QWidget* parent, const char* title, const char* document,
+                           const char* pdfname, PlatPrintRender render, void* context);
 #define QUORVANE_PRINT_ENTRY "QuorvanePrint"

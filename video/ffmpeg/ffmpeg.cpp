@@ -1,17 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Video recording on FFmpeg's libraries: the module the recorder loads
 // (video/backend.h, video/recorder.h).
+//
+// A recording is a pipeline. The caller's thread only copies each picture
+// and each run of samples into a short queue; the colour conversion, the
+// video encoder and the sound encoder each work on a thread of their own,
+// and each hands its packets to the muxer under one lock. The muxer orders
+// the packets of the two streams by their times itself, waiting until it
+// has one of each, so the file is the same byte for byte however the
+// threads happen to run.
 #include "platform/plane.h"
 #include "video/backend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -64,73 +78,6 @@ int64_t SeekOut(void* opaque, int64_t offset, int whence) {
     return r < 0 ? AVERROR(EIO) : r;
 }
 
-struct State {
-    RecordingOutput out;
-    AVIOContext* io = nullptr;
-    AVFormatContext* fmt = nullptr;
-    AVCodecContext* enc = nullptr;
-    AVStream* stream = nullptr;
-    AVFrame* frame = nullptr;
-    AVPacket* pkt = nullptr;
-    SwsContext* sws = nullptr;
-    bool headerwritten = false;
-    long frames = 0;
-    // Sound, when the recording may have it.
-    int audiorate = 0;
-    AVCodecContext* aenc = nullptr;
-    AVStream* astream = nullptr;
-    AVFrame* aframe = nullptr;
-    std::vector<int16_t> apending; // left, right, not yet encoded
-    int64_t apts = 0;
-    // Until the title is known to have sound or not, the container waits and
-    // the video's packets are kept here, in the encoder's time base.
-    bool deciding = false;
-    std::vector<AVPacket*> heldvideo;
-
-    ~State() {
-        for (AVPacket* p : heldvideo)
-            av_packet_free(&p);
-        av_frame_free(&aframe);
-        avcodec_free_context(&aenc);
-        if (sws) sws_freeContext(sws);
-        av_packet_free(&pkt);
-        av_frame_free(&frame);
-        avcodec_free_context(&enc);
-        avformat_free_context(fmt);
-        if (io) av_freep(&io->buffer);
-        avio_context_free(&io);
-    }
-
-    // Hands every packet an encoder has ready to the muxer, or keeps the
-    // video's while the container waits.
-    int drain() { return drain(enc, stream); }
-    int drain(AVCodecContext* e, AVStream* s) {
-        for (;;) {
-            int r = avcodec_receive_packet(e, pkt);
-            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
-            if (r < 0) return r;
-            if (deciding) {
-                AVPacket* kept = av_packet_clone(pkt);
-                av_packet_unref(pkt);
-                if (!kept) return AVERROR(ENOMEM);
-                heldvideo.push_back(kept);
-                continue;
-            }
-            r = write(e, s, pkt);
-            if (r < 0) return r;
-        }
-    }
-    int write(AVCodecContext* e, AVStream* s, AVPacket* p) {
-        av_packet_rescale_ts(p, e->time_base, s->time_base);
-        p->stream_index = s->index;
-        const int r = av_interleaved_write_frame(fmt, p);
-        if (r < 0) return r;
-        // A full disk shows up in the I/O context before any call fails.
-        if (fmt->pb && fmt->pb->error < 0) return fmt->pb->error;
-        return 0;
-    }
-};
-
 constexpr int Width = PLANEWIDTH;
 constexpr int Height = PLANEHEIGHT;
 constexpr int FramesPerSecond = 30;
@@ -172,6 +119,321 @@ int WriteHeader(AVFormatContext* fmt, const RecordingOutput& out) {
     return r;
 }
 
+// A short queue between two stages of the pipeline. Its room bounds how far
+// a fast stage runs ahead, and so the memory; close() says nothing more is
+// coming, and stop() wakes everyone waiting on it for good, so that a stage
+// that fails never leaves another waiting for room or for work.
+template <class T> class Channel {
+  public:
+    explicit Channel(size_t size) : room(size) {}
+    // False once stopped: the stage behind has given up.
+    bool push(T&& item) {
+        std::unique_lock lock(m);
+        changed.wait(lock, [&] { return stopped || items.size() < room; });
+        if (stopped) return false;
+        items.push_back(std::move(item));
+        changed.notify_all();
+        return true;
+    }
+    // False when closed and empty, or stopped.
+    bool pop(T* item) {
+        std::unique_lock lock(m);
+        changed.wait(lock, [&] { return stopped || closed || !items.empty(); });
+        if (stopped || items.empty()) return false;
+        *item = std::move(items.front());
+        items.pop_front();
+        changed.notify_all();
+        return true;
+    }
+    void close() {
+        std::lock_guard lock(m);
+        closed = true;
+        changed.notify_all();
+    }
+    void stop() {
+        std::lock_guard lock(m);
+        stopped = true;
+        items.clear();
+        changed.notify_all();
+    }
+
+  private:
+    const size_t room;
+    std::mutex m;
+    std::condition_variable changed;
+    std::deque<T> items;
+    bool closed = false;
+    bool stopped = false;
+};
+
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+
+// A few frames of each: enough for every stage to have the next at hand when
+// it is done with one, little enough that the pipeline holds a few
+// megabytes, whatever the length of the title.
+constexpr size_t PicturesAhead = 4;
+constexpr size_t FramesAhead = 4;
+constexpr size_t SoundAhead = 16;
+
+constexpr const char* VideoNotWritten = "Recording stopped: the video could not be written";
+constexpr const char* SoundNotWritten = "Recording stopped: the sound could not be written";
+
+struct State {
+    RecordingOutput out;
+    AVIOContext* io = nullptr;
+    AVFormatContext* fmt = nullptr;
+    AVCodecContext* enc = nullptr;
+    AVStream* stream = nullptr;
+    AVPacket* pkt = nullptr; // the video encoder's thread's
+    SwsContext* sws = nullptr;
+    long frames = 0; // taken from the caller
+    // Sound, when the recording may have it.
+    int audiorate = 0;
+    AVCodecContext* aenc = nullptr;
+    AVStream* astream = nullptr;
+    AVFrame* aframe = nullptr; // these three, the sound thread's
+    AVPacket* apkt = nullptr;
+    std::vector<int16_t> apending; // left, right, not yet encoded
+    int64_t apts = 0;
+
+    // The muxer, and everything it writes to, is used under this lock. Until
+    // the title is known to have sound or not, the container waits and the
+    // video's packets are kept here, in the encoder's time base; only the
+    // caller's thread changes `deciding`, under the lock.
+    std::mutex muxlock;
+    bool deciding = false;
+    std::vector<AVPacket*> heldvideo;
+
+    // The caller's pictures as they were given; frames ready to encode; the
+    // caller's samples. Picture buffers go round, from the caller's thread
+    // to the converter and back, rather than being made anew.
+    Channel<std::vector<uint8_t>> pictures{PicturesAhead};
+    Channel<FramePtr> ready{FramesAhead};
+    Channel<std::vector<int16_t>> sound{SoundAhead};
+    std::mutex sparelock;
+    std::vector<std::vector<uint8_t>> spare;
+    std::thread converter, encoder, soundencoder;
+
+    // The first failure of any stage, said as the caller's call would have.
+    std::atomic<bool> failed{false};
+    std::mutex faillock;
+    std::string failure;
+
+    ~State() {
+        stopAll();
+        join();
+        for (AVPacket* p : heldvideo)
+            av_packet_free(&p);
+        av_packet_free(&apkt);
+        av_frame_free(&aframe);
+        avcodec_free_context(&aenc);
+        if (sws) sws_freeContext(sws);
+        av_packet_free(&pkt);
+        avcodec_free_context(&enc);
+        avformat_free_context(fmt);
+        if (io) av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+
+    void stopAll() {
+        pictures.stop();
+        ready.stop();
+        sound.stop();
+    }
+    void join() {
+        for (std::thread* t : {&converter, &encoder, &soundencoder})
+            if (t->joinable()) t->join();
+    }
+    void fail(const char* what, int averr) {
+        {
+            std::lock_guard lock(faillock);
+            if (failure.empty()) failure = averr ? std::string(what) + ": " + AvError(averr) : what;
+        }
+        failed = true;
+        stopAll();
+    }
+    std::string failureText() {
+        std::lock_guard lock(faillock);
+        return failure;
+    }
+
+    std::vector<uint8_t> spareBuffer() {
+        std::lock_guard lock(sparelock);
+        if (spare.empty()) return {};
+        std::vector<uint8_t> b = std::move(spare.back());
+        spare.pop_back();
+        return b;
+    }
+    void giveBack(std::vector<uint8_t>&& b) {
+        std::lock_guard lock(sparelock);
+        if (spare.size() < PicturesAhead + 2) spare.push_back(std::move(b));
+    }
+
+    // Hands every packet an encoder has ready to the muxer, or keeps the
+    // video's while the container waits.
+    int drain(AVCodecContext* e, AVStream* s, AVPacket* p) {
+        for (;;) {
+            int r = avcodec_receive_packet(e, p);
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
+            if (r < 0) return r;
+            std::lock_guard lock(muxlock);
+            if (deciding) {
+                AVPacket* kept = av_packet_clone(p);
+                av_packet_unref(p);
+                if (!kept) return AVERROR(ENOMEM);
+                heldvideo.push_back(kept);
+                continue;
+            }
+            r = write(e, s, p);
+            if (r < 0) return r;
+        }
+    }
+    // Under muxlock.
+    int write(AVCodecContext* e, AVStream* s, AVPacket* p) {
+        av_packet_rescale_ts(p, e->time_base, s->time_base);
+        p->stream_index = s->index;
+        const int r = av_interleaved_write_frame(fmt, p);
+        if (r < 0) return r;
+        // A full disk shows up in the I/O context before any call fails.
+        if (fmt->pb && fmt->pb->error < 0) return fmt->pb->error;
+        return 0;
+    }
+
+    void convertPictures();
+    void encodeVideo();
+    void encodeSound();
+    int encodeAudio(bool all);
+};
+
+// The converter's thread: each of the caller's pictures becomes a frame in
+// the encoder's format, numbered in the order given.
+void State::convertPictures() {
+    std::vector<uint8_t> bgr;
+    long next = 0;
+    while (pictures.pop(&bgr)) {
+        FramePtr f(av_frame_alloc());
+        int r = f ? 0 : AVERROR(ENOMEM);
+        if (r >= 0) {
+            f->format = enc->pix_fmt;
+            f->width = Width;
+            f->height = Height;
+            r = av_frame_get_buffer(f.get(), 0);
+        }
+        if (r < 0) return fail("Recording stopped", r);
+        if (sws) {
+            const uint8_t* src[1] = {bgr.data()};
+            const int srcstride[1] = {Width * 3};
+            sws_scale(sws, src, srcstride, 0, Height, f->data, f->linesize);
+        } else {
+            // BGR0 is the plane with a pad byte per pixel: a lossless copy.
+            for (int y = 0; y < Height; ++y) {
+                const uint8_t* s = bgr.data() + static_cast<size_t>(y) * Width * 3;
+                uint8_t* d = f->data[0] + static_cast<size_t>(y) * f->linesize[0];
+                // Vector steps read 16 bytes for 12, so the plane's last row
+                // leaves its last pixels to the plain loop.
+                int x = PadPixels(d, s, y + 1 < Height ? Width : Width - 6);
+                for (; x < Width; ++x) {
+                    uint32_t v = 0;
+                    std::memcpy(&v, s + 3 * x, 3);
+                    std::memcpy(d + 4 * x, &v, 4);
+                }
+            }
+        }
+        f->pts = next++;
+        giveBack(std::move(bgr));
+        if (!ready.push(std::move(f))) return;
+    }
+    ready.close();
+}
+
+// The video encoder's thread; at the end of the frames, the encoder's tail.
+void State::encodeVideo() {
+    FramePtr f;
+    while (ready.pop(&f)) {
+        int r = avcodec_send_frame(enc, f.get());
+        f.reset();
+        if (r >= 0) r = drain(enc, stream, pkt);
+        if (r < 0) return fail(VideoNotWritten, r);
+    }
+    if (failed) return;
+    int r = avcodec_send_frame(enc, nullptr);
+    if (r >= 0) r = drain(enc, stream, pkt);
+    if (r < 0) fail(VideoNotWritten, r);
+}
+
+// The sound encoder's thread, from the moment the title is known to have
+// sound; at the end, the last samples and the encoder's tail (whose failure
+// is the finish's, as the video's is).
+void State::encodeSound() {
+    std::vector<int16_t> run;
+    while (sound.pop(&run)) {
+        apending.insert(apending.end(), run.begin(), run.end());
+        const int r = encodeAudio(false);
+        if (r < 0) return fail(SoundNotWritten, r);
+    }
+    if (failed) return;
+    int r = encodeAudio(true);
+    if (r >= 0) r = avcodec_send_frame(aenc, nullptr);
+    if (r >= 0) r = drain(aenc, astream, apkt);
+    if (r < 0) fail(VideoNotWritten, r);
+}
+
+// Encodes whole encoder frames of the waiting samples; with all, the rest
+// too, padded with silence where the encoder takes only whole frames.
+int State::encodeAudio(bool all) {
+    AVCodecContext* a = aenc;
+    const long size = a->frame_size > 0 ? a->frame_size : 1024;
+    const bool small = (a->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0 ||
+                       (a->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0;
+    size_t at = 0;
+    int r = 0;
+    for (;;) {
+        const long left = static_cast<long>((apending.size() - at) / 2);
+        if (left == 0 || (left < size && !all)) break;
+        const long n = std::min(left, size);
+        AVFrame* f = aframe;
+        av_frame_unref(f);
+        f->format = a->sample_fmt;
+        f->sample_rate = a->sample_rate;
+        r = av_channel_layout_copy(&f->ch_layout, &a->ch_layout);
+        if (r < 0) return r;
+        f->nb_samples = static_cast<int>(n < size && !small ? size : n);
+        r = av_frame_get_buffer(f, 0);
+        if (r < 0) return r;
+        av_samples_set_silence(f->data, 0, f->nb_samples, 2, a->sample_fmt);
+        const int16_t* src = apending.data() + at;
+        for (long i = 0; i < n; ++i)
+            for (int c = 0; c < 2; ++c) {
+                const int16_t v = src[2 * i + c];
+                switch (a->sample_fmt) {
+                case AV_SAMPLE_FMT_S16:
+                    reinterpret_cast<int16_t*>(f->data[0])[2 * i + c] = v;
+                    break;
+                case AV_SAMPLE_FMT_S16P:
+                    reinterpret_cast<int16_t*>(f->data[c])[i] = v;
+                    break;
+                case AV_SAMPLE_FMT_FLT:
+                    reinterpret_cast<float*>(f->data[0])[2 * i + c] = v / 32768.0f;
+                    break;
+                default:
+                    reinterpret_cast<float*>(f->data[c])[i] = v / 32768.0f;
+                    break;
+                }
+            }
+        f->pts = apts;
+        apts += f->nb_samples;
+        at += static_cast<size_t>(n) * 2;
+        r = avcodec_send_frame(a, f);
+        if (r >= 0) r = drain(a, astream, apkt);
+        if (r < 0) return r;
+    }
+    apending.erase(apending.begin(), apending.begin() + static_cast<long>(at));
+    return 0;
+}
+
 class FfmpegBackend final : public RecordingBackend {
   public:
     bool open(const RecordingOutput& out, std::string* err, std::string* note) override;
@@ -187,17 +449,29 @@ class FfmpegBackend final : public RecordingBackend {
     int audiorate = 0;
     RecordingKind kind = RecordingKind::None;
     bool openAudio(std::string* err);
-    int encodeAudio(bool all);
     // Writes the container's start, with or without the sound stream, and
     // the video held back until then.
     bool decide(bool withsound, std::string* err);
+    // Starts a stage's thread; false, with *err set, when none can be had.
+    bool start(std::thread* t, void (State::*stage)(), std::string* err);
     // Sets *err and lets go of everything; the recorder drops the output.
     bool fail(std::string* err, const std::string& what, int averr) {
         *err = averr ? what + ": " + AvError(averr) : what;
         st.reset();
         return false;
     }
+    // A stage failed: what it said, as the call that failed would have.
+    bool failed(std::string* err) { return fail(err, st->failureText(), 0); }
 };
+
+bool FfmpegBackend::start(std::thread* t, void (State::*stage)(), std::string* err) {
+    try {
+        *t = std::thread(stage, st.get());
+    } catch (const std::system_error&) {
+        return fail(err, "Cannot record to " + st->out.path + ": no thread could be started", 0);
+    }
+    return true;
+}
 
 bool FfmpegBackend::open(const RecordingOutput& out, std::string* err, std::string* note) {
     const std::string& path = out.path;
@@ -239,11 +513,9 @@ bool FfmpegBackend::open(const RecordingOutput& out, std::string* err, std::stri
 
     st->stream = avformat_new_stream(st->fmt, nullptr);
     st->enc = avcodec_alloc_context3(codec);
-    st->frame = av_frame_alloc();
     st->pkt = av_packet_alloc();
-    if (!st->stream || !st->enc || !st->frame || !st->pkt)
+    if (!st->stream || !st->enc || !st->pkt)
         return fail(err, "Cannot record to " + path + ": out of memory", 0);
-
     AVCodecContext* enc = st->enc;
     enc->width = Width;
     enc->height = Height;
@@ -297,11 +569,6 @@ bool FfmpegBackend::open(const RecordingOutput& out, std::string* err, std::stri
     st->stream->avg_frame_rate = enc->framerate;
     st->stream->r_frame_rate = enc->framerate;
 
-    st->frame->format = pixfmt;
-    st->frame->width = Width;
-    st->frame->height = Height;
-    r = av_frame_get_buffer(st->frame, 0);
-    if (r < 0) return fail(err, "Cannot record to " + path, r);
     if (pixfmt != AV_PIX_FMT_BGR0) {
         st->sws = sws_getContext(Width, Height, AV_PIX_FMT_BGR24, Width, Height, pixfmt,
                                  SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
@@ -325,49 +592,21 @@ bool FfmpegBackend::open(const RecordingOutput& out, std::string* err, std::stri
     st->fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
     if (audiorate > 0) {
         st->deciding = true;
-        return true;
+    } else {
+        r = WriteHeader(st->fmt, out);
+        if (r < 0) return fail(err, "Cannot record to " + path, r);
     }
-    r = WriteHeader(st->fmt, out);
-    if (r < 0) return fail(err, "Cannot record to " + path, r);
-    st->headerwritten = true;
-    return true;
+    return start(&st->converter, &State::convertPictures, err) &&
+           start(&st->encoder, &State::encodeVideo, err);
 }
 
 bool FfmpegBackend::addFrame(const uint8_t* bgr, std::string* err) {
     if (!st) return false;
-    // Every byte of the frame is written below, so a buffer the encoder still
-    // holds is let go and a new one taken rather than copied first.
-    if (!av_frame_is_writable(st->frame)) {
-        av_frame_unref(st->frame);
-        st->frame->format = st->enc->pix_fmt;
-        st->frame->width = Width;
-        st->frame->height = Height;
-        int r = av_frame_get_buffer(st->frame, 0);
-        if (r < 0) return fail(err, "Recording stopped", r);
-    }
-    if (st->sws) {
-        const uint8_t* src[1] = {bgr};
-        const int srcstride[1] = {Width * 3};
-        sws_scale(st->sws, src, srcstride, 0, Height, st->frame->data, st->frame->linesize);
-    } else {
-        // BGR0 is the plane with a pad byte per pixel: a lossless copy.
-        for (int y = 0; y < Height; ++y) {
-            const uint8_t* s = bgr + static_cast<size_t>(y) * Width * 3;
-            uint8_t* d = st->frame->data[0] + static_cast<size_t>(y) * st->frame->linesize[0];
-            // Vector steps read 16 bytes for 12, so the plane's last row
-            // leaves its last pixels to the plain loop.
-            int x = PadPixels(d, s, y + 1 < Height ? Width : Width - 6);
-            for (; x < Width; ++x) {
-                uint32_t v = 0;
-                std::memcpy(&v, s + 3 * x, 3);
-                std::memcpy(d + 4 * x, &v, 4);
-            }
-        }
-    }
-    st->frame->pts = st->frames;
-    int r = avcodec_send_frame(st->enc, st->frame);
-    if (r >= 0) r = st->drain();
-    if (r < 0) return fail(err, "Recording stopped: the video could not be written", r);
+    if (st->failed) return failed(err);
+    // The caller's plane is its own again once this returns.
+    std::vector<uint8_t> copy = st->spareBuffer();
+    copy.assign(bgr, bgr + static_cast<size_t>(Width) * Height * 3);
+    if (!st->pictures.push(std::move(copy))) return failed(err);
     ++st->frames;
     // Past this, a title is taken to have sound: a silent stream costs less
     // than the memory of video held back any longer.
@@ -403,7 +642,8 @@ bool FfmpegBackend::openAudio(std::string* err) {
     st->astream = avformat_new_stream(st->fmt, nullptr);
     st->aenc = avcodec_alloc_context3(codec);
     st->aframe = av_frame_alloc();
-    if (!st->astream || !st->aenc || !st->aframe)
+    st->apkt = av_packet_alloc();
+    if (!st->astream || !st->aenc || !st->aframe || !st->apkt)
         return fail(err, "Cannot record to " + path + ": out of memory", 0);
     AVCodecContext* a = st->aenc;
     a->sample_fmt = sfmt;
@@ -425,93 +665,56 @@ bool FfmpegBackend::openAudio(std::string* err) {
 }
 
 bool FfmpegBackend::decide(bool withsound, std::string* err) {
-    st->deciding = false;
+    // While the container waits the encoder's thread only keeps its packets,
+    // so the sound stream can be added beside it.
     if (withsound && !openAudio(err)) return false;
-    // The held video all comes before the sound that goes with it: the
-    // muxer waits for both streams before it writes either.
-    if (withsound) st->fmt->max_interleave_delta = 0;
-    int r = WriteHeader(st->fmt, st->out);
-    if (r < 0) return fail(err, "Cannot record to " + st->out.path, r);
-    st->headerwritten = true;
-    std::vector<AVPacket*> held;
-    held.swap(st->heldvideo);
-    for (size_t i = 0; i < held.size() && r >= 0; ++i)
-        r = st->write(st->enc, st->stream, held[i]);
-    for (AVPacket*& p : held)
-        av_packet_free(&p);
-    if (r >= 0 && withsound) r = encodeAudio(false);
-    if (!withsound) st->apending.clear();
-    if (r < 0) return fail(err, "Recording stopped: the video could not be written", r);
-    return true;
-}
-
-// Encodes whole encoder frames of the waiting samples; with all, the rest
-// too, padded with silence where the encoder takes only whole frames.
-int FfmpegBackend::encodeAudio(bool all) {
-    AVCodecContext* a = st->aenc;
-    const long size = a->frame_size > 0 ? a->frame_size : 1024;
-    const bool small = (a->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0 ||
-                       (a->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0;
-    size_t at = 0;
+    const char* problem = nullptr;
     int r = 0;
-    for (;;) {
-        const long left = static_cast<long>((st->apending.size() - at) / 2);
-        if (left == 0 || (left < size && !all)) break;
-        const long n = std::min(left, size);
-        AVFrame* f = st->aframe;
-        av_frame_unref(f);
-        f->format = a->sample_fmt;
-        f->sample_rate = a->sample_rate;
-        r = av_channel_layout_copy(&f->ch_layout, &a->ch_layout);
-        if (r < 0) return r;
-        f->nb_samples = static_cast<int>(n < size && !small ? size : n);
-        r = av_frame_get_buffer(f, 0);
-        if (r < 0) return r;
-        av_samples_set_silence(f->data, 0, f->nb_samples, 2, a->sample_fmt);
-        const int16_t* src = st->apending.data() + at;
-        for (long i = 0; i < n; ++i)
-            for (int c = 0; c < 2; ++c) {
-                const int16_t v = src[2 * i + c];
-                switch (a->sample_fmt) {
-                case AV_SAMPLE_FMT_S16:
-                    reinterpret_cast<int16_t*>(f->data[0])[2 * i + c] = v;
-                    break;
-                case AV_SAMPLE_FMT_S16P:
-                    reinterpret_cast<int16_t*>(f->data[c])[i] = v;
-                    break;
-                case AV_SAMPLE_FMT_FLT:
-                    reinterpret_cast<float*>(f->data[0])[2 * i + c] = v / 32768.0f;
-                    break;
-                default:
-                    reinterpret_cast<float*>(f->data[c])[i] = v / 32768.0f;
-                    break;
-                }
-            }
-        f->pts = st->apts;
-        st->apts += f->nb_samples;
-        at += static_cast<size_t>(n) * 2;
-        r = avcodec_send_frame(a, f);
-        if (r >= 0) r = st->drain(a, st->astream);
-        if (r < 0) return r;
+    {
+        std::lock_guard lock(st->muxlock);
+        st->deciding = false;
+        // The held video all comes before the sound that goes with it: the
+        // muxer waits for both streams before it writes either.
+        if (withsound) st->fmt->max_interleave_delta = 0;
+        r = WriteHeader(st->fmt, st->out);
+        if (r < 0) problem = "header";
+        std::vector<AVPacket*> held;
+        held.swap(st->heldvideo);
+        for (size_t i = 0; i < held.size() && r >= 0; ++i)
+            r = st->write(st->enc, st->stream, held[i]);
+        for (AVPacket*& p : held)
+            av_packet_free(&p);
     }
-    st->apending.erase(st->apending.begin(), st->apending.begin() + static_cast<long>(at));
-    return 0;
+    if (problem) return fail(err, "Cannot record to " + st->out.path, r);
+    if (r < 0) return fail(err, VideoNotWritten, r);
+    if (!withsound) {
+        st->apending.clear();
+        return true;
+    }
+    if (!start(&st->soundencoder, &State::encodeSound, err)) return false;
+    std::vector<int16_t> held;
+    held.swap(st->apending);
+    if (!held.empty() && !st->sound.push(std::move(held))) return failed(err);
+    return true;
 }
 
 bool FfmpegBackend::addAudio(const int16_t* lr, long frames, std::string* err) {
     if (!st) return false;
+    if (st->failed) return failed(err);
     if (st->audiorate <= 0 || frames <= 0) return true;
     // Decided without sound: nothing to keep.
     if (!st->deciding && !st->aenc) return true;
-    st->apending.insert(st->apending.end(), lr, lr + frames * 2);
-    if (st->deciding) return true;
-    const int r = encodeAudio(false);
-    if (r < 0) return fail(err, "Recording stopped: the sound could not be written", r);
+    if (st->deciding) {
+        st->apending.insert(st->apending.end(), lr, lr + frames * 2);
+        return true;
+    }
+    if (!st->sound.push(std::vector<int16_t>(lr, lr + frames * 2))) return failed(err);
     return true;
 }
 
 bool FfmpegBackend::soundHeard(std::string* err) {
     if (!st) return false;
+    if (st->failed) return failed(err);
     if (!st->deciding) return true;
     return decide(true, err);
 }
@@ -519,22 +722,18 @@ bool FfmpegBackend::soundHeard(std::string* err) {
 bool FfmpegBackend::finish(std::string* err) {
     if (!st) return false;
     // Nothing was heard: no sound stream.
-    if (st->deciding && !decide(false, err)) return false;
-    int r = 0;
-    if (st->aenc) {
-        // The last samples, then the encoder's own tail.
-        r = encodeAudio(true);
-        if (r >= 0) r = avcodec_send_frame(st->aenc, nullptr);
-        if (r >= 0) r = st->drain(st->aenc, st->astream);
-    }
-    if (r >= 0) r = avcodec_send_frame(st->enc, nullptr);
-    if (r >= 0) r = st->drain();
-    if (r >= 0) r = av_write_trailer(st->fmt);
+    if (!st->failed && st->deciding && !decide(false, err)) return false;
+    // Every stage finishes what it was given, then its encoder's tail.
+    st->pictures.close();
+    st->sound.close();
+    st->join();
+    if (st->failed) return failed(err);
+    int r = av_write_trailer(st->fmt);
     if (r >= 0) {
         avio_flush(st->io);
         r = st->io->error;
     }
-    if (r < 0) return fail(err, "Recording stopped: the video could not be written", r);
+    if (r < 0) return fail(err, VideoNotWritten, r);
     st.reset();
     return true;
 }

@@ -13,8 +13,8 @@
 #include <QString>
 
 extern "C" __attribute__((visibility("default"))) int
-QuorvanePrint(QWidget* parent, const char* title, const char* pdfname, PlatPrintRender render,
-              void* context) {
+QuorvanePrint(QWidget* parent, const char* title, const char* document, const char* pdfname,
+              PlatPrintRender render, void* context) {
     QPrinter printer(QPrinter::HighResolution);
     // The print dialog makes its proposed PDF file of the document's
     // name, in the current directory (within the home directory) or the
@@ -36,8 +36,16 @@ QuorvanePrint(QWidget* parent, const char* title, const char* pdfname, PlatPrint
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(QString::fromUtf8(title));
     int pages = 0;
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
-                     [&](QPrinter* p) { pages = render(p, context); });
+    // The printer's document name is both the PDF's Title (and the print
+    // queue's job name) and what the print dialog proposes its PDF file
+    // from: the document's title holds only while the pages are drawn, so
+    // the dialog, shown before, and any shown again, still propose the file.
+    const QString doctitle = QString::fromUtf8(document);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) {
+        p->setDocName(doctitle);
+        pages = render(p, context);
+        p->setDocName(name);
+    });
     if (preview.exec() != QDialog::Accepted) return 1;
     return pages < 0 || printer.printerState() == QPrinter::Error ? -1 : 0;
 }
