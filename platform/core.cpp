@@ -1344,8 +1344,10 @@ int PlatShowTextFile(WindowHandle owner, const char* path, const char* title) {
     return 0;
 }
 
-void PlatShowHelp(WindowHandle owner, const char* title, const char* text) {
-    if (backend) backend->ShowHelp(ViewerOwner(owner), title ? title : "", text ? text : "");
+void PlatShowHelp(WindowHandle owner, const char* title, const char* text,
+                  const std::vector<std::string>& picturedirs) {
+    if (backend)
+        backend->ShowHelp(ViewerOwner(owner), title ? title : "", text ? text : "", picturedirs);
 }
 
 // ---------------------------------------------------------------------------

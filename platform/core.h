@@ -130,7 +130,8 @@ class PlatBackendImpl {
     virtual uint32_t TickCount() = 0;
     virtual void ShowTextFile(PlatWindow* owner, const char* path, const char* title,
                               const std::string& text) = 0;
-    virtual void ShowHelp(PlatWindow* owner, const char* title, const char* text) = 0;
+    virtual void ShowHelp(PlatWindow* owner, const char* title, const char* text,
+                          const std::vector<std::string>& picturedirs) = 0;
     virtual bool RecordsOps() const = 0;
     // True when a bitmap copy may stay unconverted until the image is looked
     // at (CoreSettleImage); a backend that shows every copy at once says no.

@@ -614,8 +614,10 @@ int PlatLookAtWatchedFiles();
 int PlatShowTextFile(WindowHandle owner, const char* path, const char* title);
 // The program's own help text (the plain format of qvhelp.hlp, see
 // platform/helptext.h) in the one help window: an index, links between its
-// topics, Back and Forward, and Find (Ctrl+F).
-void PlatShowHelp(WindowHandle owner, const char* title, const char* text);
+// topics, Back and Forward, and Find (Ctrl+F). Its pictures are looked for
+// in picturedirs (each ending in '/'), first first.
+void PlatShowHelp(WindowHandle owner, const char* title, const char* text,
+                  const std::vector<std::string>& picturedirs = {});
 
 // ---------------------------------------------------------------------------
 // Start-up

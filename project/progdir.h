@@ -12,6 +12,10 @@
 constexpr char PROGSTARTUPPICTURE[] = "QUOR.CL8";
 constexpr char PROGDEFAULTPROJECT[] = "PROJECTS/DEFAULT.PRJ";
 constexpr char PROGHELPTEXT[] = "qvhelp.hlp";
+// The help's pictures: a folder beside the help text in a build tree or a
+// portable copy, in the installed data directory otherwise (never seeded:
+// nobody edits them).
+constexpr char PROGHELPPICTURES[] = "help/";
 // Names inside the installed data directory (share/quorvane/).
 constexpr char PROGPROJECTTEMPLATE[] = "DEFAULT.PRJ";
 constexpr char PROGDEMODIR[] = "demo/";

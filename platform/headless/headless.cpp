@@ -122,8 +122,10 @@ class HeadlessBackend : public PlatBackendImpl {
         viewers.push_back(
             HeadlessViewer{owner, path ? path : "", title ? title : "", text, window});
     }
-    void ShowHelp(PlatWindow* owner, const char* title, const char* text) override {
-        helps.push_back(HeadlessViewer{owner, "", title ? title : "", text ? text : "", 0});
+    void ShowHelp(PlatWindow* owner, const char* title, const char* text,
+                  const std::vector<std::string>& picturedirs) override {
+        helps.push_back(
+            HeadlessViewer{owner, "", title ? title : "", text ? text : "", 0, picturedirs});
     }
     bool RecordsOps() const override { return recordops; }
     // Nobody sees a headless window until a test or a snapshot reads it, so

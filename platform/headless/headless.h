@@ -151,8 +151,9 @@ struct HeadlessViewer {
     WindowHandle owner;
     std::string path; // text viewer: the file as asked; help: ""
     std::string title;
-    std::string text; // the file's contents, or the help text
-    int window;       // which viewer window showed it (one per title, from 0)
+    std::string text;                     // the file's contents, or the help text
+    int window;                           // which viewer window showed it (one per title, from 0)
+    std::vector<std::string> picturedirs; // help: where its pictures are looked for
 };
 const HeadlessViewer* HeadlessLastTextViewer(); // null when none was opened
 const HeadlessViewer* HeadlessLastHelp();

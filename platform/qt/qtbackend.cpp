@@ -1211,9 +1211,10 @@ class QtBackend : public PlatBackendImpl, public QObject {
         viewers.ShowText(owner ? FrameOf(CoreTopLevel(owner)) : nullptr, QString::fromLatin1(title),
                          FromBytes(text));
     }
-    void ShowHelp(PlatWindow* owner, const char* title, const char* text) override {
+    void ShowHelp(PlatWindow* owner, const char* title, const char* text,
+                  const std::vector<std::string>& picturedirs) override {
         viewers.ShowHelp(owner ? FrameOf(CoreTopLevel(owner)) : nullptr, QString::fromLatin1(title),
-                         text);
+                         text, picturedirs);
     }
     bool RecordsOps() const override { return false; }
 

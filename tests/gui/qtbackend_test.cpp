@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -842,6 +843,36 @@ TEST_F(QtBackend, HelpWindowFindsAndFollowsLinks) {
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(browser->toPlainText().contains("Other."));
     window->close();
+}
+
+// The help window shows a topic's picture, and the words of one it cannot
+// find, with the rest of the topic around them.
+TEST_F(QtBackend, HelpWindowShowsPictures) {
+    TempDir dir;
+    QImage red(60, 40, QImage::Format_RGB32);
+    red.fill(QColor(220, 0, 0));
+    ASSERT_TRUE(red.save(QString::fromStdString(dir.file("red.png"))));
+    PlatShowHelp(main, "Quorvane Help",
+                 "HELP\n====\n\nSTEPS\n-----\n\nBefore.\n\n[Picture red.png: A red box]\n\n"
+                 "[Picture gone.png: The lost window]\n\nAfter.\n",
+                 {dir.file("none/"), dir.path()});
+    QTextBrowser* browser = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == "Quorvane Help" && w->isVisible())
+            browser = w->findChild<QTextBrowser*>();
+    ASSERT_TRUE(browser);
+    browser->setSource(QUrl("#steps"));
+    QTest::qWait(20);
+    const QString shown = browser->toPlainText();
+    for (const char* want : {"Before.", "A red box", "[Picture: The lost window]", "After."})
+        EXPECT_TRUE(shown.contains(want)) << want;
+    const QImage shot = browser->viewport()->grab().toImage();
+    int reds = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            reds += shot.pixelColor(x, y) == QColor(220, 0, 0);
+    EXPECT_EQ(reds, 60 * 40);
+    browser->window()->close();
 }
 
 TEST_F(QtBackend, ScrollBarListAndComboInput) {
