@@ -87,11 +87,8 @@ void Help(WindowHandle hwnd) {
         PlatMessageBox(nullptr, msg, "Quorvane", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    std::vector<std::string> pictures{std::string(defpname) + PROGHELPPICTURES};
-    char data[4096];
-    if (FindInstalledData(data, sizeof data, nullptr) == 0)
-        pictures.push_back(std::string(data) + PROGHELPPICTURES);
-    PlatShowHelp(hwnd, "Quorvane Help", reinterpret_cast<const char*>(text), pictures);
+    PlatShowHelp(hwnd, "Quorvane Help", reinterpret_cast<const char*>(text),
+                 HelpPictureDirs(defpname, nullptr));
     PlatFreeBlock(text);
 }
 
