@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run run-headless screenshots test test-default test-asan release format-check fuzz bench demo-pictures package check-install clean
+.PHONY: deps build run run-headless screenshots test test-default test-asan release format-check fuzz bench demo-pictures help-pictures package check-install clean
 
 deps:
 	tools/install-deps
@@ -81,6 +81,9 @@ bench: build
 # (after a change to the pictures or to the encoder).
 demo-pictures: build
 	cmake --build --preset default -j $(JOBS) --target demo_pictures
+
+help-pictures: build
+	tools/help-pictures build/default data/help
 
 # The Debian package of the plain Release build, left in build/release as
 # quorvane_VERSION-1_ARCH.deb.

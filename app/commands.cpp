@@ -23,6 +23,7 @@
 #include "playback/playbk.h"
 #include "project/prefdialog.h"
 #include "project/prefs.h"
+#include "project/progdir.h"
 #include "quorvane_version.h"
 #include "resources/app_res.h"
 #include "scriptcreator/editor.h"
@@ -32,6 +33,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -84,7 +87,8 @@ void Help(WindowHandle hwnd) {
         PlatMessageBox(nullptr, msg, "Quorvane", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    PlatShowHelp(hwnd, "Quorvane Help", reinterpret_cast<const char*>(text));
+    PlatShowHelp(hwnd, "Quorvane Help", reinterpret_cast<const char*>(text),
+                 HelpPictureDirs(defpname, nullptr));
     PlatFreeBlock(text);
 }
 

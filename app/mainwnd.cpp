@@ -3,6 +3,7 @@
 // mode-specific buttons and the switching between the three modes.
 #include "app/shell.h"
 
+#include "app/diskbar.h"
 #include "app/playfrom.h"
 #include "app/reload.h"
 
@@ -103,9 +104,33 @@ bool UnderAMapping(const char* pcpath) {
     return false;
 }
 
+} // namespace
+
+void ShellShownName(const char* pcpath, char* out, size_t outsize) {
+    // A file outside every mapping is shown by its PC path.
+    char target[PATHBUFSIZE];
+    if (UnderAMapping(pcpath) &&
+        ParsePathToOS9(pcpath, target, theprefs.quopaths, theprefs.pcpaths) == 0) {
+        MakeFilenameLower(target);
+        CopyField(out, outsize, target);
+    } else {
+        CopyField(out, outsize, pcpath);
+    }
+}
+
+namespace {
+
 void Paint(WindowHandle hwnd) {
     DrawContext* dc = PlatBeginPaint(hwnd);
     if (!dc) return;
+    // The layout keeps its size; a window made larger shows the editor's grey
+    // around it rather than the bare background.
+    PlatRect client;
+    PlatGetClientRect(hwnd, &client);
+    const PlatRect right{MAINCLIENTWIDTH, 0, client.right, client.bottom};
+    const PlatRect below{0, MAINCLIENTHEIGHT, MAINCLIENTWIDTH, client.bottom};
+    if (right.right > right.left) PlatFillRect(dc, &right, EDITORGREY);
+    if (below.bottom > below.top) PlatFillRect(dc, &below, EDITORGREY);
     const Colour bar =
         PlatGetSysColor(mulMode == MODE_SCRIPT ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
     const PlatRect title{0, 300, 632, 320}, editor{0, 320, 632, 434};
@@ -123,13 +148,8 @@ void Paint(WindowHandle hwnd) {
     PlatSetBkColor(dc, bar);
     PlatTextOut(dc, 4, 301, "Script:", -1);
     if (mulMode == MODE_SCRIPT && scriptname[0]) {
-        // A script outside every mapping is shown by its PC path.
         char shown[PATHBUFSIZE];
-        if (UnderAMapping(scriptname) &&
-            ParsePathToOS9(scriptname, shown, theprefs.quopaths, theprefs.pcpaths) == 0)
-            MakeFilenameLower(shown);
-        else
-            CopyField(shown, sizeof shown, scriptname);
+        ShellShownName(scriptname, shown, sizeof shown);
         PlatTextOut(dc, 68, 301, shown, -1);
     }
     if (mulMode == MODE_SCRIPT && iscompressed) PlatTextOut(dc, 540, 301, "(compressed)", -1);
@@ -164,6 +184,7 @@ void OnCreate(WindowHandle hwnd) {
     PlatEnableMenuItem(hwnd, IDM_REDO, false);
     ShellSoundInit(hwnd);
     ShellReloadInit(hwnd);
+    ShellDiskBarInit(hwnd);
     ShellPlayerInit(hwnd);
     for (int i = 0; i < MODEBUTTONS; ++i)
         pbhwnd[i] = mehwnd[i] = nullptr;
@@ -249,6 +270,7 @@ void ShellSetMode(WindowHandle hwnd, int id) {
         break;
     }
     ShellUndoItems();
+    ShellDiskBarUpdate();
     RedrawAll(hwnd);
 }
 
@@ -310,6 +332,7 @@ LResult WndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
             if (mulMode == MODE_SCRIPT) ScriptBoxNotify(hwnd, id, HiWord(wparam));
             return 0;
         }
+        if (ShellDiskBarCommand(id)) return 0;
         if (id >= IDM_PLAYBACK && id <= IDM_MENUCREATOR)
             ShellSetMode(hwnd, id);
         else

@@ -10,35 +10,30 @@
 
 #include <map>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
 const char* const RELOADKEY = "playback/reload";
 bool on = true;
 int steps = 0;
+bool changed = false;                // a file of the running title changed since it started
+std::map<std::string, int> watching; // the title's files and their watches
+int startseen = -1;                  // the playback whose files these are
 
-struct Seen {
-    long long mtime = 0;
-    long long size = -1; // -1: not there
-    bool operator==(const Seen&) const = default;
-};
-std::map<std::string, Seen> files;
-int startseen = -1; // the playback whose files these are
-
-Seen Look(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return {};
-    return {static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
-            static_cast<long long>(st.st_size)};
+void Changed(int, const char*, PlatFileEvent, void*) {
+    changed = true;
 }
 
 void Heard(const char* path) {
     if (startseen != PlaybkStartCount()) {
-        files.clear();
+        for (const auto& [name, watch] : watching)
+            PlatUnwatchFile(watch);
+        watching.clear();
+        changed = false;
         startseen = PlaybkStartCount();
     }
-    files.try_emplace(path, Look(path));
+    if (watching.count(path)) return;
+    watching.emplace(path, PlatWatchFile(path, Changed, nullptr));
 }
 
 // The title again from its start to where it is, with what is on disk now.
@@ -54,6 +49,15 @@ void Replay() {
     Playbkpp();
     PlaybkRunToFrame(frame, frame + 108000, PBWAITS_PASS);
     if (paused && playingback) Playbkpp();
+}
+
+// Replays when a file of the running title was told changed.
+bool ReplayIfChanged() {
+    if (!on || !changed || !playingback || startseen != PlaybkStartCount()) return false;
+    changed = false;
+    Replay();
+    ShellShowPlayingLine();
+    return true;
 }
 
 } // namespace
@@ -75,22 +79,17 @@ bool ShellReloadOn() {
 }
 
 bool ShellReloadCheck() {
-    if (!on || !playingback || startseen != PlaybkStartCount()) return false;
-    bool changed = false;
-    for (auto& [path, seen] : files) {
-        const Seen now = Look(path);
-        if (now == seen) continue;
-        seen = now;
-        changed = true;
-    }
-    if (!changed) return false;
-    Replay();
-    ShellShowPlayingLine();
-    return true;
+    if (!on || !playingback) return false;
+    PlatLookAtWatchedFiles();
+    return ReplayIfChanged();
 }
 
 void ShellReloadStep() {
-    if (++steps < RELOADSTEPS) return;
-    steps = 0;
-    ShellReloadCheck();
+    // What the desktop's watcher told comes in at once; the look of our own
+    // every RELOADSTEPS steps is for the file systems it hears nothing of.
+    if (++steps >= RELOADSTEPS) {
+        steps = 0;
+        if (ShellReloadCheck()) return;
+    }
+    ReplayIfChanged();
 }

@@ -33,6 +33,10 @@ extern WindowHandle mehwnd[MODEBUTTONS]; // Menu Creator buttons
 extern SCRIPTLINE* scriptbuffer;         // the Script Creator's 201 records
 extern uint16_t mxpos, mypos;            // the mouse over the CD-i display
 
+// A script's or menu's PC path as the Script Creator's title shows it: its
+// target path in lower case where a mapping covers it, else the PC path.
+void ShellShownName(const char* pcpath, char* out, size_t outsize);
+
 LResult WndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
 LResult cdiWndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
 LResult cdibranchWndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);

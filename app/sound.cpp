@@ -60,6 +60,10 @@ void Listen(bool installed) {
         // silence. A recording waits for its sound, to be exact.
         engine.setWaiting(waitforfiles);
         recordengine.setWaiting(waitforfiles || recording);
+        // A run ahead's sound is let go (SkipUnheard); a recording's stays
+        // in the recording.
+        engine.setUnheardAhead(true);
+        recordengine.setUnheardAhead(!recording);
         // The engines listen whether Sound is on or not, so that turning it
         // on finds them where the title is.
         engine.onproblem = [](const std::string& what) {
@@ -172,6 +176,7 @@ long ShellSoundRecordingStart() {
     recordengine.take(from, &buffer);
     recording = true;
     recordengine.setWaiting(true);
+    recordengine.setUnheardAhead(false);
     return from;
 }
 
@@ -186,6 +191,7 @@ bool ShellSoundRecordingHeard() {
 void ShellSoundRecordingEnd() {
     recording = false;
     recordengine.setWaiting(waitforfiles);
+    recordengine.setUnheardAhead(true);
 }
 
 void ShellSoundWaitForFiles(bool wait) {

@@ -13,6 +13,7 @@
 // 322560 bytes of one plane.
 #include "app/harness/headlessplay.h"
 #include "bench/process.h"
+#include "bench/support.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
 #include "playback/compose.h"
@@ -158,71 +159,32 @@ BENCHMARK(BM_PlaneReadTwoWriteOne)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
-// A scratch directory for a title and the playback log, removed at the end.
-struct Scratch {
-    Scratch() {
-        dir = std::filesystem::temp_directory_path() /
-              ("quorvane-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
-        std::filesystem::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string Write(const char* name, const std::string& text) const {
-        const std::string path = (dir / name).string();
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(text.data(), 1, text.size(), f);
-            std::fclose(f);
-        }
-        return path;
-    }
-    std::filesystem::path dir;
-    static inline int count = 0;
-};
-
 // A dissolve of 100 frames every 90 frames: the next one settles the last
 // before it ends, so no frame rests on a plain plane. With `self`, the
 // script's own path, it then branches to itself and dissolves for ever.
 std::string DissolvesScript(int lines, const std::string& self = std::string()) {
-    const std::string pics = std::string(QUORVANE_SOURCE_DIR) + "/tests/golden/pictures/";
-    std::string script;
-    for (int k = 0; k < lines; ++k)
-        script += std::to_string(90 * k) + "\tDissolve\t" + pics +
-                  (k % 2 ? "ramp.rl7" : "bars.rl7") + " 100\r";
-    if (!self.empty())
-        script += std::to_string(90 * lines) + "\tBr_alwys_nr\t" + self + "\r";
-    else
-        script += std::to_string(90 * lines + 150) + "\tOff\r";
-    return script;
+    const std::string end = self.empty()
+                                ? std::to_string(90 * lines + 150) + "\tOff\r"
+                                : std::to_string(90 * lines) + "\tBr_alwys_nr\t" + self + "\r";
+    return BenchDissolveLines(lines, 90) + end;
 }
 
 // One timer step of a playback in this process, through the headless
 // display procedure as quorvane-cli plays. Playback that ends is started
 // again outside the timing.
 void PlayStepBench(benchmark::State& state, const std::string& script) {
-    static const bool platform = [] {
-        static char name[] = "bench_playback";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        return PlatInit(PlatBackend::Headless, &argc, argv) == 0;
-    }();
-    Scratch scratch;
-    const std::string path = (scratch.dir / "title").string();
+    BenchScratch scratch("playback");
+    const std::string path = scratch.File("title");
     scratch.Write("title", script.empty() ? DissolvesScript(50, path) : script);
-    std::snprintf(defpname, sizeof defpname, "%s/", scratch.dir.c_str());
-    // As quorvane-cli play runs.
-    HeadlessRecordDrawing(false);
-    HeadlessKeepImages(false);
-    if (!platform || InitPrefs() != 0 || AllocPlanes() != 0 || HeadlessPlayOpen() != 0) {
+    BenchPlayback play(scratch.dir);
+    if (!play.ok) {
         state.SkipWithError("cannot set up playback");
         return;
     }
     uint32_t clock = 0;
     auto start = [&]() {
         clock = 0;
-        HeadlessSetTickCount(clock);
-        return PlaybkStart(hwndmain, path.c_str()) == 0 && (Playbkpp(), true);
+        return play.Start(path);
     };
     if (!start()) {
         state.SkipWithError("playback did not start");
@@ -242,11 +204,6 @@ void PlayStepBench(benchmark::State& state, const std::string& script) {
         HeadlessSetTickCount(clock);
         HeadlessFireTimer(hwndmain, 1);
     }
-    HeadlessPlayClose();
-    FreePlanes();
-    FreePrefs();
-    HeadlessRecordDrawing(true);
-    HeadlessKeepImages(true);
     state.counters["x_real_time"] = benchmark::Counter(
         33e-3 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -272,7 +229,7 @@ BENCHMARK(BM_PlayStepIdle)
 // quorvane-cli play of the dissolving title for 1800 steps, as a whole
 // process: start-up included, per step.
 void BM_CliPlayDissolves(benchmark::State& state) {
-    Scratch scratch;
+    BenchScratch scratch("playback");
     const std::string path = scratch.Write("dissolves", DissolvesScript(21));
     const std::vector<std::string> args = {"play",    path,   "--home", scratch.dir.string(),
                                            "--steps", "1800", "--seed", "1"};
@@ -290,7 +247,7 @@ BENCHMARK(BM_CliPlayDissolves)
 // Peak memory of quorvane-cli play over N busy steps: the same for 1,000 and
 // 100,000 when nothing is kept per frame.
 void BM_CliPlayPeakMemory(benchmark::State& state) {
-    Scratch scratch;
+    BenchScratch scratch("playback");
     const std::string self = (scratch.dir / "dissolves").string();
     const std::string path = scratch.Write("dissolves", DissolvesScript(50, self));
     const std::string steps = std::to_string(state.range(0));

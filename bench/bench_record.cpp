@@ -10,6 +10,7 @@
 // sound (the title plays 44.1 kHz stereo throughout, which both resample to
 // 48 kHz; FLAC in .mkv, AAC in .mp4): at most 1.1 times.
 #include "bench/process.h"
+#include "bench/support.h"
 #include "video/backend.h"
 
 #include <benchmark/benchmark.h>
@@ -29,28 +30,11 @@ namespace {
 constexpr int Frames = 750;
 constexpr int Rounds = 5;
 
-struct Scratch {
-    Scratch() {
-        dir = std::filesystem::temp_directory_path() /
-              ("quorvane-bench-record-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string File(const char* name) const { return (dir / name).string(); }
-    std::filesystem::path dir;
-};
-
 // A dissolve of 100 frames every 90 frames, so every frame is a new mix.
 std::string DissolvesScript() {
-    const std::string pics = std::string(QUORVANE_SOURCE_DIR) + "/tests/golden/pictures/";
-    std::string script;
-    for (int k = 0; k * 90 < Frames + 100; ++k)
-        script += std::to_string(90 * k) + "\tDissolve\t" + pics +
-                  (k % 2 ? "ramp.rl7" : "bars.rl7") + " 100\r";
-    return script + std::to_string(Frames + 300) + "\tOff\r";
+    // One begins every 90 frames until 100 frames past the recording's end.
+    return BenchDissolveLines((Frames + 100 + 89) / 90, 90) + std::to_string(Frames + 300) +
+           "\tOff\r";
 }
 
 // A 44.1 kHz stereo tone as long as the recording, as a WAV file.
@@ -114,20 +98,16 @@ void BM_Record(benchmark::State& state, const std::string& ext, bool sound) {
         state.SkipWithError("quorvane-cli or ffmpeg is missing");
         return;
     }
-    Scratch scratch;
+    BenchScratch scratch("record");
     const std::string script = scratch.File("dissolves");
     const std::string tone = scratch.File("tone.wav");
     if (sound && !WriteTone(tone)) {
         state.SkipWithError("the sound could not be made");
         return;
     }
-    if (FILE* f = std::fopen(script.c_str(), "wb")) {
-        const std::string text = (sound ? "0\tPlay\t" + tone + " 0 0\r" : "") + DissolvesScript();
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-    const std::string ours = scratch.File(("ours." + ext).c_str());
-    const std::string theirs = scratch.File(("theirs." + ext).c_str());
+    scratch.Write("dissolves", (sound ? "0\tPlay\t" + tone + " 0 0\r" : "") + DissolvesScript());
+    const std::string ours = scratch.File("ours." + ext);
+    const std::string theirs = scratch.File("theirs." + ext);
     const std::string raw = scratch.File("frames.bgr");
     const std::vector<std::string> play = {cli,
                                            "play",

@@ -8,10 +8,13 @@
 // anywhere within 100 ms, also to a time not played yet, with at most 64 MiB
 // of checkpoints; a redraw of the timeline window's view within 16 ms and
 // quorvane-cli timeline of the script within 100 ms; a change on disk
-// replayed to its frame within 500 ms, the wait for the look included.
+// replayed to its frame within 500 ms, the wait for the look included. The
+// seeks play sound as well (a loop every thirty seconds, volume ramps), the
+// sound engine's state taking part in every checkpoint.
 #include "app/harness/headlessplay.h"
 #include "app/reload.h"
 #include "bench/process.h"
+#include "bench/support.h"
 #include "picture/display.h"
 #include "platform/headless/headless.h"
 #include "playback/playbk.h"
@@ -19,12 +22,15 @@
 #include "project/prefs.h"
 #include "script/script.h"
 #include "shellstate/appstate.h"
+#include "sound/engine.h"
 #include "timeline/timeline.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -37,75 +43,96 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Scratch {
-    Scratch() {
-        dir = std::filesystem::temp_directory_path() /
-              ("quorvane-bench-seek-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
-        std::filesystem::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string Write(const char* name, const std::string& text) const {
-        const std::string path = (dir / name).string();
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(text.data(), 1, text.size(), f);
-            std::fclose(f);
-        }
-        return path;
-    }
-    std::filesystem::path dir;
-    static inline int count = 0;
-};
-
 constexpr long TENMINUTES = 10L * 60 * 30;
 
 // 199 dissolves of 100 frames, one every 91 frames (each settles the one
 // before), two pictures in turn, then Off: 200 lines, a little over ten
 // minutes, never a frame without a transition running.
 std::string BusyTitle() {
-    const std::string pics = std::string(QUORVANE_SOURCE_DIR) + "/tests/golden/pictures/";
+    return BenchDissolveLines(199, 91) + std::to_string(91 * 199) + "\tOff\r";
+}
+
+// The busy title with sound, still 200 lines: every twentieth dissolve
+// gives its place to a two-second loop of a tone, and five lines after it
+// one to a volume ramp.
+std::string SoundTitle(const std::string& wav) {
     std::string script;
-    for (int k = 0; k < 199; ++k)
-        script += std::to_string(91 * k) + "\tDissolve\t" + pics +
-                  (k % 2 ? "ramp.rl7" : "bars.rl7") + " 100\r";
-    script += std::to_string(91 * 199) + "\tOff\r";
+    const std::string busy = BusyTitle();
+    size_t from = 0;
+    for (int k = 0; from < busy.size(); ++k) {
+        const size_t end = busy.find('\r', from) + 1;
+        if (k % 20 == 10)
+            script += std::to_string(91 * k) + "\tLoop\t" + wav + " 00 02\r";
+        else if (k % 20 == 15)
+            script += std::to_string(91 * k) + "\tVolume\t" + std::to_string(k % 40) + " 01\r";
+        else
+            script += busy.substr(from, end - from);
+        from = end;
+    }
     return script;
 }
 
+// Ten seconds of a stereo tone at the engine's rate, as a WAV file.
+void WriteTone(const std::string& path) {
+    const uint32_t frames = 10 * SoundEngine::Rate, bytes = frames * 4;
+    std::vector<unsigned char> f;
+    auto put = [&f](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            f.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    f.insert(f.end(), {'R', 'I', 'F', 'F'});
+    put(36 + bytes, 4);
+    f.insert(f.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4);
+    put(1, 2);
+    put(2, 2);
+    put(SoundEngine::Rate, 4);
+    put(SoundEngine::Rate * 4, 4);
+    put(4, 2);
+    put(16, 2);
+    f.insert(f.end(), {'d', 'a', 't', 'a'});
+    put(bytes, 4);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const auto v = static_cast<uint16_t>(
+            static_cast<int16_t>(8000 * std::sin(2 * 3.14159265 * 440.0 * i / SoundEngine::Rate)));
+        put(v, 2);
+        put(v, 2);
+    }
+    if (FILE* out = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(f.data(), 1, f.size(), out);
+        std::fclose(out);
+    }
+}
+
+// A sound engine listening to playback; what a run ahead plays is not
+// heard: taken and let go, as the desktop does.
+struct Listening {
+    Listening() {
+        engine.attach();
+        engine.setUnheardAhead(true);
+        heard = &engine;
+        pbaheadhook = [] {
+            std::vector<int16_t> out;
+            if (heard) heard->take(heard->clock(), &out);
+        };
+    }
+    ~Listening() {
+        pbaheadhook = nullptr;
+        heard = nullptr;
+        engine.detach();
+    }
+    SoundEngine engine{SoundEngine::RecordingPerFrame};
+    static inline SoundEngine* heard = nullptr;
+};
+
 // Playback in this process as the desktop's: the headless display windows.
 struct Engine {
-    Engine() {
-        static const bool platform = [] {
-            static char name[] = "bench_seek";
-            static char* argv[] = {name, nullptr};
-            int argc = 1;
-            return PlatInit(PlatBackend::Headless, &argc, argv) == 0;
-        }();
-        path = scratch.Write("busy.scr", BusyTitle());
-        std::snprintf(defpname, sizeof defpname, "%s/", scratch.dir.c_str());
-        HeadlessRecordDrawing(false);
-        HeadlessKeepImages(false);
-        ok = platform && InitPrefs() == 0 && AllocPlanes() == 0 && HeadlessPlayOpen() == 0;
-    }
-    ~Engine() {
-        PlaybkKeepCheckpoints(false);
-        HeadlessPlayClose();
-        FreePlanes();
-        FreePrefs();
-        HeadlessRecordDrawing(true);
-        HeadlessKeepImages(true);
-    }
-    bool Start() {
-        HeadlessSetTickCount(0);
-        if (PlaybkStart(hwndmain, path.c_str()) != 0) return false;
-        Playbkpp();
-        return true;
-    }
-    Scratch scratch;
+    Engine() : play(scratch.dir) { path = scratch.Write("busy.scr", BusyTitle()); }
+    ~Engine() { PlaybkKeepCheckpoints(false); }
+    bool Start() { return play.Start(path); }
+    BenchScratch scratch{"seek"};
+    BenchPlayback play;
     std::string path;
-    bool ok = false;
 };
 
 double Ms(Clock::time_point from) {
@@ -115,7 +142,7 @@ double Ms(Clock::time_point from) {
 // Start, run ahead to 10:00 and compose: the frame is ready.
 void BM_PlayFromLineAtTenMinutes(benchmark::State& state) {
     Engine e;
-    if (!e.ok) {
+    if (!e.play.ok) {
         state.SkipWithError("cannot set up playback");
         return;
     }
@@ -146,10 +173,14 @@ BENCHMARK(BM_PlayFromLineAtTenMinutes)
 // checkpoints' memory once all ten minutes were gone through.
 void BM_SeekAnywhere(benchmark::State& state) {
     Engine e;
-    if (!e.ok) {
+    if (!e.play.ok) {
         state.SkipWithError("cannot set up playback");
         return;
     }
+    const std::string wav = (e.scratch.dir / "tone.wav").string();
+    WriteTone(wav);
+    e.path = e.scratch.Write("busy.scr", SoundTitle(wav));
+    Listening sound;
     const long targets[] = {TENMINUTES - 1, 9000, 120, 17000, 4500, 33, 13333, 6000, 1};
     double worst = 0, worstahead = 0;
     size_t memory = 0;
@@ -193,7 +224,7 @@ BENCHMARK(BM_SeekAnywhere)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 // the new file, the frame ready.
 void BM_ReloadOnChange(benchmark::State& state) {
     Engine e;
-    if (!e.ok) {
+    if (!e.play.ok) {
         state.SkipWithError("cannot set up playback");
         return;
     }
@@ -239,7 +270,7 @@ std::vector<TimelineBar> BusyBars(const std::string& path) {
 // One redraw of the window's view (1000 pixels wide, pictures decoded
 // already, as after the first paint), moving along the script.
 void BM_TimelineRedraw(benchmark::State& state) {
-    Scratch s;
+    BenchScratch s("seek");
     const std::string path = s.Write("busy.scr", BusyTitle());
     if (!theprefsblock && InitPrefs() != 0) {
         state.SkipWithError("no preferences");
@@ -263,7 +294,7 @@ BENCHMARK(BM_TimelineRedraw)
 
 // quorvane-cli timeline of the 200-line script to SVG, as a whole process.
 void BM_CliTimeline(benchmark::State& state) {
-    Scratch s;
+    BenchScratch s("seek");
     const std::string path = s.Write("busy.scr", BusyTitle());
     RunCliProcess(state,
                   {"timeline", path, "-o", (s.dir / "t.svg").string(), "--home", s.dir.string()});

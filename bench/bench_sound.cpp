@@ -17,6 +17,7 @@
 // other's SNR, on average at least 1 dB more, and no more time per second
 // of sound.
 #include "bench/process.h"
+#include "bench/support.h"
 #include "sound/adpcm.h"
 #include "sound/adpcmenc.h"
 #include "tests/support/soundsignals.h"
@@ -38,20 +39,6 @@ namespace {
 
 constexpr int Seconds = 10;
 constexpr int Rounds = 3;
-
-struct Scratch {
-    Scratch() {
-        dir = std::filesystem::temp_directory_path() /
-              ("quorvane-bench-sound-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string File(const std::string& name) const { return (dir / name).string(); }
-    std::filesystem::path dir;
-};
 
 bool WriteWav(const std::string& path, const std::vector<int16_t>& pcm, int rate, int channels) {
     SF_INFO info{};
@@ -94,7 +81,7 @@ int ChannelsOf(TestSignal s) {
 }
 
 void BM_EncodeSound(benchmark::State& state, char level, TestSignal signal) {
-    static Scratch scratch;
+    static BenchScratch scratch("sound");
     const std::string cli = BenchCliPath();
     CdiCoding coding;
     const int channels = ChannelsOf(signal);

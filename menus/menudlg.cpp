@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 static void MERepaint(bool display, bool branchviewer) {
     if (display && cdidispwnd) PlatInvalidateRect(cdidispwnd, nullptr, false);
@@ -285,6 +286,31 @@ int MESetTimeout(WindowHandle hwnd) {
 // ---------------------------------------------------------------------------
 // Background picture
 
+namespace {
+
+int picturewatch = 0;
+
+void PictureChanged(int, const char* path, PlatFileEvent event, void*) {
+    // A picture gone keeps what is shown; the mode's way in reads it again.
+    if (event != PlatFileEvent::Changed || mulMode != MODE_MENU || !FrontPlane) return;
+    if (DisplayLoad(path, FrontPlane, 0, 0) != 0) return;
+    if (ActualPlane) std::memcpy(ActualPlane, FrontPlane, PLANESIZE);
+    MERepaint(true, false);
+}
+
+} // namespace
+
+void MEWatchPicture() {
+    char pcpath[256];
+    std::string want;
+    if (menuvideo[0] && MEPrefsReady() &&
+        ParsePathToPC(menuvideo, pcpath, theprefs.quopaths, theprefs.pcpaths) == 0)
+        want = pcpath;
+    // Watched anew each time: what was just read is what is known.
+    PlatUnwatchFile(picturewatch);
+    picturewatch = want.empty() ? 0 : PlatWatchFile(want.c_str(), PictureChanged, nullptr);
+}
+
 int MESetVideo(const char* videoname) {
     if (!videoname && menuvideo[0] == '\0') {
         if (ActualPlane) std::memset(ActualPlane, 0, PLANESIZE);
@@ -324,6 +350,7 @@ int MESetVideo(const char* videoname) {
     }
     if (ActualPlane) std::memcpy(ActualPlane, FrontPlane, PLANESIZE);
     MERepaint(true, true);
+    MEWatchPicture();
     return 0;
 }
 

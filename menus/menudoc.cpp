@@ -4,9 +4,11 @@
 // module (menufile.h).
 #include "menus/menudoc.h"
 
+#include "document/diskwatch.h"
 #include "document/document.h"
 #include "menus/menued.h"
 #include "menus/menufile.h"
+#include "picture/display.h"
 #include "platform/files.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +83,36 @@ DocHistory::View View() {
 
 DocRecord doc(&menualtered, {Snapshot, Restore, View});
 
+// The file again, as it is on disk now, as one step of the record; the
+// selected hotspot stays where it can.
+int Reread(const char* name, bool quiet) {
+    (void)quiet; // the menu file's reader has its own boxes
+    const int selected = activehotspot;
+    // Outside the Menu Creator the planes are another mode's: they stay,
+    // and the picture is read again on the way back in.
+    std::vector<unsigned char> front, actual;
+    const bool keepplanes = mulMode != MODE_MENU && FrontPlane && ActualPlane;
+    if (keepplanes) {
+        front.assign(FrontPlane, FrontPlane + PLANESIZE);
+        actual.assign(ActualPlane, ActualPlane + PLANESIZE);
+    }
+    doc.Begin("Reload");
+    const int r = MenuFileRead(name, MENUFILEMAX);
+    if (keepplanes) {
+        std::memcpy(FrontPlane, front.data(), PLANESIZE);
+        std::memcpy(ActualPlane, actual.data(), PLANESIZE);
+    }
+    if (r == 0) activehotspot = selected < numhotspots ? selected : -1;
+    doc.Commit(false);
+    if (r != 0) return -1;
+    MenuFileTellPartial();
+    MEWatchPicture();
+    Repaint();
+    return 0;
+}
+
+DocDiskWatch disk(doc, Reread);
+
 // A file dialog in the menus directory; false when cancelled.
 bool ChooseMenu(WindowHandle hwnd, bool save, char* name, int namesize) {
     return BrowseFromTarget(hwnd, theprefs.menuspath, "Menus", save, name, namesize);
@@ -106,6 +139,10 @@ DocRecord& MenuDocRecord() {
     return doc;
 }
 
+DocDiskWatch& MenuDocDisk() {
+    return disk;
+}
+
 bool MenuDocMayReplace(WindowHandle hwnd) {
     return doc.MayReplace(hwnd, "Current menu has been altered, save it now?", MB_ICONWARNING,
                           SaveBeforeReplacing);
@@ -121,12 +158,16 @@ int NewMMenu(WindowHandle hwnd) {
     if (!MenuDocMayReplace(hwnd)) return 0;
     MenuFileClear();
     doc.Fresh();
+    disk.Follow(nullptr);
+    MEWatchPicture();
     return 0;
 }
 
 int LoadMMenu(const char* namept, long menusize) {
     if (MenuFileRead(namept, menusize) != 0) return -1;
     doc.Fresh();
+    disk.Follow(namept);
+    MEWatchPicture();
     MenuFileTellPartial();
     return 0;
 }
@@ -134,6 +175,8 @@ int LoadMMenu(const char* namept, long menusize) {
 int SaveMMenu(const char* namept) {
     if (MenuFileWrite(namept) != 0) return -1;
     doc.Saved();
+    // Save As names the file after writing it (MenuDocSaveAs).
+    if (!namept || disk.Path() == namept) disk.Saved();
     return 0;
 }
 
@@ -162,5 +205,6 @@ int MenuDocSaveAs(WindowHandle hwnd) {
         return -1;
     if (SaveMMenu(name) != 0) return -1;
     CopyField(menuname, sizeof menuname, name);
+    disk.Follow(menuname);
     return 0;
 }

@@ -6,6 +6,7 @@
 // its commands over the menu file module.
 #pragma once
 
+#include "document/diskwatch.h"
 #include "document/document.h"
 #include "platform/platform.h"
 
@@ -20,6 +21,10 @@ void MenuDocCommit(bool always);
 // labels name the edits ("Draw Hotspot"); its hook hears of every change to
 // what they would do; Unsaved is work that would be lost with the menu.
 DocRecord& MenuDocRecord();
+// The menu's file, watched from Open or Save As on: a change on disk reloads
+// a menu without unsaved work at once (a step named "Reload"), and is
+// offered otherwise.
+DocDiskWatch& MenuDocDisk();
 
 // Before the menu is replaced (New, and Open from anywhere): on unsaved work
 // asks "Current menu has been altered, save it now?". False when the user

@@ -75,4 +75,8 @@ LResult MEMainProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam
 LResult METimeoutProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam);
 int MESetTimeout(WindowHandle hwnd);
 int MESetVideo(const char* videoname);
+// The background picture the menu names is watched: a change on disk shows
+// at once in the Menu Creator (the menu itself is no different). Called
+// whenever the name may have changed.
+void MEWatchPicture();
 void MERenderHotspotInfo(DrawContext* dc);

@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -152,6 +153,7 @@ void DestroyTree(PlatWindow* w) {
     w->ops.clear();
     w->ops.shrink_to_fit();
     w->image = QImage();
+    w->sharp = QImage();
     w->pending = false;
     w->pendingbits = std::vector<unsigned char>();
     if (w->parent) {
@@ -429,23 +431,60 @@ void CoreUserMenu(WindowHandle top, int id) {
     PlatSendMessage(top, WM_COMMAND, MakeWParam(static_cast<unsigned>(id), 0), 0);
 }
 
+namespace {
+
+// A copy of img at wd x ht, what it held kept at the top left, the rest bg.
+QImage Regrown(const QImage& img, int wd, int ht, QRgb bg, double scale) {
+    QImage out(wd, ht, QImage::Format_RGB32);
+    out.fill(bg);
+    if (!img.isNull()) {
+        int cw = std::min(wd, img.width()), ch = std::min(ht, img.height());
+        for (int y = 0; y < ch; ++y)
+            std::memcpy(out.scanLine(y), img.constScanLine(y), static_cast<size_t>(cw) * 4);
+    }
+    out.setDevicePixelRatio(scale);
+    return out;
+}
+
+} // namespace
+
+int CoreDevicePixel(int v, double scale) {
+    if (scale == 1.0) return v;
+    return static_cast<int>(std::floor(static_cast<double>(v) * scale + 0.5));
+}
+
 void CoreEnsureImage(WindowHandle w) {
     if (!CoreLive(w)) return;
     // Bounded, so a mistaken size cannot claim a gigabyte of image.
     int wd = std::clamp(Width(w), 1, 4096), ht = std::clamp(Height(w), 1, 4096);
-    if (!w->image.isNull() && w->image.width() == wd && w->image.height() == ht) return;
+    const bool scaled = w->scale != 1.0;
+    const int sw = CoreDevicePixel(wd, w->scale), sh = CoreDevicePixel(ht, w->scale);
+    const bool plainok = !w->image.isNull() && w->image.width() == wd && w->image.height() == ht;
+    const bool sharpok =
+        !scaled || (!w->sharp.isNull() && w->sharp.width() == sw && w->sharp.height() == sh);
+    if (plainok && sharpok) return;
     CoreSettleImage(w);
-    QImage img(wd, ht, QImage::Format_RGB32);
     Colour bg = w->hasbackground ? w->background : PlatRGB(255, 255, 255);
-    img.fill(qRgb(static_cast<int>(PlatRed(bg)), static_cast<int>(PlatGreen(bg)),
-                  static_cast<int>(PlatBlue(bg))));
-    if (!w->image.isNull()) {
-        // Keep what was drawn; the new part shows the background.
-        int cw = std::min(wd, w->image.width()), ch = std::min(ht, w->image.height());
-        for (int y = 0; y < ch; ++y)
-            std::memcpy(img.scanLine(y), w->image.constScanLine(y), static_cast<size_t>(cw) * 4);
-    }
-    w->image = img;
+    const QRgb fill = qRgb(static_cast<int>(PlatRed(bg)), static_cast<int>(PlatGreen(bg)),
+                           static_cast<int>(PlatBlue(bg)));
+    // Keep what was drawn; the new part shows the background.
+    if (!plainok) w->image = Regrown(w->image, wd, ht, fill, 1.0);
+    if (!scaled)
+        w->sharp = QImage();
+    else if (!sharpok)
+        w->sharp = Regrown(w->sharp, sw, sh, fill, w->scale);
+}
+
+void CoreSetScale(WindowHandle w, double scale) {
+    if (!CoreLive(w) || !(scale > 0.0) || scale > 8.0) return;
+    if (scale == w->scale) return;
+    w->scale = scale;
+    w->sharp = QImage();
+    if (scale == 1.0) return;
+    CoreEnsureImage(w);
+    // Until the next paint the window shows its plain image widened.
+    CoreSharpFromImage(w);
+    PlatInvalidateRect(w, nullptr, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -488,6 +527,7 @@ void PlatShutdown() {
     for (PlatWindow* w : tops)
         DestroyTree(w);
     posted.clear();
+    CoreForgetWatches();
     delete backend;
     backend = nullptr;
     if (backendkind == PlatBackend::Qt && qtrelease) qtrelease();
@@ -555,6 +595,10 @@ void PlatShowWindow(WindowHandle w, bool show) {
     w->visible = show;
     Changed(w, PlatChange::Visible);
     if (show && !w->iscontrol) InvalidateTree(w);
+}
+
+bool PlatIsWindowVisible(WindowHandle w) {
+    return CoreLive(w) && w->visible;
 }
 
 void PlatDestroyWindow(WindowHandle w) {
@@ -1300,8 +1344,10 @@ int PlatShowTextFile(WindowHandle owner, const char* path, const char* title) {
     return 0;
 }
 
-void PlatShowHelp(WindowHandle owner, const char* title, const char* text) {
-    if (backend) backend->ShowHelp(ViewerOwner(owner), title ? title : "", text ? text : "");
+void PlatShowHelp(WindowHandle owner, const char* title, const char* text,
+                  const std::vector<std::string>& picturedirs) {
+    if (backend)
+        backend->ShowHelp(ViewerOwner(owner), title ? title : "", text ? text : "", picturedirs);
 }
 
 // ---------------------------------------------------------------------------

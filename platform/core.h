@@ -54,6 +54,13 @@ struct PlatWindow {
     bool eraseasked = false;
     bool painting = false;
     QImage image; // the persistent backing image, client size, RGB32
+    // Where the backend shows the window on a scaled screen, the same drawing
+    // again at the screen's own pixels (its device pixel ratio is scale):
+    // text is drawn there at full resolution, everything else pixel for
+    // pixel as in image, widened to the device pixels each covers. Null at
+    // scale 1, and image stays what every reader and test sees.
+    QImage sharp;
+    double scale = 1.0;
     // A bitmap drawn on a backend that defers the conversion: its source rows
     // (blue, green, red), kept until something reads or draws over the image.
     std::vector<unsigned char> pendingbits;
@@ -123,7 +130,8 @@ class PlatBackendImpl {
     virtual uint32_t TickCount() = 0;
     virtual void ShowTextFile(PlatWindow* owner, const char* path, const char* title,
                               const std::string& text) = 0;
-    virtual void ShowHelp(PlatWindow* owner, const char* title, const char* text) = 0;
+    virtual void ShowHelp(PlatWindow* owner, const char* title, const char* text,
+                          const std::vector<std::string>& picturedirs) = 0;
     virtual bool RecordsOps() const = 0;
     // True when a bitmap copy may stay unconverted until the image is looked
     // at (CoreSettleImage); a backend that shows every copy at once says no.
@@ -140,6 +148,10 @@ class PlatBackendImpl {
                           int y) = 0;
     virtual int Print(PlatWindow* owner, const char* title, const char* document,
                       const char* pdfname, PlatPrintRender render, void* context) = 0;
+    // The files watched (PlatWatchFile) changed: paths, each once. A backend
+    // that hears of changes calls PlatLookAtWatchedFiles when one may have
+    // happened.
+    virtual void WatchedFilesChanged(const std::vector<std::string>& /*paths*/) {}
     // Settings: kept in memory unless the backend keeps them somewhere.
     virtual int GetSetting(const std::string& key, int fallback);
     virtual void SetSetting(const std::string& key, int value);
@@ -188,6 +200,14 @@ void CoreUserClose(WindowHandle w);
 bool CoreUserDropFiles(WindowHandle w, const std::vector<std::string>& paths);
 void CoreUserMenu(WindowHandle top, int id);
 void CoreEnsureImage(WindowHandle w);
+// At shutdown: no file is watched any more (watch.cpp).
+void CoreForgetWatches();
+// The device pixels a logical pixel of w takes on the backend's screen. A
+// change remakes the sharp image from the plain one and asks for a paint.
+void CoreSetScale(WindowHandle w, double scale);
+// The device pixel where logical coordinate v of a window at scale s
+// begins; a logical pixel v covers [CoreDevicePixel(v), CoreDevicePixel(v + 1)).
+int CoreDevicePixel(int v, double scale);
 
 // Drawing contexts (draw.cpp).
 DrawContext* CoreMakeDC(WindowHandle w, bool paint);
@@ -197,3 +217,5 @@ void CoreFillImage(WindowHandle w, Colour c);
 // image or draws on it outside PlatDrawBitmap calls this first.
 void CoreSettleImage(WindowHandle w);
 Colour CoreImagePixel(WindowHandle w, int x, int y);
+// The sharp image made anew from the plain one, each pixel widened.
+void CoreSharpFromImage(WindowHandle w);

@@ -4,7 +4,10 @@
 // and, where the backend asks, recorded for tests. Glyphs are drawn with
 // QPainter on the backing image, which needs a GUI application; without one
 // (quorvane-cli) text is recorded and its opaque box filled, but no glyphs
-// appear.
+// appear. A window shown on a scaled screen has a second, sharp image at the
+// screen's pixels (core.h): lines, fills and pictures go there pixel for
+// pixel, each logical pixel widened to the device pixels it covers, so a
+// picture stays exact; only the glyphs are drawn anew at full resolution.
 #include "platform/core.h"
 #include "platform/fault.h"
 
@@ -75,6 +78,33 @@ DrawOp BaseOp(DrawOp::Kind kind) {
     return op;
 }
 
+// The device pixels the logical rectangle r of w covers on its sharp image.
+PlatRect DeviceRect(const PlatWindow* w, const PlatRect& r) {
+    return PlatRect{CoreDevicePixel(r.left, w->scale), CoreDevicePixel(r.top, w->scale),
+                    CoreDevicePixel(r.right, w->scale), CoreDevicePixel(r.bottom, w->scale)};
+}
+
+// Row by row: a window's background is most of what gets filled.
+void FillArea(QImage& img, PlatRect r, RasterOp rop, QRgb c) {
+    int l = std::max(0, r.left), t = std::max(0, r.top);
+    int rr = std::min(img.width(), r.right), b = std::min(img.height(), r.bottom);
+    for (int y = t; y < b; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        if (rop == RasterOp::Not) {
+            for (int x = l; x < rr; ++x)
+                row[x] = (~row[x] & 0x00FFFFFFu) | 0xFF000000u;
+        } else if (l < rr) {
+            std::fill(row + l, row + rr, c);
+        }
+    }
+}
+
+// A fill on the plain image and on the sharp one where there is one.
+void FillBoth(PlatWindow* w, const PlatRect& r, RasterOp rop, QRgb c) {
+    FillArea(w->image, r, rop, c);
+    if (!w->sharp.isNull()) FillArea(w->sharp, DeviceRect(w, r), rop, c);
+}
+
 void Plot(QImage& img, int x, int y, RasterOp rop, QRgb colour) {
     if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return;
     QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -82,6 +112,12 @@ void Plot(QImage& img, int x, int y, RasterOp rop, QRgb colour) {
         row[x] = (~row[x] & 0x00FFFFFFu) | 0xFF000000u;
     else
         row[x] = colour;
+}
+
+void PlotBoth(PlatWindow* w, int x, int y, RasterOp rop, QRgb colour) {
+    Plot(w->image, x, y, rop, colour);
+    if (!w->sharp.isNull() && x >= 0 && y >= 0 && x < w->image.width() && y < w->image.height())
+        FillArea(w->sharp, DeviceRect(w, PlatRect{x, y, x + 1, y + 1}), rop, colour);
 }
 
 // One pixel of the pen, widened to a square for thick pens.
@@ -95,7 +131,7 @@ void PenDot(DrawContext* dc, int x, int y) {
     int off = wdt / 2;
     for (int dy = 0; dy < wdt; ++dy)
         for (int dx = 0; dx < wdt; ++dx)
-            Plot(dc->w->image, x - off + dx, y - off + dy, dc->rop, c);
+            PlotBoth(dc->w, x - off + dx, y - off + dy, dc->rop, c);
 }
 
 // Bresenham from (x0, y0) towards (x1, y1), leaving out the end point, so
@@ -122,21 +158,6 @@ void Segment(DrawContext* dc, int x0, int y0, int x1, int y1) {
     }
 }
 
-// Row by row: a window's background is most of what gets filled.
-void FillArea(QImage& img, PlatRect r, RasterOp rop, QRgb c) {
-    int l = std::max(0, r.left), t = std::max(0, r.top);
-    int rr = std::min(img.width(), r.right), b = std::min(img.height(), r.bottom);
-    for (int y = t; y < b; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        if (rop == RasterOp::Not) {
-            for (int x = l; x < rr; ++x)
-                row[x] = (~row[x] & 0x00FFFFFFu) | 0xFF000000u;
-        } else if (l < rr) {
-            std::fill(row + l, row + rr, c);
-        }
-    }
-}
-
 // False where nobody reads the images (HeadlessKeepImages): drawing is then
 // only recorded.
 bool Rasterises() {
@@ -151,6 +172,42 @@ void ConvertBlock(QImage& img, const PlatRect& r, const unsigned char* src, size
         for (int x = 0; x < w; ++x)
             dst[x] = qRgb(src[x * 3 + 2], src[x * 3 + 1], src[x * 3]);
     }
+}
+
+// The logical pixels in r of the sharp image's window, each widened to the
+// device pixels it covers; pixel(x, y) gives a logical pixel's colour.
+template <typename Pixel> void Widen(PlatWindow* w, const PlatRect& r, Pixel pixel) {
+    QImage& sharp = w->sharp;
+    const double scale = w->scale;
+    const int sw = sharp.width(), sh = sharp.height();
+    std::vector<int> from(static_cast<size_t>(std::max(0, r.right - r.left)) + 1);
+    for (int x = r.left; x <= r.right; ++x)
+        from[static_cast<size_t>(x - r.left)] = std::clamp(CoreDevicePixel(x, scale), 0, sw);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const int d0 = std::clamp(CoreDevicePixel(y, scale), 0, sh);
+        const int d1 = std::clamp(CoreDevicePixel(y + 1, scale), 0, sh);
+        if (d0 >= d1) continue;
+        QRgb* row = reinterpret_cast<QRgb*>(sharp.scanLine(d0));
+        for (int x = r.left; x < r.right; ++x) {
+            const size_t i = static_cast<size_t>(x - r.left);
+            std::fill(row + from[i], row + from[i + 1], pixel(x, y));
+        }
+        const size_t bytes = static_cast<size_t>(from.back() - from.front()) * sizeof(QRgb);
+        for (int d = d0 + 1; d < d1; ++d)
+            std::memcpy(reinterpret_cast<QRgb*>(sharp.scanLine(d)) + from.front(),
+                        row + from.front(), bytes);
+    }
+}
+
+// ConvertBlock's rows on the sharp image too, where the window has one.
+void ConvertBoth(PlatWindow* w, const PlatRect& r, const unsigned char* src, size_t stride) {
+    ConvertBlock(w->image, r, src, stride);
+    if (w->sharp.isNull()) return;
+    Widen(w, r, [&](int x, int y) {
+        const unsigned char* p =
+            src + static_cast<size_t>(y - r.top) * stride + static_cast<size_t>(x - r.left) * 3;
+        return qRgb(p[2], p[1], p[0]);
+    });
 }
 
 int Clamp16(int v) {
@@ -197,6 +254,34 @@ QFont MakeQFont(FontHandle f) {
     return qf;
 }
 
+// The glyphs again on the sharp image, in its own pixels: the font at the
+// device size, the place and the clip mapped as every other drawing is.
+void DrawSharpText(DrawContext* dc, int x, int y, const PlatRect* clip, QFont qf,
+                   const QString& qs) {
+    PlatWindow* w = dc->w;
+    const double scale = w->scale;
+    // A painter on the image itself would take its pixel ratio and round on
+    // its own; the same pixels seen without it are drawn to directly.
+    QImage& sharp = w->sharp;
+    QImage dev(sharp.bits(), sharp.width(), sharp.height(), sharp.bytesPerLine(), sharp.format());
+    QPainter p(&dev);
+    qf.setPixelSize(std::max(1, static_cast<int>(std::lround(qf.pixelSize() * scale))));
+    p.setFont(qf);
+    if (clip) {
+        PlatRect c = DeviceRect(w, PlatRect{Clamp16(clip->left), Clamp16(clip->top),
+                                            Clamp16(clip->right), Clamp16(clip->bottom)});
+        p.setClipRect(
+            QRect(c.left, c.top, std::max(0, c.right - c.left), std::max(0, c.bottom - c.top)));
+    }
+    QFontMetrics fm(qf);
+    const int dx = CoreDevicePixel(x, scale), dy = CoreDevicePixel(y, scale);
+    if (dc->bkmode == BkMode::Opaque)
+        p.fillRect(QRect(dx, dy, fm.horizontalAdvance(qs), fm.height()),
+                   QColor(ToQRgb(dc->bkcolour)));
+    p.setPen(QColor(ToQRgb(dc->textcolour)));
+    p.drawText(dx, dy + fm.ascent(), qs);
+}
+
 void DrawText(DrawContext* dc, int x, int y, const PlatRect* clip, bool opaque, const char* text,
               int len) {
     if (!Usable(dc)) return;
@@ -222,7 +307,7 @@ void DrawText(DrawContext* dc, int x, int y, const PlatRect* clip, bool opaque, 
 
     CoreSettleImage(dc->w);
     QImage& img = dc->w->image;
-    if (clip && opaque) FillArea(img, *clip, RasterOp::CopyPen, ToQRgb(dc->bkcolour));
+    if (clip && opaque) FillBoth(dc->w, *clip, RasterOp::CopyPen, ToQRgb(dc->bkcolour));
     if (!HaveGuiApp() || s.empty()) return;
     // Far outside the image nothing shows; held to 16 bits, no sum overflows.
     x = Clamp16(x);
@@ -241,6 +326,8 @@ void DrawText(DrawContext* dc, int x, int y, const PlatRect* clip, bool opaque, 
     if (dc->bkmode == BkMode::Opaque) p.fillRect(box, QColor(ToQRgb(dc->bkcolour)));
     p.setPen(QColor(ToQRgb(dc->textcolour)));
     p.drawText(x, y + fm.ascent(), qs);
+    p.end();
+    if (!dc->w->sharp.isNull()) DrawSharpText(dc, x, y, clip, qf, qs);
 }
 
 } // namespace
@@ -264,6 +351,7 @@ void CoreFillImage(WindowHandle w, Colour c) {
     if (!CoreLive(w) || w->image.isNull() || !Rasterises()) return;
     w->pending = false; // the fill covers it
     w->image.fill(ToQRgb(c));
+    if (!w->sharp.isNull()) w->sharp.fill(ToQRgb(c));
 }
 
 Colour CoreImagePixel(WindowHandle w, int x, int y) {
@@ -334,7 +422,7 @@ void PlatRectangle(DrawContext* dc, int left, int top, int right, int bottom) {
     bool outline = dc->pen != PenStyle::Null;
     if (!dc->nullbrush) {
         PlatRect in = outline ? PlatRect{l + 1, t + 1, r - 1, b - 1} : PlatRect{l, t, r, b};
-        FillArea(dc->w->image, in, dc->rop, ToQRgb(dc->brush));
+        FillBoth(dc->w, in, dc->rop, ToQRgb(dc->brush));
     }
     if (!outline) return;
     long savedphase = dc->dotphase;
@@ -362,7 +450,7 @@ void PlatFillRect(DrawContext* dc, const PlatRect* rect, Colour colour) {
     Record(dc, op);
     if (!Rasterises()) return;
     CoreSettleImage(dc->w);
-    FillArea(dc->w->image, *rect, RasterOp::CopyPen, ToQRgb(colour));
+    FillBoth(dc->w, *rect, RasterOp::CopyPen, ToQRgb(colour));
 }
 
 Colour PlatSetTextColor(DrawContext* dc, Colour colour) {
@@ -469,7 +557,7 @@ void PlatDrawBitmap(DrawContext* dc, int destx, int desty, int srcw, int srch, i
     const PlatRect to{static_cast<int>(dx0), static_cast<int>(dy0), static_cast<int>(dx0 + w),
                       static_cast<int>(dy0 + h)};
     if (!CoreBackend() || !CoreBackend()->DefersBitmaps()) {
-        ConvertBlock(img, to, first, stride);
+        ConvertBoth(win, to, first, stride);
         return;
     }
     // Deferred: keep a copy of the rows, since the caller may change its
@@ -495,8 +583,21 @@ void CoreSettleImage(WindowHandle w) {
     // A resize settles first; this only keeps a stale rectangle from writing
     // outside the image.
     if (w->image.isNull() || r.right > w->image.width() || r.bottom > w->image.height()) return;
-    ConvertBlock(w->image, r, w->pendingbits.data(), static_cast<size_t>(r.right - r.left) * 3);
+    ConvertBoth(w, r, w->pendingbits.data(), static_cast<size_t>(r.right - r.left) * 3);
 }
+
+void CoreSharpFromImage(WindowHandle w) {
+    if (!CoreLive(w) || w->sharp.isNull() || w->image.isNull()) return;
+    CoreSettleImage(w);
+    const QImage& img = w->image;
+    Widen(w, PlatRect{0, 0, img.width(), img.height()},
+          [&](int x, int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y))[x]; });
+}
+
+namespace {
+void ScaleOnto(QImage& img, const PlatRect& destrect, const unsigned char* bits, int srcwidth,
+               int srcheight, bool smooth);
+} // namespace
 
 void PlatDrawBitmapScaled(DrawContext* dc, const PlatRect* dest, const unsigned char* bits,
                           int srcwidth, int srcheight, bool smooth) {
@@ -509,8 +610,22 @@ void PlatDrawBitmapScaled(DrawContext* dc, const PlatRect* dest, const unsigned 
     DrawOp op = BaseOp(DrawOp::Bitmap);
     op.rect = *dest;
     Record(dc, op);
-    QImage& img = dc->w->image;
-    if (img.isNull()) return;
+    if (dc->w->image.isNull()) return;
+    ScaleOnto(dc->w->image, *dest, bits, srcwidth, srcheight, smooth);
+    // The sharp image scales from the picture to its own pixels: nearest
+    // stays nearest, each device pixel one of the picture's.
+    if (!dc->w->sharp.isNull())
+        ScaleOnto(dc->w->sharp, DeviceRect(dc->w, *dest), bits, srcwidth, srcheight, smooth);
+}
+
+namespace {
+
+void ScaleOnto(QImage& img, const PlatRect& destrect, const unsigned char* bits, int srcwidth,
+               int srcheight, bool smooth) {
+    const PlatRect* dest = &destrect;
+    long dw = static_cast<long>(dest->right) - dest->left;
+    long dh = static_cast<long>(dest->bottom) - dest->top;
+    if (dw <= 0 || dh <= 0) return;
     // Destination rows and columns that land on the image, each with the
     // picture column it shows (nearest: floor of the centre's position).
     long x0 = std::max<long>(0, dest->left), x1 = std::min<long>(img.width(), dest->right);
@@ -543,3 +658,5 @@ void PlatDrawBitmapScaled(DrawContext* dc, const PlatRect* dest, const unsigned 
         }
     }
 }
+
+} // namespace

@@ -4,7 +4,11 @@
 // title underlined with '=', topics underlined with '-', paragraphs between
 // empty lines, indented or column-aligned blocks kept as they are laid out.
 #include "platform/helptext.h"
+#include "platform/markup.h"
 
+#include <QFileInfo>
+#include <QString>
+#include <QUrl>
 #include <algorithm>
 
 #include <cctype>
@@ -41,28 +45,7 @@ bool Blank(const std::string& line) {
     return line.find_first_not_of(" \t") == std::string::npos;
 }
 
-std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
+constexpr auto Escape = PlatEscapeMarkup;
 
 std::string Lower(std::string s) {
     for (char& c : s)
@@ -140,6 +123,51 @@ bool Preformatted(const std::vector<std::string>& block) {
     return false;
 }
 
+struct Picture {
+    std::string name, words;
+};
+
+// A block that is a picture: "[Picture NAME: WORDS]", over one line or more.
+bool PictureBlock(const std::vector<std::string>& block, Picture* out) {
+    std::string all;
+    for (const std::string& l : block) {
+        const size_t first = l.find_first_not_of(" \t");
+        const size_t last = l.find_last_not_of(" \t");
+        all += (all.empty() ? "" : " ") + l.substr(first, last - first + 1);
+    }
+    static const std::string open = "[Picture ";
+    if (all.compare(0, open.size(), open) != 0 || all.back() != ']') return false;
+    const size_t colon = all.find(':', open.size());
+    if (colon == std::string::npos) return false;
+    std::string name = all.substr(open.size(), colon - open.size());
+    // A plain file name: nothing that leaves the pictures' directory.
+    if (name.empty() || name[0] == '.') return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_')
+            return false;
+    const size_t from = all.find_first_not_of(' ', colon + 1);
+    out->name = name;
+    out->words = from < all.size() - 1 ? all.substr(from, all.size() - 1 - from) : name;
+    return true;
+}
+
+// The picture from the first of dirs that has it, else its words.
+std::string PictureHtml(const Picture& p, const std::vector<std::string>& dirs) {
+    for (const std::string& dir : dirs) {
+        const QString path = QString::fromLocal8Bit((dir + p.name).c_str());
+        if (!QFileInfo(path).isFile()) continue;
+        const std::string url =
+            QUrl::fromLocalFile(path).toEncoded(QUrl::FullyEncoded).toStdString();
+        // Framed: a window's grey would run into the page's.
+        return "<table align=\"center\" border=\"1\" cellspacing=\"0\" cellpadding=\"0\" "
+               "style=\"border-collapse: collapse; border-style: solid; border-color: #909090\">"
+               "<tr><td><img src=\"" +
+               Escape(url) + "\" alt=\"" + Escape(p.words) + "\"></td></tr></table>\n" +
+               "<p align=\"center\"><i>" + Escape(p.words) + "</i></p>\n";
+    }
+    return "<p align=\"center\"><i>[Picture: " + Escape(p.words) + "]</i></p>\n";
+}
+
 struct Topic {
     std::string title, anchor;
 };
@@ -182,7 +210,7 @@ std::string Linked(const std::string& html, const std::vector<Topic>& topics, si
 
 } // namespace
 
-std::string PlatHelpToHtml(const std::string& text) {
+std::string PlatHelpToHtml(const std::string& text, const std::vector<std::string>& picturedirs) {
     const std::vector<std::string> lines = Lines(text);
     // The title, and where each topic begins.
     std::string title;
@@ -214,7 +242,10 @@ std::string PlatHelpToHtml(const std::string& text) {
     };
     auto flush = [&] {
         if (block.empty()) return;
-        if (Preformatted(block)) {
+        Picture picture;
+        if (PictureBlock(block, &picture)) {
+            html += PictureHtml(picture, picturedirs);
+        } else if (Preformatted(block)) {
             html += "<pre>";
             for (size_t i = 0; i < block.size(); ++i)
                 html += (i ? "\n" : "") + Escape(block[i]);
@@ -263,5 +294,33 @@ std::vector<std::string> PlatHelpTopics(const std::string& text) {
     std::vector<std::string> out;
     for (size_t i = 1; i < lines.size(); ++i)
         if (Underline(lines[i], lines[i - 1], '-')) out.push_back(TitleCase(lines[i - 1]));
+    return out;
+}
+
+std::vector<std::string> PlatHelpPictures(const std::string& text) {
+    std::vector<std::string> out;
+    std::vector<std::string> block;
+    auto flush = [&] {
+        Picture p;
+        if (!block.empty() && PictureBlock(block, &p) &&
+            std::find(out.begin(), out.end(), p.name) == out.end())
+            out.push_back(p.name);
+        block.clear();
+    };
+    // Blocks end where PlatHelpToHtml ends them: at empty lines and headings.
+    const std::vector<std::string> lines = Lines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        const bool underline =
+            i > 0 && (Underline(l, lines[i - 1], '=') || Underline(l, lines[i - 1], '-'));
+        const bool heading = i + 1 < lines.size() &&
+                             (Underline(lines[i + 1], l, '=') || Underline(lines[i + 1], l, '-'));
+        if (underline) continue;
+        if (heading || Blank(l))
+            flush();
+        else
+            block.push_back(l);
+    }
+    flush();
     return out;
 }

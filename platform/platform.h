@@ -161,7 +161,8 @@ int PlatRegisterClass(const PlatWindowClass* wc); // 0 or -1
 WindowHandle PlatCreateWindow(const char* classname, const char* title, unsigned style, int x,
                               int y, int width, int height, WindowHandle parent, int id);
 void PlatShowWindow(WindowHandle hwnd, bool show);
-void PlatDestroyWindow(WindowHandle hwnd); // WM_DESTROY to it and its children
+bool PlatIsWindowVisible(WindowHandle hwnd); // shown itself (its parent aside)
+void PlatDestroyWindow(WindowHandle hwnd);   // WM_DESTROY to it and its children
 bool PlatIsWindow(WindowHandle hwnd);
 void PlatMoveWindow(WindowHandle hwnd, int x, int y, int width, int height);
 void PlatGetClientRect(WindowHandle hwnd, PlatRect* rect);
@@ -580,6 +581,30 @@ void PlatDragAcceptFiles(WindowHandle hwnd, bool accept);
 int PlatDroppedFile(int index, char* buf, size_t size);
 
 // ---------------------------------------------------------------------------
+// Watched files
+
+// A file the program has read, watched for a change made by someone else:
+// written over, replaced by another file under its name (editors save by
+// renaming), deleted, or made again. Each watch has its owner's callback,
+// told of every change the core sees, never inside the call that watches.
+enum class PlatFileEvent { Changed, Deleted };
+using PlatWatchProc = void (*)(int watch, const char* path, PlatFileEvent event, void* context);
+// The path as the program names it (resolved with the case rule where only
+// another spelling exists); the file need not exist yet. Returns the watch's
+// id (above 0), or 0 without a path or callback. Several watches of one file
+// are told alike.
+int PlatWatchFile(const char* path, PlatWatchProc proc, void* context);
+void PlatUnwatchFile(int watch); // 0 and unknown ids are ignored
+// The file as it stands now is the one known to the watch's owner, so what
+// the program wrote itself (its own save) is not told as a change.
+void PlatWatchFileSeen(int watch);
+// Looks at every watched file now and tells the changed ones' owners;
+// returns how many watches were told. The Qt backend calls it soon after the
+// system reports a change; anyone may call it as a poll (file systems whose
+// changes the system does not report, the headless backend's tests).
+int PlatLookAtWatchedFiles();
+
+// ---------------------------------------------------------------------------
 // Text viewer and help
 
 // A read-only viewer window over a text file, one window per title: showing
@@ -589,8 +614,10 @@ int PlatDroppedFile(int index, char* buf, size_t size);
 int PlatShowTextFile(WindowHandle owner, const char* path, const char* title);
 // The program's own help text (the plain format of qvhelp.hlp, see
 // platform/helptext.h) in the one help window: an index, links between its
-// topics, Back and Forward, and Find (Ctrl+F).
-void PlatShowHelp(WindowHandle owner, const char* title, const char* text);
+// topics, Back and Forward, and Find (Ctrl+F). Its pictures are looked for
+// in picturedirs (each ending in '/'), first first.
+void PlatShowHelp(WindowHandle owner, const char* title, const char* text,
+                  const std::vector<std::string>& picturedirs = {});
 
 // ---------------------------------------------------------------------------
 // Start-up

@@ -52,7 +52,8 @@ struct PlaybkState {
     unsigned char pbrectcolor[3], pbtextcolor[3];
     uint32_t random;
     std::map<const void*, std::shared_ptr<const void>> parts;
-    size_t own = 0; // bytes no earlier state shares
+    size_t own = 0;       // bytes no earlier state shares
+    size_t partbytes = 0; // of them, the parts' copies (never shared)
 };
 
 void PlaybkAddCheckpointPart(const void* key, PlaybkCheckpointPart part) {
@@ -117,9 +118,13 @@ std::shared_ptr<const PlaybkState> PlaybkSaveState(const PlaybkState* prev) {
     std::memcpy(s->pbrectcolor, pbrectcolor, 3);
     std::memcpy(s->pbtextcolor, pbtextcolor, 3);
     s->random = PlaybkRandomState();
-    for (auto& [key, part] : Parts())
-        if (part.save) s->parts[key] = part.save();
-    s->own = own;
+    for (auto& [key, part] : Parts()) {
+        if (!part.save) continue;
+        auto saved = part.save();
+        if (part.bytes && saved) s->partbytes += part.bytes(saved.get());
+        s->parts[key] = std::move(saved);
+    }
+    s->own = own + s->partbytes;
     return s;
 }
 
@@ -266,7 +271,7 @@ struct Checkpoints {
             total += b->size();
         };
         for (auto& s : states) {
-            total += sizeof *s;
+            total += sizeof *s + s->partbytes;
             add(s->script);
             add(s->scriptread);
             add(s->menu);

@@ -58,10 +58,12 @@ size_t PlaybkStateBytes(const PlaybkState& state);
 
 // A part beside playback that keeps state of its own keyed to the frame
 // clock (the sound engine) takes part in every checkpoint. save returns an
-// opaque copy; restore puts one back. Removed by its key.
+// opaque copy; restore puts one back; bytes, if set, says what a copy holds,
+// for the checkpoints' memory. Removed by its key.
 struct PlaybkCheckpointPart {
     std::function<std::shared_ptr<const void>()> save;
     std::function<void(const std::shared_ptr<const void>&)> restore;
+    std::function<size_t(const void*)> bytes;
 };
 void PlaybkAddCheckpointPart(const void* key, PlaybkCheckpointPart part);
 void PlaybkRemoveCheckpointPart(const void* key);

@@ -71,6 +71,10 @@ bool BrowseFromTarget(WindowHandle hwnd, const char* targetdir, const char* kind
 extern int scriptdefdur;
 void SaveProject(const char* prjname, PREFSTR* prefpt);
 void LoadProject(const char* prjname, PREFSTR* prefpt);
+// The program's project (projectname) is watched once read or written: a
+// change on disk reads it again into theprefs, then calls this hook (the
+// shell shows the new paths).
+extern void (*projectreloadhook)();
 // The reader and writer behind them, on text in memory. ParseLoadProject
 // returns null, or the warning LoadProject shows (the record then unchanged).
 // FormatProject returns the text's length, or -1 when it would not fit in

@@ -68,6 +68,20 @@ int FindInstalledData(char* out, size_t size, const char* exedir) {
     return 0;
 }
 
+std::vector<std::string> HelpPictureDirs(const char* progdir, const char* exedir) {
+    std::vector<std::string> dirs{WithSlash(progdir ? progdir : "") + PROGHELPPICTURES};
+    char self[PATH_MAX];
+    if (!exedir || !exedir[0]) {
+        PlatExecutableDir(self, sizeof self);
+        exedir = self;
+    }
+    char data[PATH_MAX];
+    if (FindInstalledData(data, sizeof data, exedir) == 0 &&
+        std::string(data) + PROGHELPPICTURES != dirs[0])
+        dirs.push_back(std::string(data) + PROGHELPPICTURES);
+    return dirs;
+}
+
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
 static std::string UserDataHome() {
     const char* xdg = std::getenv("XDG_DATA_HOME");

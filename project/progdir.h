@@ -6,12 +6,18 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // The start-up picture marks a program directory; the default project sits
 // below it. Both names are relative to the program directory.
 constexpr char PROGSTARTUPPICTURE[] = "QUOR.CL8";
 constexpr char PROGDEFAULTPROJECT[] = "PROJECTS/DEFAULT.PRJ";
 constexpr char PROGHELPTEXT[] = "qvhelp.hlp";
+// The help's pictures: a folder beside the help text in a build tree or a
+// portable copy, in the installed data directory otherwise (never seeded:
+// nobody edits them).
+constexpr char PROGHELPPICTURES[] = "help/";
 // Names inside the installed data directory (share/quorvane/).
 constexpr char PROGPROJECTTEMPLATE[] = "DEFAULT.PRJ";
 constexpr char PROGDEMODIR[] = "demo/";
@@ -39,6 +45,12 @@ int FindProgramDirectory(char* out, size_t size, const char* exedir);
 // found relative to it so a moved or staged installation still works), as an
 // absolute path with a trailing '/'. Returns 0, or -1 when there is none.
 int FindInstalledData(char* out, size_t size, const char* exedir);
+
+// Where the help's pictures are looked for, first first: PROGHELPPICTURES
+// in the program directory progdir, then in the installed data directory
+// belonging to exedir (null: the running executable's directory) when there
+// is one.
+std::vector<std::string> HelpPictureDirs(const char* progdir, const char* exedir);
 
 extern char progdirerror[512];
 

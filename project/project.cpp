@@ -8,6 +8,7 @@
 #include "project/prefs.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,7 +28,30 @@ void SetText(char* slot, std::string_view text) {
         CopyFieldN(slot, PREFTEXTSIZE, text.data(), text.size());
 }
 
+int projectwatch = 0;
+bool reloading = false;
+
+// The program's project, changed by someone else (another copy of the
+// program, a text editor): read again, as Open would. A project gone keeps
+// what was read; the next save writes it.
+void ProjectChanged(int, const char*, PlatFileEvent event, void*) {
+    if (event != PlatFileEvent::Changed || reloading || !projectname[0]) return;
+    reloading = true;
+    const std::string name = projectname;
+    LoadProject(name.c_str(), &theprefs);
+    reloading = false;
+    if (projectreloadhook) projectreloadhook();
+}
+
+// The program's own project is now prjname, as read or written.
+void FollowProject(const char* prjname) {
+    PlatUnwatchFile(projectwatch);
+    projectwatch = PlatWatchFile(prjname, ProjectChanged, nullptr);
+}
+
 } // namespace
+
+void (*projectreloadhook)() = nullptr;
 
 const char* ParseLoadProject(const char* data, long size, PREFSTR* prefpt) {
     // CR and LF both end a line, and empty lines do not count anywhere.
@@ -119,8 +143,10 @@ void LoadProject(const char* prjname, PREFSTR* prefpt) {
     const char* problem = ParseLoadProject(data, len, prefpt);
     if (problem)
         PlatMessageBox(nullptr, problem, WARNING, MB_OK);
-    else if (prefpt == &theprefs)
+    else if (prefpt == &theprefs) {
         CopyField(projectname, sizeof projectname, prjname);
+        FollowProject(projectname);
+    }
 }
 
 long FormatProject(const PREFSTR* prefpt, int defdur, char* out, long outsize) {
@@ -178,8 +204,10 @@ void SaveProject(const char* prjname, PREFSTR* prefpt) {
         PlatMessageBox(nullptr, "Can't write to project file!", title, MB_OK);
         return;
     }
-    if (PlatSaveCommit(s) != 0)
+    if (PlatSaveCommit(s) != 0) {
         PlatMessageBox(nullptr, "Can't write to project file!", title, MB_OK);
-    else if (prefpt == &theprefs)
+    } else if (prefpt == &theprefs) {
         CopyField(projectname, sizeof projectname, prjname);
+        FollowProject(projectname);
+    }
 }

@@ -53,6 +53,11 @@ constexpr int IDM_TIMELINE = 311;       // the Timeline window
 constexpr int IDM_RELOADONCHANGE = 312; // a title's changed files replay it
 constexpr int IDM_NEWTITLE = 330;
 constexpr int IDM_DUPLICATE = 331; // the Menu Creator's Ctrl+D
+// The bar of a document whose file changed on disk: its text and its two
+// buttons.
+constexpr int IDC_DISKBARTEXT = 370;
+constexpr int IDB_DISKRELOAD = 371;
+constexpr int IDB_DISKKEEP = 372;
 constexpr int IDB_PLAYPAUSE = 500;
 constexpr int IDB_FRONT = 510;
 constexpr int IDB_BACK = 511;

@@ -3,6 +3,7 @@
 // its comment lines, and the file commands that replace or write it.
 #include "scriptcreator/scriptdoc.h"
 
+#include "document/diskwatch.h"
 #include "document/document.h"
 #include "platform/fault.h"
 #include "platform/files.h"
@@ -113,6 +114,77 @@ DocHistory::View View() {
 
 DocRecord doc(&scriptaltered, {Snapshot, Restore, View});
 
+// A script file read whole into a scratch buffer, so that a failed read keeps
+// the script and its name.
+struct Loaded {
+    SCRIPTLINE* records = nullptr;
+    SCRIPTREAD read{};
+    ScriptComments comments;
+    int compressed = 0;
+    ~Loaded() { delete[] records; }
+};
+
+// 0, or -1 with the reason shown (unless quiet) and nothing changed.
+int ReadScript(const char* name, bool quiet, Loaded* in) {
+    in->records = PlatNewArray<SCRIPTLINE>(SCRIPTRECORDS);
+    if (!in->records) {
+        if (!quiet)
+            PlatMessageBox(nullptr, "Not enough memory to open the script", "Warning",
+                           MB_OK | MB_ICONEXCLAMATION);
+        return -1;
+    }
+    // The reader sets iscompressed from the file; the script keeps its own
+    // until the new content goes in.
+    const int wascompressed = iscompressed;
+    const int r = LoadScriptKeep(name, reinterpret_cast<char*>(in->records), SCRIPTBUFSIZE,
+                                 &in->read, &in->comments);
+    in->compressed = iscompressed;
+    iscompressed = wascompressed;
+    if (r != 0 || scriptcut) {
+        char note[PATHBUFSIZE + 160] = "";
+        if (r == 0)
+            CopyField(note, sizeof note, "Script has more than 200 lines and can't be edited here");
+        else if (in->read.stop != SCRIPTREAD_NOFILE) // that one has had its box
+            ScriptReadNote(&in->read, name, note, sizeof note);
+        if (note[0] && !quiet) PlatMessageBox(nullptr, note, "Warning", MB_OK | MB_ICONEXCLAMATION);
+        return -1;
+    }
+    return 0;
+}
+
+// The file again, as it is on disk now, as one step of the record: the
+// current line and the scroll position stay where they were.
+int Reread(const char* name, bool quiet) {
+    if (!Buffer()) return -1;
+    // Typing not yet stored in a time box is an edit of its own.
+    if (quiet) {
+        ScriptFlushBox();
+        if (doc.Unsaved()) return -1;
+    }
+    Loaded in;
+    if (ReadScript(name, quiet, &in) != 0) return -1;
+    doc.Begin("Reload");
+    std::memcpy(Buffer(), in.records, sizeof(SCRIPTLINE) * SCRIPTRECORDS);
+    iscompressed = in.compressed;
+    scriptlinemax = CountScriptLines(reinterpret_cast<const char*>(Buffer()));
+    comments = std::move(in.comments);
+    Fit();
+    if (scriptlinecur > scriptlinemax) scriptlinecur = scriptlinemax;
+    if (scriptlinenum > scriptlinemax - 6) scriptlinenum = scriptlinemax - 6;
+    if (scriptlinenum < 0) scriptlinenum = 0;
+    CorrectTimesByDuration();
+    UpdateScriptWindow();
+    if (hwndmain) {
+        PlatInvalidateRect(hwndmain, nullptr, true);
+        PlatCheckMenuItem(hwndmain, IDM_COMPRESSED, iscompressed != 0);
+    }
+    doc.Commit(false);
+    ScriptOpenedInPart(name, &in.read);
+    return 0;
+}
+
+DocDiskWatch disk(doc, Reread);
+
 // A file dialog in the scripts directory; false when cancelled.
 bool ChooseScript(WindowHandle hwnd, bool save, char* name, int namesize) {
     return BrowseFromTarget(hwnd, theprefs.scrptpath, "Scripts", save, name, namesize);
@@ -125,7 +197,12 @@ int Write(const char* name) {
 
 void Written(const char* name) {
     doc.Saved();
-    if (name) CopyField(scriptname, sizeof scriptname, name);
+    if (name) {
+        CopyField(scriptname, sizeof scriptname, name);
+        disk.Follow(name);
+    } else {
+        disk.Saved();
+    }
 }
 
 // Under a name of the user's choosing: false when cancelled or failed.
@@ -142,6 +219,10 @@ bool SaveUnderNewName(WindowHandle hwnd) {
 
 DocRecord& ScriptDocRecord() {
     return doc;
+}
+
+DocDiskWatch& ScriptDocDisk() {
+    return disk;
 }
 
 void ScriptDocBegin(const char* label) {
@@ -240,6 +321,7 @@ int ScriptDocNew(WindowHandle hwnd) {
     scriptname[0] = '\0';
     comments.assign(1, std::string());
     ScriptOpenedInPart(nullptr, nullptr); // nothing read in part any more
+    disk.Follow(nullptr);
     if (hwnd) {
         PlatInvalidateRect(hwnd, nullptr, true);
         PlatCheckMenuItem(hwnd, IDM_COMPRESSED, false);
@@ -260,34 +342,13 @@ int ScriptDocOpenFile(WindowHandle hwnd, const char* name) {
     if (!name || !Buffer() || !DocNameFits(name, sizeof scriptname) ||
         !PlatOfferInterruptedSave(name))
         return -1;
-    // Read into a scratch buffer: a failed read keeps the script and its name.
-    SCRIPTLINE* scratch = PlatNewArray<SCRIPTLINE>(SCRIPTRECORDS);
-    if (!scratch) {
-        PlatMessageBox(nullptr, "Not enough memory to open the script", "Warning",
-                       MB_OK | MB_ICONEXCLAMATION);
-        return -1;
-    }
-    const int wascompressed = iscompressed;
-    SCRIPTREAD read{};
-    ScriptComments kept;
-    const int r =
-        LoadScriptKeep(name, reinterpret_cast<char*>(scratch), SCRIPTBUFSIZE, &read, &kept);
-    if (r != 0 || scriptcut) {
-        char note[PATHBUFSIZE + 160] = "";
-        if (r == 0)
-            CopyField(note, sizeof note, "Script has more than 200 lines and can't be edited here");
-        else if (read.stop != SCRIPTREAD_NOFILE) // that one has had its box
-            ScriptReadNote(&read, name, note, sizeof note);
-        if (note[0]) PlatMessageBox(nullptr, note, "Warning", MB_OK | MB_ICONEXCLAMATION);
-        iscompressed = wascompressed;
-        delete[] scratch;
-        return -1;
-    }
-    std::memcpy(Buffer(), scratch, sizeof(SCRIPTLINE) * SCRIPTRECORDS);
-    delete[] scratch;
+    Loaded in;
+    if (ReadScript(name, false, &in) != 0) return -1;
+    std::memcpy(Buffer(), in.records, sizeof(SCRIPTLINE) * SCRIPTRECORDS);
+    iscompressed = in.compressed;
     scriptlinemax = CountScriptLines(reinterpret_cast<const char*>(Buffer()));
     scriptlinenum = scriptlinecur = 0;
-    comments = std::move(kept);
+    comments = std::move(in.comments);
     Fit();
     CorrectTimesByDuration();
     UpdateScriptWindow();
@@ -297,9 +358,10 @@ int ScriptDocOpenFile(WindowHandle hwnd, const char* name) {
         PlatCheckMenuItem(hwnd, IDM_COMPRESSED, iscompressed != 0);
     }
     doc.Fresh();
+    disk.Follow(name);
     // What was read stays; the user is told what was not, and the first
     // save over the file asks before it drops those lines.
-    ScriptOpenedInPart(name, &read);
+    ScriptOpenedInPart(name, &in.read);
     return 0;
 }
 

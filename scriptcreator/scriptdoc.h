@@ -7,6 +7,7 @@
 // beside the records, since a 700-byte record has no room for them.
 #pragma once
 
+#include "document/diskwatch.h"
 #include "document/document.h"
 #include "platform/platform.h"
 #include "script/script.h"
@@ -40,6 +41,10 @@ const char* ScriptDocLineComment(int line);
 // the edits ("Cut Line"); its hook hears of every change to what they would
 // do; Unsaved is work that would be lost with the script.
 DocRecord& ScriptDocRecord();
+// The script's file, watched from Open or Save As on: a change on disk
+// reloads a script without unsaved work at once (a step named "Reload"),
+// and is offered otherwise.
+DocDiskWatch& ScriptDocDisk();
 
 // The file commands of the Script Creator. New and Open first offer to save
 // an altered script ("Current script has been altered, save it now?"). Each

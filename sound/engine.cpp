@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "playback/playbk.h"
+#include "playback/seek.h"
 #include "project/prefs.h"
 #include "script/commands.h"
 #include "sound/decoder.h"
@@ -101,9 +102,20 @@ SoundEngine::~SoundEngine() {
 void SoundEngine::attach() {
     if (std::find(engines.begin(), engines.end(), this) == engines.end()) engines.push_back(this);
     pblistener = Listen;
+    PlaybkCheckpointPart part;
+    part.save = [this] { return checkpoint(); };
+    part.restore = [this](const std::shared_ptr<const void>& saved) {
+        if (saved) restore(*static_cast<const SoundMixer::State*>(saved.get()));
+    };
+    part.bytes = [](const void* saved) {
+        const auto* s = static_cast<const SoundMixer::State*>(saved);
+        return sizeof *s + s->voices.size() * sizeof(SoundMixer::VoiceState);
+    };
+    PlaybkAddCheckpointPart(this, std::move(part));
 }
 
 void SoundEngine::detach() {
+    PlaybkRemoveCheckpointPart(this);
     engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
     if (engines.empty()) pblistener = nullptr;
 }
@@ -179,10 +191,31 @@ void SoundEngine::step(long frames, bool advancing, int playedtotal) {
         // where it was: after it, what plays is where the pictures are.
         renderTo(static_cast<long long>(frameclock) * perframe);
         const long long silence = static_cast<long long>(frames) * perframe;
-        queue.insert(queue.end(), static_cast<size_t>(silence) * 2, 0);
+        if (unheard())
+            taken = rendered + silence;
+        else
+            queue.insert(queue.end(), static_cast<size_t>(silence) * 2, 0);
         rendered += silence;
     }
     frameclock += frames;
+}
+
+std::shared_ptr<const void> SoundEngine::checkpoint() {
+    // Checkpoints come at the end of a step, when every line of it has been
+    // heard: the mixer is brought up to the clock, so that the state is that
+    // of the frame the checkpoint is taken at.
+    renderTo(static_cast<long long>(frameclock) * perframe);
+    return std::make_shared<const SoundMixer::State>(mixer.state());
+}
+
+void SoundEngine::restore(const SoundMixer::State& state) {
+    // The clock goes on (whoever takes the sound hears what comes next at
+    // the frames that come next); what was heard up to now stays to be
+    // taken, and from now on the mixer plays as it did at the checkpoint.
+    renderTo(static_cast<long long>(frameclock) * perframe);
+    stepclock = frameclock;
+    steptotal = playedframestotal;
+    mixer.setState(state);
 }
 
 void SoundEngine::stopped() {
@@ -191,9 +224,25 @@ void SoundEngine::stopped() {
     mixer.stop();
 }
 
+void SoundEngine::setUnheardAhead(bool on) {
+    unheardahead = on;
+}
+
+bool SoundEngine::unheard() const {
+    return unheardahead && pbunpainted;
+}
+
 void SoundEngine::renderTo(long long sample) {
     if (sample <= rendered) return;
     const long n = static_cast<long>(sample - rendered);
+    if (unheard()) {
+        // Nobody hears a run ahead: the mixer moves on without making the
+        // sound, and what was queued before it goes too.
+        queue.clear();
+        mixer.skip(n, waiting);
+        rendered = taken = sample;
+        return;
+    }
     const size_t at = queue.size();
     queue.resize(at + static_cast<size_t>(n) * 2);
     mixer.render(queue.data() + at, n, waiting);
@@ -206,6 +255,7 @@ void SoundEngine::take(long frame, std::vector<int16_t>* out) {
     const long long upto = static_cast<long long>(std::clamp(frame, 0L, frameclock)) * perframe;
     if (upto <= taken) return;
     renderTo(upto);
+    if (upto <= taken) return;
     const auto n = static_cast<std::ptrdiff_t>((upto - taken) * 2);
     out->insert(out->end(), queue.begin(), queue.begin() + n);
     queue.erase(queue.begin(), queue.begin() + n);

@@ -62,11 +62,21 @@ class SoundEngine {
     void line(const SCRIPTLINE* line, int playedtotal);
     void stopped();
 
+    // What a checkpoint of playback keeps of the engine (attach registers
+    // it): the mixer's state at the clock, no samples. A seek puts it back.
+    std::shared_ptr<const void> checkpoint();
+    void restore(const SoundMixer::State& state);
+
     // Waiting (the default): a file's sound not read yet is waited for, so
     // the sound is exact whatever the machine's speed (recordings, tests).
     // Not waiting: it is silence, and the engine never holds its caller
     // (the desktop's output, on the thread of the frame clock).
     void setWaiting(bool on);
+
+    // On: during a run ahead (pbunpainted) the sound is not made, only
+    // moved on exactly as it would play, and nothing of it is taken; for
+    // whoever lets a run ahead's sound go unheard. Off by default.
+    void setUnheardAhead(bool on);
 
     int perFrame() const { return perframe; }
     int rate() const { return mixer.rate(); }
@@ -82,6 +92,8 @@ class SoundEngine {
     std::vector<int16_t> queue;
     bool anyaudio = false;
     bool waiting = true;
+    bool unheardahead = false;
+    bool unheard() const;
     std::set<std::string> said; // targets
     // Files the worker is still opening, to say so if they fail.
     std::vector<std::pair<std::string, std::shared_ptr<SoundClip>>> opening;

@@ -36,6 +36,39 @@ void SoundMixer::start(const std::shared_ptr<const SoundClip>& clip, long inset,
     voices.push_back(std::move(v));
 }
 
+SoundMixer::State SoundMixer::state() const {
+    State s{{}, pauseleft, rampleft, level, leveltarget, gainatten, master, gain};
+    for (const Voice& v : voices)
+        s.voices.push_back({v.clip, v.pos, v.end, v.loopstart, v.silent});
+    return s;
+}
+
+void SoundMixer::setState(const State& s) {
+    voices.clear();
+    for (const VoiceState& vs : s.voices) {
+        if (!vs.clip) continue;
+        Voice v;
+        v.clip = vs.clip;
+        v.pos = vs.pos;
+        v.end = vs.end;
+        v.loopstart = vs.loopstart;
+        v.silent = vs.silent;
+        // A cursor of its own, so the worker reads ahead from the place put
+        // back and not from where the voice it replaces had got to.
+        v.cursor = vs.clip->follow();
+        v.cursor->pos = v.pos;
+        v.cursor->pin = v.loopstart;
+        voices.push_back(std::move(v));
+    }
+    pauseleft = s.pauseleft;
+    rampleft = s.rampleft;
+    level = s.level;
+    leveltarget = s.leveltarget;
+    gainatten = s.gainatten;
+    master = s.master;
+    gain = s.gain;
+}
+
 void SoundMixer::play(const std::vector<std::shared_ptr<const SoundClip>>& clips, long inset,
                       long duration) {
     voices.clear();
@@ -141,6 +174,52 @@ void SoundMixer::render(int16_t* out, long frames, bool wait) {
             static_cast<int16_t>(std::clamp(std::lround(r * 32768.0f), -32768L, 32767L));
     }
     // Where the worker reads ahead from.
+    for (Voice& v : voices)
+        v.cursor->pos = v.pos;
+}
+
+bool SoundMixer::pass(Voice& v, bool wait, long frames) {
+    while (frames > 0) {
+        long k = 0;
+        if (v.pos < v.end && v.silent > 0) {
+            k = std::min({frames, v.silent, v.end - v.pos});
+            v.silent -= k;
+        } else if (v.pos < v.end && v.silent == 0 && v.piece.at && v.pos >= v.piecefrom &&
+                   v.pos < v.piecefrom + v.piece.count) {
+            // What next does frame by frame while the piece lasts.
+            k = std::min({frames, v.piecefrom + v.piece.count - v.pos, v.end - v.pos});
+        }
+        if (k > 0) {
+            v.pos += k;
+            frames -= k;
+            continue;
+        }
+        float l = 0, r = 0;
+        if (!next(v, wait, &l, &r)) return false;
+        frames -= 1;
+    }
+    return true;
+}
+
+void SoundMixer::skip(long frames, bool wait) {
+    if (frames <= 0) return;
+    // The attenuators move by themselves; each step as render takes it, so
+    // that the level afterwards is the same to the last bit.
+    for (long i = 0; i < frames && rampleft > 0; ++i) {
+        level += (leveltarget - level) / static_cast<double>(rampleft);
+        rampleft -= 1;
+        if (rampleft == 0) level = leveltarget;
+    }
+    const long paused = std::min(frames, pauseleft);
+    pauseleft -= paused;
+    const long playing = frames - paused;
+    if (playing > 0 && !voices.empty()) {
+        for (Voice& v : voices)
+            v.done = !pass(v, wait, playing);
+        voices.erase(
+            std::remove_if(voices.begin(), voices.end(), [](const Voice& v) { return v.done; }),
+            voices.end());
+    }
     for (Voice& v : voices)
         v.cursor->pos = v.pos;
 }

@@ -43,9 +43,30 @@ class SoundMixer {
     // samples not read yet are waited for; without, they are silence, and
     // the clip plays on in time.
     void render(int16_t* out, long frames, bool wait = true);
+    // Moves on by frames exactly as render would, without making them: a run
+    // ahead whose sound nobody hears. Reads only where a voice needs a new
+    // piece of its clip.
+    void skip(long frames, bool wait = true);
 
     // The gain of an attenuation.
     static double Gain(double atten);
+
+    // Where the mixer is, for a checkpoint of playback: every voice's clip
+    // and place, the pause and the levels with their ramps. No samples: a
+    // voice put back reads its clip again from its place.
+    struct VoiceState {
+        std::shared_ptr<const SoundClip> clip;
+        long pos, end, loopstart, silent;
+    };
+    struct State {
+        std::vector<VoiceState> voices;
+        long pauseleft, rampleft;
+        double level, leveltarget, gainatten;
+        int master;
+        float gain;
+    };
+    State state() const;
+    void setState(const State& s);
 
   private:
     struct Voice {
@@ -63,6 +84,9 @@ class SoundMixer {
     void start(const std::shared_ptr<const SoundClip>& clip, long inset, long duration, bool loop);
     // The voice's next frame into l, r; false when it has ended.
     bool next(Voice& v, bool wait, float* l, float* r);
+    // The voice moved on by frames as that many calls of next; false when
+    // it has ended.
+    bool pass(Voice& v, bool wait, long frames);
     int samplerate;
     std::vector<Voice> voices;
     long pauseleft = 0;

@@ -6,6 +6,7 @@
 #include "menus/menued.h"
 #include "picture/display.h"
 #include "platform/fault.h"
+#include "platform/helptext.h"
 #include "platform/textutil.h"
 #include "playback/playbk.h"
 #include "project/prefs.h"
@@ -18,6 +19,7 @@
 #include "support/picfile.h"
 #include "support/shell_fixture.h"
 
+#include <QImage>
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
@@ -760,6 +762,9 @@ TEST_F(Shell, SettingsHelpAboutAndViewers) {
     EXPECT_TRUE(HeadlessKey(hwndmain, VK_F1));
     ASSERT_NE(HeadlessLastHelp(), nullptr);
     EXPECT_EQ(HeadlessLastHelp()->text, "Quorvane help\n");
+    // Its pictures beside it first (a build tree, a portable copy).
+    ASSERT_FALSE(HeadlessLastHelp()->picturedirs.empty());
+    EXPECT_EQ(HeadlessLastHelp()->picturedirs[0], dir.file("help/"));
 
     WriteFileBytes(dir.file("ANALYSIS.TXT"), "report");
     Command(IDB_VIEWANALYSIS);
@@ -972,6 +977,27 @@ TEST(DesktopCommandLine, UnknownOptionsAndBoxesOfAQuickStart) {
         else
             EXPECT_EQ(err, c.err);
     }
+}
+
+// Every picture the help shows is in the source tree and beside the build
+// tree's help text, where the Help command looks for it; and every picture
+// there is shown somewhere.
+TEST(HelpAndManual, EveryPictureOfTheHelpIsThere) {
+    const std::string help = ReadFileBytes(std::string(QUORVANE_SOURCE_DIR) + "/data/qvhelp.txt");
+    const std::vector<std::string> pictures = PlatHelpPictures(help);
+    EXPECT_FALSE(pictures.empty());
+    for (const std::string& name : pictures) {
+        for (const std::string& dir : {std::string(QUORVANE_SOURCE_DIR) + "/data/help/",
+                                       std::string(QUORVANE_BINARY_DIR) + "/cli/help/"}) {
+            const QImage picture(QString::fromStdString(dir + name));
+            EXPECT_FALSE(picture.isNull()) << dir + name;
+        }
+    }
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(QUORVANE_SOURCE_DIR) + "/data/help"))
+        EXPECT_NE(std::find(pictures.begin(), pictures.end(), entry.path().filename().string()),
+                  pictures.end())
+            << entry.path() << " is shown by no topic";
 }
 
 TEST(HelpAndManual, DescribeTheSameCommandsAndOptions) {

@@ -14,6 +14,7 @@
 #include "support/picfile.h"
 #include "support/shell_fixture.h"
 #include "support/testutil.h"
+#include "support/titlemap.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,7 @@ class Checks : public ::testing::Test {
         if (!theprefsblock) {
             ASSERT_EQ(InitPrefs(), 0);
         }
-        for (int i = 0; i < PREFNUMPATHS; ++i)
-            theprefs.quopaths[i][0] = theprefs.pcpaths[i][0] = '\0';
+        MapTitle({}, OtherEntries::Empty);
         HeadlessSetDriver(&driver);
     }
     void TearDown() override { HeadlessSetDriver(nullptr); }
@@ -62,8 +62,7 @@ class Checks : public ::testing::Test {
     // Writes files into a fresh directory mapped as /cd/ and checks /cd/main.
     std::vector<CHECKFINDING> Run(const Files& files) {
         dir = std::make_unique<TempDir>();
-        CopyField(theprefs.quopaths[0], PREFTEXTSIZE, "/cd/");
-        CopyField(theprefs.pcpaths[0], PREFTEXTSIZE, dir->path().c_str());
+        MapTitle({{"/cd/", dir->path()}}, OtherEntries::Empty);
         CopyField(defpname, sizeof defpname, dir->path().c_str());
         WritePicFile(dir->file("a.cl8"), PicSolid(100, 100, 10, 20, 30));
         std::vector<int16_t> samples(2 * 8000 * 3); // three seconds
@@ -171,10 +170,7 @@ TEST_F(Checks, EachCheckTripsOnItsTrapAndNotOnTheMendedTitle) {
 
 TEST_F(Checks, TheDemoTitlePassesThemAll) {
     const std::string demo = std::string(QUORVANE_SOURCE_DIR) + "/data/demo/";
-    CopyField(theprefs.quopaths[0], PREFTEXTSIZE, "/h0/");
-    CopyField(theprefs.pcpaths[0], PREFTEXTSIZE, (demo + "h0/").c_str());
-    CopyField(theprefs.quopaths[1], PREFTEXTSIZE, "/cd/");
-    CopyField(theprefs.pcpaths[1], PREFTEXTSIZE, (demo + "cd/").c_str());
+    MapTitle({{"/h0/", demo + "h0/"}, {"/cd/", demo + "cd/"}}, OtherEntries::Empty);
     std::vector<CHECKFINDING> out;
     ASSERT_EQ(AuthorChecks("/h0/SCRIPTS/INTRO.SCR", &out), 0);
     for (const CHECKFINDING& f : out)

@@ -7,7 +7,6 @@
 #include "app/shell.h"
 #include "picture/display.h"
 #include "platform/plane.h"
-#include "platform/textutil.h"
 #include "project/prefs.h"
 #include "project/titleproject.h"
 #include "resources/app_res.h"
@@ -200,8 +199,7 @@ TEST_F(Shell, AFileOfAnotherTitleOffersItsProject) {
     };
     for (const Case& c : cases) {
         projectname[0] = '\0';
-        CopyField(theprefs.pcpaths[0], PREFTEXTSIZE, dir.path().c_str());
-        CopyField(theprefs.pcpaths[1], PREFTEXTSIZE, dir.path().c_str());
+        MapOwnTitle();
         driver.files = {c.file};
         driver.answers = {c.answer};
         Command(IDM_OPEN);
@@ -214,7 +212,7 @@ TEST_F(Shell, AFileOfAnotherTitleOffersItsProject) {
     }
     // The command line and the recent files open the same way.
     projectname[0] = '\0';
-    CopyField(theprefs.pcpaths[0], PREFTEXTSIZE, dir.path().c_str());
+    MapOwnTitle();
     driver.answers = {IDYES};
     const char* one[] = {made.script};
     ShellOpenFiles(hwndmain, one, 1);

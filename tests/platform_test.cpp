@@ -28,6 +28,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -1651,6 +1652,40 @@ TEST_F(PlatformWindows, ViewersRecordWhatWasAsked) {
     EXPECT_EQ(PlatShowTextFile(main, t.file("PLAYBK.TXT").c_str(), "Playback log"), 0);
     EXPECT_EQ(HeadlessLastTextViewer()->window, 0);
     EXPECT_EQ(HeadlessLastTextViewer()->text, "second\n");
+}
+
+// A picture shows from the first directory that has it; one found nowhere
+// shows its words, and the topic around it stays whole. A name that could
+// leave the pictures' directory is no picture but a paragraph.
+TEST(HelpText, PicturesShowFromTheirDirectoriesOrAsTheirWords) {
+    TempDir t;
+    std::filesystem::create_directories(t.file("one"));
+    std::filesystem::create_directories(t.file("two"));
+    WriteFileBytes(t.file("two/grid.png"), "png");
+    WriteFileBytes(t.file("one/card.png"), "png");
+    WriteFileBytes(t.file("two/card.png"), "png");
+    const std::string text = "H\n=\n\nSTEPS\n-----\n\nFirst.\n\n"
+                             "[Picture grid.png: The grid, <three> lines]\n\n"
+                             "[Picture card.png:\n   the card]\n\n"
+                             "[Picture gone.png: A window nobody shot]\n\n"
+                             "[Picture ../x.png: out]\n\nLast.\n";
+    const std::string html = PlatHelpToHtml(text, {t.file("one/"), t.file("two/")});
+    const std::string url = "file://" + t.path(); // ends in '/'
+
+    for (const std::string& want :
+         {std::string("<p>First.</p>\n<table align=\"center\""),
+          "<img src=\"" + url +
+              "two/grid.png\" alt=\"The grid, &lt;three&gt; lines\"></td></tr></table>\n"
+              "<p align=\"center\"><i>The grid, &lt;three&gt; lines</i></p>",
+          "<img src=\"" + url + "one/card.png\" alt=\"the card\">",
+          std::string("<p align=\"center\"><i>[Picture: A window nobody shot]</i></p>\n"
+                      "<p>[Picture ../x.png: out]</p>\n<p>Last.</p>")})
+        EXPECT_NE(html.find(want), std::string::npos) << want << "\n" << html;
+    EXPECT_EQ(html.find("gone.png"), std::string::npos);
+    // Without directories every picture is its words.
+    EXPECT_EQ(PlatHelpToHtml(text).find("<img"), std::string::npos);
+    EXPECT_EQ(PlatHelpPictures(text + "\n[Picture grid.png: again]\n"),
+              (std::vector<std::string>{"grid.png", "card.png", "gone.png"}));
 }
 
 TEST(HelpText, PagesOfThePlainHelp) {

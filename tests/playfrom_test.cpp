@@ -21,11 +21,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-uint32_t Pixel(const unsigned char* plane, int x, int y) {
-    const unsigned char* p = plane + y * PLANEROWBYTES + x * 3;
-    return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-}
-
 class PlayFrom : public ShellFixture {
   protected:
     void SetUp() override {
@@ -77,10 +72,10 @@ TEST_F(PlayFrom, PlaysTheUnsavedGridFromTheCurrentLine) {
     EXPECT_STREQ(pbretname, "");
     EXPECT_EQ(pbvars[0], 2);
     EXPECT_EQ(pbvars['S' - 'A'], 5);
-    EXPECT_EQ(Pixel(ActualPlane, 20, 20), 0x00C800u);
+    EXPECT_EQ(PlanePixel(ActualPlane, 20, 20), 0x00C800u);
     EXPECT_STREQ(pbcditext, "Playback - Script /h0/A.SCR");
     Step();
-    EXPECT_EQ(Pixel(ActualPlane, 20, 20), 0x0000C8u) << "the unsaved line plays";
+    EXPECT_EQ(PlanePixel(ActualPlane, 20, 20), 0x0000C8u) << "the unsaved line plays";
     // The user's file and the script's state are as they were.
     EXPECT_EQ(ReadFileBytes(script), saved);
     EXPECT_EQ(std::string(scriptname), script);
@@ -137,13 +132,13 @@ TEST_F(PlayFrom, ArrowKeysOnTheDisplaySeek) {
     EXPECT_TRUE(HeadlessKeyDown(hwndmain, VK_LEFT));
     EXPECT_EQ(playedframestotal, 70);
     EXPECT_EQ(playedframes, 60);
-    EXPECT_EQ(Pixel(ActualPlane, 20, 20), 0x0000C8u) << "the called script's picture";
+    EXPECT_EQ(PlanePixel(ActualPlane, 20, 20), 0x0000C8u) << "the called script's picture";
     EXPECT_TRUE(HeadlessKeyDown(hwndmain, VK_LEFT, MK_SHIFT));
     EXPECT_EQ(playedframestotal, 0);
-    EXPECT_EQ(Pixel(ActualPlane, 20, 20), 0u);
+    EXPECT_EQ(PlanePixel(ActualPlane, 20, 20), 0u);
     EXPECT_TRUE(HeadlessKeyDown(hwndmain, VK_RIGHT));
     EXPECT_EQ(playedframestotal, 30);
-    EXPECT_EQ(Pixel(ActualPlane, 20, 20), 0xC80000u);
+    EXPECT_EQ(PlanePixel(ActualPlane, 20, 20), 0xC80000u);
     EXPECT_TRUE(HeadlessKeyDown(hwndmain, VK_RIGHT, MK_SHIFT));
     EXPECT_EQ(playingback, 0) << "past the end: the title ends";
     EXPECT_EQ(TakeBoxes(), Strings{"Note: Playback finished."});
@@ -190,7 +185,7 @@ TEST_F(PlayFrom, ANeverSavedScriptPlaysUnderItsOwnName) {
     EXPECT_TRUE(TakeBoxes().empty());
     ASSERT_EQ(playingback, 1);
     EXPECT_EQ(playedframes, 20);
-    EXPECT_EQ(Pixel(ActualPlane, 20, 20), 0x00C800u);
+    EXPECT_EQ(PlanePixel(ActualPlane, 20, 20), 0x00C800u);
     EXPECT_STREQ(scriptname, "");
 }
 

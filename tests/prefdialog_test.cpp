@@ -10,6 +10,7 @@
 #include "project/prefs.h"
 #include "resources/pref_res.h"
 #include "support/testutil.h"
+#include "support/titlemap.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +47,13 @@ class PrefDialog : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_EQ(InitPrefs(), 0);
-        Set(theprefs.quopaths[0], "/h0/");
-        Set(theprefs.pcpaths[0], "/title/h0/");
-        Set(theprefs.quopaths[1], "/cd/");
-        Set(theprefs.pcpaths[1], "/title/cd/");
-        Set(theprefs.quopaths[2], "/dd/");
-        Set(theprefs.pcpaths[2], "/title/dd/");
-        Set(theprefs.quopaths[4], "/ee/");
-        Set(theprefs.pcpaths[4], "/title/ee/");
+        // Entry 3 is left empty; entry 4 is beyond the dialog's boxes.
+        MapTitle({{"/h0/", "/title/h0/"},
+                  {"/cd/", "/title/cd/"},
+                  {"/dd/", "/title/dd/"},
+                  {"", ""},
+                  {"/ee/", "/title/ee/"}},
+                 OtherEntries::Empty);
         int i = 0;
         for (const BoxField& b : DIRBOXES)
             Set(theprefs.*b.field, ("/cd/KIND" + std::to_string(i++) + "/").c_str());

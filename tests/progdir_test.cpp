@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -103,6 +104,20 @@ TEST(ProgramDirectory, InstalledProgramSeedsThePerUserDirectory) {
                   "\r\n/cd/=" + demo + "\r\nend\r\n");
     // Private to the user, as the base directory rules ask of new folders.
     EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+// The help's pictures are never seeded: an installed program finds them in
+// the installed data, after any beside the user's help text.
+TEST(ProgramDirectory, HelpPicturesAreLookedForBesideTheHelpThenInTheInstalledData) {
+    Install inst;
+    TempDir user, bare;
+    EXPECT_EQ(HelpPictureDirs(user.path().c_str(), inst.bin.c_str()),
+              (std::vector<std::string>{user.file("help/"), inst.data + "help/"}));
+    EXPECT_EQ(HelpPictureDirs(bare.path().c_str(), bare.path().c_str()),
+              (std::vector<std::string>{bare.file("help/")}));
+    // The running test program has no installed data beside it.
+    EXPECT_EQ(HelpPictureDirs(user.path().c_str(), nullptr),
+              (std::vector<std::string>{user.file("help/")}));
 }
 
 TEST(ProgramDirectory, XdgDataHomeMustBeAbsoluteElseHomeIsUsed) {

@@ -3,6 +3,7 @@
 // out by hand, and the engine and mixer driven by real playback, rendered
 // without a sound device.
 #include "playback/playbk.h"
+#include "playback/seek.h"
 #include "sound/adpcm.h"
 #include "sound/clip.h"
 #include "sound/decoder.h"
@@ -12,8 +13,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -437,6 +440,96 @@ TEST_F(Sound, APlayWhoseFirstChannelIsEmptyPlaysTheChannelsItNamesFromItsInset) 
     EXPECT_TRUE(problems.empty());
     for (long i = 0; i < 3L * PF; ++i)
         ASSERT_EQ(Left(out, i), std::min(32767, FileLeft(i + 2 * PF) + 16384)) << i;
+}
+
+// A seek puts the sound back where a play that got there frame by frame has
+// it: which files play and where, a loop, an audio pause, the levels and
+// their ramps, across a branch and its return. What plays from the frame
+// sought is sample for sample the full play's.
+TEST_F(Sound, ASeekPlaysFromItsFrameTheSoundAFullPlayHasThere) {
+    Script("b.scr", {"0 Play /cd/t.wav,/cd/c.wav 02 0", "6 Volume 10 04", "12 Pause Audio|03",
+                     "20 Mastervol 0"});
+    const std::string title =
+        Script("a.scr", {"0 Play /cd/t.wav 0 0", "8 Volume 20 06", "15 Pause Audio|04",
+                         "22 Mastervol 3", "30 Loop /cd/t.wav 01 02", "44 Br_alwys_r /cd/b.scr",
+                         "44 Volume 0 03", "50 Play /cd/t.wav 05 0", "140 Off"});
+    // The reference: the clock after each step, the first step that ends on
+    // each frame of the title (a seek arrives there), and the sound of every
+    // frame of the clock.
+    ASSERT_EQ(StartAndPlay(title), 0);
+    std::vector<long> clocks;
+    std::map<int, size_t> first;
+    std::string scripts;
+    while (playingback && playedframestotal < 130) {
+        Step();
+        clocks.push_back(engine.clock());
+        first.emplace(playedframestotal, clocks.size() - 1);
+        const std::string name = pbscriptname;
+        const char letter = name.size() > 4 ? name[name.size() - 5] : '?'; // a of a.scr
+        if (scripts.empty() || scripts.back() != letter) scripts += letter;
+    }
+    ASSERT_EQ(scripts, "aba") << "the branch and its return are played";
+    std::vector<int16_t> ref;
+    engine.take(engine.clock(), &ref);
+    PlaybkStop();
+
+    struct Case {
+        const char* what;
+        int playfirst, to;
+    };
+    const Case cases[] = {
+        {"back into the first file's ramp", 60, 10},
+        {"back into the audio pause", 40, 17},
+        {"back into the loop", 80, 35},
+        {"forward, not played yet", 5, 27},
+        {"forward across the branch", 20, 58},
+        {"back out of the branch", 90, 40},
+        {"back after the return", 120, 100},
+        {"to the frame it is at", 33, 33},
+    };
+    constexpr int After = 12; // steps compared after the seek
+    // The sound of the run ahead made and let go, or (as the desktop has
+    // it) only moved on and never made.
+    static SoundEngine* skipping = nullptr;
+    skipping = &engine;
+    for (const bool unheard : {false, true})
+        for (int interval : {10, 1000}) {
+            engine.setUnheardAhead(unheard);
+            void (*drop)() = [] {
+                std::vector<int16_t> dropped;
+                skipping->take(skipping->clock(), &dropped);
+            };
+            pbaheadhook = unheard ? drop : nullptr;
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + ", checkpoints every " +
+                             std::to_string(interval) + (unheard ? ", run ahead unheard" : ""));
+                ASSERT_TRUE(first.count(c.to) && first.at(c.to) + After < clocks.size());
+                PlaybkKeepCheckpoints(true, interval);
+                ASSERT_EQ(StartAndPlay(title), 0);
+                while (playingback && playedframestotal < c.playfirst)
+                    Step();
+                ASSERT_EQ(PlaybkSeek(c.to), 0);
+                // What played before and on the way is nobody's to hear.
+                std::vector<int16_t> out;
+                engine.take(engine.clock(), &out);
+                out.clear();
+                const long from = engine.clock();
+                Steps(After);
+                engine.take(engine.clock(), &out);
+                const long reffrom = clocks[first.at(c.to)], refto = clocks[first.at(c.to) + After];
+                ASSERT_EQ(engine.clock() - from, refto - reffrom);
+                ASSERT_EQ(out.size(), static_cast<size_t>(refto - reffrom) * PF * 2);
+                const auto want = ref.begin() + reffrom * PF * 2;
+                const auto differs = std::mismatch(out.begin(), out.end(), want).first;
+                EXPECT_TRUE(differs == out.end())
+                    << "first differing sample " << (differs - out.begin()) / 2 << " of the frame "
+                    << c.to << " on";
+                PlaybkStop();
+                PlaybkKeepCheckpoints(false);
+            }
+        }
+    pbaheadhook = nullptr;
+    engine.setUnheardAhead(false);
 }
 
 } // namespace

@@ -128,6 +128,21 @@ TEST_F(Timeline, SvgCarriesEveryLineForScripts) {
               std::string::npos);
 }
 
+// What a line holds reaches the SVG as text: markup's characters as
+// entities, control characters (no XML may hold them) left out.
+TEST_F(Timeline, SvgKeepsALinesTextAsText) {
+    auto bars = Bars({"0\tCut\t/cd/<b>&\"c\".cl8"});
+    ASSERT_EQ(bars.size(), 1u);
+    bars[0].label += "\x01\x1f\x7f";
+    TimelineLayout lay;
+    TimelineThumbs thumbs;
+    const std::string svg = TimelineSvg(bars, lay, &thumbs);
+    EXPECT_NE(svg.find("<title>00:00  Cut  /cd/&lt;b&gt;&amp;&quot;c&quot;.cl8\n"),
+              std::string::npos)
+        << svg;
+    EXPECT_NE(svg.find("1 Cut\x7f</text>"), std::string::npos) << svg;
+}
+
 TEST_F(Timeline, CliWritesSvgAndPng) {
     WriteFileBytes(dir.file("t.scr"), "0\tCut\t/cd/a.cl8\r30\tCut\t/cd/b.cl8\r60\tOff\r");
     const std::string prj = dir.file("t.prj");

@@ -4,6 +4,7 @@
 
 #include "analysis/analysis.h"
 #include "picture/display.h"
+#include "platform/markup.h"
 #include "platform/plane.h"
 #include "project/prefs.h"
 #include "script/commands.h"
@@ -44,28 +45,13 @@ std::string TimeText(long frames) {
     return t;
 }
 
+// Control characters have no place in XML 1.0.
 std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            // Control characters have no place in XML 1.0.
-            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') out += c;
-        }
-    }
-    return out;
+    std::string kept;
+    kept.reserve(s.size());
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') kept += c;
+    return PlatEscapeMarkup(kept);
 }
 
 // The ruler's step: a labelled tick every so many frames, wider apart than

@@ -40,6 +40,7 @@ std::vector<HeadlessViewer> viewers;
 std::vector<HeadlessViewer> helps;
 std::vector<std::string> viewertitles; // the text viewer windows, by title
 bool mousel = false, mouser = false;   // buttons held, for the keys of a move
+std::vector<std::string> watched;
 bool recordops = true;
 bool keepimages = true;
 
@@ -50,7 +51,9 @@ class HeadlessBackend : public PlatBackendImpl {
         viewers.clear();
         helps.clear();
         viewertitles.clear();
+        watched.clear();
     }
+    void WatchedFilesChanged(const std::vector<std::string>& paths) override { watched = paths; }
     void Created(PlatWindow*) override {}
     void Destroyed(PlatWindow* w) override {
         for (auto it = timers.begin(); it != timers.end();)
@@ -119,8 +122,10 @@ class HeadlessBackend : public PlatBackendImpl {
         viewers.push_back(
             HeadlessViewer{owner, path ? path : "", title ? title : "", text, window});
     }
-    void ShowHelp(PlatWindow* owner, const char* title, const char* text) override {
-        helps.push_back(HeadlessViewer{owner, "", title ? title : "", text ? text : "", 0});
+    void ShowHelp(PlatWindow* owner, const char* title, const char* text,
+                  const std::vector<std::string>& picturedirs) override {
+        helps.push_back(
+            HeadlessViewer{owner, "", title ? title : "", text ? text : "", 0, picturedirs});
     }
     bool RecordsOps() const override { return recordops; }
     // Nobody sees a headless window until a test or a snapshot reads it, so
@@ -280,6 +285,10 @@ int HeadlessPump() {
 
 bool HeadlessQuitPosted(int* exitcode) {
     return CoreQuit(exitcode);
+}
+
+const std::vector<std::string>& HeadlessWatchedFiles() {
+    return watched;
 }
 
 bool HeadlessTimerActive(WindowHandle w, int id) {

@@ -129,6 +129,11 @@ bool HeadlessDialogOpen(WindowHandle dlg);
 // The column width a multi-column list was given (0: none).
 int HeadlessListColumnWidth(WindowHandle list);
 
+// The files the core has the backend watch (PlatWatchFile), each once. The
+// headless backend hears of no change itself: a test changes a file and calls
+// PlatLookAtWatchedFiles, so a change is told exactly when it says.
+const std::vector<std::string>& HeadlessWatchedFiles();
+
 // Drawing records (DrawOp, platform/drawop.h).
 // Drawing is recorded from PlatInit on; a program that never looks at the
 // record (quorvane-cli) turns it off, so a long run keeps no op per frame.
@@ -146,8 +151,9 @@ struct HeadlessViewer {
     WindowHandle owner;
     std::string path; // text viewer: the file as asked; help: ""
     std::string title;
-    std::string text; // the file's contents, or the help text
-    int window;       // which viewer window showed it (one per title, from 0)
+    std::string text;                     // the file's contents, or the help text
+    int window;                           // which viewer window showed it (one per title, from 0)
+    std::vector<std::string> picturedirs; // help: where its pictures are looked for
 };
 const HeadlessViewer* HeadlessLastTextViewer(); // null when none was opened
 const HeadlessViewer* HeadlessLastHelp();

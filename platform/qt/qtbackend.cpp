@@ -28,6 +28,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFrame>
@@ -67,6 +68,7 @@
 namespace {
 
 const char* const kRecProp = "quorvane_rec";
+const char* const kPlacingProp = "quorvane_placing"; // a dialog on its way to the screen
 
 QString FromBytes(const std::string& s) {
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
@@ -159,6 +161,9 @@ class Canvas : public QWidget {
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::NoFocus);
+        // Drawing goes to the screen's pixels from the first: a window that
+        // draws between paints has nothing to catch up on.
+        CoreSetScale(w, devicePixelRatioF());
     }
     PlatWindow* rec;
     bool inpaint = false;
@@ -166,6 +171,8 @@ class Canvas : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         if (!CoreLive(rec)) return;
+        // A window moved to a screen of another scale paints itself anew.
+        CoreSetScale(rec, devicePixelRatioF());
         if (rec->invalid && !inpaint) {
             inpaint = true;
             CorePaintNow(rec);
@@ -174,7 +181,9 @@ class Canvas : public QWidget {
         if (!CoreLive(rec)) return;
         CoreEnsureImage(rec);
         QPainter p(this);
-        p.drawImage(0, 0, rec->image);
+        // The sharp image has the screen's pixels and their ratio: it lands
+        // on them one to one.
+        p.drawImage(QPointF(0, 0), rec->sharp.isNull() ? rec->image : rec->sharp);
         LogFrame(rec);
     }
     static WParam Keys(QMouseEvent* e) {
@@ -512,6 +521,8 @@ class QtBackend : public PlatBackendImpl, public QObject {
         });
     }
     ~QtBackend() override {
+        delete fswatcher;
+        delete lookdelay;
         QObject::disconnect(focusconn);
         qApp->removeEventFilter(this);
         for (auto& [key, t] : timers)
@@ -555,6 +566,7 @@ class QtBackend : public PlatBackendImpl, public QObject {
             QWidget* parent = w->parent ? WidgetOf(w->parent) : nullptr;
             if (!w->parent) {
                 auto* fr = new Frame(w);
+                if (!mainframe) mainframe = fr;
                 fr->setWindowTitle(FromBytes(w->text));
                 fr->canvas = new Canvas(w, fr);
                 fr->canvas->setAccessibleName(FromBytes(w->text));
@@ -1199,9 +1211,10 @@ class QtBackend : public PlatBackendImpl, public QObject {
         viewers.ShowText(owner ? FrameOf(CoreTopLevel(owner)) : nullptr, QString::fromLatin1(title),
                          FromBytes(text));
     }
-    void ShowHelp(PlatWindow* owner, const char* title, const char* text) override {
+    void ShowHelp(PlatWindow* owner, const char* title, const char* text,
+                  const std::vector<std::string>& picturedirs) override {
         viewers.ShowHelp(owner ? FrameOf(CoreTopLevel(owner)) : nullptr, QString::fromLatin1(title),
-                         text);
+                         text, picturedirs);
     }
     bool RecordsOps() const override { return false; }
 
@@ -1309,6 +1322,21 @@ class QtBackend : public PlatBackendImpl, public QObject {
     // that holds the focus. A message box or file dialog over that window is
     // a window of its own: its keys stay its own, as in any modal loop.
     bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() == QEvent::Show || ev->type() == QEvent::Resize) {
+            auto* d = qobject_cast<QDialog*>(obj);
+            // A message box takes its size while it is being shown: it is
+            // placed again for that size, before it is on the screen.
+            if (d && (ev->type() == QEvent::Show || d->property(kPlacingProp).toBool()))
+                PlaceDialog(d);
+            if (d && ev->type() == QEvent::Show) {
+                d->setProperty(kPlacingProp, true);
+                QPointer<QDialog> shown(d);
+                QTimer::singleShot(0, d, [shown] {
+                    if (shown) shown->setProperty(kPlacingProp, false);
+                });
+            }
+            return false;
+        }
         if (ev->type() != QEvent::KeyPress || suppressinput) return false;
         auto* ke = static_cast<QKeyEvent*>(ev);
         auto* wd = qobject_cast<QWidget*>(obj);
@@ -1369,8 +1397,99 @@ class QtBackend : public PlatBackendImpl, public QObject {
         return CoreUserKeyDown(top, vk, mods);
     }
 
+    // Watched files: the system's watcher hears of the files and of their
+    // directories (an editor that saves by renaming replaces the file the
+    // watcher knew, and a deleted file comes back in its directory). A burst
+    // of notices (a save is several) makes one look, a moment later, and
+    // never while a modal dialog or box holds the user: the document under
+    // it must not change behind its back.
+    void WatchedFilesChanged(const std::vector<std::string>& paths) override {
+        if (!fswatcher) {
+            fswatcher = new QFileSystemWatcher(this);
+            QObject::connect(fswatcher, &QFileSystemWatcher::fileChanged, [this] { LookSoon(); });
+            QObject::connect(fswatcher, &QFileSystemWatcher::directoryChanged,
+                             [this] { LookSoon(); });
+            lookdelay = new QTimer(this);
+            lookdelay->setSingleShot(true);
+            QObject::connect(lookdelay, &QTimer::timeout, [this] { LookNow(); });
+        }
+        watchedpaths = paths;
+        Rearm();
+    }
+    static constexpr int LOOKDELAYMS = 40;
+    void LookSoon() {
+        if (!lookdelay->isActive()) lookdelay->start(LOOKDELAYMS);
+    }
+    void LookNow() {
+        if (QApplication::activeModalWidget()) {
+            lookdelay->start(250);
+            return;
+        }
+        PlatLookAtWatchedFiles();
+        Rearm();
+    }
+    // The watcher follows the files there are now and their directories.
+    void Rearm() {
+        QStringList want;
+        for (const std::string& p : watchedpaths) {
+            const QString path = QString::fromLocal8Bit(p.data(), static_cast<qsizetype>(p.size()));
+            const QFileInfo info(path);
+            if (info.isFile()) want << info.absoluteFilePath();
+            const QString dir = info.absolutePath();
+            if (QFileInfo(dir).isDir()) want << dir;
+        }
+        want.removeDuplicates();
+        QStringList now = fswatcher->files() + fswatcher->directories();
+        QStringList gone;
+        for (const QString& p : now)
+            if (!want.contains(p)) gone << p;
+        if (!gone.isEmpty()) fswatcher->removePaths(gone);
+        QStringList added;
+        for (const QString& p : want)
+            if (!now.contains(p)) added << p;
+        if (!added.isEmpty()) fswatcher->addPaths(added);
+    }
+
+    // Every dialog comes up centred over the window it belongs to (the main
+    // window when it names none), wherever that window is now, and inside
+    // that window's screen. The show event comes before the window is
+    // mapped, so it appears there at once. The viewers are windows of their
+    // own (Qt::Window) and keep their places.
+    void PlaceDialog(QDialog* d) {
+        if (!d->isWindow() || d->windowType() != Qt::Dialog) return;
+        QWidget* over = d->parentWidget() ? d->parentWidget()->window() : nullptr;
+        if (!over || !over->isVisible()) over = mainframe;
+        if (!over || !over->isVisible()) over = QApplication::activeWindow();
+        if (!over || over == d || !over->isVisible()) return;
+        const QRect on = over->frameGeometry();
+        const QSize size = d->frameGeometry().size();
+        QPoint at(on.x() + (on.width() - size.width()) / 2,
+                  on.y() + (on.height() - size.height()) / 2);
+        if (QScreen* screen = over->screen()) {
+            const QRect room = screen->availableGeometry();
+            at.setX(std::clamp(at.x(), room.left(),
+                               std::max(room.left(), room.right() + 1 - size.width())));
+            at.setY(std::clamp(at.y(), room.top(),
+                               std::max(room.top(), room.bottom() + 1 - size.height())));
+        }
+        d->move(at);
+        // A dialog of ours: its record says where it is.
+        if (auto* ours = dynamic_cast<Dialog*>(d); ours && CoreLive(ours->rec)) {
+            PlatWindow* rec = ours->rec;
+            const int wdt = rec->rect.right - rec->rect.left, ht = rec->rect.bottom - rec->rect.top;
+            rec->rect.left = at.x();
+            rec->rect.top = at.y();
+            rec->rect.right = at.x() + wdt;
+            rec->rect.bottom = at.y() + ht;
+        }
+    }
+
+    QPointer<QWidget> mainframe; // the first top-level window: the program's main window
     std::unordered_map<PlatWindow*, Entry> entries;
     std::map<std::pair<PlatWindow*, int>, QTimer*> timers;
+    QFileSystemWatcher* fswatcher = nullptr;
+    QTimer* lookdelay = nullptr;
+    std::vector<std::string> watchedpaths;
     QtViewers viewers;
     std::vector<QEventLoop*> loops;
     QMetaObject::Connection focusconn;

@@ -96,8 +96,8 @@ class HelpWindow : public QDialog {
         browser->setFocus();
     }
 
-    void SetHelp(const std::string& text) {
-        browser->setHtml(QString::fromUtf8(PlatHelpToHtml(text)));
+    void SetHelp(const std::string& text, const std::vector<std::string>& picturedirs) {
+        browser->setHtml(QString::fromUtf8(PlatHelpToHtml(text, picturedirs)));
         browser->clearHistory();
         // The index is the first page of the history, so Back returns to it.
         browser->setSource(QUrl(QStringLiteral("#index")));
@@ -203,10 +203,11 @@ void QtViewers::ShowText(QWidget* owner, const QString& title, const QString& te
     Place(slot, owner, fresh);
 }
 
-void QtViewers::ShowHelp(QWidget* owner, const QString& title, const std::string& text) {
+void QtViewers::ShowHelp(QWidget* owner, const QString& title, const std::string& text,
+                         const std::vector<std::string>& picturedirs) {
     const bool fresh = !help;
     if (fresh) help = new HelpWindow(owner, title);
     help->setWindowTitle(title);
-    static_cast<HelpWindow*>(help.data())->SetHelp(text);
+    static_cast<HelpWindow*>(help.data())->SetHelp(text, picturedirs);
     Place(help, owner, fresh);
 }

@@ -9,14 +9,18 @@
 #include <QWidget>
 
 #include <map>
+#include <string>
+#include <vector>
 
 class QtViewers {
   public:
     ~QtViewers();
     // A read-only text, in a fixed font, under title.
     void ShowText(QWidget* owner, const QString& title, const QString& text);
-    // The help text (the plain help file) as linked pages.
-    void ShowHelp(QWidget* owner, const QString& title, const std::string& text);
+    // The help text (the plain help file) as linked pages, its pictures
+    // found in picturedirs.
+    void ShowHelp(QWidget* owner, const QString& title, const std::string& text,
+                  const std::vector<std::string>& picturedirs);
 
   private:
     QWidget* Place(QWidget* w, QWidget* owner, bool fresh);

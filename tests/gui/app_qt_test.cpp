@@ -202,6 +202,30 @@ TEST_F(AppQt, StartsInScriptCreatorModeWithTheLayoutOfTheWindow) {
     EXPECT_EQ(WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, SEFIRSTID + 20))->text(), "*Add Line*");
 }
 
+// The layout keeps its size in a larger window; the rest of the window is
+// painted too, in the grey around the grid, with no bare white left.
+TEST_F(AppQt, AResizedMainWindowPaintsItsWholeArea) {
+    QWidget* frame = MainFrame();
+    ASSERT_NE(frame, nullptr);
+    QWidget* client = nullptr; // the client area below the menu bar, not the frame
+    for (QWidget* w : frame->findChildren<QWidget*>())
+        if (w->property("quorvane_rec").value<quintptr>() == reinterpret_cast<quintptr>(hwndmain))
+            client = w;
+    ASSERT_NE(client, nullptr);
+    frame->resize(frame->width() + 160, frame->height() + 120);
+    Settle(50);
+    ASSERT_EQ(client->size(), QSize(632 + 160, 434 + 120));
+    const QImage shot = client->grab().toImage();
+    int bare = 0;
+    for (int y = 0; y < shot.height(); y += 3)
+        for (int x = 0; x < shot.width(); x += 3)
+            if ((x >= 632 || y >= 434) && Px(shot, x, y) != (qRgb(200, 200, 200) & 0xFFFFFFu))
+                ++bare;
+    EXPECT_EQ(bare, 0);
+    // The designed part is as it was.
+    EXPECT_EQ(WidgetOf(cdidispwnd)->geometry(), QRect(0, 0, 384, 300));
+}
+
 TEST_F(AppQt, MenusAreGreyedPerMode) {
     const struct {
         const char* button;

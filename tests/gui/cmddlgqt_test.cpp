@@ -65,6 +65,27 @@ void WhileOpen(const std::function<void(WindowHandle)>& inspect,
     EXPECT_TRUE(ran);
 }
 
+// Opens the dialog of command commid of commtype for line as the Command
+// dialog opens it, runs inspect inside it, then closes it from its title bar.
+// The dialog's own procedure keeps no handle for us; the control with the
+// focus leads to it.
+void WhileCommandOpen(SCRIPTLINE* line, int commtype, int commid,
+                      const std::function<void(WindowHandle, QWidget*)>& inspect) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        WindowHandle focus = PlatGetFocus();
+        ASSERT_NE(focus, nullptr);
+        WindowHandle dlg = PlatGetParent(focus);
+        QWidget* frame = PlatQtFrame(dlg);
+        ASSERT_NE(frame, nullptr);
+        inspect(dlg, frame);
+        ran = true;
+        PlatSendMessage(dlg, WM_CLOSE, 0, 0);
+    });
+    GetCommand(nullptr, nullptr, line, commid, commtype);
+    EXPECT_TRUE(ran);
+}
+
 QString Shown(QWidget* w) {
     if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
@@ -188,17 +209,10 @@ TEST(CommandDialogsQt, BoxesHoldWhatTheLineHolds) {
     };
     for (const Case& c : cases) {
         int got = -1;
-        QTimer::singleShot(0, [&] {
-            // The dialog's own procedure keeps no handle for us; the control
-            // with the focus leads to it.
-            WindowHandle focus = PlatGetFocus();
-            ASSERT_NE(focus, nullptr);
-            WindowHandle dlg = PlatGetParent(focus);
+        WhileCommandOpen(&line, c.commtype, c.commid, [&](WindowHandle dlg, QWidget*) {
             auto* box = qobject_cast<QLineEdit*>(PlatQtWidget(PlatGetDlgItem(dlg, c.id)));
             if (box) got = box->maxLength();
-            PlatSendMessage(dlg, WM_CLOSE, 0, 0);
         });
-        GetCommand(nullptr, nullptr, &line, c.commid, c.commtype);
         EXPECT_EQ(got, c.maxlen) << c.commid << " " << c.id;
     }
 }
@@ -260,13 +274,7 @@ TEST(CommandDialogsQt, RealDialogsShowTheirLines) {
         std::snprintf(line.filepath, sizeof line.filepath, "%s", c.filepath);
         std::snprintf(line.param1, sizeof line.param1, "%s", c.param1);
         std::snprintf(line.param2, sizeof line.param2, "%s", c.param2);
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            WindowHandle focus = PlatGetFocus();
-            ASSERT_NE(focus, nullptr);
-            WindowHandle dlg = PlatGetParent(focus);
-            QWidget* frame = PlatQtFrame(dlg);
-            ASSERT_NE(frame, nullptr);
+        WhileCommandOpen(&line, c.commtype, c.commid, [&](WindowHandle dlg, QWidget* frame) {
             EXPECT_TRUE(frame->isVisible());
             auto* box = qobject_cast<QLineEdit*>(PlatQtWidget(PlatGetDlgItem(dlg, c.box)));
             ASSERT_NE(box, nullptr);
@@ -289,11 +297,7 @@ TEST(CommandDialogsQt, RealDialogsShowTheirLines) {
                     std::string("import -window root '") + shotdir + "/" + c.shot + ".png'";
                 EXPECT_EQ(std::system(cmd.c_str()), 0);
             }
-            ran = true;
-            PlatSendMessage(dlg, WM_CLOSE, 0, 0);
         });
-        GetCommand(nullptr, nullptr, &line, c.commid, c.commtype);
-        EXPECT_TRUE(ran);
         EXPECT_STREQ(line.command, c.command); // closed from its title bar
     }
 }
@@ -311,13 +315,7 @@ TEST(CommandDialogsQt, EveryBoxShowsATip) {
                 continue;
             SCOPED_TRACE(std::to_string(type) + "/" + std::to_string(id));
             SCRIPTLINE line{};
-            bool ran = false;
-            QTimer::singleShot(0, [&] {
-                WindowHandle focus = PlatGetFocus();
-                ASSERT_NE(focus, nullptr);
-                WindowHandle dlg = PlatGetParent(focus);
-                QWidget* frame = PlatQtFrame(dlg);
-                ASSERT_NE(frame, nullptr);
+            WhileCommandOpen(&line, type, id, [&](WindowHandle, QWidget* frame) {
                 for (QWidget* w : frame->findChildren<QWidget*>()) {
                     // A combo box's own edit line is part of the box.
                     const bool box = (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) &&
@@ -326,12 +324,8 @@ TEST(CommandDialogsQt, EveryBoxShowsATip) {
                         EXPECT_FALSE(w->toolTip().isEmpty()) << frame->windowTitle().toStdString();
                     }
                 }
-                ran = true;
                 ++dialogs;
-                PlatSendMessage(dlg, WM_CLOSE, 0, 0);
             });
-            GetCommand(nullptr, nullptr, &line, id, type);
-            EXPECT_TRUE(ran);
         }
     EXPECT_EQ(dialogs, 41);
 }
@@ -370,14 +364,20 @@ std::vector<std::string> Clipped(WindowHandle dlg) {
     return out;
 }
 
-// Every dialog template of the program, at the dialogs' font: no label, check
-// box or radio button is narrower than its text, so none reads cut off.
-TEST(DialogTemplatesQt, NoLabelOrCheckBoxIsCutOff) {
+// Every dialog template of the program: the Script Creator's, the Menu
+// Creator's two, the Preferences and every command dialog.
+std::vector<const PlatDialogTemplate*> AllTemplates() {
     std::vector<const PlatDialogTemplate*> all = {&DIALOG_1template, &MEMAINtemplate,
                                                   &METIMEtemplate, &DLG_PREFtemplate};
     for (int t = 0; t < cmddlgtemplatecount; ++t)
         all.push_back(cmddlgtemplates[t]);
-    for (const PlatDialogTemplate* tmpl : all) {
+    return all;
+}
+
+// Every dialog template of the program, at the dialogs' font: no label, check
+// box or radio button is narrower than its text, so none reads cut off.
+TEST(DialogTemplatesQt, NoLabelOrCheckBoxIsCutOff) {
+    for (const PlatDialogTemplate* tmpl : AllTemplates()) {
         SCOPED_TRACE(tmpl->name);
         std::vector<std::string> clipped = {"not opened"};
         WhileOpen([&](WindowHandle dlg) { clipped = Clipped(dlg); },
@@ -390,11 +390,7 @@ TEST(DialogTemplatesQt, NoLabelOrCheckBoxIsCutOff) {
 // label beside it (or a name of its own), each button and check box by its
 // text.
 TEST(DialogTemplatesQt, EveryControlHasAnAccessibleName) {
-    std::vector<const PlatDialogTemplate*> all = {&DIALOG_1template, &MEMAINtemplate,
-                                                  &METIMEtemplate, &DLG_PREFtemplate};
-    for (int t = 0; t < cmddlgtemplatecount; ++t)
-        all.push_back(cmddlgtemplates[t]);
-    for (const PlatDialogTemplate* tmpl : all) {
+    for (const PlatDialogTemplate* tmpl : AllTemplates()) {
         SCOPED_TRACE(tmpl->name);
         QStringList faults = {"not opened"};
         WhileOpen([&](WindowHandle dlg) { faults = accesscheck::Faults(PlatQtFrame(dlg)); },

@@ -8,6 +8,7 @@
 #include "project/prefdialog.h"
 #include "project/prefs.h"
 #include "resources/pref_res.h"
+#include "support/titlemap.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -45,9 +46,7 @@ void TypeInto(QWidget* w, const QString& text) {
 
 TEST(PrefDialogQt, BuildsWithEveryControlAndStoresWhatIsTyped) {
     ASSERT_EQ(InitPrefs(), 0);
-    CopyField(theprefs.quopaths[0], PREFTEXTSIZE, "/h0/");
-    CopyField(theprefs.pcpaths[0], PREFTEXTSIZE, "/title/h0/");
-    CopyField(theprefs.quopaths[2], PREFTEXTSIZE, "/dd/");
+    MapTitle({{"/h0/", "/title/h0/"}, {"", ""}, {"/dd/", ""}}, OtherEntries::Empty);
     CopyField(theprefs.videopath, PREFTEXTSIZE, "/cd/VIDEO/");
     CopyField(theprefs.cursspath, PREFTEXTSIZE, "/cd/CURSORS/");
     theprefs.mpegplay = 1;

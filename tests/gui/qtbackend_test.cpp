@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -89,6 +91,28 @@ class QtBackend : public ::testing::Test {
         Settle();
     }
     WindowHandle main = nullptr;
+};
+
+// A file dialog's request as the program's commands make one, with room for
+// the chosen path and its name.
+struct FileRequest {
+    FileRequest(WindowHandle owner, const char* filter, const char* dir, unsigned flags,
+                const char* proposed = "") {
+        std::snprintf(file, sizeof file, "%s", proposed);
+        req.owner = owner;
+        req.filter = filter;
+        req.file = file;
+        req.filesize = sizeof file;
+        req.filetitle = title;
+        req.filetitlesize = sizeof title;
+        req.initialdir = dir;
+        req.flags = flags;
+    }
+    FileRequest(const FileRequest&) = delete;
+    FileRequest& operator=(const FileRequest&) = delete;
+    char file[512];
+    char title[64] = "";
+    PlatFileDialog req{};
 };
 
 } // namespace
@@ -547,21 +571,11 @@ TEST_F(QtBackend, FileDialogListsAndReturnsNamesByTheirBytes) {
                 list->setCurrentItem(list->topLevelItem(i));
         fd->accept();
     });
-    char file[512] = "";
-    char title[64] = "";
-    PlatFileDialog req{};
-    req.owner = main;
-    req.filter = "Scripts\0*.scr\0";
-    req.file = file;
-    req.filesize = sizeof file;
-    req.filetitle = title;
-    req.filetitlesize = sizeof title;
-    req.initialdir = dir.c_str();
-    req.flags = OFN_FILEMUSTEXIST;
-    ASSERT_TRUE(PlatGetOpenFileName(&req));
+    FileRequest r(main, "Scripts\0*.scr\0", dir.c_str(), OFN_FILEMUSTEXIST);
+    ASSERT_TRUE(PlatGetOpenFileName(&r.req));
     EXPECT_EQ(shown, (QStringList{"sub", QString::fromUtf8("caf\uFFFD.scr"), "plain.scr"}));
-    EXPECT_EQ(std::string(file), dir + "/" + latin1);
-    EXPECT_EQ(std::string(title), latin1);
+    EXPECT_EQ(std::string(r.file), dir + "/" + latin1);
+    EXPECT_EQ(std::string(r.title), latin1);
     QDir(QString::fromStdString(dir)).removeRecursively();
 }
 
@@ -611,17 +625,12 @@ TEST_F(QtBackend, FileDialogTakesWhatIsTypedAndEnter) {
                 fd->reject();
             }
         });
-        char file[512] = "UNTITLED.SCR";
-        PlatFileDialog req{};
-        req.owner = main;
-        req.filter = "Scripts\0*.scr\0";
-        req.file = file;
-        req.filesize = sizeof file;
-        req.initialdir = dir.c_str();
-        req.flags = c.save ? OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
-        const bool ok = c.save ? PlatGetSaveFileName(&req) : PlatGetOpenFileName(&req);
+        FileRequest r(main, "Scripts\0*.scr\0", dir.c_str(),
+                      c.save ? OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST,
+                      "UNTITLED.SCR");
+        const bool ok = c.save ? PlatGetSaveFileName(&r.req) : PlatGetOpenFileName(&r.req);
         EXPECT_EQ(ok, !c.chosen.empty());
-        EXPECT_EQ(std::string(ok ? file : ""), c.chosen);
+        EXPECT_EQ(std::string(ok ? r.file : ""), c.chosen);
     }
     qputenv("HOME", oldhome);
     QDir(QString::fromStdString(dir)).removeRecursively();
@@ -686,15 +695,8 @@ TEST_F(QtBackend, FileDialogPlacesHiddenFilesNewFolderAndCompletion) {
         EXPECT_EQ(fd->directoryBytes(), other + "/made");
         fd->reject();
     });
-    char file[512] = "";
-    PlatFileDialog req{};
-    req.owner = main;
-    req.filter = "Scripts\0*.scr\0";
-    req.file = file;
-    req.filesize = sizeof file;
-    req.initialdir = dir.c_str();
-    req.flags = OFN_OVERWRITEPROMPT;
-    EXPECT_FALSE(PlatGetSaveFileName(&req));
+    FileRequest r(main, "Scripts\0*.scr\0", dir.c_str(), OFN_OVERWRITEPROMPT);
+    EXPECT_FALSE(PlatGetSaveFileName(&r.req));
     PlatSetPlacesProvider(nullptr);
     EXPECT_TRUE(QDir(QString::fromStdString(other + "/made")).exists());
     QDir(QString::fromStdString(dir)).removeRecursively();
@@ -718,22 +720,12 @@ TEST_F(QtBackend, FileDialogAndTextViewer) {
         fd->selectFileBytes((dir + "/ANALYSIS.TXT").toStdString());
         fd->accept(); // as the Open button does
     });
-    char file[512] = "";
-    char title[64] = "";
-    PlatFileDialog req{};
-    req.owner = main;
-    req.filter = "Text (*.txt)\0*.txt\0All files\0*.*\0";
-    req.filterindex = 2;
-    req.file = file;
-    req.filesize = sizeof file;
-    req.filetitle = title;
-    req.filetitlesize = sizeof title;
-    QByteArray d8 = dir.toLocal8Bit();
-    req.initialdir = d8.constData();
-    req.flags = OFN_FILEMUSTEXIST;
-    ASSERT_TRUE(PlatGetOpenFileName(&req));
-    EXPECT_EQ(QString::fromLocal8Bit(file), dir + "/ANALYSIS.TXT");
-    EXPECT_STREQ(title, "ANALYSIS.TXT");
+    const QByteArray d8 = dir.toLocal8Bit();
+    FileRequest r(main, "Text (*.txt)\0*.txt\0All files\0*.*\0", d8.constData(), OFN_FILEMUSTEXIST);
+    r.req.filterindex = 2;
+    ASSERT_TRUE(PlatGetOpenFileName(&r.req));
+    EXPECT_EQ(QString::fromLocal8Bit(r.file), dir + "/ANALYSIS.TXT");
+    EXPECT_STREQ(r.title, "ANALYSIS.TXT");
 
     QByteArray lower = (dir + "/analysis.txt").toLocal8Bit();
     // One window per kind, reused and refreshed; over the main window; its
@@ -851,6 +843,36 @@ TEST_F(QtBackend, HelpWindowFindsAndFollowsLinks) {
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(browser->toPlainText().contains("Other."));
     window->close();
+}
+
+// The help window shows a topic's picture, and the words of one it cannot
+// find, with the rest of the topic around them.
+TEST_F(QtBackend, HelpWindowShowsPictures) {
+    TempDir dir;
+    QImage red(60, 40, QImage::Format_RGB32);
+    red.fill(QColor(220, 0, 0));
+    ASSERT_TRUE(red.save(QString::fromStdString(dir.file("red.png"))));
+    PlatShowHelp(main, "Quorvane Help",
+                 "HELP\n====\n\nSTEPS\n-----\n\nBefore.\n\n[Picture red.png: A red box]\n\n"
+                 "[Picture gone.png: The lost window]\n\nAfter.\n",
+                 {dir.file("none/"), dir.path()});
+    QTextBrowser* browser = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == "Quorvane Help" && w->isVisible())
+            browser = w->findChild<QTextBrowser*>();
+    ASSERT_TRUE(browser);
+    browser->setSource(QUrl("#steps"));
+    QTest::qWait(20);
+    const QString shown = browser->toPlainText();
+    for (const char* want : {"Before.", "A red box", "[Picture: The lost window]", "After."})
+        EXPECT_TRUE(shown.contains(want)) << want;
+    const QImage shot = browser->viewport()->grab().toImage();
+    int reds = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            reds += shot.pixelColor(x, y) == QColor(220, 0, 0);
+    EXPECT_EQ(reds, 60 * 40);
+    browser->window()->close();
 }
 
 TEST_F(QtBackend, ScrollBarListAndComboInput) {
@@ -974,4 +996,94 @@ TEST_F(QtBackend, PostedMessagesAndQuitInTheMessageLoop) {
     for (auto& m : got)
         if (m.msg == WM_USER) seen.push_back(m.wp);
     EXPECT_EQ(seen, (std::vector<WParam>{0, 1, 2, 3}));
+}
+
+namespace {
+
+const PlatDialogItem smallitems[] = {
+    {PlatControlKind::DefPushButton, IDOK, "OK", 4, 4, 40, 14, WS_TABSTOP},
+};
+// Placed by its template at the main window's top left corner.
+const PlatDialogTemplate smalltmpl{"SMALL", "Small",         0, 0,          120,
+                                   60,      "MS Sans Serif", 8, smallitems, 1};
+
+// The frame of the modal window that open brings up, closed once seen.
+QRect OpenedAt(const std::function<void()>& open) {
+    QRect seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        seen = d->frameGeometry();
+        d->reject();
+    });
+    poll.start(10);
+    open();
+    return seen;
+}
+
+} // namespace
+
+// Wherever the main window has been moved, every kind of dialog comes up
+// centred over it (over its owner's window, or the main window when it has
+// no owner), and inside the screen when centring would put it partly off.
+TEST_F(QtBackend, DialogsComeUpCentredOverTheMainWindow) {
+    auto dlgproc = [](WindowHandle w, unsigned msg, WParam wp, LParam) -> LResult {
+        if (msg == WM_COMMAND && (LoWord(wp) == IDCANCEL || LoWord(wp) == IDOK))
+            PlatEndDialog(w, 0);
+        return msg == WM_INITDIALOG ? 0 : 1;
+    };
+    char file[512] = "";
+    PlatFileDialog req{};
+    req.filter = "Scripts\0*.scr\0";
+    req.file = file;
+    req.filesize = sizeof file;
+    req.initialdir = "/";
+    const struct {
+        const char* what;
+        std::function<void()> open;
+    } cases[] = {
+        {"template dialog", [&] { PlatDialogBox(nullptr, &smalltmpl, main, dlgproc, 0); }},
+        {"message box", [&] { PlatMessageBox(main, "Saved.", "Quorvane", MB_OK); }},
+        {"message box without owner",
+         [&] { PlatMessageBox(nullptr, "Saved.", "Quorvane", MB_OK); }},
+        {"file dialog without owner", [&] { PlatGetOpenFileName(&req); }},
+    };
+    QWidget* frame = PlatQtFrame(main);
+    const QRect room = frame->screen()->availableGeometry();
+    for (const QPoint to : {QPoint(40, 30), QPoint(room.width() - 440, room.height() - 380)}) {
+        frame->move(to);
+        Settle();
+        const QRect over = frame->frameGeometry();
+        for (const auto& c : cases) {
+            const QRect at = OpenedAt(c.open);
+            ASSERT_TRUE(at.isValid()) << c.what;
+            const QPoint centre = at.topLeft() + QPoint(at.width() / 2, at.height() / 2);
+            const QPoint want = over.topLeft() + QPoint(over.width() / 2, over.height() / 2);
+            // Centred where that keeps it on the screen.
+            if (want.x() - at.width() / 2 >= room.left() &&
+                want.x() + at.width() / 2 <= room.right()) {
+                EXPECT_LE(std::abs(centre.x() - want.x()), 1) << c.what;
+            }
+            if (want.y() - at.height() / 2 >= room.top() &&
+                want.y() + at.height() / 2 <= room.bottom()) {
+                EXPECT_LE(std::abs(centre.y() - want.y()), 1) << c.what;
+            }
+            EXPECT_TRUE(room.contains(at)) << c.what << " at " << at.x() << "," << at.y();
+        }
+    }
+    // The dialog's record says where it came up.
+    bool agrees = false;
+    auto recproc = [](WindowHandle w, unsigned msg, WParam, LParam lp) -> LResult {
+        if (msg == WM_INITDIALOG)
+            QTimer::singleShot(0, [w, lp] {
+                PlatRect r{};
+                PlatGetWindowRect(w, &r);
+                *reinterpret_cast<bool*>(lp) = QPoint(r.left, r.top) == PlatQtFrame(w)->pos();
+                PlatEndDialog(w, 0);
+            });
+        return msg == WM_INITDIALOG ? 0 : 1;
+    };
+    PlatDialogBox(nullptr, &smalltmpl, main, recproc, reinterpret_cast<LParam>(&agrees));
+    EXPECT_TRUE(agrees);
 }

@@ -27,7 +27,7 @@ void ShellFixture::SetUp() {
     std::filesystem::current_path(here);
     ASSERT_EQ(r, 0) << why;
     CopyField(defpname, sizeof defpname, dir.path().c_str());
-    MapTitle({{"/h0/", dir.path()}, {"/cd/", dir.path()}}, OtherEntries::Unreachable);
+    MapOwnTitle();
     CopyField(theprefs.scrptpath, PREFTEXTSIZE, "/h0/");
     CopyField(theprefs.menuspath, PREFTEXTSIZE, "/h0/");
     CopyField(theprefs.videopath, PREFTEXTSIZE, "/cd/");
@@ -35,6 +35,10 @@ void ShellFixture::SetUp() {
     HeadlessPump();
     driver.boxes.clear(); // the program directory of the tests holds no project
     driver.filedialogs.clear();
+}
+
+void ShellFixture::MapOwnTitle() {
+    MapTitle({{"/h0/", dir.path()}, {"/cd/", dir.path()}}, OtherEntries::Unreachable);
 }
 
 void ShellFixture::TearDown() {

@@ -31,6 +31,8 @@ class ShellFixture : public ::testing::Test {
     // The grid's box of column c (0 start .. 5 param 2) in row r.
     WindowHandle Box(int c, int r) const;
     std::string BoxText(int c, int r) const;
+    // /h0/ and /cd/ mapped to the directory again, as at the start.
+    void MapOwnTitle();
     // Message boxes as "TITLE: TEXT", and forgets them.
     std::vector<std::string> TakeBoxes();
 
