@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `make package`, or `cpack -G DEB` in the build tree.
-# Dependencies are computed from the installed programs by dpkg-shlibdeps;
+# Dependencies are computed from the installed programs by dpkg-shlibdeps
+# (the sound file libraries, which no program links, are named below);
 # the desktop entry and the icons are registered by the triggers of the
 # desktop and icon-cache packages, so no maintainer scripts are needed.
 set(QUORVANE_PACKAGE_CONTACT "Quorvane developers <maintainers@quorvane.org>"
@@ -27,6 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The sound file libraries are opened by name when a sound is first read
+# (sound/soundlibs.cpp), out of dpkg-shlibdeps' sight.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsndfile1, libsamplerate0")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # Everything installed, and the parts only the package has.
 set(CPACK_INSTALL_CMAKE_PROJECTS

@@ -612,10 +612,22 @@ void PlatDrawBitmapScaled(DrawContext* dc, const PlatRect* dest, const unsigned 
     Record(dc, op);
     if (dc->w->image.isNull()) return;
     ScaleOnto(dc->w->image, *dest, bits, srcwidth, srcheight, smooth);
-    // The sharp image scales from the picture to its own pixels: nearest
-    // stays nearest, each device pixel one of the picture's.
-    if (!dc->w->sharp.isNull())
-        ScaleOnto(dc->w->sharp, DeviceRect(dc->w, *dest), bits, srcwidth, srcheight, smooth);
+    PlatWindow* w = dc->w;
+    if (w->sharp.isNull()) return;
+    // Nearest scales from the picture straight to the device pixels, each
+    // one a pixel of the picture. A smoothed picture (a large preview, every
+    // frame) is the plain image's widened: smoothing it again at four times
+    // the pixels would cost a frame's time and show nothing more.
+    if (!smooth) {
+        ScaleOnto(w->sharp, DeviceRect(w, *dest), bits, srcwidth, srcheight, false);
+        return;
+    }
+    const QImage& img = w->image;
+    const PlatRect cut{std::max(0, dest->left), std::max(0, dest->top),
+                       std::min(img.width(), dest->right), std::min(img.height(), dest->bottom)};
+    if (cut.left >= cut.right || cut.top >= cut.bottom) return;
+    Widen(w, cut,
+          [&](int x, int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y))[x]; });
 }
 
 namespace {
@@ -636,6 +648,7 @@ void ScaleOnto(QImage& img, const PlatRect& destrect, const unsigned char* bits,
         QImage scaled = src.scaled(static_cast<int>(dw), static_cast<int>(dh),
                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                             .convertToFormat(QImage::Format_RGB32);
+        if (scaled.isNull()) return; // more than memory allows
         for (long y = y0; y < y1; ++y) {
             const QRgb* s = reinterpret_cast<const QRgb*>(
                                 scaled.constScanLine(static_cast<int>(y - dest->top))) +

@@ -29,9 +29,12 @@ Bytes Share(const void* data, size_t size, const Bytes& previous) {
     return std::make_shared<const std::vector<unsigned char>>(p, p + size);
 }
 
+// Never destroyed: a part's owner that lives to the program's exit (the
+// shell's sound engine, a function's static made before this map) takes its
+// part out after the other statics are gone.
 std::map<const void*, PlaybkCheckpointPart>& Parts() {
-    static std::map<const void*, PlaybkCheckpointPart> parts;
-    return parts;
+    static auto* parts = new std::map<const void*, PlaybkCheckpointPart>;
+    return *parts;
 }
 
 } // namespace

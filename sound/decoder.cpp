@@ -3,9 +3,7 @@
 #include "sound/decoder.h"
 
 #include "sound/adpcm.h"
-
-#include <samplerate.h>
-#include <sndfile.h>
+#include "sound/soundlibs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -56,7 +54,7 @@ struct SoundDecoder::Source {
     int16_t pcm[CDI_SECTOR_SAMPLES];
 
     ~Source() {
-        if (sf) sf_close(sf);
+        if (sf) Sndfile(nullptr)->sf_close(sf); // a file open means the library is
         if (fd >= 0) close(fd);
     }
 };
@@ -68,7 +66,7 @@ SoundDecoder::~SoundDecoder() {
 }
 
 void SoundDecoder::closeResampler() {
-    if (resampler) src_delete(static_cast<SRC_STATE*>(resampler));
+    if (resampler) Samplerate(nullptr)->src_delete(static_cast<SRC_STATE*>(resampler));
     resampler = nullptr;
 }
 
@@ -113,14 +111,20 @@ bool SoundDecoder::open(const std::string& name, int mixerrate, std::string* why
         s->channels = coding.stereo ? 2 : 1;
         s->sector.resize(s->layout.sector);
     } else {
+        std::string missing;
+        const SndfileCalls* lib = Sndfile(&missing);
+        if (!lib) {
+            *why = "cannot be decoded (" + missing + ")";
+            return false;
+        }
         // libsndfile closes a descriptor it was given only when it opened
         // it; ours stays ours either way.
         const int dup = fcntl(s->fd, F_DUPFD_CLOEXEC, 0);
         SF_INFO sfinfo{};
-        s->sf = dup >= 0 ? sf_open_fd(dup, SFM_READ, &sfinfo, SF_TRUE) : nullptr;
+        s->sf = dup >= 0 ? lib->sf_open_fd(dup, SFM_READ, &sfinfo, SF_TRUE) : nullptr;
         if (!s->sf) {
             if (dup >= 0) close(dup);
-            *why = std::string("cannot be decoded (") + sf_strerror(nullptr) + ")";
+            *why = std::string("cannot be decoded (") + lib->sf_strerror(nullptr) + ")";
             return false;
         }
         if (sfinfo.channels < 1 || sfinfo.samplerate <= 0) {
@@ -132,15 +136,21 @@ bool SoundDecoder::open(const std::string& name, int mixerrate, std::string* why
     }
     // The ratio first: nothing is made for a rate that cannot be converted.
     if (sourcerate != rate) {
+        std::string missing;
+        const SamplerateCalls* src = Samplerate(&missing);
+        if (!src) {
+            *why = "cannot be resampled (" + missing + ")";
+            return false;
+        }
         const double ratio = static_cast<double>(rate) / sourcerate;
-        if (!src_is_valid_ratio(ratio)) {
+        if (!src->src_is_valid_ratio(ratio)) {
             *why = "cannot be resampled from " + std::to_string(sourcerate) + " Hz";
             return false;
         }
         int err = 0;
-        resampler = src_new(SRC_SINC_FASTEST, 2, &err);
+        resampler = src->src_new(SRC_SINC_FASTEST, 2, &err);
         if (!resampler) {
-            *why = std::string("cannot be resampled (") + src_strerror(err) + ")";
+            *why = std::string("cannot be resampled (") + src->src_strerror(err) + ")";
             return false;
         }
     }
@@ -158,12 +168,12 @@ bool SoundDecoder::open(const std::string& name, int mixerrate, std::string* why
 bool SoundDecoder::rewind() {
     if (!source) return false;
     if (source->sf) {
-        if (sf_seek(source->sf, 0, SEEK_SET) != 0) return false;
+        if (Sndfile(nullptr)->sf_seek(source->sf, 0, SEEK_SET) != 0) return false;
     } else {
         source->offset = 0;
         source->reader = CdiSectorReader();
     }
-    if (resampler) src_reset(static_cast<SRC_STATE*>(resampler));
+    if (resampler) Samplerate(nullptr)->src_reset(static_cast<SRC_STATE*>(resampler));
     in.clear();
     inat = 0;
     inputended = outputended = false;
@@ -177,7 +187,7 @@ long SoundDecoder::fill() {
     inat = 0;
     if (s.sf) {
         const long frames = static_cast<long>(s.block.size()) / s.channels;
-        const sf_count_t got = sf_readf_float(s.sf, s.block.data(), frames);
+        const sf_count_t got = Sndfile(nullptr)->sf_readf_float(s.sf, s.block.data(), frames);
         if (got <= 0) {
             inputended = true;
             return 0;
@@ -252,7 +262,7 @@ long SoundDecoder::read(float* out, long max) {
         d.output_frames = want;
         d.src_ratio = static_cast<double>(rate) / sourcerate;
         d.end_of_input = inputended ? 1 : 0;
-        if (src_process(static_cast<SRC_STATE*>(resampler), &d) != 0) {
+        if (Samplerate(nullptr)->src_process(static_cast<SRC_STATE*>(resampler), &d) != 0) {
             outputended = true;
             break;
         }

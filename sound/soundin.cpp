@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sound files for the encoder (soundin.h).
 #include "sound/soundin.h"
-
-#include <samplerate.h>
-#include <sndfile.h>
+#include "sound/soundlibs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,14 +50,16 @@ sf_count_t Tell(void* user) {
 bool ReadSoundInput(const std::string& bytes, long maxseconds, SoundInput* in, std::string* why) {
     *in = SoundInput();
     Memory m{&bytes};
+    const SndfileCalls* lib = Sndfile(why);
+    if (!lib) return false;
     SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
     SF_INFO info{};
-    SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &m);
+    SNDFILE* sf = lib->sf_open_virtual(&io, SFM_READ, &info, &m);
     if (!sf) {
-        *why = std::string("not a sound file libsndfile reads (") + sf_strerror(nullptr) + ")";
+        *why = std::string("not a sound file libsndfile reads (") + lib->sf_strerror(nullptr) + ")";
         return false;
     }
-    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> hold(sf, sf_close);
+    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> hold(sf, lib->sf_close);
     if (info.channels < 1 || info.samplerate <= 0) {
         *why = "it has no sound";
         return false;
@@ -71,7 +71,7 @@ bool ReadSoundInput(const std::string& bytes, long maxseconds, SoundInput* in, s
     in->rate = info.samplerate;
     in->channels = info.channels;
     in->samples.resize(static_cast<size_t>(info.frames) * info.channels);
-    const sf_count_t got = sf_readf_float(sf, in->samples.data(), info.frames);
+    const sf_count_t got = lib->sf_readf_float(sf, in->samples.data(), info.frames);
     in->samples.resize(static_cast<size_t>(std::max<sf_count_t>(got, 0)) * info.channels);
     return true;
 }
@@ -94,6 +94,12 @@ bool ConformSound(const SoundInput& in, int channels, int rate, std::vector<int1
         }
     }
     if (in.rate != rate && frames > 0) {
+        std::string missing;
+        const SamplerateCalls* src = Samplerate(&missing);
+        if (!src) {
+            *why = "it cannot be resampled (" + missing + ")";
+            return false;
+        }
         const double ratio = static_cast<double>(rate) / in.rate;
         const size_t want = static_cast<size_t>(std::llround(static_cast<double>(frames) * ratio));
         std::vector<float> resampled((want + 16) * channels);
@@ -103,9 +109,9 @@ bool ConformSound(const SoundInput& in, int channels, int rate, std::vector<int1
         d.data_out = resampled.data();
         d.output_frames = static_cast<long>(want + 16);
         d.src_ratio = ratio;
-        const int err = src_simple(&d, SRC_SINC_BEST_QUALITY, channels);
+        const int err = src->src_simple(&d, SRC_SINC_BEST_QUALITY, channels);
         if (err != 0) {
-            *why = std::string("it cannot be resampled (") + src_strerror(err) + ")";
+            *why = std::string("it cannot be resampled (") + src->src_strerror(err) + ")";
             return false;
         }
         resampled.resize(static_cast<size_t>(d.output_frames_gen) * channels);

@@ -2,7 +2,8 @@
 // Painted windows on a screen scaled by two: the glyphs of a caption are
 // drawn at the screen's own pixels, not as a small image doubled, while a
 // picture copied to the window keeps every pixel exact, each one a clean two
-// by two block, and fills meet it without a seam.
+// by two block (four by four when zoomed twice), and fills meet it without a
+// seam.
 #include "gui/settle.h"
 #include "platform/platform.h"
 #include "platform/qt/qtbackend.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kPicX = 200, kPicY = 40, kPicW = 8, kPicH = 6;
+constexpr int kPicX = 200, kPicY = 40, kPicW = 8, kPicH = 6, kZoomX = 214;
 constexpr Colour kBar = PlatRGB(112, 128, 144);
 
 std::vector<unsigned char> Picture() {
@@ -42,6 +43,9 @@ LResult SharpProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam)
     PlatFillRect(dc, &frame, PlatRGB(0, 0, 0));
     const std::vector<unsigned char> bits = Picture();
     PlatDrawBitmap(dc, kPicX, kPicY, kPicW, kPicH, 0, 0, bits.data(), kPicW, kPicH);
+    // And zoomed to twice its size, nearest.
+    const PlatRect zoom{kZoomX, kPicY, kZoomX + 2 * kPicW, kPicY + 2 * kPicH};
+    PlatDrawBitmapScaled(dc, &zoom, bits.data(), kPicW, kPicH, false);
     PlatEndPaint(hwnd, dc);
     return 0;
 }
@@ -90,6 +94,9 @@ TEST(SharpScale, CaptionsHaveDevicePixelDetailAndPicturesStayExact) {
             const int dx = (kPicX + x) * 2, dy = (kPicY + y) * 2;
             for (int i = 0; i < 4; ++i)
                 ASSERT_EQ(Rgb(shot, dx + i % 2, dy + i / 2), want) << x << "," << y;
+            const int zx = (kZoomX + 2 * x) * 2, zy = (kPicY + 2 * y) * 2;
+            for (int i = 0; i < 16; ++i)
+                ASSERT_EQ(Rgb(shot, zx + i % 4, zy + i / 4), want) << "zoomed " << x << "," << y;
         }
     for (int d = 0; d < 2; ++d) {
         EXPECT_EQ(Rgb(shot, kPicX * 2 - 1 - d, kPicY * 2), 0u);
