@@ -34,6 +34,7 @@ SoundEngine recordengine(SoundEngine::RecordingPerFrame);
 bool recording = false;
 bool waitforfiles = false;
 std::vector<int16_t> buffer;
+std::vector<int16_t> next; // what the output is given ahead of the clock
 
 // What the user is told of the sound: the output's own way (standard error)
 // and the main window's status line.
@@ -173,6 +174,11 @@ void ShellSoundStep() {
         // What the next step brings is the first heard: the sound goes on
         // where the title is.
         return;
+    }
+    if (!buffer.empty() && sink->aheadFrames() > 0) {
+        next.clear();
+        engine.preview(sink->aheadFrames(), &next);
+        sink->ahead(next.data(), static_cast<long>(next.size() / 2));
     }
     if (!buffer.empty() &&
         !sink->write(buffer.data(), static_cast<long>(buffer.size() / 2), engine.perFrame())) {

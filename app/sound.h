@@ -28,6 +28,17 @@ class SoundSink {
     // sound server went away): it is closed then, and the shell opens it
     // again.
     virtual bool write(const int16_t* lr, long frames, long perframe) = 0;
+    // Frames of sound the output would have ahead of the clock: an output
+    // whose own delay (its stretch, its device) is more than the frame it
+    // is heard in plays what comes next before it is due, and what a line
+    // changes is replaced when its frame has passed. None by default.
+    virtual long aheadFrames() const { return 0; }
+    // Before each write: the sound of the aheadFrames() frames after it as
+    // it will be if no line changes it.
+    virtual void ahead(const int16_t* lr, long frames) {
+        (void)lr;
+        (void)frames;
+    }
     // Silence at once (the stop), until the next open; the output may stay
     // open, playing silence.
     virtual void close() = 0;

@@ -23,6 +23,10 @@ class LoadedSoundSink final : public SoundSink {
     bool write(const int16_t* lr, long frames, long perframe) override {
         return real && real->write(lr, frames, perframe);
     }
+    long aheadFrames() const override { return real ? real->aheadFrames() : 0; }
+    void ahead(const int16_t* lr, long frames) override {
+        if (real) real->ahead(lr, frames);
+    }
     void close() override {
         if (real) real->close();
     }

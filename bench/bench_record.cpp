@@ -43,28 +43,7 @@ bool WriteTone(const std::string& path) {
     for (uint32_t i = 0; i < frames; ++i)
         pcm[2 * i] = pcm[2 * i + 1] =
             static_cast<int16_t>((i * 440 * 2 / rate % 2 ? 1 : -1) * 8000);
-    const uint32_t bytes = static_cast<uint32_t>(pcm.size() * 2);
-    auto le = [](std::string* out, uint32_t v, int n) {
-        for (int k = 0; k < n; ++k)
-            out->push_back(static_cast<char>(v >> (8 * k)));
-    };
-    std::string head = "RIFF";
-    le(&head, 36 + bytes, 4);
-    head += "WAVEfmt ";
-    le(&head, 16, 4);
-    le(&head, 1, 2);
-    le(&head, 2, 2);
-    le(&head, rate, 4);
-    le(&head, rate * 4, 4);
-    le(&head, 4, 2);
-    le(&head, 16, 2);
-    head += "data";
-    le(&head, bytes, 4);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
-                    std::fwrite(pcm.data(), 2, pcm.size(), f) == pcm.size();
-    return std::fclose(f) == 0 && ok;
+    return BenchWriteWav(path, rate, 2, pcm);
 }
 
 std::string FindFfmpeg() {

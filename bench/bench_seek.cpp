@@ -74,34 +74,12 @@ std::string SoundTitle(const std::string& wav) {
 
 // Ten seconds of a stereo tone at the engine's rate, as a WAV file.
 void WriteTone(const std::string& path) {
-    const uint32_t frames = 10 * SoundEngine::Rate, bytes = frames * 4;
-    std::vector<unsigned char> f;
-    auto put = [&f](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            f.push_back(static_cast<unsigned char>(v >> (8 * i)));
-    };
-    f.insert(f.end(), {'R', 'I', 'F', 'F'});
-    put(36 + bytes, 4);
-    f.insert(f.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put(16, 4);
-    put(1, 2);
-    put(2, 2);
-    put(SoundEngine::Rate, 4);
-    put(SoundEngine::Rate * 4, 4);
-    put(4, 2);
-    put(16, 2);
-    f.insert(f.end(), {'d', 'a', 't', 'a'});
-    put(bytes, 4);
-    for (uint32_t i = 0; i < frames; ++i) {
-        const auto v = static_cast<uint16_t>(
-            static_cast<int16_t>(8000 * std::sin(2 * 3.14159265 * 440.0 * i / SoundEngine::Rate)));
-        put(v, 2);
-        put(v, 2);
-    }
-    if (FILE* out = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(f.data(), 1, f.size(), out);
-        std::fclose(out);
-    }
+    const uint32_t frames = 10 * SoundEngine::Rate;
+    std::vector<int16_t> pcm(2 * static_cast<size_t>(frames));
+    for (uint32_t i = 0; i < frames; ++i)
+        pcm[2 * i] = pcm[2 * i + 1] =
+            static_cast<int16_t>(8000 * std::sin(2 * 3.14159265 * 440.0 * i / SoundEngine::Rate));
+    BenchWriteWav(path, SoundEngine::Rate, 2, pcm);
 }
 
 // A sound engine listening to playback; what a run ahead plays is not

@@ -11,10 +11,12 @@
 #include "project/prefs.h"
 #include "shellstate/appstate.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -58,6 +60,36 @@ inline std::string BenchDissolveLines(int lines, int every) {
         script += std::to_string(every * k) + "\tDissolve\t" + pics +
                   (k % 2 ? "ramp.rl7" : "bars.rl7") + " 100\r";
     return script;
+}
+
+// 16-bit PCM samples (interleaved) as a WAV file; false when it could not be
+// written whole.
+inline bool BenchWriteWav(const std::string& path, uint32_t rate, uint16_t channels,
+                          const std::vector<int16_t>& pcm) {
+    const uint32_t bytes = static_cast<uint32_t>(pcm.size() * 2);
+    std::string f;
+    auto put = [&f](uint32_t v, int n) {
+        for (int k = 0; k < n; ++k)
+            f.push_back(static_cast<char>(v >> (8 * k)));
+    };
+    f += "RIFF";
+    put(36 + bytes, 4);
+    f += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(channels, 2);
+    put(rate, 4);
+    put(rate * channels * 2, 4);
+    put(channels * 2u, 2);
+    put(16, 2);
+    f += "data";
+    put(bytes, 4);
+    for (int16_t v : pcm)
+        put(static_cast<uint16_t>(v), 2);
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    const bool ok = std::fwrite(f.data(), 1, f.size(), out) == f.size();
+    return std::fclose(out) == 0 && ok;
 }
 
 // Playback in this process as quorvane-cli plays: the headless backend (set

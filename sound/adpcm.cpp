@@ -7,15 +7,6 @@
 
 namespace {
 
-constexpr uint8_t sync[12] = {0x00, 0xff, 0xff, 0xff, 0xff, 0xff,
-                              0xff, 0xff, 0xff, 0xff, 0xff, 0x00};
-
-// Subheader submode bits.
-constexpr uint8_t SM_EOF = 0x80;
-constexpr uint8_t SM_REALTIME = 0x40;
-constexpr uint8_t SM_FORM2 = 0x20;
-constexpr uint8_t SM_AUDIO = 0x04;
-
 int16_t Clip16(int32_t v) {
     return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767));
 }
@@ -85,14 +76,15 @@ namespace {
 
 // An audio sector says so in its subheader, which is written twice.
 bool IsAudioSubheader(const uint8_t* sh) {
-    return std::memcmp(sh, sh + 4, 4) == 0 && (sh[2] & SM_AUDIO) != 0 && (sh[2] & SM_FORM2) != 0;
+    return std::memcmp(sh, sh + 4, 4) == 0 && (sh[2] & CDI_SM_AUDIO) != 0 &&
+           (sh[2] & CDI_SM_FORM2) != 0;
 }
 
 } // namespace
 
 bool CdiSectorLayout(const uint8_t* head, size_t headsize, size_t filesize, CdiLayout* out) {
     if (filesize >= CDI_SECTOR_RAW && filesize % CDI_SECTOR_RAW == 0 && headsize >= 12 &&
-        std::memcmp(head, sync, 12) == 0) {
+        std::memcmp(head, CDI_SECTOR_SYNC, 12) == 0) {
         *out = {CDI_SECTOR_RAW, 16};
         return true;
     }
@@ -116,7 +108,7 @@ bool CdiLooksLikeSectors(const uint8_t* data, size_t size) {
 }
 
 int CdiDecodeSector(const uint8_t* sh, CdiSectorReader* reader, int16_t* out, std::string* why) {
-    if ((sh[2] & SM_AUDIO) == 0 || (sh[2] & SM_FORM2) == 0) return 0;
+    if ((sh[2] & CDI_SM_AUDIO) == 0 || (sh[2] & CDI_SM_FORM2) == 0) return 0;
     if (reader->channel >= 0 && sh[1] != reader->channel) return 0;
     CdiCoding c;
     if (!CdiParseCoding(sh[3], &c)) {
@@ -179,7 +171,8 @@ std::vector<uint8_t> CdiEncodeFilter0(const std::vector<int16_t>& samples, const
     std::vector<uint8_t> out(sectors * CDI_SECTOR_FORM2, 0);
     for (size_t s = 0; s < sectors; ++s) {
         uint8_t* sh = out.data() + s * CDI_SECTOR_FORM2;
-        const uint8_t submode = SM_REALTIME | SM_FORM2 | SM_AUDIO | (s + 1 == sectors ? SM_EOF : 0);
+        const uint8_t submode =
+            CDI_SM_REALTIME | CDI_SM_FORM2 | CDI_SM_AUDIO | (s + 1 == sectors ? CDI_SM_EOF : 0);
         const uint8_t head[4] = {1, 0, submode, codingbyte};
         std::memcpy(sh, head, 4);
         std::memcpy(sh + 4, head, 4);

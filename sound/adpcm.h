@@ -18,6 +18,15 @@ constexpr int CDI_GROUPS_PER_SECTOR = 18;
 constexpr int CDI_SECTOR_RAW = 2352;   // sync, header, subheader, data, EDC
 constexpr int CDI_SECTOR_FORM2 = 2336; // from the subheader on
 constexpr int CDI_UNIT_SAMPLES = 28;
+// The twelve bytes a raw sector starts with.
+constexpr uint8_t CDI_SECTOR_SYNC[12] = {0x00, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                         0xff, 0xff, 0xff, 0xff, 0xff, 0x00};
+// The subheader's submode bits.
+constexpr uint8_t CDI_SM_EOR = 0x01;
+constexpr uint8_t CDI_SM_AUDIO = 0x04;
+constexpr uint8_t CDI_SM_FORM2 = 0x20;
+constexpr uint8_t CDI_SM_REALTIME = 0x40;
+constexpr uint8_t CDI_SM_EOF = 0x80;
 
 // The two coefficients of each prediction filter, in 64ths: the decoded
 // sample is the unit's data scaled by its range plus K0 times the previous

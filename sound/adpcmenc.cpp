@@ -11,16 +11,6 @@
 
 namespace {
 
-constexpr uint8_t sync[12] = {0x00, 0xff, 0xff, 0xff, 0xff, 0xff,
-                              0xff, 0xff, 0xff, 0xff, 0xff, 0x00};
-
-// Subheader submode bits.
-constexpr uint8_t SM_EOR = 0x01;
-constexpr uint8_t SM_AUDIO = 0x04;
-constexpr uint8_t SM_FORM2 = 0x20;
-constexpr uint8_t SM_REALTIME = 0x40;
-constexpr uint8_t SM_EOF = 0x80;
-
 // The bytes a Form 2 sector's code covers: subheader and user data.
 constexpr int FORM2_EDC_SPAN = 8 + 2324;
 
@@ -312,7 +302,7 @@ void PackGroup(const uint8_t* const* params, const int8_t* const* data, int bits
 void WriteSectorHead(uint8_t* sector, bool raw, size_t index, const uint8_t head[4]) {
     uint8_t* sh = sector;
     if (raw) {
-        std::memcpy(sector, sync, sizeof sync);
+        std::memcpy(sector, CDI_SECTOR_SYNC, sizeof CDI_SECTOR_SYNC);
         const size_t lba = index + 150; // 00:02:00, where a disc's data begins
         sector[12] = Bcd(static_cast<int>(lba / (75 * 60) % 100));
         sector[13] = Bcd(static_cast<int>(lba / 75 % 60));
@@ -371,8 +361,8 @@ std::vector<uint8_t> CdiEncodeSectors(const int16_t* samples, size_t count,
             const size_t index = first + s;
             uint8_t* sector = out.data() + index * size;
             const bool last = index + 1 == sectors;
-            const uint8_t submode = SM_REALTIME | SM_FORM2 | SM_AUDIO |
-                                    (last ? static_cast<uint8_t>(SM_EOR | SM_EOF) : 0);
+            const uint8_t submode = CDI_SM_REALTIME | CDI_SM_FORM2 | CDI_SM_AUDIO |
+                                    (last ? static_cast<uint8_t>(CDI_SM_EOR | CDI_SM_EOF) : 0);
             const uint8_t head[4] = {settings.file, settings.channel, submode, codingbyte};
             WriteSectorHead(sector, raw, index, head);
             uint8_t* sh = raw ? sector + 16 : sector;

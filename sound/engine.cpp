@@ -262,6 +262,15 @@ void SoundEngine::take(long frame, std::vector<int16_t>* out) {
     taken = upto;
 }
 
+void SoundEngine::preview(long frames, std::vector<int16_t>* out) {
+    if (frames <= 0) return;
+    // The mixer stands at the clock once it has made the sound up to it.
+    renderTo(static_cast<long long>(frameclock) * perframe);
+    const size_t at = out->size();
+    out->resize(at + static_cast<size_t>(frames) * perframe * 2);
+    mixer.preview(out->data() + at, frames * perframe);
+}
+
 long SoundEngine::Samples(const char* timecode) const {
     const long frames = ParseTime(timecode);
     if (frames <= 0) return 0;

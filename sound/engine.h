@@ -52,6 +52,11 @@ class SoundEngine {
     // to out (left, right, 16 bits); nothing when that much has been taken
     // already.
     void take(long frame, std::vector<int16_t>* out);
+    // Appends the sound of the frames from the clock on as it will be if
+    // no line reached before them changes it (the desktop's output runs
+    // ahead by a few frames and replaces what a line changes); the engine
+    // stays as it was.
+    void preview(long frames, std::vector<int16_t>* out);
     // True once an audio command has been reached since the start.
     bool heard() const { return anyaudio; }
 

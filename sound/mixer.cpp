@@ -175,7 +175,15 @@ void SoundMixer::render(int16_t* out, long frames, bool wait) {
     }
     // Where the worker reads ahead from.
     for (Voice& v : voices)
-        v.cursor->pos = v.pos;
+        if (v.cursor) v.cursor->pos = v.pos;
+}
+
+void SoundMixer::preview(int16_t* out, long frames) const {
+    SoundMixer copy = *this;
+    // The worker goes on reading where the real voices are.
+    for (Voice& v : copy.voices)
+        v.cursor.reset();
+    copy.render(out, frames, false);
 }
 
 bool SoundMixer::pass(Voice& v, bool wait, long frames) {

@@ -43,6 +43,9 @@ class SoundMixer {
     // samples not read yet are waited for; without, they are silence, and
     // the clip plays on in time.
     void render(int16_t* out, long frames, bool wait = true);
+    // What the next frames will be if nothing is changed before them, as
+    // render would make them without waiting; the mixer stays as it is.
+    void preview(int16_t* out, long frames) const;
     // Moves on by frames exactly as render would, without making them: a run
     // ahead whose sound nobody hears. Reads only where a voice needs a new
     // piece of its clip.

@@ -252,6 +252,34 @@ TEST_F(Sound, VolumeRampsInDecibelsAndMastervolAdds) {
     EXPECT_EQ(Left(out, 2 * PF), 0);
 }
 
+TEST_F(Sound, APreviewIsTheSoundToComeUntilALineChangesItAndMovesNothing) {
+    // A loop that wraps within the preview, a ramp under way, and a stop.
+    EXPECT_EQ(StartAndPlay(Script(
+                  "s.scr", {"0 Loop /cd/t.wav 00 02", "0 Volume 20 10", "12 Stop", "900 Off"})),
+              0);
+    Steps(5);
+    std::vector<int16_t> passed, ahead, again, later;
+    engine.take(engine.clock(), &passed);
+    const long at = engine.clock();
+    engine.preview(4, &ahead);
+    engine.preview(4, &again);
+    ASSERT_EQ(ahead.size(), 4u * PF * 2);
+    EXPECT_EQ(again, ahead);
+    Steps(4);
+    engine.take(engine.clock(), &later);
+    EXPECT_EQ(later, ahead);
+    // Up to the stop the preview is what plays; from its frame it is not.
+    ahead.clear();
+    engine.preview(4, &ahead);
+    Steps(4);
+    later.clear();
+    engine.take(engine.clock(), &later);
+    const size_t stop = static_cast<size_t>(12 - (at + 4)) * PF * 2;
+    EXPECT_TRUE(std::equal(later.begin(), later.begin() + stop, ahead.begin()));
+    EXPECT_NE(ahead[stop + 1000], 0);
+    EXPECT_TRUE(std::all_of(later.begin() + stop, later.end(), [](int16_t v) { return v == 0; }));
+}
+
 TEST_F(Sound, PauseAudioInsertsExactlyItsDurationOfSilence) {
     const std::vector<int16_t> out =
         Run({"0 Play /cd/t.wav 0 0", "10 Pause Audio|05", "900 Off"}, 30);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace {
 
@@ -19,7 +20,11 @@ RubberBandState State(void* s) {
 } // namespace
 
 FrameStretch::FrameStretch(int rate, int inperframe, int outperframe) {
-    state = rubberband_new(static_cast<unsigned>(rate), 2, RubberBandOptionProcessRealTime,
+    // The short window holds back the least: a frame's samples come out
+    // with all but a few milliseconds of them, where the standard window
+    // keeps more than a frame inside.
+    state = rubberband_new(static_cast<unsigned>(rate), 2,
+                           RubberBandOptionProcessRealTime | RubberBandOptionWindowShort,
                            static_cast<double>(outperframe) / inperframe, 1.0);
     rubberband_set_max_process_size(State(state), Block);
     reset();
@@ -68,5 +73,63 @@ void FrameStretch::push(const int16_t* lr, long frames, std::vector<int16_t>* ou
                     out->push_back(static_cast<int16_t>(
                         std::clamp(std::lround(made[c][i] * 32768.0f), -32768L, 32767L)));
         }
+    }
+}
+
+AheadStretch::AheadStretch(int rate, int inperframe, int outperframe)
+    : in(inperframe), outper(outperframe), stretch(rate, inperframe, outperframe) {}
+
+void AheadStretch::reset() {
+    stretch.reset();
+    fed.clear();
+    passedcount = 0;
+    made = 0;
+}
+
+void AheadStretch::feed(const int16_t* lr, std::vector<int16_t>* out) {
+    const size_t before = out->size();
+    stretch.push(lr, in, out);
+    made += static_cast<long>((out->size() - before) / 2);
+}
+
+// From the first frame that has not passed: what was made of the frames
+// before it is all out (the frames fed ahead pushed it through).
+void AheadStretch::again(long* from) {
+    // Nothing has been made in this push before a start again: frames that
+    // were fed ahead are compared before any is fed.
+    stretch.reset();
+    fed.clear();
+    made = passedcount * outper;
+    *from = made;
+}
+
+void AheadStretch::push(const int16_t* passed, long passedframes, const int16_t* next,
+                        long nextframes, std::vector<int16_t>* out, long* from) {
+    *from = made;
+    const size_t frame = static_cast<size_t>(in) * 2;
+    for (long f = 0; f < passedframes; ++f) {
+        const int16_t* lr = passed + frame * f;
+        if (!fed.empty() && !std::equal(lr, lr + frame, fed.front().begin())) again(from);
+        if (fed.empty()) {
+            feed(lr, out);
+        } else {
+            fed.pop_front();
+        }
+        ++passedcount;
+    }
+    for (long f = 0; f < nextframes; ++f) {
+        const int16_t* lr = next + frame * f;
+        if (static_cast<size_t>(f) < fed.size()) {
+            if (std::equal(lr, lr + frame, fed[static_cast<size_t>(f)].begin())) continue;
+            // What comes next has changed: again from the first frame not
+            // passed, with the frames as they stand now.
+            again(from);
+            for (long g = 0; g < f; ++g)
+                fed.emplace_back(next + frame * g, next + frame * (g + 1));
+            for (const auto& lrs : fed)
+                feed(lrs.data(), out);
+        }
+        fed.emplace_back(lr, lr + frame);
+        feed(lr, out);
     }
 }

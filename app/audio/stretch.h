@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
 
 class FrameStretch {
@@ -29,4 +31,36 @@ class FrameStretch {
     void* state; // RubberBandState
     long discard = 0;
     std::vector<float> in[2], made[2];
+};
+
+// The stretch run ahead of the frame clock. Its output comes a window's
+// worth (over a frame) after its input, so the frames just passed alone
+// would be heard that much late: the frames that come next, as they will be
+// if no line changes them, go in too. When a frame that has passed is not
+// what went in for it (a line changed it), or what comes next is no longer
+// what went in, the stretch starts again from the first frame that has not
+// passed, and what it makes replaces what was made from there before.
+class AheadStretch {
+  public:
+    AheadStretch(int rate, int inperframe, int outperframe);
+
+    // passed: frames of sound that have just passed (inperframe samples
+    // each); next: the frames after them as they stand now. What the
+    // stretch has made goes to out, which comes empty; *from is the place of its first
+    // sample among all the stretched samples since the start (frame F's
+    // first sample is F x outperframe), after the last of before when the
+    // stretch went on, earlier when it started again.
+    void push(const int16_t* passed, long passedframes, const int16_t* next, long nextframes,
+              std::vector<int16_t>* out, long* from);
+    // A new start: frame 0 is the next to pass.
+    void reset();
+
+  private:
+    void feed(const int16_t* lr, std::vector<int16_t>* out);
+    void again(long* from);
+    int in, outper;
+    FrameStretch stretch;
+    std::deque<std::vector<int16_t>> fed; // frames gone in that have not passed
+    long passedcount = 0;                 // frames passed since the start
+    long made = 0; // stretched samples since the start (the place of the next)
 };

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The desktop program's audio output on Qt Multimedia, kept to the playback
+// The desktop program's audio output on Qt Multimedia where there is no sound
+// server (pulsesink.cpp is the output where there is one), kept to the playback
 // clock: each timer step writes the frames that passed, the recording's
 // samples of them stretched to the 33 ms the desktop's frame lasts, and the
 // output never holds more than a few frames, so sound and pictures stay
 // together however the sound card's clock runs against the system's.
+#include "app/audio/qt/pulsesink.h"
 #include "app/audio/stretch.h"
 #include "app/sound.h"
 
@@ -189,9 +191,53 @@ class QtSoundSink final : public SoundSink {
     qint64 baseline = 0;
 };
 
+// The sound server's output where there is a server, Qt Multimedia's where
+// there is none. Once the server has been reached, a server that is gone is
+// waited for (the shell opens again, and the server's output connects anew):
+// Qt's output, on the same server, would not play either.
+class ChosenSink final : public SoundSink {
+  public:
+    bool open(int rate, std::string* why) override {
+        if (current != qt.get() || !qtplays) {
+            if (pulse->open(rate, why)) {
+                reached = true;
+                current = pulse.get();
+                return true;
+            }
+            if (reached) return false;
+        }
+        if (!qt) qt = std::make_unique<QtSoundSink>();
+        current = qt.get();
+        qtplays = qt->open(rate, why);
+        return qtplays;
+    }
+    bool write(const int16_t* lr, long frames, long perframe) override {
+        const bool ok = current && current->write(lr, frames, perframe);
+        if (!ok && current == qt.get()) qtplays = false;
+        return ok;
+    }
+    long aheadFrames() const override { return current ? current->aheadFrames() : 0; }
+    void ahead(const int16_t* lr, long frames) override {
+        if (current) current->ahead(lr, frames);
+    }
+    void close() override {
+        if (current) current->close();
+    }
+    void say(const std::string& text) override {
+        std::fprintf(stderr, "quorvane: %s\n", text.c_str());
+    }
+
+  private:
+    std::unique_ptr<SoundSink> pulse = NewPulseSink();
+    std::unique_ptr<QtSoundSink> qt;
+    SoundSink* current = nullptr;
+    bool reached = false; // the server has been reached in this run
+    bool qtplays = false; // Qt's output is open and has not gone
+};
+
 } // namespace
 
 // The module's one entry (QUORVANE_SOUND_ENTRY); null when out of memory.
 extern "C" __attribute__((visibility("default"))) SoundSink* QuorvaneNewSoundSink() {
-    return new (std::nothrow) QtSoundSink();
+    return new (std::nothrow) ChosenSink();
 }
