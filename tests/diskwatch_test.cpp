@@ -15,6 +15,7 @@
 #include "scriptcreator/editor.h"
 #include "scriptcreator/scriptdoc.h"
 #include "shellstate/appstate.h"
+#include "support/faultsweep.h"
 #include "support/picfile.h"
 #include "support/shell_fixture.h"
 
@@ -268,6 +269,28 @@ TEST_F(ScriptOnDisk, OurOwnSaveIsNoChangeAndTypingNotYetStoredIsUnsavedWork) {
     EXPECT_TRUE(BarShown());
     EXPECT_EQ(File(0), "B0.CL8");
     EXPECT_STREQ(ScriptDocRecord().UndoLabel(), "Change Start");
+}
+
+// A reload that cannot read the file (each open, read and allocation
+// failing in turn) leaves the script as it was and offers the file instead.
+TEST_F(ScriptOnDisk, AReloadThatFailsKeepsTheScriptAndOffersTheFile) {
+    const int faults = FaultSweep(
+        PlatFault::Any, false,
+        [&] {
+            driver.boxes.clear();
+            Change("B");
+            PlatLookAtWatchedFiles();
+        },
+        [&](int n) {
+            EXPECT_EQ(File(0), "A0.CL8") << n;
+            EXPECT_EQ(scriptlinemax, 12) << n;
+            EXPECT_TRUE(BarShown()) << n;
+            EXPECT_EQ(scriptaltered, 0) << n;
+            EXPECT_EQ(TakeBoxes(), std::vector<std::string>{}) << n << ": nobody asked for it";
+        });
+    EXPECT_GT(faults, 0);
+    EXPECT_EQ(File(0), "B0.CL8");
+    EXPECT_FALSE(BarShown());
 }
 
 TEST_F(ScriptOnDisk, ADeletedFileKeepsTheScriptAndSaysSo) {
