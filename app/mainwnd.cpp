@@ -284,7 +284,7 @@ LResult WndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
         const int vk = static_cast<int>(LoWord(wparam));
         if (mulMode == MODE_MENU) return MenuEdKey(vk, HiWord(wparam)) ? 1 : 0;
         auto* box = reinterpret_cast<WindowHandle>(lparam);
-        return box && ScriptBoxKey(box, vk) ? 1 : 0;
+        return box && ScriptBoxKey(box, vk, HiWord(wparam)) ? 1 : 0;
     }
     case WM_CREATE:
         OnCreate(hwnd);

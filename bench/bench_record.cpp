@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -55,13 +56,16 @@ std::string FindFfmpeg() {
 // The encoder settings of each kind of file as the recorder sets them.
 std::vector<std::string> PeerSettings(const std::string& ext) {
     if (ext == "mkv") {
-        const unsigned cores = std::thread::hardware_concurrency();
-        return {"-c:v",      "ffv1",
-                "-level",    "3",
-                "-slicecrc", "1",
-                "-slices",   std::to_string(Ffv1SliceCount(static_cast<int>(cores))),
-                "-g",        "30",
-                "-pix_fmt",  "bgr0"};
+        // The cores this process may run on, as the recorder counts them:
+        // under taskset both make the same number of slices.
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const int cores = sched_getaffinity(0, sizeof set, &set) == 0
+                              ? CPU_COUNT(&set)
+                              : static_cast<int>(std::thread::hardware_concurrency());
+        return {"-c:v",      "ffv1", "-level",   "3",
+                "-slicecrc", "1",    "-slices",  std::to_string(Ffv1SliceCount(cores)),
+                "-g",        "30",   "-pix_fmt", "bgr0"};
     }
     return {"-c:v", "libx264", "-preset", "fast", "-g", "30", "-pix_fmt", "yuv420p"};
 }

@@ -190,6 +190,8 @@ void CoreUserSelect(WindowHandle control, int index);
 void CoreUserDoubleClick(WindowHandle control, int index);
 void CoreUserScroll(WindowHandle bar, unsigned code, int pos);
 void CoreUserMouse(WindowHandle w, unsigned msg, int x, int y, WParam keys);
+// The wheel over w: WM_MOUSEWHEEL to it.
+void CoreUserWheel(WindowHandle w, int x, int y, int delta, WParam keys);
 bool CoreUserKey(WindowHandle top, int key); // true when an accelerator took it
 // A key no accelerator took, pressed in top: WM_KEYDOWN as platform.h says.
 // True when the procedure took it.

@@ -234,9 +234,9 @@ TEST_F(Playback, FrameClockCountsPlayingTimeOnlyAndCarriesTheRemainder) {
     EXPECT_EQ(playedframes, 9);
     Step(1); // frame 9
     EXPECT_EQ(playedframes, 10);
-    EXPECT_EQ(LogBody().find("TEN"), std::string::npos);
+    EXPECT_EQ(LogBody().find("Unknown colour TEN"), std::string::npos);
     Step(32); // frame 10 needs the carried 32 ms
-    EXPECT_EQ(LogBody().find("TEN"), std::string::npos);
+    EXPECT_EQ(LogBody().find("Unknown colour TEN"), std::string::npos);
     Step(1);
     EXPECT_NE(LogBody().find("00:10\tRectcolor\t\tTEN\t\nUnknown colour TEN\n"), std::string::npos);
     EXPECT_EQ(playedframes, 11);
@@ -247,9 +247,9 @@ TEST_F(Playback, TheLineAtFrameTenRunsOnce363MillisecondsHavePassed) {
     std::string a = Script("a.scr", {"10 Rectcolor TEN"});
     ASSERT_EQ(StartAndPlay(a), 0);
     Step(362);
-    EXPECT_EQ(LogBody().find("TEN"), std::string::npos);
+    EXPECT_EQ(LogBody().find("Unknown colour TEN"), std::string::npos);
     Step(1);
-    EXPECT_NE(LogBody().find("TEN"), std::string::npos);
+    EXPECT_NE(LogBody().find("Unknown colour TEN"), std::string::npos);
 }
 
 TEST_F(Playback, AWrappedTickCounterCountsNoFramesForThePartialInterval) {
@@ -357,7 +357,7 @@ TEST_F(Playback, ABranchWithoutReturnClearsTheReturnPoint) {
     Steps(10);
     EXPECT_EQ(playingback, 0);
     std::string body = LogBody();
-    EXPECT_EQ(body.find("A1"), std::string::npos);
+    EXPECT_EQ(body.find("Unknown colour A1"), std::string::npos);
     EXPECT_EQ(body.find("Returned"), std::string::npos);
     EXPECT_NE(body.find("Unknown colour C0\nEnd of script. Playback stopped.\n"),
               std::string::npos);

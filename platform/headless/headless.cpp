@@ -357,6 +357,11 @@ void HeadlessMouse(WindowHandle w, unsigned msg, int x, int y, WParam extra) {
     CoreUserMouse(w, msg, x, y, keys);
 }
 
+void HeadlessWheel(WindowHandle w, int x, int y, int delta, WParam extra) {
+    WParam keys = (mousel ? MK_LBUTTON : 0u) | (mouser ? MK_RBUTTON : 0u) | extra;
+    CoreUserWheel(w, x, y, delta, keys);
+}
+
 bool HeadlessKey(WindowHandle top, int key) {
     return CoreUserKey(top, key);
 }

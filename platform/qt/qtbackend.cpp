@@ -55,6 +55,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -218,6 +219,20 @@ class Canvas : public QWidget {
             Send(e, WM_RBUTTONDOWN);
     }
     void mouseMoveEvent(QMouseEvent* e) override { Send(e, WM_MOUSEMOVE); }
+    void wheelEvent(QWheelEvent* e) override {
+        if (suppressinput || !CoreLive(rec)) return;
+        // Some systems turn Shift+wheel into a sideways turn.
+        const QPoint turn = e->angleDelta();
+        const int delta = turn.y() != 0 ? turn.y() : turn.x();
+        WParam k = 0;
+        if (e->buttons() & Qt::LeftButton) k |= MK_LBUTTON;
+        if (e->buttons() & Qt::RightButton) k |= MK_RBUTTON;
+        if (e->modifiers() & Qt::ShiftModifier) k |= MK_SHIFT;
+        if (e->modifiers() & Qt::ControlModifier) k |= MK_CONTROL;
+        const QPoint p = e->position().toPoint();
+        CoreUserWheel(rec, p.x(), p.y(), delta, k);
+        e->accept();
+    }
 };
 
 // A top-level window: the menu bar above the client area. Its close box asks
@@ -1344,7 +1359,8 @@ class QtBackend : public PlatBackendImpl, public QObject {
         QWidget* win = wd->window();
         if (!win || !win->property(kRecProp).isValid()) return false;
         PlatWindow* top = CoreTopLevel(RecOf(win));
-        if (!top || !top->accel) return false;
+        // A window without accelerators (the Timeline) still gets its keys.
+        if (!top) return false;
         int key = -1;
         int k = ke->key();
         if ((ke->modifiers() & Qt::ControlModifier) && k >= Qt::Key_A && k <= Qt::Key_Z)
@@ -1387,6 +1403,21 @@ class QtBackend : public PlatBackendImpl, public QObject {
             break;
         case Qt::Key_Escape:
             vk = VK_ESCAPE;
+            break;
+        case Qt::Key_Menu:
+            vk = VK_APPS;
+            break;
+        case Qt::Key_F10:
+            vk = VK_F10;
+            break;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            if (!(ke->modifiers() & Qt::ControlModifier)) return false;
+            vk = VK_ADD;
+            break;
+        case Qt::Key_Minus:
+            if (!(ke->modifiers() & Qt::ControlModifier)) return false;
+            vk = VK_SUBTRACT;
             break;
         default:
             return false;
