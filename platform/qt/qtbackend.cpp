@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDialog>
 #include <QDir>
@@ -1352,8 +1353,14 @@ class QtBackend : public PlatBackendImpl, public QObject {
             }
             return false;
         }
-        if (ev->type() != QEvent::KeyPress || suppressinput) return false;
-        auto* ke = static_cast<QKeyEvent*>(ev);
+        // The Menu key comes as a context menu event for the focus (on X
+        // ahead of the key's own press, which then goes unused): it is
+        // VK_APPS for the procedures, and the widget's own menu only when
+        // none takes it.
+        const bool menukey =
+            ev->type() == QEvent::ContextMenu &&
+            static_cast<QContextMenuEvent*>(ev)->reason() == QContextMenuEvent::Keyboard;
+        if ((ev->type() != QEvent::KeyPress && !menukey) || suppressinput) return false;
         auto* wd = qobject_cast<QWidget*>(obj);
         if (!wd) return false;
         QWidget* win = wd->window();
@@ -1361,6 +1368,16 @@ class QtBackend : public PlatBackendImpl, public QObject {
         PlatWindow* top = CoreTopLevel(RecOf(win));
         // A window without accelerators (the Timeline) still gets its keys.
         if (!top) return false;
+        if (menukey) {
+            QWidget* first = QApplication::focusWidget();
+            if (first ? wd != first : wd != win) return false;
+            const Qt::KeyboardModifiers m = static_cast<QContextMenuEvent*>(ev)->modifiers();
+            unsigned mods = 0;
+            if (m & Qt::ShiftModifier) mods |= MK_SHIFT;
+            if (m & Qt::ControlModifier) mods |= MK_CONTROL;
+            return CoreUserKeyDown(top, VK_APPS, mods);
+        }
+        auto* ke = static_cast<QKeyEvent*>(ev);
         int key = -1;
         int k = ke->key();
         if ((ke->modifiers() & Qt::ControlModifier) && k >= Qt::Key_A && k <= Qt::Key_Z)
@@ -1403,9 +1420,6 @@ class QtBackend : public PlatBackendImpl, public QObject {
             break;
         case Qt::Key_Escape:
             vk = VK_ESCAPE;
-            break;
-        case Qt::Key_Menu:
-            vk = VK_APPS;
             break;
         case Qt::Key_F10:
             vk = VK_F10;

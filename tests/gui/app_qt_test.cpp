@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -503,7 +504,9 @@ TEST_F(AppQt, MenuKeyOnTheGridAndWheelAndZoomKeysOnTheTimeline) {
                              items << a->text();
                          m->close();
                      });
-    QKeyEvent menukey(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+    // The Menu key as X brings it: a context menu event for the focus.
+    QContextMenuEvent menukey(QContextMenuEvent::Keyboard, start->rect().center(),
+                              start->mapToGlobal(start->rect().center()), Qt::NoModifier);
     QApplication::sendEvent(QApplication::focusWidget(), &menukey);
     ASSERT_FALSE(items.isEmpty()) << "no menu came up";
     EXPECT_EQ(items.front(), "Play From &Line\tCtrl+F5");
