@@ -68,6 +68,14 @@ class DiskWatch : public ShellFixture {
     bool ReloadShown() const {
         return PlatIsWindowVisible(PlatGetDlgItem(hwndmain, IDB_DISKRELOAD));
     }
+    // Whether the main window's paints since its drawing was last cleared
+    // drew the script's title.
+    static bool TitleDrawn() {
+        HeadlessPump();
+        for (const std::string& t : DrawnTexts(hwndmain))
+            if (t == "Script:") return true;
+        return false;
+    }
     std::string BarText() const {
         char text[300];
         PlatGetWindowText(PlatGetDlgItem(hwndmain, IDC_DISKBARTEXT), text, sizeof text);
@@ -217,10 +225,14 @@ TEST_F(ScriptOnDisk, UnsavedWorkShowsTheBarAndReloadOrKeepMineDoWhatTheySay) {
     // Keep mine: the edits stay, marked unsaved, and Save writes them with
     // no bar coming back for that change.
     Change("C");
+    HeadlessClearDrawOps(hwndmain);
     PlatLookAtWatchedFiles();
     ASSERT_TRUE(BarShown());
+    EXPECT_FALSE(TitleDrawn()) << "the bar takes the title strip";
+    HeadlessClearDrawOps(hwndmain);
     Command(IDB_DISKKEEP);
     EXPECT_FALSE(BarShown());
+    EXPECT_TRUE(TitleDrawn()) << "and gives it back";
     EXPECT_EQ(File(0), "A0.CL8");
     EXPECT_NE(scriptaltered, 0);
     EXPECT_EQ(PlatLookAtWatchedFiles(), 0);

@@ -1087,3 +1087,32 @@ TEST_F(QtBackend, DialogsComeUpCentredOverTheMainWindow) {
     PlatDialogBox(nullptr, &smalltmpl, main, recproc, reinterpret_cast<LParam>(&agrees));
     EXPECT_TRUE(agrees);
 }
+
+// The desktop's own notices: a file replaced as an editor saves (a rename
+// over it), deleted, then made again in its directory, each told without
+// anybody polling.
+TEST_F(QtBackend, AWatchedFileIsToldOfEachChangeTheSystemReports) {
+    TempDir dir;
+    const std::string path = dir.file("W.SCR");
+    WriteFileBytes(path, "one");
+    static std::vector<PlatFileEvent> told;
+    told.clear();
+    const int id = PlatWatchFile(
+        path.c_str(), [](int, const char*, PlatFileEvent e, void*) { told.push_back(e); }, nullptr);
+    ASSERT_GT(id, 0);
+    const auto heard = [](size_t n) {
+        return QTest::qWaitFor([n] { return told.size() >= n; }, 5000);
+    };
+
+    WriteFileBytes(path + ".new", "two, longer");
+    std::rename((path + ".new").c_str(), path.c_str());
+    ASSERT_TRUE(heard(1));
+    EXPECT_EQ(told[0], PlatFileEvent::Changed);
+    std::remove(path.c_str());
+    ASSERT_TRUE(heard(2));
+    EXPECT_EQ(told[1], PlatFileEvent::Deleted);
+    WriteFileBytes(path, "three");
+    ASSERT_TRUE(heard(3));
+    EXPECT_EQ(told[2], PlatFileEvent::Changed);
+    PlatUnwatchFile(id);
+}
