@@ -29,6 +29,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPagedPaintDevice>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -873,6 +875,48 @@ TEST_F(QtBackend, HelpWindowShowsPictures) {
             reds += shot.pixelColor(x, y) == QColor(220, 0, 0);
     EXPECT_EQ(reds, 60 * 40);
     browser->window()->close();
+}
+
+// Printing to a PDF file through the print module: the print dialog
+// proposes the file asked for, and the PDF is titled with the document's
+// title (a target path), not with that file's name.
+TEST_F(QtBackend, PrintToAFileTitlesThePdfWithTheDocument) {
+    ASSERT_TRUE(ToolRuns("pdfinfo -v")) << "poppler-utils are missing (tools/install-deps)";
+    // No printing system: printing to a file is all there is.
+    qputenv("CUPS_SERVER", "/nonexistent");
+    TempDir dir;
+    const std::string pdf = dir.file("CLOSE.pdf");
+    QString proposed, previewtitle;
+    QTimer::singleShot(0, [&] {
+        QWidget* preview = QApplication::activeModalWidget();
+        ASSERT_TRUE(preview);
+        previewtitle = preview->windowTitle();
+        QAction* print = nullptr;
+        for (QAction* a : preview->findChildren<QAction*>())
+            if (a->text() == "Print") print = a;
+        ASSERT_TRUE(print);
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+                if (e->text().endsWith(".pdf")) proposed = e->text();
+            dialog->accept();
+        });
+        print->trigger();
+    });
+    const PlatPrintRender render = [](QPagedPaintDevice* device, void*) {
+        QPainter painter(device);
+        painter.drawText(100, 100, "page");
+        return painter.end() ? 1 : -1;
+    };
+    EXPECT_EQ(PlatPrint(main, "Print /h0/SCRIPTS/CLOSE.SCR", render, nullptr, pdf.c_str(),
+                        "/h0/SCRIPTS/CLOSE.SCR"),
+              0);
+    EXPECT_EQ(previewtitle, "Print /h0/SCRIPTS/CLOSE.SCR");
+    EXPECT_EQ(proposed.toStdString(), pdf);
+    const std::string info = CaptureCommand("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("Title:           /h0/SCRIPTS/CLOSE.SCR\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
 }
 
 TEST_F(QtBackend, ScrollBarListAndComboInput) {
