@@ -34,6 +34,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -52,6 +53,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -1449,7 +1451,7 @@ class QtBackend : public PlatBackendImpl, public QObject {
     // of notices (a save is several) makes one look, a moment later, and
     // never while a modal dialog or box holds the user: the document under
     // it must not change behind its back.
-    void WatchedFilesChanged(const std::vector<std::string>& paths) override {
+    void WatchPath(const std::string& path, bool on) override {
         if (!fswatcher) {
             fswatcher = new QFileSystemWatcher(this);
             QObject::connect(fswatcher, &QFileSystemWatcher::fileChanged, [this] { LookSoon(); });
@@ -1459,8 +1461,21 @@ class QtBackend : public PlatBackendImpl, public QObject {
             lookdelay->setSingleShot(true);
             QObject::connect(lookdelay, &QTimer::timeout, [this] { LookNow(); });
         }
-        watchedpaths = paths;
-        Rearm();
+        const QFileInfo info(
+            QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())));
+        const QString file = info.absoluteFilePath(), dir = info.absolutePath();
+        if (on) {
+            watchedfiles.insert(file);
+            if (++watcheddirs[dir] == 1 && QFileInfo(dir).isDir()) fswatcher->addPath(dir);
+            if (info.isFile()) fswatcher->addPath(file);
+            return;
+        }
+        watchedfiles.remove(file);
+        fswatcher->removePath(file);
+        if (--watcheddirs[dir] <= 0) {
+            watcheddirs.remove(dir);
+            fswatcher->removePath(dir);
+        }
     }
     static constexpr int LOOKDELAYMS = 40;
     void LookSoon() {
@@ -1474,26 +1489,18 @@ class QtBackend : public PlatBackendImpl, public QObject {
         PlatLookAtWatchedFiles();
         Rearm();
     }
-    // The watcher follows the files there are now and their directories.
+    // A file replaced by a rename is a new file to the system's watcher, and
+    // one made again was not there to watch: both are taken up again. Only
+    // what the watcher lost is looked at.
     void Rearm() {
-        QStringList want;
-        for (const std::string& p : watchedpaths) {
-            const QString path = QString::fromLocal8Bit(p.data(), static_cast<qsizetype>(p.size()));
-            const QFileInfo info(path);
-            if (info.isFile()) want << info.absoluteFilePath();
-            const QString dir = info.absolutePath();
-            if (QFileInfo(dir).isDir()) want << dir;
-        }
-        want.removeDuplicates();
-        QStringList now = fswatcher->files() + fswatcher->directories();
-        QStringList gone;
-        for (const QString& p : now)
-            if (!want.contains(p)) gone << p;
-        if (!gone.isEmpty()) fswatcher->removePaths(gone);
-        QStringList added;
-        for (const QString& p : want)
-            if (!now.contains(p)) added << p;
-        if (!added.isEmpty()) fswatcher->addPaths(added);
+        const QStringList files = fswatcher->files(), dirs = fswatcher->directories();
+        const QSet<QString> have(files.begin(), files.end()), havedirs(dirs.begin(), dirs.end());
+        QStringList add;
+        for (const QString& f : watchedfiles)
+            if (!have.contains(f) && QFileInfo(f).isFile()) add << f;
+        for (auto it = watcheddirs.cbegin(); it != watcheddirs.cend(); ++it)
+            if (!havedirs.contains(it.key()) && QFileInfo(it.key()).isDir()) add << it.key();
+        if (!add.isEmpty()) fswatcher->addPaths(add);
     }
 
     // Every dialog comes up centred over the window it belongs to (the main
@@ -1535,7 +1542,8 @@ class QtBackend : public PlatBackendImpl, public QObject {
     std::map<std::pair<PlatWindow*, int>, QTimer*> timers;
     QFileSystemWatcher* fswatcher = nullptr;
     QTimer* lookdelay = nullptr;
-    std::vector<std::string> watchedpaths;
+    QSet<QString> watchedfiles;      // absolute paths
+    QHash<QString, int> watcheddirs; // their directories, with how many files each
     QtViewers viewers;
     std::vector<QEventLoop*> loops;
     QMetaObject::Connection focusconn;
