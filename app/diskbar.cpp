@@ -59,6 +59,8 @@ void ShellDiskBarInit(WindowHandle hwnd) {
 void ShellDiskBarUpdate() {
     const DocDiskWatch* d = Current();
     if (!d || d->State() == DocDiskWatch::Pending::None) {
+        // The title strip comes back from under the bar.
+        if (!shown.empty() && hwndmain) PlatInvalidateRect(hwndmain, nullptr, true);
         shown.clear();
         Show(false, false);
         return;

@@ -135,13 +135,15 @@ int main(int argc, char** argv) {
     // A start that quits at once has nobody to answer a box: each one is
     // written to stderr and answered as if closed.
     if (shellquitafterstart) PlatSetMessageSink(TellBox);
-    // The output, and the libraries its module loads, a moment after the
-    // main window is up and painted: the window does not wait for them, and
-    // the output is still open and running well before anyone could start a
-    // playback. A start that quits at once never loads them.
+    // The output listens from the start, so that even a playback begun at
+    // once is heard (it opens the output, and the module, itself); the
+    // output and the libraries its module loads are opened a moment after
+    // the main window is up and painted, so the window does not wait for
+    // them. A start that quits at once never loads them.
     constexpr int SoundAfterStartMs = 300;
     const std::unique_ptr<SoundSink> sound = NewQtSoundSink();
-    QTimer::singleShot(SoundAfterStartMs, [&sound] { ShellSetSoundSink(sound.get()); });
+    ShellSetSoundSinkCold(sound.get());
+    QTimer::singleShot(SoundAfterStartMs, [] { ShellWarmSoundSink(); });
     const int code = WinMain();
     ShellSetSoundSink(nullptr);
     PlatShutdown();

@@ -44,6 +44,7 @@ namespace {
 constexpr Colour LIGHT = PlatRGB(240, 240, 240);
 constexpr Colour BLACK = PlatRGB(0, 0, 0);
 constexpr Colour EDITORGREY = PlatRGB(200, 200, 200);
+constexpr Colour DISKBARCOLOUR = PlatRGB(255, 236, 160); // a note, not a title
 
 struct ButtonSpec {
     const char* text;
@@ -134,7 +135,9 @@ void Paint(WindowHandle hwnd) {
     const Colour bar =
         PlatGetSysColor(mulMode == MODE_SCRIPT ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
     const PlatRect title{0, 300, 632, 320}, editor{0, 320, 632, 434};
-    PlatFillRect(dc, &title, bar);
+    // A file changed on disk: its bar takes the title strip (diskbar.h).
+    const bool diskbar = ShellDiskBarText()[0] != '\0';
+    PlatFillRect(dc, &title, diskbar ? DISKBARCOLOUR : bar);
     PlatFillRect(dc, &editor, EDITORGREY);
     PlatSelectPen(dc, PenStyle::Solid, 1, LIGHT);
     PlatMoveTo(dc, 0, 319);
@@ -146,13 +149,15 @@ void Paint(WindowHandle hwnd) {
 
     PlatSetTextColor(dc, LIGHT);
     PlatSetBkColor(dc, bar);
-    PlatTextOut(dc, 4, 301, "Script:", -1);
-    if (mulMode == MODE_SCRIPT && scriptname[0]) {
-        char shown[PATHBUFSIZE];
-        ShellShownName(scriptname, shown, sizeof shown);
-        PlatTextOut(dc, 68, 301, shown, -1);
+    if (!diskbar) {
+        PlatTextOut(dc, 4, 301, "Script:", -1);
+        if (mulMode == MODE_SCRIPT && scriptname[0]) {
+            char shown[PATHBUFSIZE];
+            ShellShownName(scriptname, shown, sizeof shown);
+            PlatTextOut(dc, 68, 301, shown, -1);
+        }
+        if (mulMode == MODE_SCRIPT && iscompressed) PlatTextOut(dc, 540, 301, "(compressed)", -1);
     }
-    if (mulMode == MODE_SCRIPT && iscompressed) PlatTextOut(dc, 540, 301, "(compressed)", -1);
 
     const Colour active = PlatGetSysColor(COLOR_ACTIVECAPTION);
     const PlatRect panel{384, 0, 632, 20};
@@ -284,7 +289,7 @@ LResult WndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam lparam) {
         const int vk = static_cast<int>(LoWord(wparam));
         if (mulMode == MODE_MENU) return MenuEdKey(vk, HiWord(wparam)) ? 1 : 0;
         auto* box = reinterpret_cast<WindowHandle>(lparam);
-        return box && ScriptBoxKey(box, vk) ? 1 : 0;
+        return box && ScriptBoxKey(box, vk, HiWord(wparam)) ? 1 : 0;
     }
     case WM_CREATE:
         OnCreate(hwnd);

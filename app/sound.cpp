@@ -22,6 +22,7 @@ SoundSink* sink = nullptr;
 bool on = true;
 bool opened = false;
 bool missing = false; // the output would not open or went: tried again
+bool warm = true;     // false while a cold output waits for its first opening
 int sincetry = 0;
 // What the output plays for frame N is what a recording carries for it:
 // 1600 samples, which the output stretches to the desktop's 33 ms.
@@ -79,7 +80,7 @@ void Listen(bool installed) {
         };
         engine.attach();
         recordengine.attach();
-        if (!on) return;
+        if (!on || !warm) return;
         // The output starts now rather than with the first playback: a
         // starting stream takes a while to be heard, and the first sound of
         // a title would be lost in it.
@@ -108,7 +109,25 @@ void SkipUnheard() {
 void ShellSetSoundSink(SoundSink* s) {
     Listen(false);
     sink = s;
+    warm = true;
     if (sink) Listen(true);
+}
+
+void ShellSetSoundSinkCold(SoundSink* s) {
+    Listen(false);
+    sink = s;
+    warm = false;
+    if (sink) Listen(true);
+}
+
+void ShellWarmSoundSink() {
+    if (!sink || warm) return;
+    warm = true;
+    // A playback that came first has opened it already (or keeps trying).
+    if (!on || opened || missing) return;
+    Open();
+    if (opened) sink->close();
+    opened = false;
 }
 
 void ShellSoundInit(WindowHandle hwnd) {

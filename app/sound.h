@@ -46,8 +46,17 @@ class SoundSink {
     virtual void say(const std::string& text) = 0;
 };
 
-// The output to use; null, the default, for none.
+// The output to use; null, the default, for none. It is opened at once and
+// closed again, so that a title's first sound is not lost in a stream that
+// is still starting.
 void ShellSetSoundSink(SoundSink* sink);
+// The same, with that first opening left for later: to ShellWarmSoundSink,
+// or to a playback that starts before it. The desktop program installs its
+// output before its window is made, so that the first playback is heard,
+// and warms it once the window is up, so that the start does not wait for
+// the output's module.
+void ShellSetSoundSinkCold(SoundSink* sink);
+void ShellWarmSoundSink();
 // Qt Multimedia's output: the module quorvane-audio (app/audio/qt/) makes it
 // with this function, and only the desktop program loads it (quorvane-cli
 // and the tests play no sound), on the output's first use.

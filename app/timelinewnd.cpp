@@ -12,6 +12,7 @@
 #include "timeline/timeline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -150,18 +151,29 @@ void ButtonUp(int px) {
     TimelineRefresh();
 }
 
-void Key(int vk, unsigned mods) {
+// Zooms by factor keeping the frame under pixel px of the view where it is.
+void ZoomAbout(int px, double factor) {
+    px = std::max(px, layout.left);
+    const long frame = layout.FrameAt(px + scroll);
+    TimelineSetZoom(layout.framewidth * factor);
+    scroll = layout.X(frame) - px;
+}
+
+constexpr double ZOOMSTEP = 1.5; // a key press or a notch of the wheel
+
+bool Key(int vk, unsigned mods) {
     const std::vector<TimelineBar> bars = Bars();
     switch (vk) {
     case VK_UP:
-    case VK_DOWN: {
-        // Zoom about the middle of the view.
-        const int mid = ClientWidth() / 2;
-        const long frame = layout.FrameAt(mid + scroll);
-        TimelineSetZoom(layout.framewidth * (vk == VK_UP ? 1.5 : 1 / 1.5));
-        scroll = layout.X(frame) - mid;
+    case VK_DOWN:
+        // About the middle of the view.
+        ZoomAbout(ClientWidth() / 2, vk == VK_UP ? ZOOMSTEP : 1 / ZOOMSTEP);
         break;
-    }
+    case VK_ADD:
+    case VK_SUBTRACT:
+        if (!(mods & MK_CONTROL)) return false;
+        ZoomAbout(ClientWidth() / 2, vk == VK_ADD ? ZOOMSTEP : 1 / ZOOMSTEP);
+        break;
     case VK_LEFT:
     case VK_RIGHT:
         if (mods & MK_SHIFT) {
@@ -174,9 +186,25 @@ void Key(int vk, unsigned mods) {
         }
         break;
     default:
-        return;
+        return false;
     }
     ClampScroll(bars);
+    TimelineRefresh();
+    return true;
+}
+
+// Ctrl+wheel zooms about the pointer; the wheel alone scrolls along the
+// time, a tenth of the view a notch, towards later times as it turns
+// towards the user.
+void Wheel(int px, int delta, unsigned keys) {
+    if (keys & MK_CONTROL) {
+        ZoomAbout(px, std::pow(ZOOMSTEP, delta / static_cast<double>(WHEEL_DELTA)));
+    } else {
+        const int view = std::max(1, ClientWidth() - layout.left);
+        scroll -=
+            static_cast<int>(std::lround(static_cast<double>(delta) * view / (10.0 * WHEEL_DELTA)));
+    }
+    ClampScroll(Bars());
     TimelineRefresh();
 }
 
@@ -250,8 +278,10 @@ LResult TimelineWndProc(WindowHandle hwnd, unsigned msg, WParam wparam, LParam l
         ButtonUp(GetXLParam(lparam));
         return 0;
     case WM_KEYDOWN:
-        Key(static_cast<int>(LoWord(wparam)), HiWord(wparam));
-        return 1;
+        return Key(static_cast<int>(LoWord(wparam)), HiWord(wparam)) ? 1 : 0;
+    case WM_MOUSEWHEEL:
+        Wheel(GetXLParam(lparam), GetWheelDelta(wparam), LoWord(wparam));
+        return 0;
     case WM_CLOSE:
         TimelineClose();
         return 0;

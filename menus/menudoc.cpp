@@ -86,7 +86,6 @@ DocRecord doc(&menualtered, {Snapshot, Restore, View});
 // The file again, as it is on disk now, as one step of the record; the
 // selected hotspot stays where it can.
 int Reread(const char* name, bool quiet) {
-    (void)quiet; // the menu file's reader has its own boxes
     const int selected = activehotspot;
     // Outside the Menu Creator the planes are another mode's: they stay,
     // and the picture is read again on the way back in.
@@ -97,7 +96,7 @@ int Reread(const char* name, bool quiet) {
         actual.assign(ActualPlane, ActualPlane + PLANESIZE);
     }
     doc.Begin("Reload");
-    const int r = MenuFileRead(name, MENUFILEMAX);
+    const int r = MenuFileRead(name, MENUFILEMAX, quiet);
     if (keepplanes) {
         std::memcpy(FrontPlane, front.data(), PLANESIZE);
         std::memcpy(ActualPlane, actual.data(), PLANESIZE);

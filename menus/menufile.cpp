@@ -98,7 +98,10 @@ void MenuFileClear() {
 // ---------------------------------------------------------------------------
 // Reading
 
-int MenuFileRead(const char* namept, long menusize) {
+int MenuFileRead(const char* namept, long menusize, bool quiet) {
+    const auto tell = [quiet](const char* text, const char* title) {
+        if (!quiet) PlatMessageBox(nullptr, text, title, MB_OK);
+    };
     if (!namept || !mmenulinept[0]) return -1;
     // The name is kept for Save; cut, it would save over some other file.
     if (std::strlen(namept) >= sizeof menuname) {
@@ -107,7 +110,7 @@ int MenuFileRead(const char* namept, long menusize) {
     }
     PlatFile* f = PlatOpenRead(namept);
     if (!f) {
-        PlatMessageBox(nullptr, "Unable to open menu", "Warning", MB_OK);
+        tell("Unable to open menu", "Warning");
         return -1;
     }
     long size = PlatFileSize(f);
@@ -118,13 +121,13 @@ int MenuFileRead(const char* namept, long menusize) {
     char* data = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 64));
     if (!data) {
         PlatClose(f);
-        PlatMessageBox(nullptr, "Out of memory", "Warning", MB_OK);
+        tell("Out of memory", "Warning");
         return -1;
     }
     long got = PlatRead(f, data, size);
     PlatClose(f);
     if (got != size) {
-        PlatMessageBox(nullptr, "Error reading menu file", "Warning", MB_OK);
+        tell("Error reading menu file", "Warning");
         std::free(data);
         return -1;
     }
@@ -133,14 +136,14 @@ int MenuFileRead(const char* namept, long menusize) {
     MMENU* records = PlatNewArray<MMENU>(MAXHOTSPOTS);
     if (!records) {
         std::free(data);
-        PlatMessageBox(nullptr, "Out of memory", "Warning", MB_OK);
+        tell("Out of memory", "Warning");
         return -1;
     }
     int rc = MenuRead(data, size, &MENURULES_CREATOR, &parsed, records, MAXHOTSPOTS);
     std::free(data);
     if (rc != 0) {
         delete[] records;
-        PlatMessageBox(nullptr, "Error parsing menu file", "Warning", MB_OK);
+        tell("Error parsing menu file", "Warning");
         return -1;
     }
 
@@ -155,8 +158,7 @@ int MenuFileRead(const char* namept, long menusize) {
         bool loaded = !parsed.videocut && theprefs.quopaths[0] &&
                       ParsePathToPC(menuvideo, pcpath, theprefs.quopaths, theprefs.pcpaths) == 0 &&
                       FrontPlane && DisplayLoad(pcpath, FrontPlane, 0, 0) == 0;
-        if (!loaded)
-            PlatMessageBox(nullptr, "Couldn't load picture for menu", "Menu Creator", MB_OK);
+        if (!loaded) tell("Couldn't load picture for menu", "Menu Creator");
     }
     if (FrontPlane && ActualPlane) std::memcpy(ActualPlane, FrontPlane, PLANESIZE);
 

@@ -12,8 +12,9 @@ int MenuFileAllocate();
 void MenuFileClear();
 // Reads a menu file of at most menusize bytes into the menu: 0, or -1 with
 // the reason shown and the menu as it was. A file read in part is loaded as
-// far as it was read; MenuFileTellPartial then shows what was not.
-int MenuFileRead(const char* namept, long menusize);
+// far as it was read; MenuFileTellPartial then shows what was not. quiet:
+// no box, for a read nobody asked for (the file changed on disk).
+int MenuFileRead(const char* namept, long menusize, bool quiet = false);
 void MenuFileTellPartial();
 // Writes the menu to namept (null: to menuname) through a safe save: 0, or
 // -1 with the reason shown (a cancelled overwrite of a file read in part).

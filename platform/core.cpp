@@ -366,6 +366,14 @@ void CoreUserMouse(WindowHandle w, unsigned msg, int x, int y, WParam keys) {
     PlatSendMessage(w, msg, keys, MakeLParam(x, y));
 }
 
+void CoreUserWheel(WindowHandle w, int x, int y, int delta, WParam keys) {
+    if (!CoreLive(w) || w->iscontrol || !w->enabled || delta == 0) return;
+    delta = std::clamp(delta, -32768, 32767);
+    PlatSendMessage(w, WM_MOUSEWHEEL,
+                    MakeWParam(static_cast<unsigned>(keys), static_cast<unsigned>(delta)),
+                    MakeLParam(x, y));
+}
+
 bool CoreUserKey(WindowHandle top, int key) {
     top = CoreTopLevel(top);
     if (!top || !top->accel || !top->accel->accels) return false;

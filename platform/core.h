@@ -148,10 +148,10 @@ class PlatBackendImpl {
                           int y) = 0;
     virtual int Print(PlatWindow* owner, const char* title, const char* document,
                       const char* pdfname, PlatPrintRender render, void* context) = 0;
-    // The files watched (PlatWatchFile) changed: paths, each once. A backend
-    // that hears of changes calls PlatLookAtWatchedFiles when one may have
-    // happened.
-    virtual void WatchedFilesChanged(const std::vector<std::string>& /*paths*/) {}
+    // A file is watched now (PlatWatchFile), or no longer: told once a path,
+    // however many watches it has. A backend that hears of changes calls
+    // PlatLookAtWatchedFiles when one may have happened.
+    virtual void WatchPath(const std::string& /*path*/, bool /*on*/) {}
     // Settings: kept in memory unless the backend keeps them somewhere.
     virtual int GetSetting(const std::string& key, int fallback);
     virtual void SetSetting(const std::string& key, int value);
@@ -190,6 +190,8 @@ void CoreUserSelect(WindowHandle control, int index);
 void CoreUserDoubleClick(WindowHandle control, int index);
 void CoreUserScroll(WindowHandle bar, unsigned code, int pos);
 void CoreUserMouse(WindowHandle w, unsigned msg, int x, int y, WParam keys);
+// The wheel over w: WM_MOUSEWHEEL to it.
+void CoreUserWheel(WindowHandle w, int x, int y, int delta, WParam keys);
 bool CoreUserKey(WindowHandle top, int key); // true when an accelerator took it
 // A key no accelerator took, pressed in top: WM_KEYDOWN as platform.h says.
 // True when the procedure took it.

@@ -98,6 +98,9 @@ constexpr unsigned WM_LBUTTONUP = 0x0202;
 constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
 constexpr unsigned WM_RBUTTONDOWN = 0x0204;
 constexpr unsigned WM_RBUTTONUP = 0x0205;
+// The wheel turned over a window: wParam the keys held (MK_*) low and the
+// turn high (GetWheelDelta), lParam the pointer in the window's client area.
+constexpr unsigned WM_MOUSEWHEEL = 0x020A;
 constexpr unsigned WM_DROPFILES = 0x0233; // wParam: how many files (PlatDroppedFile)
 constexpr unsigned WM_USER = 0x0400;
 
@@ -125,6 +128,13 @@ constexpr unsigned SB_PAGEDOWN = 3;
 constexpr unsigned SB_THUMBPOSITION = 4; // thumb released at the position in the high word
 constexpr unsigned SB_THUMBTRACK = 5;
 constexpr unsigned SB_ENDSCROLL = 8;
+
+// The turn of a WM_MOUSEWHEEL: WHEEL_DELTA a notch (finer wheels and touch
+// pads bring parts of one), positive away from the user.
+constexpr int WHEEL_DELTA = 120;
+constexpr int GetWheelDelta(WParam wp) {
+    return static_cast<int16_t>((wp >> 16) & 0xFFFF);
+}
 
 // Dialog and message box results.
 constexpr int IDOK = 1;
@@ -316,6 +326,13 @@ constexpr int VK_RIGHT = 0x27;
 constexpr int VK_DOWN = 0x28;
 constexpr int VK_DELETE = 0x2E;
 constexpr int VK_BACK = 0x108; // Backspace, apart from Ctrl+H
+constexpr int VK_APPS = 0x5D;  // the Menu key
+constexpr int VK_F10 = 0x79;
+// Plus and minus, on the main keyboard (Ctrl+= is taken for Ctrl+plus, as on
+// keyboards where plus is shifted) or the keypad; these come only with Ctrl
+// held, so typing them stays the controls'.
+constexpr int VK_ADD = 0x6B;
+constexpr int VK_SUBTRACT = 0x6D;
 // With Alt held: added to the key.
 constexpr int ACCEL_ALT = 0x10000;
 // With Shift held (for keys that have no shifted character: F5); Ctrl, for

@@ -7,7 +7,6 @@
 #include "platform/core.h"
 #include "platform/files.h"
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -45,13 +44,17 @@ Look LookAt(const std::string& path) {
     return l;
 }
 
-void TellBackend() {
+std::map<std::string, int> paths; // how many watches each file has
+
+void Count(const std::string& path, int by) {
+    int& n = paths[path];
+    n += by;
     PlatBackendImpl* b = CoreBackend();
-    if (!b) return;
-    std::vector<std::string> paths;
-    for (const auto& [id, w] : watches)
-        if (std::find(paths.begin(), paths.end(), w.path) == paths.end()) paths.push_back(w.path);
-    b->WatchedFilesChanged(paths);
+    if (n == 1 && by > 0 && b) b->WatchPath(path, true);
+    if (n <= 0) {
+        paths.erase(path);
+        if (b) b->WatchPath(path, false);
+    }
 }
 
 } // namespace
@@ -66,12 +69,16 @@ int PlatWatchFile(const char* path, PlatWatchProc proc, void* context) {
     }
     const int id = ++lastid;
     watches[id] = Watch{name, proc, context, LookAt(name)};
-    TellBackend();
+    Count(name, 1);
     return id;
 }
 
 void PlatUnwatchFile(int watch) {
-    if (watches.erase(watch)) TellBackend();
+    auto it = watches.find(watch);
+    if (it == watches.end()) return;
+    const std::string path = it->second.path;
+    watches.erase(it);
+    Count(path, -1);
 }
 
 void PlatWatchFileSeen(int watch) {
@@ -108,4 +115,5 @@ int PlatLookAtWatchedFiles() {
 
 void CoreForgetWatches() {
     watches.clear();
+    paths.clear();
 }

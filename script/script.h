@@ -123,9 +123,11 @@ long FormatScriptLine(const SCRIPTLINE* rec, char* out, long outsize);
 // line's holds those after it. Playback and the Analysis never see them.
 using ScriptComments = std::vector<std::string>;
 // LoadScriptRead that also keeps the comment lines (comments may be null):
-// comments gets one entry per line read and one more.
+// comments gets one entry per line read and one more. quiet: a file that
+// cannot be opened shows no box (read->stop says so), for a read nobody
+// asked for (the file changed on disk).
 int LoadScriptKeep(const char* namept, char* destpt, long scrsize, SCRIPTREAD* read,
-                   ScriptComments* comments);
+                   ScriptComments* comments, bool quiet = false);
 // SaveScript that writes the comment lines back where they stood; entries
 // missing from comments count as none.
 int SaveScriptKept(const char* namept, const char* srcpt, int lines,

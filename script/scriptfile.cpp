@@ -545,7 +545,7 @@ static void CollectComments(const char* text, long size, int lines, ScriptCommen
 }
 
 int LoadScriptKeep(const char* namept, char* destpt, long scrsize, SCRIPTREAD* read,
-                   ScriptComments* comments) {
+                   ScriptComments* comments, bool quiet) {
     if (read) *read = SCRIPTREAD{};
     if (comments) comments->assign(1, std::string());
     PlatFile* f = namept ? PlatOpenRead(namept) : nullptr;
@@ -555,7 +555,7 @@ int LoadScriptKeep(const char* namept, char* destpt, long scrsize, SCRIPTREAD* r
         return -1;
     };
     if (!f) {
-        PlatMessageBox(nullptr, "Unable to open script", "Warning", MB_OK);
+        if (!quiet) PlatMessageBox(nullptr, "Unable to open script", "Warning", MB_OK);
         return refuse(SCRIPTREAD_NOFILE);
     }
     long len = PlatFileSize(f);

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/textutil.h"
 #include "project/prefs.h"
+#include "resources/app_res.h"
 #include "resources/editor_res.h"
 #include "script/commands.h"
 #include "scriptcreator/cmddlg.h"
@@ -16,8 +17,10 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 WindowHandle edithwnd[SEHANDLES];
 
@@ -584,7 +587,29 @@ int NewScript(SCRIPTLINE* destpt, WindowHandle hwnd) {
     return ScriptDocNew(hwnd);
 }
 
-bool ScriptBoxKey(WindowHandle box, int vk) {
+int ScriptContextMenu(WindowHandle box) {
+    if (mulMode != MODE_SCRIPT || !box || !hwndmain) return 0;
+    constexpr int items[] = {IDM_PLAYFROMLINE, 0, IDM_INSERTBLANK, IDM_CUT, IDM_COPY, IDM_PASTE};
+    std::vector<std::string> texts;
+    std::vector<PlatPopupItem> menu;
+    for (int id : items) {
+        char text[128] = "";
+        if (id) PlatGetMenuItemText(hwndmain, id, text, sizeof text);
+        texts.emplace_back(text);
+    }
+    for (size_t i = 0; i < std::size(items); ++i)
+        menu.push_back({items[i], texts[i].c_str(), false,
+                        items[i] != 0 && PlatIsMenuItemEnabled(hwndmain, items[i])});
+    PlatRect r{0, 0, 0, 0};
+    PlatGetWindowRect(box, &r);
+    const int id =
+        PlatTrackPopupMenu(hwndmain, menu.data(), static_cast<int>(menu.size()), r.left, r.bottom);
+    if (id == 0) return 0;
+    PlatSendMessage(hwndmain, WM_COMMAND, MakeWParam(static_cast<unsigned>(id), 0), 0);
+    return id;
+}
+
+bool ScriptBoxKey(WindowHandle box, int vk, unsigned mods) {
     if (mulMode != MODE_SCRIPT || !box) return false;
     const int id = PlatGetDlgCtrlID(box);
     if (id < SEFIRSTID || id > SELASTID) return false;
@@ -592,6 +617,10 @@ bool ScriptBoxKey(WindowHandle box, int vk) {
     if (row >= SEROWS || (column != COLSTART && column != COLDURATION) || Box(column, row) != box)
         return false;
     const int k = scriptlinenum + row;
+    if (vk == VK_APPS || (vk == VK_F10 && (mods & MK_SHIFT))) {
+        ScriptContextMenu(box);
+        return true;
+    }
     if (vk == VK_ESCAPE) {
         const SCRIPTLINE* rec = k < scriptlinemax ? scriptlinept[k] : nullptr;
         const char* shown = rec ? (column == COLSTART ? rec->start : rec->duration)

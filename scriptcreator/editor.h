@@ -49,8 +49,17 @@ int NewScript(SCRIPTLINE* destpt, WindowHandle hwnd);
 // Keys of the start and duration boxes, beside Enter: Up and Down move to
 // the same box of the line above or below (storing this one as leaving it
 // does, and scrolling at the grid's edge), Escape puts back the box's text
-// as the script holds it, with no edit. True when the key was taken.
-bool ScriptBoxKey(WindowHandle box, int vk);
+// as the script holds it, with no edit. The Menu key and Shift+F10 open the
+// grid's context menu at the box (ScriptContextMenu). mods: MK_SHIFT,
+// MK_CONTROL held. True when the key was taken.
+bool ScriptBoxKey(WindowHandle box, int vk, unsigned mods = 0);
+
+// The grid's context menu under a box of its: Play From Line and the Edit
+// menu's commands for lines, as the menu bar has them (texts, keys, greying);
+// the one chosen goes to the main window as from its menu. A right-click on
+// a row stays what it is (it enters the row's box), so the menu comes from
+// the keyboard. Returns the command chosen, or 0.
+int ScriptContextMenu(WindowHandle box);
 
 // A start or duration box that holds the focus and a typed text not yet
 // stored: stored now, as leaving the box would, so that Undo takes it back.

@@ -137,7 +137,7 @@ int ReadScript(const char* name, bool quiet, Loaded* in) {
     // until the new content goes in.
     const int wascompressed = iscompressed;
     const int r = LoadScriptKeep(name, reinterpret_cast<char*>(in->records), SCRIPTBUFSIZE,
-                                 &in->read, &in->comments);
+                                 &in->read, &in->comments, quiet);
     in->compressed = iscompressed;
     iscompressed = wascompressed;
     if (r != 0 || scriptcut) {

@@ -2,7 +2,8 @@
 // The desktop's audio output module against a sound server of the test's
 // own (a PulseAudio server with a null sink: nothing is heard, no device is
 // used): it plays, notices the server gone, is refused while it is away for
-// as long as it stays away, and plays again once a server is back.
+// as long as it stays away, and plays again once a server is back; a server
+// that hangs never holds the frame clock for more than a moment.
 #include "app/sound.h"
 #include "support/testutil.h"
 
@@ -125,6 +126,32 @@ TEST_F(AudioModule, AServerGoneForLongIsConnectedToAgainWhenItIsBack) {
     EXPECT_TRUE(Play(5));
     sink->close();
     EXPECT_TRUE(Play(2));
+}
+
+TEST_F(AudioModule, AServerThatDoesNotAnswerNeverHoldsAnOpenForLong) {
+    // Stopped, the server still takes the connection but never answers: the
+    // first try waits a moment, the next ones not at all, and once it
+    // answers again the connection made goes on and plays.
+    StartServer();
+    kill(server, SIGSTOP);
+    std::string why;
+    for (int i = 0; i < 10; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        why.clear();
+        ASSERT_FALSE(sink->open(48000, &why));
+        EXPECT_EQ(why, "the sound server does not answer");
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  std::chrono::milliseconds(i == 0 ? 400 : 50))
+            << i;
+    }
+    kill(server, SIGCONT);
+    bool back = false;
+    for (int i = 0; i < 200 && !back; ++i) {
+        back = sink->open(48000, &why);
+        if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(back) << why;
+    EXPECT_TRUE(Play(5));
 }
 
 } // namespace

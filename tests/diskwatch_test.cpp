@@ -15,6 +15,7 @@
 #include "scriptcreator/editor.h"
 #include "scriptcreator/scriptdoc.h"
 #include "shellstate/appstate.h"
+#include "support/faultsweep.h"
 #include "support/picfile.h"
 #include "support/shell_fixture.h"
 
@@ -67,6 +68,14 @@ class DiskWatch : public ShellFixture {
     bool BarShown() const { return PlatIsWindowVisible(PlatGetDlgItem(hwndmain, IDC_DISKBARTEXT)); }
     bool ReloadShown() const {
         return PlatIsWindowVisible(PlatGetDlgItem(hwndmain, IDB_DISKRELOAD));
+    }
+    // Whether the main window's paints since its drawing was last cleared
+    // drew the script's title.
+    static bool TitleDrawn() {
+        HeadlessPump();
+        for (const std::string& t : DrawnTexts(hwndmain))
+            if (t == "Script:") return true;
+        return false;
     }
     std::string BarText() const {
         char text[300];
@@ -217,10 +226,14 @@ TEST_F(ScriptOnDisk, UnsavedWorkShowsTheBarAndReloadOrKeepMineDoWhatTheySay) {
     // Keep mine: the edits stay, marked unsaved, and Save writes them with
     // no bar coming back for that change.
     Change("C");
+    HeadlessClearDrawOps(hwndmain);
     PlatLookAtWatchedFiles();
     ASSERT_TRUE(BarShown());
+    EXPECT_FALSE(TitleDrawn()) << "the bar takes the title strip";
+    HeadlessClearDrawOps(hwndmain);
     Command(IDB_DISKKEEP);
     EXPECT_FALSE(BarShown());
+    EXPECT_TRUE(TitleDrawn()) << "and gives it back";
     EXPECT_EQ(File(0), "A0.CL8");
     EXPECT_NE(scriptaltered, 0);
     EXPECT_EQ(PlatLookAtWatchedFiles(), 0);
@@ -256,6 +269,28 @@ TEST_F(ScriptOnDisk, OurOwnSaveIsNoChangeAndTypingNotYetStoredIsUnsavedWork) {
     EXPECT_TRUE(BarShown());
     EXPECT_EQ(File(0), "B0.CL8");
     EXPECT_STREQ(ScriptDocRecord().UndoLabel(), "Change Start");
+}
+
+// A reload that cannot read the file (each open, read and allocation
+// failing in turn) leaves the script as it was and offers the file instead.
+TEST_F(ScriptOnDisk, AReloadThatFailsKeepsTheScriptAndOffersTheFile) {
+    const int faults = FaultSweep(
+        PlatFault::Any, false,
+        [&] {
+            driver.boxes.clear();
+            Change("B");
+            PlatLookAtWatchedFiles();
+        },
+        [&](int n) {
+            EXPECT_EQ(File(0), "A0.CL8") << n;
+            EXPECT_EQ(scriptlinemax, 12) << n;
+            EXPECT_TRUE(BarShown()) << n;
+            EXPECT_EQ(scriptaltered, 0) << n;
+            EXPECT_EQ(TakeBoxes(), std::vector<std::string>{}) << n << ": nobody asked for it";
+        });
+    EXPECT_GT(faults, 0);
+    EXPECT_EQ(File(0), "B0.CL8");
+    EXPECT_FALSE(BarShown());
 }
 
 TEST_F(ScriptOnDisk, ADeletedFileKeepsTheScriptAndSaysSo) {

@@ -122,6 +122,41 @@ TEST_F(PlayFrom, TheGridMarksTheLinePlaybackIsAt) {
     EXPECT_TRUE(marked().empty());
 }
 
+// The grid's context menu comes from the keyboard (a right-click enters the
+// row's box): the menu bar's own items, and its Play From Line plays from
+// the line of the box that has the focus.
+TEST_F(PlayFrom, TheGridsContextMenuFromTheKeyboardPlaysFromTheBoxsLine) {
+    Strings want;
+    for (int id : {IDM_PLAYFROMLINE, 0, IDM_INSERTBLANK, IDM_CUT, IDM_COPY, IDM_PASTE}) {
+        char text[128] = "-";
+        if (id) PlatGetMenuItemText(hwndmain, id, text, sizeof text);
+        want.emplace_back(text);
+    }
+    HeadlessFocus(Box(0, 3));
+    ASSERT_EQ(scriptlinecur, 3);
+    EXPECT_TRUE(HeadlessKeyDown(hwndmain, VK_APPS)); // dismissed
+    ASSERT_EQ(driver.popups.size(), 1u);
+    EXPECT_EQ(driver.popups[0], want);
+    EXPECT_EQ(want[0], "Play From &Line\tCtrl+F5");
+    EXPECT_EQ(mulMode, MODE_SCRIPT);
+    // F10 without Shift is no menu key.
+    EXPECT_FALSE(HeadlessKeyDown(hwndmain, VK_F10));
+    EXPECT_EQ(driver.popups.size(), 1u);
+
+    driver.popupanswers = {IDM_PLAYFROMLINE};
+    HeadlessSetTickCount(tick);
+    EXPECT_TRUE(HeadlessKeyDown(hwndmain, VK_F10, MK_SHIFT));
+    EXPECT_EQ(driver.popups.size(), 2u);
+    EXPECT_EQ(mulMode, MODE_PLAYBACK);
+    ASSERT_EQ(playingback, 1);
+    EXPECT_EQ(playedframes, 60) << "the start of line 3, 02:00";
+    EXPECT_EQ(pbline, 3);
+    EXPECT_EQ(ReadFileBytes(script), saved);
+    // In playback the grid shows the running script: no menu there.
+    EXPECT_FALSE(HeadlessKeyDown(hwndmain, VK_APPS));
+    EXPECT_EQ(driver.popups.size(), 2u);
+}
+
 // Left and Right on the CD-i display seek a second, Shift ten.
 TEST_F(PlayFrom, ArrowKeysOnTheDisplaySeek) {
     scriptlinecur = 4;

@@ -105,6 +105,32 @@ TEST_F(ShellSound, TimerStepsPlayTheMixThroughTheOutputUntilTheStop) {
     EXPECT_EQ(sink.closes, closes + 1);
 }
 
+TEST_F(ShellSound, AColdOutputOpensWithTheFirstPlaybackOrWhenWarmedOnce) {
+    WriteWavFile(dir.file("t.wav"), 48000, 1, std::vector<int16_t>(48000, 1000));
+    const std::string script = ScriptFile("s.scr", {"00:00\tPlay\t/cd/t.wav 0 0", "10:00\tOff"});
+    // Warmed with nothing playing: opened and closed again, once.
+    FakeSink warmed;
+    ShellSetSoundSinkCold(&warmed);
+    EXPECT_EQ(warmed.opens, 0);
+    ShellWarmSoundSink();
+    ShellWarmSoundSink();
+    EXPECT_EQ(warmed.opens, 1);
+    EXPECT_EQ(warmed.closes, 1);
+    // A playback before the warm-up is heard from its first frame, and the
+    // warm-up does not silence it.
+    sink = FakeSink();
+    ShellSetSoundSinkCold(&sink);
+    Play(script, 3);
+    EXPECT_EQ(sink.opens, 1);
+    ShellWarmSoundSink();
+    EXPECT_EQ(sink.opens, 1);
+    EXPECT_EQ(sink.closes, 0);
+    Step();
+    ASSERT_EQ(sink.heard.size(), 4u * SoundEngine::RecordingPerFrame * 2);
+    EXPECT_EQ(sink.heard.front(), 1000);
+    ShellSetSoundSink(nullptr);
+}
+
 TEST_F(ShellSound, TheSettingTurnsTheSoundOffAndIsKept) {
     WriteWavFile(dir.file("t.wav"), 48000, 1, std::vector<int16_t>(48000, 1000));
     Command(IDM_SOUND);

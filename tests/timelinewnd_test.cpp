@@ -12,6 +12,7 @@
 #include "support/shell_fixture.h"
 #include "timeline/timeline.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -87,6 +88,40 @@ TEST_F(TimelineWindow, KeysZoomAndWalkTheLines) {
     EXPECT_EQ(scriptlinecur, 2);
     EXPECT_TRUE(HeadlessKeyDown(timelinewnd, VK_LEFT));
     EXPECT_EQ(scriptlinecur, 1);
+}
+
+// Ctrl+plus and Ctrl+minus zoom as Up and Down do; Ctrl+wheel zooms about
+// the pointer (a notch as a key press, finer wheels in parts), the wheel
+// alone scrolls along the time.
+TEST_F(TimelineWindow, CtrlPlusMinusAndTheWheelZoomAndScroll) {
+    PlatSetFocus(timelinewnd);
+    const double zoom = TimelineZoom();
+    EXPECT_TRUE(HeadlessKeyDown(timelinewnd, VK_ADD, MK_CONTROL));
+    EXPECT_DOUBLE_EQ(TimelineZoom(), zoom * 1.5);
+    EXPECT_TRUE(HeadlessKeyDown(timelinewnd, VK_SUBTRACT, MK_CONTROL));
+    EXPECT_DOUBLE_EQ(TimelineZoom(), zoom);
+    EXPECT_FALSE(HeadlessKeyDown(timelinewnd, VK_ADD)) << "plus alone is not taken";
+
+    TimelineSetZoom(16);
+    HeadlessWheel(timelinewnd, 600, 60, -3 * WHEEL_DELTA);
+    const int scrolled = TimelineScroll();
+    EXPECT_GT(scrolled, 0) << "turned towards the user: later times";
+    HeadlessWheel(timelinewnd, 600, 60, WHEEL_DELTA);
+    EXPECT_LT(TimelineScroll(), scrolled);
+    EXPECT_DOUBLE_EQ(TimelineZoom(), 16);
+
+    TimelineLayout lay;
+    auto under = [&lay](int px) {
+        lay.framewidth = TimelineZoom();
+        return lay.FrameAt(px + TimelineScroll());
+    };
+    const long frame = under(600);
+    HeadlessWheel(timelinewnd, 600, 60, -WHEEL_DELTA / 2, MK_CONTROL);
+    EXPECT_NEAR(TimelineZoom(), 16 / std::sqrt(1.5), 1e-9);
+    EXPECT_NEAR(under(600), frame, 1) << "the frame under the pointer stays there";
+    HeadlessWheel(timelinewnd, 600, 60, WHEEL_DELTA / 2, MK_CONTROL);
+    EXPECT_NEAR(TimelineZoom(), 16, 1e-9);
+    EXPECT_NEAR(under(600), frame, 1);
 }
 
 TEST_F(TimelineWindow, DuringPlaybackTheRulerSeeks) {

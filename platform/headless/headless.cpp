@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QPdfWriter>
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <utility>
@@ -53,7 +54,12 @@ class HeadlessBackend : public PlatBackendImpl {
         viewertitles.clear();
         watched.clear();
     }
-    void WatchedFilesChanged(const std::vector<std::string>& paths) override { watched = paths; }
+    void WatchPath(const std::string& path, bool on) override {
+        if (on)
+            watched.push_back(path);
+        else
+            watched.erase(std::remove(watched.begin(), watched.end(), path), watched.end());
+    }
     void Created(PlatWindow*) override {}
     void Destroyed(PlatWindow* w) override {
         for (auto it = timers.begin(); it != timers.end();)
@@ -355,6 +361,11 @@ void HeadlessMouse(WindowHandle w, unsigned msg, int x, int y, WParam extra) {
     }
     WParam keys = (mousel ? MK_LBUTTON : 0u) | (mouser ? MK_RBUTTON : 0u) | extra;
     CoreUserMouse(w, msg, x, y, keys);
+}
+
+void HeadlessWheel(WindowHandle w, int x, int y, int delta, WParam extra) {
+    WParam keys = (mousel ? MK_LBUTTON : 0u) | (mouser ? MK_RBUTTON : 0u) | extra;
+    CoreUserWheel(w, x, y, delta, keys);
 }
 
 bool HeadlessKey(WindowHandle top, int key) {

@@ -116,6 +116,9 @@ void HeadlessDoubleClickItem(WindowHandle dlgorparent, int controlid, int index)
 void HeadlessScroll(WindowHandle bar, unsigned code, int pos);
 // extra: keys held besides the buttons (MK_SHIFT, MK_CONTROL)
 void HeadlessMouse(WindowHandle hwnd, unsigned msg, int x, int y, WParam extra = 0);
+// The wheel turned by delta (WHEEL_DELTA a notch) with the pointer at (x, y)
+// and the keys extra held besides the buttons.
+void HeadlessWheel(WindowHandle hwnd, int x, int y, int delta, WParam extra = 0);
 // Through the accelerators first: true when one of them took the key.
 bool HeadlessKey(WindowHandle toplevel, int key);
 // A key as a person presses it: the accelerators first, then WM_KEYDOWN to

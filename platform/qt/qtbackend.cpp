@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDialog>
 #include <QDir>
@@ -33,6 +34,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -51,10 +53,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -218,6 +222,20 @@ class Canvas : public QWidget {
             Send(e, WM_RBUTTONDOWN);
     }
     void mouseMoveEvent(QMouseEvent* e) override { Send(e, WM_MOUSEMOVE); }
+    void wheelEvent(QWheelEvent* e) override {
+        if (suppressinput || !CoreLive(rec)) return;
+        // Some systems turn Shift+wheel into a sideways turn.
+        const QPoint turn = e->angleDelta();
+        const int delta = turn.y() != 0 ? turn.y() : turn.x();
+        WParam k = 0;
+        if (e->buttons() & Qt::LeftButton) k |= MK_LBUTTON;
+        if (e->buttons() & Qt::RightButton) k |= MK_RBUTTON;
+        if (e->modifiers() & Qt::ShiftModifier) k |= MK_SHIFT;
+        if (e->modifiers() & Qt::ControlModifier) k |= MK_CONTROL;
+        const QPoint p = e->position().toPoint();
+        CoreUserWheel(rec, p.x(), p.y(), delta, k);
+        e->accept();
+    }
 };
 
 // A top-level window: the menu bar above the client area. Its close box asks
@@ -1337,14 +1355,32 @@ class QtBackend : public PlatBackendImpl, public QObject {
             }
             return false;
         }
-        if (ev->type() != QEvent::KeyPress || suppressinput) return false;
-        auto* ke = static_cast<QKeyEvent*>(ev);
+        // The Menu key comes as a context menu event for the focus (on X
+        // ahead of the key's own press, which then goes unused): it is
+        // VK_APPS for the procedures, and the widget's own menu only when
+        // none takes it.
+        const bool menukey =
+            ev->type() == QEvent::ContextMenu &&
+            static_cast<QContextMenuEvent*>(ev)->reason() == QContextMenuEvent::Keyboard;
+        if ((ev->type() != QEvent::KeyPress && !menukey) || suppressinput) return false;
         auto* wd = qobject_cast<QWidget*>(obj);
         if (!wd) return false;
         QWidget* win = wd->window();
         if (!win || !win->property(kRecProp).isValid()) return false;
         PlatWindow* top = CoreTopLevel(RecOf(win));
-        if (!top || !top->accel) return false;
+        // A window without accelerators (the Timeline) still gets its keys;
+        // a dialog's stay its controls' as ever.
+        if (!top || (!top->accel && top->isdialog)) return false;
+        if (menukey) {
+            QWidget* first = QApplication::focusWidget();
+            if (first ? wd != first : wd != win) return false;
+            const Qt::KeyboardModifiers m = static_cast<QContextMenuEvent*>(ev)->modifiers();
+            unsigned mods = 0;
+            if (m & Qt::ShiftModifier) mods |= MK_SHIFT;
+            if (m & Qt::ControlModifier) mods |= MK_CONTROL;
+            return CoreUserKeyDown(top, VK_APPS, mods);
+        }
+        auto* ke = static_cast<QKeyEvent*>(ev);
         int key = -1;
         int k = ke->key();
         if ((ke->modifiers() & Qt::ControlModifier) && k >= Qt::Key_A && k <= Qt::Key_Z)
@@ -1388,6 +1424,18 @@ class QtBackend : public PlatBackendImpl, public QObject {
         case Qt::Key_Escape:
             vk = VK_ESCAPE;
             break;
+        case Qt::Key_F10:
+            vk = VK_F10;
+            break;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            if (!(ke->modifiers() & Qt::ControlModifier)) return false;
+            vk = VK_ADD;
+            break;
+        case Qt::Key_Minus:
+            if (!(ke->modifiers() & Qt::ControlModifier)) return false;
+            vk = VK_SUBTRACT;
+            break;
         default:
             return false;
         }
@@ -1403,7 +1451,7 @@ class QtBackend : public PlatBackendImpl, public QObject {
     // of notices (a save is several) makes one look, a moment later, and
     // never while a modal dialog or box holds the user: the document under
     // it must not change behind its back.
-    void WatchedFilesChanged(const std::vector<std::string>& paths) override {
+    void WatchPath(const std::string& path, bool on) override {
         if (!fswatcher) {
             fswatcher = new QFileSystemWatcher(this);
             QObject::connect(fswatcher, &QFileSystemWatcher::fileChanged, [this] { LookSoon(); });
@@ -1413,8 +1461,21 @@ class QtBackend : public PlatBackendImpl, public QObject {
             lookdelay->setSingleShot(true);
             QObject::connect(lookdelay, &QTimer::timeout, [this] { LookNow(); });
         }
-        watchedpaths = paths;
-        Rearm();
+        const QFileInfo info(
+            QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())));
+        const QString file = info.absoluteFilePath(), dir = info.absolutePath();
+        if (on) {
+            watchedfiles.insert(file);
+            if (++watcheddirs[dir] == 1 && QFileInfo(dir).isDir()) fswatcher->addPath(dir);
+            if (info.isFile()) fswatcher->addPath(file);
+            return;
+        }
+        watchedfiles.remove(file);
+        fswatcher->removePath(file);
+        if (--watcheddirs[dir] <= 0) {
+            watcheddirs.remove(dir);
+            fswatcher->removePath(dir);
+        }
     }
     static constexpr int LOOKDELAYMS = 40;
     void LookSoon() {
@@ -1428,26 +1489,18 @@ class QtBackend : public PlatBackendImpl, public QObject {
         PlatLookAtWatchedFiles();
         Rearm();
     }
-    // The watcher follows the files there are now and their directories.
+    // A file replaced by a rename is a new file to the system's watcher, and
+    // one made again was not there to watch: both are taken up again. Only
+    // what the watcher lost is looked at.
     void Rearm() {
-        QStringList want;
-        for (const std::string& p : watchedpaths) {
-            const QString path = QString::fromLocal8Bit(p.data(), static_cast<qsizetype>(p.size()));
-            const QFileInfo info(path);
-            if (info.isFile()) want << info.absoluteFilePath();
-            const QString dir = info.absolutePath();
-            if (QFileInfo(dir).isDir()) want << dir;
-        }
-        want.removeDuplicates();
-        QStringList now = fswatcher->files() + fswatcher->directories();
-        QStringList gone;
-        for (const QString& p : now)
-            if (!want.contains(p)) gone << p;
-        if (!gone.isEmpty()) fswatcher->removePaths(gone);
-        QStringList added;
-        for (const QString& p : want)
-            if (!now.contains(p)) added << p;
-        if (!added.isEmpty()) fswatcher->addPaths(added);
+        const QStringList files = fswatcher->files(), dirs = fswatcher->directories();
+        const QSet<QString> have(files.begin(), files.end()), havedirs(dirs.begin(), dirs.end());
+        QStringList add;
+        for (const QString& f : watchedfiles)
+            if (!have.contains(f) && QFileInfo(f).isFile()) add << f;
+        for (auto it = watcheddirs.cbegin(); it != watcheddirs.cend(); ++it)
+            if (!havedirs.contains(it.key()) && QFileInfo(it.key()).isDir()) add << it.key();
+        if (!add.isEmpty()) fswatcher->addPaths(add);
     }
 
     // Every dialog comes up centred over the window it belongs to (the main
@@ -1489,7 +1542,8 @@ class QtBackend : public PlatBackendImpl, public QObject {
     std::map<std::pair<PlatWindow*, int>, QTimer*> timers;
     QFileSystemWatcher* fswatcher = nullptr;
     QTimer* lookdelay = nullptr;
-    std::vector<std::string> watchedpaths;
+    QSet<QString> watchedfiles;      // absolute paths
+    QHash<QString, int> watcheddirs; // their directories, with how many files each
     QtViewers viewers;
     std::vector<QEventLoop*> loops;
     QMetaObject::Connection focusconn;

@@ -8,6 +8,7 @@
 // of each test, for a look (or a screenshot) under a real display server.
 #include "app/preview.h"
 #include "app/shell.h"
+#include "app/timelinewnd.h"
 #include "gui/accesscheck.h"
 #include "gui/settle.h"
 #include "menus/menued.h"
@@ -28,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -45,6 +47,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -481,6 +484,68 @@ TEST_F(AppQt, GridUpDownAndEscapeInTheRealBoxes) {
     EXPECT_EQ(box(SEFIRSTID + 10)->text(), "02:00");
     EXPECT_EQ(QApplication::focusWidget(), box(SEFIRSTID + 10));
     EXPECT_EQ(box(SEFIRSTID + 20)->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+// The new keys and the wheel through the real widgets: the Menu key in a
+// grid box opens the grid's menu; the Timeline zooms on Ctrl+wheel and
+// Ctrl+plus / Ctrl+minus (Ctrl+= too) and scrolls on the wheel.
+TEST_F(AppQt, MenuKeyOnTheGridAndWheelAndZoomKeysOnTheTimeline) {
+    WriteFileBytes(dir.file("THREE.SCR"), "00:00\tCut\t/h0/RED.CL8\r01:00\tOff\r09:00\tOff\r");
+    ASSERT_EQ(ScriptDocOpenFile(hwndmain, dir.file("THREE.SCR").c_str()), 0);
+    Settle(30);
+    QLineEdit* start = WidgetOf<QLineEdit>(PlatGetDlgItem(hwndmain, SEFIRSTID + 1));
+    ASSERT_TRUE(start);
+    Click(start);
+    Settle(30);
+    QStringList items;
+    WhenShown<QMenu>([](QMenu* m) { return m->parentWidget() != nullptr; },
+                     [&items](QMenu* m) {
+                         for (QAction* a : m->actions())
+                             items << a->text();
+                         m->close();
+                     });
+    // The Menu key as X brings it: a context menu event for the focus.
+    QContextMenuEvent menukey(QContextMenuEvent::Keyboard, start->rect().center(),
+                              start->mapToGlobal(start->rect().center()), Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &menukey);
+    ASSERT_FALSE(items.isEmpty()) << "no menu came up";
+    EXPECT_EQ(items.front(), "Play From &Line\tCtrl+F5");
+    EXPECT_EQ(mulMode, MODE_SCRIPT);
+
+    PlatSendMessage(hwndmain, WM_COMMAND, IDM_TIMELINE, 0);
+    Settle(50);
+    ASSERT_TRUE(timelinewnd);
+    QWidget* frame = WidgetOf(timelinewnd)->window();
+    frame->activateWindow();
+    PlatSetFocus(timelinewnd);
+    Settle(30);
+    QWidget* canvas = frame->childAt(600, 60);
+    ASSERT_TRUE(canvas);
+    const double zoom = TimelineZoom();
+    auto wheel = [canvas](int delta, Qt::KeyboardModifiers mods) {
+        QWheelEvent ev(QPointF(600, 60), QPointF(canvas->mapToGlobal(QPoint(600, 60))), QPoint(),
+                       QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &ev);
+    };
+    wheel(120, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(TimelineZoom(), zoom * 1.5);
+    const int scrolled = TimelineScroll();
+    ASSERT_GT(scrolled, 0);
+    wheel(240, Qt::NoModifier); // away from the user: earlier times
+    EXPECT_LT(TimelineScroll(), scrolled);
+    EXPECT_DOUBLE_EQ(TimelineZoom(), zoom * 1.5);
+    auto key = [frame](int k) {
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
+        QKeyEvent ev(QEvent::KeyPress, k, Qt::ControlModifier);
+        QApplication::sendEvent(to, &ev);
+    };
+    key(Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(TimelineZoom(), zoom);
+    key(Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(TimelineZoom(), zoom * 1.5);
+    key(Qt::Key_Equal);
+    EXPECT_DOUBLE_EQ(TimelineZoom(), zoom * 2.25);
+    TimelineClose();
 }
 
 // Every button of the Control Panel, in every mode, shows its tip.

@@ -29,6 +29,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPagedPaintDevice>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -875,6 +877,48 @@ TEST_F(QtBackend, HelpWindowShowsPictures) {
     browser->window()->close();
 }
 
+// Printing to a PDF file through the print module: the print dialog
+// proposes the file asked for, and the PDF is titled with the document's
+// title (a target path), not with that file's name.
+TEST_F(QtBackend, PrintToAFileTitlesThePdfWithTheDocument) {
+    ASSERT_TRUE(ToolRuns("pdfinfo -v")) << "poppler-utils are missing (tools/install-deps)";
+    // No printing system: printing to a file is all there is.
+    qputenv("CUPS_SERVER", "/nonexistent");
+    TempDir dir;
+    const std::string pdf = dir.file("CLOSE.pdf");
+    QString proposed, previewtitle;
+    QTimer::singleShot(0, [&] {
+        QWidget* preview = QApplication::activeModalWidget();
+        ASSERT_TRUE(preview);
+        previewtitle = preview->windowTitle();
+        QAction* print = nullptr;
+        for (QAction* a : preview->findChildren<QAction*>())
+            if (a->text() == "Print") print = a;
+        ASSERT_TRUE(print);
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+                if (e->text().endsWith(".pdf")) proposed = e->text();
+            dialog->accept();
+        });
+        print->trigger();
+    });
+    const PlatPrintRender render = [](QPagedPaintDevice* device, void*) {
+        QPainter painter(device);
+        painter.drawText(100, 100, "page");
+        return painter.end() ? 1 : -1;
+    };
+    EXPECT_EQ(PlatPrint(main, "Print /h0/SCRIPTS/CLOSE.SCR", render, nullptr, pdf.c_str(),
+                        "/h0/SCRIPTS/CLOSE.SCR"),
+              0);
+    EXPECT_EQ(previewtitle, "Print /h0/SCRIPTS/CLOSE.SCR");
+    EXPECT_EQ(proposed.toStdString(), pdf);
+    const std::string info = CaptureCommand("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("Title:           /h0/SCRIPTS/CLOSE.SCR\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+}
+
 TEST_F(QtBackend, ScrollBarListAndComboInput) {
     WindowHandle bar =
         PlatCreateControl(main, PlatControlKind::ScrollBarV, 31, "", 400, 0, 16, 200, 0);
@@ -1086,4 +1130,33 @@ TEST_F(QtBackend, DialogsComeUpCentredOverTheMainWindow) {
     };
     PlatDialogBox(nullptr, &smalltmpl, main, recproc, reinterpret_cast<LParam>(&agrees));
     EXPECT_TRUE(agrees);
+}
+
+// The desktop's own notices: a file replaced as an editor saves (a rename
+// over it), deleted, then made again in its directory, each told without
+// anybody polling.
+TEST_F(QtBackend, AWatchedFileIsToldOfEachChangeTheSystemReports) {
+    TempDir dir;
+    const std::string path = dir.file("W.SCR");
+    WriteFileBytes(path, "one");
+    static std::vector<PlatFileEvent> told;
+    told.clear();
+    const int id = PlatWatchFile(
+        path.c_str(), [](int, const char*, PlatFileEvent e, void*) { told.push_back(e); }, nullptr);
+    ASSERT_GT(id, 0);
+    const auto heard = [](size_t n) {
+        return QTest::qWaitFor([n] { return told.size() >= n; }, 5000);
+    };
+
+    WriteFileBytes(path + ".new", "two, longer");
+    std::rename((path + ".new").c_str(), path.c_str());
+    ASSERT_TRUE(heard(1));
+    EXPECT_EQ(told[0], PlatFileEvent::Changed);
+    std::remove(path.c_str());
+    ASSERT_TRUE(heard(2));
+    EXPECT_EQ(told[1], PlatFileEvent::Deleted);
+    WriteFileBytes(path, "three");
+    ASSERT_TRUE(heard(3));
+    EXPECT_EQ(told[2], PlatFileEvent::Changed);
+    PlatUnwatchFile(id);
 }

@@ -23,9 +23,13 @@
 namespace {
 
 constexpr int FrameMs = 33;
-// How long an open waits for the server and the stream, at most: a server
-// that does not answer in this time counts as gone for this try.
-constexpr pa_usec_t ConnectWaitUs = 500000;
+// How long an open waits for the server and the stream, at most, on the
+// thread of the frame clock: a local server answers in a few milliseconds.
+// One that has not answered by then is looked at again by the next tries,
+// without waiting, and connected to afresh once it has been silent this
+// long.
+constexpr pa_usec_t ConnectWaitUs = 100000;
+constexpr int64_t PendingUs = 5000000;
 // The stream's buffer the server aims at: a little over the steps' usual
 // lateness; what the device holds comes on top and is measured.
 constexpr pa_usec_t BufferUs = 20000;
@@ -40,21 +44,38 @@ int64_t NowUs() {
         .count();
 }
 
-class PulseSink final : public SoundSink {
+class PulseSink final : public ServerSink {
   public:
     ~PulseSink() override { disconnect(); }
 
     bool open(int rate, std::string* why) override {
-        if (stream && rate == openrate && good()) {
+        if (stream && !pending && rate == openrate && good()) {
             restart();
             return true;
         }
-        disconnect();
-        if (!connect(rate, why)) {
+        if (loop && (!pending || rate != openrate || NowUs() - pendingsince > PendingUs))
             disconnect();
-            return false;
+        pa_usec_t wait = 0;
+        if (!loop) {
+            if (!begin(why)) {
+                disconnect();
+                return false;
+            }
+            wait = ConnectWaitUs;
+            openrate = rate;
+            pendingsince = NowUs();
         }
-        openrate = rate;
+        pa_threaded_mainloop_lock(loop);
+        const Try got = advance(rate, wait, why);
+        if (got == Try::Ready) {
+            // A first measurement, so the first write is placed.
+            if (pa_operation* op = pa_stream_update_timing_info(stream, nullptr, nullptr))
+                pa_operation_unref(op);
+        }
+        pa_threaded_mainloop_unlock(loop);
+        if (got == Try::Failed) disconnect();
+        pending = got == Try::Pending;
+        if (got != Try::Ready) return false;
         perout = rate * FrameMs / 1000;
         align = std::make_unique<OutputAlign>(rate, FrameMs * 1000);
         stretch.reset();
@@ -64,7 +85,7 @@ class PulseSink final : public SoundSink {
     }
 
     bool write(const int16_t* lr, long recorded, long perframe) override {
-        if (!stream) return false;
+        if (!stream || pending) return false;
         pa_threaded_mainloop_lock(loop);
         const bool alive = good();
         pa_threaded_mainloop_unlock(loop);
@@ -121,7 +142,7 @@ class PulseSink final : public SoundSink {
 
     // What is queued goes; the stream plays silence until the next write.
     void close() override {
-        if (!stream) return;
+        if (!stream || pending) return;
         pa_threaded_mainloop_lock(loop);
         if (good()) {
             // The sound still queued becomes silence; the stream goes on.
@@ -136,6 +157,8 @@ class PulseSink final : public SoundSink {
         pa_threaded_mainloop_unlock(loop);
         restart();
     }
+
+    bool connecting() const override { return pending; }
 
     void say(const std::string& text) override {
         std::fprintf(stderr, "quorvane: %s\n", text.c_str());
@@ -184,54 +207,86 @@ class PulseSink final : public SoundSink {
         pa_threaded_mainloop_signal(sink->loop, 0);
     }
 
-    // Waits, under the lock, until ready() or failed() holds or the time is
-    // up; true when ready.
-    template <typename Ready, typename Failed> bool waitFor(Ready ready, Failed failed) {
-        while (!ready()) {
-            if (failed() || timedout) return false;
-            pa_threaded_mainloop_wait(loop);
-        }
-        return true;
-    }
-
-    bool connect(int rate, std::string* why) {
+    // A connection begun: the context asked to connect, never to a server
+    // started for the purpose (the user's is used or none).
+    bool begin(std::string* why) {
         loop = pa_threaded_mainloop_new();
         if (!loop || pa_threaded_mainloop_start(loop) < 0) {
             *why = "the sound server's connection could not be made";
             return false;
         }
         pa_threaded_mainloop_lock(loop);
-        const bool ok = connectLocked(rate, why);
+        context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Quorvane");
+        bool ok = context != nullptr;
+        if (!ok) {
+            *why = "the sound server's connection could not be made";
+        } else {
+            pa_context_set_state_callback(context, Wake, this);
+            ok = pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+            if (!ok)
+                *why = std::string("the sound server cannot be reached (") +
+                       pa_strerror(pa_context_errno(context)) + ")";
+        }
         pa_threaded_mainloop_unlock(loop);
         return ok;
     }
 
-    bool connectLocked(int rate, std::string* why) {
-        pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
-        context = pa_context_new(api, "Quorvane");
-        if (!context) {
-            *why = "the sound server's connection could not be made";
-            return false;
+    enum class Try { Ready, Failed, Pending };
+    // Under the lock: the connection moved on, the context and then the
+    // stream, for up to waitus (none: only a look at where it is).
+    Try advance(int rate, pa_usec_t waitus, std::string* why) {
+        timedout = waitus == 0;
+        if (waitus > 0)
+            timer = pa_context_rttime_new(context, pa_rtclock_now() + waitus, Timeout, this);
+        Try got = Try::Pending;
+        for (;;) {
+            const pa_context_state_t cs = pa_context_get_state(context);
+            if (!PA_CONTEXT_IS_GOOD(cs)) {
+                *why = std::string("the sound server cannot be reached (") +
+                       pa_strerror(pa_context_errno(context)) + ")";
+                got = Try::Failed;
+                break;
+            }
+            if (cs == PA_CONTEXT_READY && !stream) {
+                if (!makeStream(rate)) {
+                    *why = std::string("the sound server refused the stream (") +
+                           pa_strerror(pa_context_errno(context)) + ")";
+                    got = Try::Failed;
+                    break;
+                }
+                continue;
+            }
+            if (stream) {
+                const pa_stream_state_t ss = pa_stream_get_state(stream);
+                if (ss == PA_STREAM_READY) {
+                    got = Try::Ready;
+                    break;
+                }
+                if (!PA_STREAM_IS_GOOD(ss)) {
+                    *why = std::string("the sound server refused the stream (") +
+                           pa_strerror(pa_context_errno(context)) + ")";
+                    got = Try::Failed;
+                    break;
+                }
+            }
+            if (timedout) {
+                *why = "the sound server does not answer";
+                break;
+            }
+            pa_threaded_mainloop_wait(loop);
         }
-        pa_context_set_state_callback(context, Wake, this);
-        timedout = false;
-        timer = pa_context_rttime_new(context, pa_rtclock_now() + ConnectWaitUs, Timeout, this);
-        // Never starts a server of its own: the user's is used or none.
-        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-            !waitFor([this] { return pa_context_get_state(context) == PA_CONTEXT_READY; },
-                     [this] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)); })) {
-            *why = timedout ? std::string("the sound server does not answer")
-                            : std::string("the sound server cannot be reached (") +
-                                  pa_strerror(pa_context_errno(context)) + ")";
-            return false;
+        if (timer) {
+            pa_threaded_mainloop_get_api(loop)->time_free(timer);
+            timer = nullptr;
         }
+        return got;
+    }
+
+    // Under the lock, once the context is ready.
+    bool makeStream(int rate) {
         const pa_sample_spec spec = {PA_SAMPLE_S16LE, static_cast<uint32_t>(rate), 2};
         stream = pa_stream_new(context, "Playback", &spec, nullptr);
-        if (!stream) {
-            *why = std::string("the sound server refused the stream (") +
-                   pa_strerror(pa_context_errno(context)) + ")";
-            return false;
-        }
+        if (!stream) return false;
         pa_stream_set_state_callback(stream, WakeStream, this);
         pa_stream_set_write_callback(stream, Feed, this);
         silence = 0;
@@ -247,23 +302,7 @@ class PulseSink final : public SoundSink {
         const auto flags =
             static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                            PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_NOT_MONOTONIC);
-        if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0 ||
-            !waitFor([this] { return pa_stream_get_state(stream) == PA_STREAM_READY; },
-                     [this] {
-                         return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) ||
-                                !PA_CONTEXT_IS_GOOD(pa_context_get_state(context));
-                     })) {
-            *why = timedout ? std::string("the sound server does not answer")
-                            : std::string("the sound server refused the stream (") +
-                                  pa_strerror(pa_context_errno(context)) + ")";
-            return false;
-        }
-        api->time_free(timer);
-        timer = nullptr;
-        // A first measurement, so the first write is placed.
-        if (pa_operation* op = pa_stream_update_timing_info(stream, nullptr, nullptr))
-            pa_operation_unref(op);
-        return true;
+        return pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) >= 0;
     }
 
     void disconnect() {
@@ -290,6 +329,7 @@ class PulseSink final : public SoundSink {
         pa_threaded_mainloop_stop(loop);
         pa_threaded_mainloop_free(loop);
         loop = nullptr;
+        pending = false;
     }
 
     pa_threaded_mainloop* loop = nullptr;
@@ -297,6 +337,8 @@ class PulseSink final : public SoundSink {
     pa_stream* stream = nullptr;
     pa_time_event* timer = nullptr;
     bool timedout = false;
+    bool pending = false; // a connection that has not answered yet
+    int64_t pendingsince = 0;
     int openrate = 0;
     int perout = 0;
     std::unique_ptr<OutputAlign> align;
@@ -309,6 +351,6 @@ class PulseSink final : public SoundSink {
 
 } // namespace
 
-std::unique_ptr<SoundSink> NewPulseSink() {
+std::unique_ptr<ServerSink> NewPulseSink() {
     return std::make_unique<PulseSink>();
 }

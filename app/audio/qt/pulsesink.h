@@ -8,4 +8,10 @@
 
 #include <memory>
 
-std::unique_ptr<SoundSink> NewPulseSink();
+class ServerSink : public SoundSink {
+  public:
+    // A server took the connection and has not answered yet: there is a
+    // server, so no other output is tried (Qt's would wait for it too).
+    virtual bool connecting() const = 0;
+};
+std::unique_ptr<ServerSink> NewPulseSink();

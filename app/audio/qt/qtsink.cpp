@@ -192,9 +192,11 @@ class QtSoundSink final : public SoundSink {
 };
 
 // The sound server's output where there is a server, Qt Multimedia's where
-// there is none. Once the server has been reached, a server that is gone is
-// waited for (the shell opens again, and the server's output connects anew):
-// Qt's output, on the same server, would not play either.
+// there is none. Once the server has been reached, or while one has taken
+// the connection without answering yet, the server is waited for (the shell
+// opens again, and the server's output connects anew): Qt's output, on the
+// same server, would not play either, and would hold the frame clock for
+// as long as the server does not answer.
 class ChosenSink final : public SoundSink {
   public:
     bool open(int rate, std::string* why) override {
@@ -204,7 +206,7 @@ class ChosenSink final : public SoundSink {
                 current = pulse.get();
                 return true;
             }
-            if (reached) return false;
+            if (reached || pulse->connecting()) return false;
         }
         if (!qt) qt = std::make_unique<QtSoundSink>();
         current = qt.get();
@@ -228,7 +230,7 @@ class ChosenSink final : public SoundSink {
     }
 
   private:
-    std::unique_ptr<SoundSink> pulse = NewPulseSink();
+    std::unique_ptr<ServerSink> pulse = NewPulseSink();
     std::unique_ptr<QtSoundSink> qt;
     SoundSink* current = nullptr;
     bool reached = false; // the server has been reached in this run

@@ -26,6 +26,7 @@ QuorvanePrint(QWidget* parent, const char* title, const char* document, const ch
     const QFileInfo proposed(QString::fromUtf8(pdfname));
     const QString name = proposed.fileName();
     printer.setDocName(name);
+    printer.setCreator(QStringLiteral("Quorvane"));
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         QString dir = proposed.isAbsolute() ? proposed.absolutePath() : QDir::currentPath();
         if (!QFileInfo(dir).isWritable()) dir = QDir::currentPath();
