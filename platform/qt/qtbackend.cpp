@@ -13,6 +13,7 @@
 #include "platform/core.h"
 #include "platform/module.h"
 #include "platform/qt/filedialog.h"
+#include "platform/qt/firstpaint.h"
 #include "platform/qt/printmodule.h"
 
 #include <QAction>
@@ -1563,6 +1564,7 @@ PlatBackendImpl* MakeQtBackend(int* argc, char** argv) {
             ownqapp = new QApplication(*argc, argv);
         else
             ownqapp = new QApplication(fallbackargc, fallbackargv);
+        firstpaint::InstallIfAsked();
     } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         return nullptr; // widgets need a widget application
     }
