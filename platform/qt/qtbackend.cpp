@@ -956,6 +956,24 @@ class QtBackend : public PlatBackendImpl, public QObject {
         ListShownItems(e);
     }
 
+    // One item's state: the other actions already show theirs, so only this
+    // one is brought up to date (the start-up alone makes some hundred such
+    // calls, each of which would otherwise touch every action of the menu).
+    void MenuItemChanged(PlatWindow* w, int id) override {
+        auto it = entries.find(w);
+        if (it == entries.end()) return;
+        Entry& e = it->second;
+        if (e.builtmenu != w->menu || !dynamic_cast<Frame*>(e.widget)) {
+            MenuChanged(w);
+            return;
+        }
+        auto a = e.actions.find(id);
+        if (a == e.actions.end()) return;
+        const bool shown = a->second->isVisible();
+        SyncAction(w, id, a->second);
+        if (a->second->isVisible() != shown) ListShownItems(e);
+    }
+
     // A hidden action is still a child a screen reader lists (an empty
     // recent file), so a menu holds only the items it shows, in their order.
     static void ListShownItems(Entry& e) {
