@@ -2,6 +2,7 @@
 // Player mode in the desktop program (playermode.h).
 #include "app/playermode.h"
 
+#include "app/keptchoice.h"
 #include "playback/playbk.h"
 #include "playback/player.h"
 #include "resources/app_res.h"
@@ -26,15 +27,12 @@ void PointerChanged() {
 } // namespace
 
 void ShellPlayerInit(WindowHandle hwnd) {
-    on = PlatGetSetting(PLAYERKEY, 0) != 0;
-    PlatCheckMenuItem(hwnd, IDM_PLAYER, on);
+    on = KeptChoiceRead(hwnd, PLAYERKEY, false, IDM_PLAYER);
     pbpointerchanged = PointerChanged;
 }
 
 void ShellPlayerToggle(WindowHandle hwnd) {
-    on = !on;
-    PlatSetSetting(PLAYERKEY, on ? 1 : 0);
-    PlatCheckMenuItem(hwnd, IDM_PLAYER, on);
+    on = KeptChoiceFlip(hwnd, PLAYERKEY, IDM_PLAYER, on);
 }
 
 bool ShellPlayerOn() {

@@ -2,6 +2,7 @@
 // Reload on change (reload.h).
 #include "app/reload.h"
 
+#include "app/keptchoice.h"
 #include "app/playfrom.h"
 #include "playback/playbk.h"
 #include "playback/seek.h"
@@ -63,15 +64,12 @@ bool ReplayIfChanged() {
 } // namespace
 
 void ShellReloadInit(WindowHandle hwnd) {
-    on = PlatGetSetting(RELOADKEY, 1) != 0;
-    PlatCheckMenuItem(hwnd, IDM_RELOADONCHANGE, on);
+    on = KeptChoiceRead(hwnd, RELOADKEY, true, IDM_RELOADONCHANGE);
     pbfileread = Heard;
 }
 
 void ShellReloadToggle(WindowHandle hwnd) {
-    on = !on;
-    PlatSetSetting(RELOADKEY, on ? 1 : 0);
-    PlatCheckMenuItem(hwnd, IDM_RELOADONCHANGE, on);
+    on = KeptChoiceFlip(hwnd, RELOADKEY, IDM_RELOADONCHANGE, on);
 }
 
 bool ShellReloadOn() {

@@ -2,6 +2,7 @@
 // Sound in the desktop program (sound.h).
 #include "app/sound.h"
 
+#include "app/keptchoice.h"
 #include "platform/platform.h"
 #include "playback/playbk.h"
 #include "playback/seek.h"
@@ -132,16 +133,13 @@ void ShellWarmSoundSink() {
 
 void ShellSoundInit(WindowHandle hwnd) {
     pbaheadhook = SkipUnheard;
-    on = PlatGetSetting(SOUNDKEY, 1) != 0;
-    PlatCheckMenuItem(hwnd, IDM_SOUND, on);
+    on = KeptChoiceRead(hwnd, SOUNDKEY, true, IDM_SOUND);
     Listen(false);
     if (sink) Listen(true);
 }
 
 void ShellSoundToggle(WindowHandle hwnd) {
-    on = !on;
-    PlatSetSetting(SOUNDKEY, on ? 1 : 0);
-    PlatCheckMenuItem(hwnd, IDM_SOUND, on);
+    on = KeptChoiceFlip(hwnd, SOUNDKEY, IDM_SOUND, on);
     if (!sink) return;
     if (on && playingback) {
         Open();

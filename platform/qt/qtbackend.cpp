@@ -1387,8 +1387,9 @@ class QtBackend : public PlatBackendImpl, public QObject {
         QWidget* win = wd->window();
         if (!win || !win->property(kRecProp).isValid()) return false;
         PlatWindow* top = CoreTopLevel(RecOf(win));
-        // A window without accelerators (the Timeline) still gets its keys.
-        if (!top) return false;
+        // A window without accelerators (the Timeline) still gets its keys;
+        // a dialog's stay its controls' as ever.
+        if (!top || (!top->accel && top->isdialog)) return false;
         if (menukey) {
             QWidget* first = QApplication::focusWidget();
             if (first ? wd != first : wd != win) return false;
