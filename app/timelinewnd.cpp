@@ -71,36 +71,58 @@ void ShowFrame(long frame) {
     if (x > scroll + view) scroll = x - view / 2;
 }
 
-void Paint(WindowHandle hwnd) {
-    DrawContext* dc = PlatBeginPaint(hwnd);
-    if (!dc) return;
-    const std::vector<TimelineBar> bars = Bars();
-    ClampScroll(bars);
-    const bool playing = ShowsPlayback();
-    const long playhead = playing ? playedframes : -1;
-    const int selected = playing ? (pbline > 0 ? pbline : 1) : scriptlinecur + 1;
-    QImage img = TimelineDraw(bars, layout, &thumbs, playhead, selected, scroll, ClientWidth());
-    if (dragline >= 0 && dragged) {
-        // Where the bar would go.
-        for (const TimelineBar& b : bars) {
-            if (b.line != dragline + 1) continue;
-            int x, y, w, h;
-            layout.BarRect(b, &x, &y, &w, &h);
-            QImage ghost = img.copy();
-            for (int yy = y; yy < y + h && yy < img.height(); ++yy)
-                for (int xx = dragx - grabdx; xx < dragx - grabdx + std::max(w, 3); ++xx)
-                    if (xx >= 0 && xx < img.width() && (xx == dragx - grabdx || yy == y))
-                        ghost.setPixel(xx, yy, 0xff202020);
-            img = ghost;
-        }
-    }
+// The 24-bit rows the platform draws from.
+std::vector<unsigned char> BgrRows(const QImage& img) {
     const QImage bgr = img.convertToFormat(QImage::Format_BGR888);
     std::vector<unsigned char> rows(static_cast<size_t>(bgr.width()) * 3 * bgr.height());
     for (int y = 0; y < bgr.height(); ++y)
         std::memcpy(rows.data() + static_cast<size_t>(y) * bgr.width() * 3, bgr.constScanLine(y),
                     static_cast<size_t>(bgr.width()) * 3);
-    PlatDrawBitmap(dc, 0, 0, bgr.width(), bgr.height(), 0, 0, rows.data(), bgr.width(),
-                   bgr.height());
+    return rows;
+}
+
+// The timeline as the window shows it, at scale device pixels a pixel.
+QImage Picture(const std::vector<TimelineBar>& bars, double scale) {
+    const bool playing = ShowsPlayback();
+    const long playhead = playing ? playedframes : -1;
+    const int selected = playing ? (pbline > 0 ? pbline : 1) : scriptlinecur + 1;
+    QImage img =
+        TimelineDraw(bars, layout, &thumbs, playhead, selected, scroll, ClientWidth(), scale);
+    if (dragline < 0 || !dragged) return img;
+    // Where the bar would go: its left edge and top, each pixel of them
+    // the device pixels it covers.
+    auto device = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+    for (const TimelineBar& b : bars) {
+        if (b.line != dragline + 1) continue;
+        int x, y, w, h;
+        layout.BarRect(b, &x, &y, &w, &h);
+        for (int yy = y; yy < y + h; ++yy)
+            for (int xx = dragx - grabdx; xx < dragx - grabdx + std::max(w, 3); ++xx) {
+                if (xx < 0 || (xx != dragx - grabdx && yy != y)) continue;
+                for (int dy = device(yy); dy < device(yy + 1) && dy < img.height(); ++dy)
+                    for (int dx = device(xx); dx < device(xx + 1) && dx < img.width(); ++dx)
+                        img.setPixel(dx, dy, 0xff202020);
+            }
+    }
+    return img;
+}
+
+void Paint(WindowHandle hwnd) {
+    DrawContext* dc = PlatBeginPaint(hwnd);
+    if (!dc) return;
+    const std::vector<TimelineBar> bars = Bars();
+    ClampScroll(bars);
+    const QImage img = Picture(bars, 1.0);
+    const std::vector<unsigned char> rows = BgrRows(img);
+    PlatDrawBitmap(dc, 0, 0, img.width(), img.height(), 0, 0, rows.data(), img.width(),
+                   img.height());
+    // On a scaled screen the text and lines are drawn again at its pixels.
+    const double scale = PlatDeviceScale(dc);
+    if (scale != 1.0) {
+        const QImage sharp = Picture(bars, scale);
+        const PlatRect dest{0, 0, img.width(), img.height()};
+        PlatDrawDeviceBitmap(dc, &dest, BgrRows(sharp).data(), sharp.width(), sharp.height());
+    }
     PlatEndPaint(hwnd, dc);
 }
 

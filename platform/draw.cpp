@@ -630,6 +630,21 @@ void PlatDrawBitmapScaled(DrawContext* dc, const PlatRect* dest, const unsigned 
           [&](int x, int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y))[x]; });
 }
 
+double PlatDeviceScale(DrawContext* dc) {
+    return Usable(dc) && !dc->w->sharp.isNull() ? dc->w->scale : 1.0;
+}
+
+void PlatDrawDeviceBitmap(DrawContext* dc, const PlatRect* dest, const unsigned char* bits,
+                          int devwidth, int devheight) {
+    if (!Usable(dc) || !dest || !bits || devwidth <= 0 || devheight <= 0 || devwidth > 65536 ||
+        devheight > 65536 || dc->w->sharp.isNull())
+        return;
+    const long dw = static_cast<long>(dest->right) - dest->left;
+    const long dh = static_cast<long>(dest->bottom) - dest->top;
+    if (dw <= 0 || dh <= 0 || dw > 65536 || dh > 65536) return;
+    ScaleOnto(dc->w->sharp, DeviceRect(dc->w, *dest), bits, devwidth, devheight, false);
+}
+
 namespace {
 
 void ScaleOnto(QImage& img, const PlatRect& destrect, const unsigned char* bits, int srcwidth,

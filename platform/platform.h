@@ -536,6 +536,20 @@ void PlatDrawBitmap(DrawContext* dc, int destx, int desty, int srcw, int srch, i
 void PlatDrawBitmapScaled(DrawContext* dc, const PlatRect* dest, const unsigned char* bits,
                           int srcwidth, int srcheight, bool smooth);
 
+// Where the window is shown on a scaled screen, the screen's pixels for each
+// of its own (its device pixel ratio); 1 elsewhere and in the headless
+// backend.
+double PlatDeviceScale(DrawContext* dc);
+// A picture drawn at the screen's own pixels, for a window that draws its
+// own text and lines into a picture: the same 24-bit rows as
+// PlatDrawBitmapScaled's, replacing only what the screen shows of the
+// logical rectangle dest, pixel for pixel where the picture has the device
+// pixels dest covers. The window's own picture (what PlatDrawBitmap drew
+// there) stays as it is; without a scaled screen this does nothing and
+// records nothing.
+void PlatDrawDeviceBitmap(DrawContext* dc, const PlatRect* dest, const unsigned char* bits,
+                          int devwidth, int devheight);
+
 // The program's icon, for every window: size x size pixels 0x00RRGGBB, rows
 // from the top.
 void PlatSetAppIcon(const uint32_t* pixels, int size);

@@ -204,11 +204,17 @@ const QImage& TimelineThumbs::Get(const std::string& pcpath, int w, int h) {
 }
 
 QImage TimelineDraw(const std::vector<TimelineBar>& bars, const TimelineLayout& lay,
-                    TimelineThumbs* thumbs, long playhead, int selected, int scroll, int width) {
+                    TimelineThumbs* thumbs, long playhead, int selected, int scroll, int width,
+                    double scale) {
     const long length = TimelineLength(bars);
     const int full = lay.Width(length);
     const int w = width > 0 ? width : full;
-    QImage img(std::max(1, w), lay.Height(), QImage::Format_RGB32);
+    const bool scaled = scale > 0 && scale != 1.0;
+    auto device = [&](int v) { return scaled ? static_cast<int>(std::lround(v * scale)) : v; };
+    QImage img(device(std::max(1, w)), device(lay.Height()), QImage::Format_RGB32);
+    // The painter then works in the layout's pixels; without smoothing, a
+    // thumbnail drawn at the device's size takes each of its pixels whole.
+    if (scaled) img.setDevicePixelRatio(scale);
     img.fill(0xffffffff);
     QPainter p(&img);
     QFont font = p.font();

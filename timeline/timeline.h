@@ -84,10 +84,13 @@ class TimelineThumbs {
 
 // The whole timeline as a picture, frames [from, to) of it across `width`
 // pixels when width > 0 (a window's view), else all of it. playhead >= 0
-// draws the playhead at that frame; selected >= 1 marks that line.
+// draws the playhead at that frame; selected >= 1 marks that line. A scale
+// other than 1 draws it for a scaled screen: the same layout in that many
+// pixels a pixel (its device pixel ratio), text and lines at full
+// resolution, each pixel of a thumbnail a block.
 QImage TimelineDraw(const std::vector<TimelineBar>& bars, const TimelineLayout& lay,
                     TimelineThumbs* thumbs, long playhead = -1, int selected = 0, int scroll = 0,
-                    int width = 0);
+                    int width = 0, double scale = 1.0);
 // The same as SVG: one <g> per line with class "bar LANE" (and
 // "warn-tooclose", "warn-missing"), data-line, data-start and
 // data-duration (frames), its tooltip as <title>.

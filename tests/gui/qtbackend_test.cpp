@@ -5,6 +5,7 @@
 #include "gui/settle.h"
 #include "platform/platform.h"
 #include "platform/qt/filedialog.h"
+#include "platform/qt/print/proposal.h"
 #include "platform/qt/qtbackend.h"
 #include "support/msglog.h"
 #include "support/testutil.h"
@@ -917,6 +918,31 @@ TEST_F(QtBackend, PrintToAFileTitlesThePdfWithTheDocument) {
     const std::string info = CaptureCommand("pdfinfo '" + pdf + "'");
     EXPECT_NE(info.find("Title:           /h0/SCRIPTS/CLOSE.SCR\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+}
+
+// With or without a printer, printing to a file proposes the PDF beside the
+// printed file; a printer, when there is one, stays the first choice.
+TEST(PrintProposal, TheTitlesFolderForTheFileAndThePrinterFirst) {
+    TempDir dir;
+    const QString beside = QString::fromStdString(dir.file("CLOSE.pdf"));
+    const QString here = QDir::current().filePath("CLOSE.pdf");
+    struct Case {
+        QString pdfname, defaultprinter;
+        QStringList printers;
+        QString file, printer;
+    } cases[] = {
+        {beside, "", {}, beside, ""},
+        {beside, "Office", {"Lab", "Office"}, beside, "Office"},
+        {beside, "", {"Lab", "Office"}, beside, "Lab"},
+        // A folder that is gone or cannot be written.
+        {"/nonexistent/CLOSE.pdf", "Office", {"Office"}, here, "Office"},
+        {"CLOSE.pdf", "", {}, here, ""},
+    };
+    for (const Case& c : cases) {
+        const PrintProposal p = ProposePrint(c.pdfname, c.defaultprinter, c.printers);
+        EXPECT_EQ(p.file, c.file) << c.pdfname.toStdString();
+        EXPECT_EQ(p.printer, c.printer) << c.pdfname.toStdString();
+    }
 }
 
 TEST_F(QtBackend, ScrollBarListAndComboInput) {

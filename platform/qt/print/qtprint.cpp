@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The print preview and print dialog on Qt Print Support (printmodule.h).
+#include "platform/qt/print/proposal.h"
 #include "platform/qt/printmodule.h"
 
 #include <QDialog>
@@ -9,31 +10,30 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 
 extern "C" __attribute__((visibility("default"))) int
 QuorvanePrint(QWidget* parent, const char* title, const char* document, const char* pdfname,
               PlatPrintRender render, void* context) {
     QPrinter printer(QPrinter::HighResolution);
-    // The print dialog makes its proposed PDF file of the document's
-    // name, in the current directory (within the home directory) or the
-    // home directory. Where there is no printer, printing to a file is
-    // all there is: the file is proposed in the current directory when
-    // it can be written there, else in the documents directory.
-    // A name with a directory proposes the file there (the title's
-    // folder) when it can be written.
-    const QFileInfo proposed(QString::fromUtf8(pdfname));
-    const QString name = proposed.fileName();
+    const QString name = QFileInfo(QString::fromUtf8(pdfname)).fileName();
     printer.setDocName(name);
     printer.setCreator(QStringLiteral("Quorvane"));
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        QString dir = proposed.isAbsolute() ? proposed.absolutePath() : QDir::currentPath();
-        if (!QFileInfo(dir).isWritable()) dir = QDir::currentPath();
-        if (!QFileInfo(dir).isWritable())
-            dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        printer.setOutputFileName(QDir(dir).filePath(name));
-    }
+    // Qt's print dialog fills "Print to File" from the printer's output
+    // file and, when there is none, makes one up of the document's name in
+    // the current or home directory. Setting the file makes the output a
+    // PDF; naming the printer again afterwards turns it back into a print
+    // job that keeps the file, so the dialog still opens on the printer
+    // while printing to a file proposes the title's folder. The dialog
+    // clears the file when a printer is the choice.
+    QStringList printers;
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+        printers << info.printerName();
+    const PrintProposal proposal =
+        ProposePrint(QString::fromUtf8(pdfname), QPrinterInfo::defaultPrinterName(), printers);
+    printer.setOutputFileName(proposal.file);
+    if (!proposal.printer.isEmpty()) printer.setPrinterName(proposal.printer);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(QString::fromUtf8(title));
     int pages = 0;
