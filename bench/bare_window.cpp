@@ -4,6 +4,8 @@
 // quit, as quorvane --quit-after-start does. The close waits for the first
 // paint: a close queued at once would run before the window's first paint
 // and leave the yardstick a window that never drew itself.
+#include "platform/qt/firstpaint.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -28,6 +30,7 @@ class BareWindow : public QMainWindow {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    firstpaint::InstallIfAsked();
     BareWindow window;
     window.menuBar()->addMenu("&File")->addAction("E&xit");
     window.resize(640, 480);

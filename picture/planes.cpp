@@ -3,20 +3,25 @@
 #include "picture/display.h"
 #include "platform/fault.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <sys/mman.h>
 
 unsigned char* FrontPlane = nullptr;
 unsigned char* BackPlane = nullptr;
 unsigned char* ActualPlane = nullptr;
 
-// Rows start on cache lines (1152 is a multiple of 64), so composition's
-// vector stores never straddle two lines.
+// Mapped from the kernel rather than the heap: a fresh mapping is page
+// aligned (so rows start on cache lines, 1152 being a multiple of 64, and
+// composition's vector stores never straddle two lines) and reads as zeros
+// without the start-up writing 3 x 315 KB of them; a page is only made when
+// it is first written.
 static unsigned char* AllocPlane() {
     if (PlatFaultShouldFail(PlatFault::Alloc)) return nullptr;
-    void* p = std::aligned_alloc(64, PLANESIZE);
-    if (p) std::memset(p, 0, PLANESIZE);
-    return static_cast<unsigned char*>(p);
+    void* p = mmap(nullptr, PLANESIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<unsigned char*>(p);
+}
+
+static void FreePlane(unsigned char* p) {
+    if (p) munmap(p, PLANESIZE);
 }
 
 int AllocPlanes() {
@@ -32,8 +37,8 @@ int AllocPlanes() {
 }
 
 void FreePlanes() {
-    std::free(FrontPlane);
-    std::free(BackPlane);
-    std::free(ActualPlane);
+    FreePlane(FrontPlane);
+    FreePlane(BackPlane);
+    FreePlane(ActualPlane);
     FrontPlane = BackPlane = ActualPlane = nullptr;
 }

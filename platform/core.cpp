@@ -1032,7 +1032,7 @@ void PlatCheckMenuItem(WindowHandle w, int id, bool checked) {
     auto it = w->menustate.find(id);
     if (it == w->menustate.end() || it->second.checked == checked) return;
     it->second.checked = checked;
-    if (backend) backend->MenuChanged(w);
+    if (backend) backend->MenuItemChanged(w, id);
 }
 
 void PlatEnableMenuItem(WindowHandle w, int id, bool enabled) {
@@ -1040,7 +1040,7 @@ void PlatEnableMenuItem(WindowHandle w, int id, bool enabled) {
     auto it = w->menustate.find(id);
     if (it == w->menustate.end() || it->second.enabled == enabled) return;
     it->second.enabled = enabled;
-    if (backend) backend->MenuChanged(w);
+    if (backend) backend->MenuItemChanged(w, id);
 }
 
 void PlatShowMenuItem(WindowHandle w, int id, bool visible) {
@@ -1048,7 +1048,7 @@ void PlatShowMenuItem(WindowHandle w, int id, bool visible) {
     auto it = w->menustate.find(id);
     if (it == w->menustate.end() || it->second.visible == visible) return;
     it->second.visible = visible;
-    if (backend) backend->MenuChanged(w);
+    if (backend) backend->MenuItemChanged(w, id);
 }
 
 bool PlatIsMenuItemVisible(WindowHandle w, int id) {
@@ -1078,7 +1078,7 @@ void PlatSetMenuItemText(WindowHandle w, int id, const char* text) {
     if (it->second.hastext == hastext && it->second.text == t) return;
     it->second.hastext = hastext;
     it->second.text = t;
-    if (backend) backend->MenuChanged(w);
+    if (backend) backend->MenuItemChanged(w, id);
 }
 
 int PlatGetMenuItemText(WindowHandle w, int id, char* buf, int bufsize) {

@@ -112,6 +112,11 @@ class PlatBackendImpl {
     virtual void Destroyed(PlatWindow* w) = 0; // record stays until shutdown
     virtual void Changed(PlatWindow* w, PlatChange what) = 0;
     virtual void MenuChanged(PlatWindow* w) = 0;
+    // Only the state of item id changed (its mark, greying, visibility or text).
+    virtual void MenuItemChanged(PlatWindow* w, int id) {
+        (void)id;
+        MenuChanged(w);
+    }
     virtual void FocusChanged(PlatWindow* w) = 0; // the core's focus moved to w (or null)
     virtual void Invalidated(PlatWindow* w) = 0;  // a WM_PAINT is due
     virtual void ImageChanged(PlatWindow* w) = 0; // drawing outside painting: show it now

@@ -265,6 +265,25 @@ TEST(Record, NoFrameKeepsNoFile) {
     EXPECT_EQ(ReadFileBytes(t.file("old.webm")), "the old take");
 }
 
+// A recording dropped part way, its encoders busy and its queues full, lets
+// go at once of everything, the temporary file too.
+TEST(Record, ADroppedRecordingLeavesNoFile) {
+    ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";
+    TempDir t;
+    auto planes = RandomPlanes(2);
+    const std::vector<int16_t> sound(2 * 1600, 1000);
+    for (const char* name : {"take.mkv", "take.mp4"}) {
+        VideoRecorder rec;
+        ASSERT_TRUE(rec.open(t.file(name), 48000)) << rec.error();
+        ASSERT_TRUE(rec.soundHeard()) << rec.error();
+        for (int i = 0; i < 40; ++i) {
+            ASSERT_TRUE(rec.addFrame(planes[i % 2].data())) << rec.error();
+            ASSERT_TRUE(rec.addAudio(sound.data(), 1600)) << rec.error();
+        }
+    }
+    EXPECT_TRUE(Entries(t.path()).empty());
+}
+
 // The temporary name is short: a name of 255 bytes records.
 TEST(Record, LongestNameRecords) {
     ASSERT_TRUE(ToolRuns("ffmpeg -version")) << "ffmpeg is missing (tools/install-deps)";

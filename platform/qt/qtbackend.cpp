@@ -13,6 +13,7 @@
 #include "platform/core.h"
 #include "platform/module.h"
 #include "platform/qt/filedialog.h"
+#include "platform/qt/firstpaint.h"
 #include "platform/qt/printmodule.h"
 
 #include <QAction>
@@ -955,6 +956,24 @@ class QtBackend : public PlatBackendImpl, public QObject {
         ListShownItems(e);
     }
 
+    // One item's state: the other actions already show theirs, so only this
+    // one is brought up to date (the start-up alone makes some hundred such
+    // calls, each of which would otherwise touch every action of the menu).
+    void MenuItemChanged(PlatWindow* w, int id) override {
+        auto it = entries.find(w);
+        if (it == entries.end()) return;
+        Entry& e = it->second;
+        if (e.builtmenu != w->menu || !dynamic_cast<Frame*>(e.widget)) {
+            MenuChanged(w);
+            return;
+        }
+        auto a = e.actions.find(id);
+        if (a == e.actions.end()) return;
+        const bool shown = a->second->isVisible();
+        SyncAction(w, id, a->second);
+        if (a->second->isVisible() != shown) ListShownItems(e);
+    }
+
     // A hidden action is still a child a screen reader lists (an empty
     // recent file), so a menu holds only the items it shows, in their order.
     static void ListShownItems(Entry& e) {
@@ -1564,6 +1583,7 @@ PlatBackendImpl* MakeQtBackend(int* argc, char** argv) {
             ownqapp = new QApplication(*argc, argv);
         else
             ownqapp = new QApplication(fallbackargc, fallbackargv);
+        firstpaint::InstallIfAsked();
     } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         return nullptr; // widgets need a widget application
     }

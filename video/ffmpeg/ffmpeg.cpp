@@ -3,9 +3,10 @@
 // (video/backend.h, video/recorder.h).
 //
 // A recording is a pipeline. The caller's thread only copies each picture
-// and each run of samples into a short queue; the colour conversion, the
-// video encoder and the sound encoder each work on a thread of their own,
-// and each hands its packets to the muxer under one lock. The muxer orders
+// (padded, for the lossless kind) and each run of samples into a short
+// queue; the colour conversion to YUV, the video encoder and the sound
+// encoder each work on a thread of their own, and each hands its packets to
+// the muxer under one lock. The muxer orders
 // the packets of the two streams by their times itself, waiting until it
 // has one of each, so the file is the same byte for byte however the
 // threads happen to run.
@@ -302,47 +303,55 @@ struct State {
         return 0;
     }
 
+    int convert(const uint8_t* bgr, long pts, FramePtr* made);
     void convertPictures();
     void encodeVideo();
     void encodeSound();
     int encodeAudio(bool all);
 };
 
-// The converter's thread: each of the caller's pictures becomes a frame in
-// the encoder's format, numbered in the order given.
+// A new frame in the encoder's format made from a picture: BGR0 is the plane
+// with a pad byte per pixel, a lossless copy; YUV, swscale's conversion.
+int State::convert(const uint8_t* bgr, long pts, FramePtr* made) {
+    FramePtr f(av_frame_alloc());
+    if (!f) return AVERROR(ENOMEM);
+    f->format = enc->pix_fmt;
+    f->width = Width;
+    f->height = Height;
+    const int r = av_frame_get_buffer(f.get(), 0);
+    if (r < 0) return r;
+    if (sws) {
+        const uint8_t* src[1] = {bgr};
+        const int srcstride[1] = {Width * 3};
+        sws_scale(sws, src, srcstride, 0, Height, f->data, f->linesize);
+    } else {
+        for (int y = 0; y < Height; ++y) {
+            const uint8_t* s = bgr + static_cast<size_t>(y) * Width * 3;
+            uint8_t* d = f->data[0] + static_cast<size_t>(y) * f->linesize[0];
+            // Vector steps read 16 bytes for 12, so the plane's last row
+            // leaves its last pixels to the plain loop.
+            int x = PadPixels(d, s, y + 1 < Height ? Width : Width - 6);
+            for (; x < Width; ++x) {
+                uint32_t v = 0;
+                std::memcpy(&v, s + 3 * x, 3);
+                std::memcpy(d + 4 * x, &v, 4);
+            }
+        }
+    }
+    f->pts = pts;
+    *made = std::move(f);
+    return 0;
+}
+
+// The converter's thread, where there is a conversion to make: each of the
+// caller's pictures becomes a frame, numbered in the order given.
 void State::convertPictures() {
     std::vector<uint8_t> bgr;
     long next = 0;
     while (pictures.pop(&bgr)) {
-        FramePtr f(av_frame_alloc());
-        int r = f ? 0 : AVERROR(ENOMEM);
-        if (r >= 0) {
-            f->format = enc->pix_fmt;
-            f->width = Width;
-            f->height = Height;
-            r = av_frame_get_buffer(f.get(), 0);
-        }
+        FramePtr f;
+        const int r = convert(bgr.data(), next++, &f);
         if (r < 0) return fail("Recording stopped", r);
-        if (sws) {
-            const uint8_t* src[1] = {bgr.data()};
-            const int srcstride[1] = {Width * 3};
-            sws_scale(sws, src, srcstride, 0, Height, f->data, f->linesize);
-        } else {
-            // BGR0 is the plane with a pad byte per pixel: a lossless copy.
-            for (int y = 0; y < Height; ++y) {
-                const uint8_t* s = bgr.data() + static_cast<size_t>(y) * Width * 3;
-                uint8_t* d = f->data[0] + static_cast<size_t>(y) * f->linesize[0];
-                // Vector steps read 16 bytes for 12, so the plane's last row
-                // leaves its last pixels to the plain loop.
-                int x = PadPixels(d, s, y + 1 < Height ? Width : Width - 6);
-                for (; x < Width; ++x) {
-                    uint32_t v = 0;
-                    std::memcpy(&v, s + 3 * x, 3);
-                    std::memcpy(d + 4 * x, &v, 4);
-                }
-            }
-        }
-        f->pts = next++;
         giveBack(std::move(bgr));
         if (!ready.push(std::move(f))) return;
     }
@@ -596,17 +605,25 @@ bool FfmpegBackend::open(const RecordingOutput& out, std::string* err, std::stri
         r = WriteHeader(st->fmt, out);
         if (r < 0) return fail(err, "Cannot record to " + path, r);
     }
-    return start(&st->converter, &State::convertPictures, err) &&
+    return (!st->sws || start(&st->converter, &State::convertPictures, err)) &&
            start(&st->encoder, &State::encodeVideo, err);
 }
 
 bool FfmpegBackend::addFrame(const uint8_t* bgr, std::string* err) {
     if (!st) return false;
     if (st->failed) return failed(err);
-    // The caller's plane is its own again once this returns.
-    std::vector<uint8_t> copy = st->spareBuffer();
-    copy.assign(bgr, bgr + static_cast<size_t>(Width) * Height * 3);
-    if (!st->pictures.push(std::move(copy))) return failed(err);
+    // The caller's plane is its own again once this returns. Padding it
+    // costs no more than copying it, so that is done here.
+    if (st->sws) {
+        std::vector<uint8_t> copy = st->spareBuffer();
+        copy.assign(bgr, bgr + static_cast<size_t>(Width) * Height * 3);
+        if (!st->pictures.push(std::move(copy))) return failed(err);
+    } else {
+        FramePtr f;
+        const int r = st->convert(bgr, st->frames, &f);
+        if (r < 0) return fail(err, "Recording stopped", r);
+        if (!st->ready.push(std::move(f))) return failed(err);
+    }
     ++st->frames;
     // Past this, a title is taken to have sound: a silent stream costs less
     // than the memory of video held back any longer.
@@ -724,7 +741,10 @@ bool FfmpegBackend::finish(std::string* err) {
     // Nothing was heard: no sound stream.
     if (!st->failed && st->deciding && !decide(false, err)) return false;
     // Every stage finishes what it was given, then its encoder's tail.
-    st->pictures.close();
+    if (st->sws)
+        st->pictures.close();
+    else
+        st->ready.close();
     st->sound.close();
     st->join();
     if (st->failed) return failed(err);
