@@ -41,6 +41,16 @@ bool Underline(const std::string& line, const std::string& above, char c) {
     return true;
 }
 
+// Whether line i is the row of = or - under a heading.
+bool UnderlinesAbove(const std::vector<std::string>& lines, size_t i) {
+    return i > 0 &&
+           (Underline(lines[i], lines[i - 1], '=') || Underline(lines[i], lines[i - 1], '-'));
+}
+// Whether line i is a heading, with such a row under it.
+bool UnderlinedBelow(const std::vector<std::string>& lines, size_t i) {
+    return i + 1 < lines.size() && UnderlinesAbove(lines, i + 1);
+}
+
 bool Blank(const std::string& line) {
     return line.find_first_not_of(" \t") == std::string::npos;
 }
@@ -260,10 +270,7 @@ std::string PlatHelpToHtml(const std::string& text, const std::vector<std::strin
     };
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& l = lines[i];
-        const bool underline =
-            i > 0 && (Underline(l, lines[i - 1], '=') || Underline(l, lines[i - 1], '-'));
-        const bool heading = i + 1 < lines.size() &&
-                             (Underline(lines[i + 1], l, '=') || Underline(lines[i + 1], l, '-'));
+        const bool underline = UnderlinesAbove(lines, i), heading = UnderlinedBelow(lines, i);
         if (underline) continue;
         if (heading) {
             flush();
@@ -311,10 +318,7 @@ std::vector<std::string> PlatHelpPictures(const std::string& text) {
     const std::vector<std::string> lines = Lines(text);
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& l = lines[i];
-        const bool underline =
-            i > 0 && (Underline(l, lines[i - 1], '=') || Underline(l, lines[i - 1], '-'));
-        const bool heading = i + 1 < lines.size() &&
-                             (Underline(lines[i + 1], l, '=') || Underline(lines[i + 1], l, '-'));
+        const bool underline = UnderlinesAbove(lines, i), heading = UnderlinedBelow(lines, i);
         if (underline) continue;
         if (heading || Blank(l))
             flush();
